@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Test certificates, made fresh for each test run. No private key is kept in
+# the source tree.
+#
+#   make_test_certs.sh <dir>
+#       the default set: test CA (ca.crt/ca.key), the company leaf
+#       (company.crt/.key, company.p12 and company-legacy.p12 with the password
+#       in p12-password) and the loopback server certificate (server.crt/.key)
+#
+#   make_test_certs.sh ca --out <prefix> [--name CN]
+#       another CA (an "unknown" CA for negative tests)
+#
+#   make_test_certs.sh leaf --out <prefix> [options]
+#       --ca <prefix>          issuing CA (default <dir of out>/ca)
+#       --name NAME            company name of the subject (default EMPRESA TESTE LTDA)
+#       --cnpj DIGITS          CNPJ, in the subject "NAME:CNPJ" and in the
+#                              2.16.76.1.3.3 other name (default 12345678000195)
+#       --othername-type T     UTF8 | PRINTABLE | IA5 | OCTET | NONE (default UTF8)
+#       --serial HEX           serial number (default random)
+#       --days N               validity from now (default 365)
+#       --expired              valid from 400 to 30 days ago
+#       --p12 current|legacy|both|none   (default both)
+#       --password TEXT        PKCS#12 password (default: a new random one)
+#       --server HOSTS         a TLS server certificate instead, HOSTS as
+#                              "IP:127.0.0.1,DNS:localhost"
+set -euo pipefail
+
+rand_hex() { openssl rand -hex "$1"; }
+
+ca_cnf() {  # <prefix>
+  local p=$1
+  mkdir -p "$p.db"
+  [ -f "$p.db/index.txt" ] || : > "$p.db/index.txt"
+  cat > "$p.db/ca.cnf" <<CNF
+[ca]
+default_ca = test_ca
+[test_ca]
+dir = $p.db
+database = \$dir/index.txt
+serial = \$dir/serial
+new_certs_dir = \$dir
+certificate = $p.crt
+private_key = $p.key
+default_md = sha256
+policy = any
+unique_subject = no
+copy_extensions = none
+email_in_dn = no
+[any]
+countryName = optional
+stateOrProvinceName = optional
+localityName = optional
+organizationName = optional
+organizationalUnitName = optional
+commonName = supplied
+CNF
+}
+
+make_ca() {  # <prefix> <cn>
+  local p=$1 cn=$2
+  mkdir -p "$(dirname "$p")"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$p.key" -out "$p.crt" -days 3650 \
+    -subj "/C=BR/O=PDV Testes/CN=$cn" -sha256 \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  ca_cnf "$p"
+}
+
+make_leaf() {
+  local out="" ca="" name="EMPRESA TESTE LTDA" cnpj="12345678000195" ontype="UTF8" serial=""
+  local days=365 expired=0 p12="both" password="" server=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --out) out=$2; shift 2 ;;
+      --ca) ca=$2; shift 2 ;;
+      --name) name=$2; shift 2 ;;
+      --cnpj) cnpj=$2; shift 2 ;;
+      --othername-type) ontype=$2; shift 2 ;;
+      --serial) serial=$2; shift 2 ;;
+      --days) days=$2; shift 2 ;;
+      --expired) expired=1; shift ;;
+      --p12) p12=$2; shift 2 ;;
+      --password) password=$2; shift 2 ;;
+      --server) server=$2; shift 2 ;;
+      *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+  done
+  [ -n "$out" ] || { echo "--out is required" >&2; exit 2; }
+  [ -n "$ca" ] || ca="$(dirname "$out")/ca"
+  [ -f "$ca.db/ca.cnf" ] || ca_cnf "$ca"
+  [ -n "$serial" ] || serial="4$(rand_hex 7 | cut -c2-)"
+  mkdir -p "$(dirname "$out")"
+
+  local ext="$out.ext.cnf"
+  if [ -n "$server" ]; then
+    cat > "$ext" <<CNF
+[ext]
+basicConstraints = CA:FALSE
+keyUsage = critical,digitalSignature,keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = $server
+CNF
+    openssl req -newkey rsa:2048 -nodes -keyout "$out.key" -out "$out.csr" \
+      -subj "/C=BR/O=PDV Testes/CN=localhost" 2>/dev/null
+  else
+    {
+      echo "[ext]"
+      echo "basicConstraints = CA:FALSE"
+      echo "keyUsage = critical,digitalSignature,nonRepudiation,keyEncipherment"
+      echo "extendedKeyUsage = clientAuth,emailProtection"
+      case "$ontype" in
+        NONE) ;;
+        UTF8) echo "subjectAltName = otherName:2.16.76.1.3.3;UTF8:$cnpj" ;;
+        PRINTABLE) echo "subjectAltName = otherName:2.16.76.1.3.3;PRINTABLESTRING:$cnpj" ;;
+        IA5) echo "subjectAltName = otherName:2.16.76.1.3.3;IA5STRING:$cnpj" ;;
+        OCTET) echo "subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:$cnpj" ;;
+        *) echo "unknown other-name type $ontype" >&2; exit 2 ;;
+      esac
+    } > "$ext"
+    openssl req -newkey rsa:2048 -nodes -keyout "$out.key" -out "$out.csr" \
+      -subj "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=$name:$cnpj" 2>/dev/null
+  fi
+
+  local dates=()
+  if [ $expired -eq 1 ]; then
+    dates=(-startdate "$(date -u -d '-400 days' +%Y%m%d%H%M%SZ)" -enddate "$(date -u -d '-30 days' +%Y%m%d%H%M%SZ)")
+  else
+    dates=(-startdate "$(date -u -d '-1 day' +%Y%m%d%H%M%SZ)" -enddate "$(date -u -d "+$days days" +%Y%m%d%H%M%SZ)")
+  fi
+  [ $(( ${#serial} % 2 )) -eq 0 ] || serial="0$serial"
+  echo "$serial" > "$ca.db/serial"
+  openssl ca -batch -notext -config "$ca.db/ca.cnf" -in "$out.csr" -out "$out.crt" \
+    -extfile "$ext" -extensions ext "${dates[@]}" 2>"$out.ca.log" \
+    || { cat "$out.ca.log" >&2; exit 1; }
+  rm -f "$out.csr"
+
+  if [ -z "$server" ] && [ "$p12" != "none" ]; then
+    [ -n "$password" ] || password=$(rand_hex 12)
+    printf '%s' "$password" > "$out.p12-password"
+    if [ "$p12" = "current" ] || [ "$p12" = "both" ]; then
+      openssl pkcs12 -export -inkey "$out.key" -in "$out.crt" -certfile "$ca.crt" \
+        -passout "pass:$password" -out "$out.p12"
+    fi
+    if [ "$p12" = "legacy" ] || [ "$p12" = "both" ]; then
+      openssl pkcs12 -export -legacy -inkey "$out.key" -in "$out.crt" -certfile "$ca.crt" \
+        -passout "pass:$password" -out "$out-legacy.p12" 2>/dev/null
+    fi
+  fi
+}
+
+case "${1:-}" in
+  ca) shift; out=""; cn="PDV Teste AC Desconhecida"
+      while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift 2;; --name) cn=$2; shift 2;; *) exit 2;; esac; done
+      make_ca "$out" "$cn" ;;
+  leaf) shift; make_leaf "$@" ;;
+  ""|-h|--help) sed -n '2,30p' "$0"; exit 2 ;;
+  *)
+    dir=$1
+    rm -rf "$dir.tmp"; mkdir -p "$dir.tmp"
+    make_ca "$dir.tmp/ca" "PDV Teste AC Raiz"
+    make_leaf --out "$dir.tmp/company" --ca "$dir.tmp/ca"
+    cp "$dir.tmp/company.p12-password" "$dir.tmp/p12-password"
+    make_leaf --out "$dir.tmp/server" --ca "$dir.tmp/ca" --server "IP:127.0.0.1,DNS:localhost"
+    rm -rf "$dir"; mv "$dir.tmp" "$dir"
+    # the CA database folder records its own path; fix it after the move
+    sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf"
+    ;;
+esac

@@ -1,0 +1,195 @@
+#include "tests/support/test_support.h"
+
+#include <mysql.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace pdv::test {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string RandomHex(int n) {
+    std::random_device rd;
+    std::string s;
+    const char* digits = "0123456789abcdef";
+    for (int i = 0; i < n; ++i) s += digits[rd() % 16];
+    return s;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Conn {
+    MYSQL* m = nullptr;
+    explicit Conn(const DbServer& s, const std::string& db = {}) {
+        m = mysql_init(nullptr);
+        if (!m) throw std::runtime_error("mysql_init failed");
+        const char* charset = "utf8mb4";
+        mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
+        unsigned long flags = CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS;
+        const char* sock = s.socket.empty() ? nullptr : s.socket.c_str();
+        const char* host = sock ? "localhost" : s.host.c_str();
+        if (!mysql_real_connect(m, host, s.user.c_str(), s.password.c_str(),
+                                db.empty() ? nullptr : db.c_str(), s.port, sock, flags)) {
+            std::string err = mysql_error(m);
+            mysql_close(m);
+            m = nullptr;
+            throw std::runtime_error("cannot connect to the test server: " + err);
+        }
+    }
+    ~Conn() {
+        if (m) mysql_close(m);
+    }
+    void Exec(const std::string& sql) {
+        if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+            throw std::runtime_error("SQL error: " + std::string(mysql_error(m)) + "\n" + sql.substr(0, 500));
+        do {
+            MYSQL_RES* r = mysql_store_result(m);
+            if (r) mysql_free_result(r);
+            int st = mysql_next_result(m);
+            if (st > 0) throw std::runtime_error("SQL error: " + std::string(mysql_error(m)));
+            if (st < 0) break;
+        } while (true);
+    }
+};
+
+}  // namespace
+
+fs::path SharedDir() {
+    std::string e = Env("PDV_SHARED_DIR");
+    return fs::path(e.empty() ? PDV_DEFAULT_SHARED_DIR : e);
+}
+
+fs::path TestCertsDir() {
+    std::string e = Env("PDV_TEST_CERTS");
+    return fs::path(e.empty() ? PDV_DEFAULT_TEST_CERTS : e);
+}
+
+std::string TestCertPassword(const std::string& prefix) {
+    fs::path p = TestCertsDir() / (prefix + ".p12-password");
+    if (!fs::exists(p))
+        throw std::runtime_error("test certificates missing (" + p.string() +
+                                 "): run the tests through ctest, which makes them first");
+    return ReadFile(p);
+}
+
+void RunCertScript(const std::vector<std::string>& args) {
+    std::string cmd = "bash '" PDV_CERT_SCRIPT "'";
+    for (const auto& a : args) {
+        std::string q;
+        for (char c : a) {
+            if (c == '\'') q += "'\\''";
+            else q += c;
+        }
+        cmd += " '" + q + "'";
+    }
+    cmd += " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("certificate script failed: " + cmd);
+}
+
+void MontarPastaSchemas(const fs::path& dest) {
+    const fs::path base = SharedDir() / "reference" / "nfe-schemas";
+    fs::create_directories(dest);
+    std::set<std::string> seen;
+    for (const char* pkg : {"PL_009_V4", "PL_008i2", "events"}) {
+        fs::path dir = base / pkg;
+        if (!fs::is_directory(dir)) throw std::runtime_error("schema package missing: " + dir.string());
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::string name = f.filename().string();
+            if (!seen.insert(name).second) continue;
+            fs::copy_file(f, dest / name, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "pdvtest.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+DbServer DbServer::FromEnvironment() {
+    DbServer s;
+    s.socket = Env("PDV_TEST_DB_SOCKET");
+    std::string port = Env("PDV_TEST_DB_PORT");
+    s.host = Env("PDV_TEST_DB_HOST");
+    s.user = Env("PDV_TEST_DB_USER");
+    s.password = Env("PDV_TEST_DB_PASSWORD");
+    if ((s.socket.empty() && port.empty()) || s.user.empty())
+        throw std::runtime_error(
+            "the private test database server is not running: run the tests with scripts/test, "
+            "which starts it and sets PDV_TEST_DB_SOCKET, PDV_TEST_DB_PORT and PDV_TEST_DB_USER");
+    if (s.host.empty()) s.host = "127.0.0.1";
+    s.port = port.empty() ? 0 : static_cast<unsigned>(std::stoul(port));
+    return s;
+}
+
+TestDatabase::TestDatabase() : server_(DbServer::FromEnvironment()) {
+    static std::atomic<int> counter{0};
+    name_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + RandomHex(6);
+    Conn c(server_);
+    c.Exec("CREATE DATABASE `" + name_ + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+}
+
+TestDatabase::~TestDatabase() {
+    try {
+        Conn c(server_);
+        c.Exec("DROP DATABASE IF EXISTS `" + name_ + "`");
+    } catch (...) {
+    }
+}
+
+void TestDatabase::Exec(const std::string& sql) {
+    Conn c(server_, name_);
+    c.Exec(sql);
+}
+
+void TestDatabase::ExecFile(const fs::path& file) { Exec(ReadFile(file)); }
+
+std::string TestDatabase::Scalar(const std::string& sql) {
+    Conn c(server_, name_);
+    if (mysql_real_query(c.m, sql.data(), sql.size()) != 0)
+        throw std::runtime_error("SQL error: " + std::string(mysql_error(c.m)));
+    MYSQL_RES* r = mysql_store_result(c.m);
+    std::string out;
+    if (r) {
+        MYSQL_ROW row = mysql_fetch_row(r);
+        if (row && row[0]) {
+            unsigned long* len = mysql_fetch_lengths(r);
+            out.assign(row[0], len[0]);
+        }
+        mysql_free_result(r);
+    }
+    return out;
+}
+
+}  // namespace pdv::test

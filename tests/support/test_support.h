@@ -1,0 +1,71 @@
+// Helpers shared by every test suite: the reference data folder, the
+// per-run test certificates, the SCHEMAS folder and a private database per test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pdv::test {
+
+// ../shared beside the source tree (or PDV_SHARED_DIR).
+std::filesystem::path SharedDir();
+
+// Folder where the test-certificate fixture left its files.
+std::filesystem::path TestCertsDir();
+// Password of the PKCS#12 files of the default set (made per run).
+std::string TestCertPassword(const std::string& prefix = "company");
+// Runs the certificate script with the given arguments ("leaf", "--out", ...).
+void RunCertScript(const std::vector<std::string>& args);
+
+// Fills `dest` with the national schemas: PL_009_V4, then PL_008i2, then
+// events/, flat, keeping the first copy of each file name. Throws when the
+// reference folder is missing.
+void MontarPastaSchemas(const std::filesystem::path& dest);
+
+// A fresh temporary folder, removed with everything in it at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Connection data of the private server started by scripts/test.
+struct DbServer {
+    std::string host, user, password, socket;
+    unsigned port = 0;
+    // Throws with a message telling to run scripts/test when the server's
+    // environment variables are missing.
+    static DbServer FromEnvironment();
+};
+
+// A uniquely named database on the private server, dropped at destruction.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& name() const { return name_; }
+    const DbServer& server() const { return server_; }
+    // Runs one or more statements (separated by ';') on this database.
+    void Exec(const std::string& sql);
+    // Runs a SQL script file on this database.
+    void ExecFile(const std::filesystem::path& file);
+    // First column of the first row of a query, empty text for NULL or no row.
+    std::string Scalar(const std::string& sql);
+
+private:
+    DbServer server_;
+    std::string name_;
+};
+
+}  // namespace pdv::test
