@@ -1,0 +1,1 @@
+#include "fiscal_core/dfe_excecao.h"
