@@ -1,6 +1,5 @@
 #include "fiscal_core/inscricao_estadual.h"
 
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -342,12 +341,6 @@ int CalcularDigito(const std::string& d, const Digito& dig, int modulo, const ch
     return digito;
 }
 
-std::string Formato(const char* fmt, int a, const std::string& b) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a, b.c_str());
-    return buf;
-}
-
 }  // namespace
 
 TResultadoIE ValidarInscricaoEstadual(std::string& d, const std::string& uf, bool ajustarTamanho,
@@ -390,7 +383,7 @@ TResultadoIE ValidarInscricaoEstadual(std::string& d, const std::string& uf, boo
         for (std::size_t p = 0; p < padrao.size(); ++p) {
             std::string armazenado = Armazenado(padrao[p]);
             if (!Aceita(armazenado, d[p])) {
-                msg = Formato("Dígito %d deveria ser %s ", static_cast<int>(p + 1), armazenado);
+                msg = "Dígito " + std::to_string(p + 1) + " deveria ser " + armazenado + " ";
                 break;
             }
             if (padrao[p] == "X") posX = p;

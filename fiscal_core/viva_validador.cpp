@@ -1,7 +1,6 @@
 #include "fiscal_core/viva_validador.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "fiscal_core/inscricao_estadual.h"
@@ -108,12 +107,6 @@ const std::u32string& ProibidosEmail() {
     static const std::u32string s =
         Decodificar(" àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:\\|#$%&§!()][{}<>\u02DC\u02C6\u00B4ªº+¹²³");
     return s;
-}
-
-std::string Mensagem(const char* fmt, int n, const std::string& s) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, n, s.c_str());
-    return buf;
 }
 
 }  // namespace
@@ -357,7 +350,7 @@ void TVIVaValidador::ValidarPrefixoGTIN() {
     if (prefixo == 0) return Falhar("Prefixo do código GTIN inválido!");
     for (const auto& f : kPrefixosGTIN)
         if (prefixo >= f.de && prefixo <= f.ate) return;
-    Falhar(Mensagem("Prefixo \"%d\" do GTIN \"%s\" informado inválido", prefixo, documento_));
+    Falhar("Prefixo \"" + std::to_string(prefixo) + "\" do GTIN \"" + documento_ + "\" informado inválido");
 }
 
 void TVIVaValidador::ValidarRenavam() {
