@@ -9,7 +9,7 @@
 namespace pdv {
 
 class DOREvEZaRererevoz : public EVIVaException {
-public:
+  public:
     explicit DOREvEZaRererevoz(const std::string& msg) : EVIVaException(msg) {}
     // The literal conversion of the old code is the identity here.
     static DOREvEZaRererevoz Create(const std::string& msg) { return DOREvEZaRererevoz(msg); }
@@ -18,7 +18,7 @@ public:
 
 // A certificate whose private key cannot be exported.
 class DOREvEZaRererevozNoPrivateKey : public DOREvEZaRererevoz {
-public:
+  public:
     using DOREvEZaRererevoz::DOREvEZaRererevoz;
 };
 

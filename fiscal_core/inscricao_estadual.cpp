@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_provisorio.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
-
-using provisorio::ContarCaracteres;
-using provisorio::Maiusculas;
-using provisorio::PadEsquerda;
-using provisorio::Trim;
 
 // How a state with several rows picks one.
 enum class Escolha {
@@ -346,7 +341,7 @@ int CalcularDigito(const std::string& d, const Digito& dig, int modulo, const ch
 TResultadoIE ValidarInscricaoEstadual(std::string& d, const std::string& uf, bool ajustarTamanho,
                                       bool exibeDigitoCorreto) {
     TResultadoIE res;
-    if (Maiusculas(Trim(d)) == "ISENTO") return res;
+    if (MaiusculasPt(Trim(d)) == "ISENTO") return res;
     if (uf.empty()) {
         res.msgErro = "Informe a UF no campo Complemento";
         return res;
@@ -357,19 +352,18 @@ TResultadoIE ValidarInscricaoEstadual(std::string& d, const std::string& uf, boo
         res.msgErro = "UF inválido: " + uf;
         return res;
     }
-    bool caracteresOk = d.size() >= 2 && ((d[0] >= '0' && d[0] <= '9') || d[0] == 'P');
-    for (std::size_t i = 1; caracteresOk && i < d.size(); ++i) caracteresOk = d[i] >= '0' && d[i] <= '9';
-    if (!caracteresOk) {
+    bool primeiroOk = !d.empty() && ((d[0] >= '0' && d[0] <= '9') || d[0] == 'P');
+    if (!primeiroOk || !ContemSoDigitos(std::string_view(d).substr(1))) {
         res.msgErro = "Caracteres inválidos na Inscrição Estadual";
         return res;
     }
 
     for (const auto& p : kPreenchimentos)
-        if (uf == p.uf && d.size() >= p.de && d.size() <= p.ate) d = PadEsquerda(d, p.para, '0');
+        if (uf == p.uf && d.size() >= p.de && d.size() <= p.ate) d = CompletarAEsquerda(d, p.para, U'0');
 
     const Regra* regra = EscolherRegra(uf, d);
     std::size_t tamanho = static_cast<std::size_t>(regra->tamanho);
-    if (ajustarTamanho) d = PadEsquerda(d, tamanho, '0');
+    if (ajustarTamanho) d = CompletarAEsquerda(d, tamanho, U'0');
 
     std::string msg;
     if (d.size() != tamanho) {
@@ -433,8 +427,8 @@ TResultadoIE ValidarInscricaoEstadual(std::string& d, const std::string& uf, boo
 }
 
 std::string MascaraInscricaoEstadual(const std::string& ie, const std::string& uf) {
-    std::string u = Maiusculas(uf);
-    std::size_t n = ContarCaracteres(ie);
+    std::string u = MaiusculasPt(uf);
+    std::size_t n = TamanhoTexto(ie);
     for (const Mascara& m : kMascaras) {
         if (!TemUF(m.ufs, u)) continue;
         switch (m.cond) {

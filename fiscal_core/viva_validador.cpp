@@ -5,24 +5,13 @@
 
 #include "fiscal_core/inscricao_estadual.h"
 #include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_provisorio.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
 
-using provisorio::Codificar;
-using provisorio::Decodificar;
-using provisorio::Maiusculas;
-using provisorio::PadEsquerda;
-using provisorio::SomenteNumeros;
-using provisorio::Trim;
-
 using Tipo = TVIVaValTipoDocto;
-
-bool SoDigitos(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool DigitoRepetido(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) { return c == s[0]; });
@@ -105,7 +94,7 @@ const FaixaPrefixo kPrefixosGTIN[] = {
 // U+02DC, U+02C6 and U+00B4, not their ASCII look-alikes.
 const std::u32string& ProibidosEmail() {
     static const std::u32string s =
-        Decodificar(" àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:\\|#$%&§!()][{}<>\u02DC\u02C6\u00B4ªº+¹²³");
+        DecodificarUtf8(" àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:\\|#$%&§!()][{}<>\u02DC\u02C6\u00B4ªº+¹²³");
     return s;
 }
 
@@ -159,15 +148,15 @@ void TVIVaValidador::SetDocumento(const std::string& valor) {
 
 std::string TVIVaValidador::Limpar() const {
     if (TipoDocto == Tipo::docEmail) return Trim(documento_);
-    std::u32string ignorar = Decodificar(IgnorarChar);
+    std::u32string ignorar = DecodificarUtf8(IgnorarChar);
     std::u32string mantidos;
-    for (char32_t c : Decodificar(documento_))
+    for (char32_t c : DecodificarUtf8(documento_))
         if (ignorar.find(c) == std::u32string::npos) mantidos.push_back(c);
-    return Trim(Maiusculas(Codificar(mantidos)));
+    return Trim(MaiusculasPt(CodificarUtf8(mantidos)));
 }
 
 void TVIVaValidador::AjustarPara(std::size_t tamanho) {
-    if (AjustarTamanho) doctoValidado_ = PadEsquerda(doctoValidado_, tamanho, '0');
+    if (AjustarTamanho) doctoValidado_ = CompletarAEsquerda(doctoValidado_, tamanho, U'0');
 }
 
 void TVIVaValidador::Falhar(const std::string& msg, const std::string& sufixoDigito) {
@@ -247,7 +236,7 @@ bool TVIVaValidador::Validar() {
 void TVIVaValidador::ValidarCPF() {
     AjustarPara(11);
     const std::string& d = doctoValidado_;
-    if (d.size() != 11 || !SoDigitos(d)) return Falhar("CPF deve ter 11 dígitos. (Apenas números)");
+    if (d.size() != 11 || !ContemSoDigitos(d)) return Falhar("CPF deve ter 11 dígitos. (Apenas números)");
     if (DigitoRepetido(d)) return Falhar("CPF inválido !");
     modulo_.MultiplicadorInicial = 2;
     modulo_.MultiplicadorFinal = 11;
@@ -265,7 +254,7 @@ void TVIVaValidador::ValidarCPF() {
 void TVIVaValidador::ValidarCNPJ() {
     AjustarPara(14);
     const std::string& d = doctoValidado_;
-    if (d.size() != 14 || !SoDigitos(d)) return Falhar("CNPJ deve ter 14 dígitos. (Apenas números)");
+    if (d.size() != 14 || !ContemSoDigitos(d)) return Falhar("CNPJ deve ter 14 dígitos. (Apenas números)");
     if (d == std::string(14, '0')) return Falhar("CNPJ inválido.");
     std::string dv = std::to_string(DigitoPadrao(d.substr(0, 12), TVIVaCalcDigFormula::frModulo11));
     dv += std::to_string(DigitoPadrao(d.substr(0, 12) + dv, TVIVaCalcDigFormula::frModulo11));
@@ -286,7 +275,7 @@ void TVIVaValidador::ValidarInscEst() {
 
 void TVIVaValidador::ValidarCheque() {
     const std::string& d = doctoValidado_;
-    if (!SoDigitos(d)) return Falhar("Digite apenas os números do Cheque");
+    if (!ContemSoDigitos(d)) return Falhar("Digite apenas os números do Cheque");
     digitoCalculado_ =
         std::to_string(DigitoPadrao(d.substr(0, d.size() - 1), TVIVaCalcDigFormula::frModulo11));
     if (digitoCalculado_ != d.substr(d.size() - 1))
@@ -296,7 +285,7 @@ void TVIVaValidador::ValidarCheque() {
 void TVIVaValidador::ValidarPIS() {
     AjustarPara(11);
     const std::string& d = doctoValidado_;
-    if (d.size() != 11 || !SoDigitos(d)) return Falhar("PIS deve ter 11 dígitos. (Apenas números)");
+    if (d.size() != 11 || !ContemSoDigitos(d)) return Falhar("PIS deve ter 11 dígitos. (Apenas números)");
     digitoCalculado_ = std::to_string(DigitoPadrao(d.substr(0, 10), TVIVaCalcDigFormula::frModulo10PIS));
     if (digitoCalculado_ != d.substr(10, 1)) Falhar("PIS inválido.", ".. Dígito calculado: ");
 }
@@ -304,7 +293,7 @@ void TVIVaValidador::ValidarPIS() {
 void TVIVaValidador::ValidarCEP() {
     AjustarPara(8);
     const std::string& d = doctoValidado_;
-    if (d.size() != 8 || !SoDigitos(d)) return Falhar("CEP deve ter 8 dígitos. (Apenas números)");
+    if (d.size() != 8 || !ContemSoDigitos(d)) return Falhar("CEP deve ter 8 dígitos. (Apenas números)");
     Complemento = Trim(Complemento);
     if (!Complemento.empty() && !UFSiglaValida(Complemento)) return Falhar("UF inválido: " + Complemento);
     for (const auto& f : kFaixasCEP)
@@ -314,7 +303,7 @@ void TVIVaValidador::ValidarCEP() {
 
 void TVIVaValidador::ValidarCartao() {
     const std::string& d = doctoValidado_;
-    if (!SoDigitos(d)) return Falhar("Cartão deve ter apenas Números");
+    if (!ContemSoDigitos(d)) return Falhar("Cartão deve ter apenas Números");
     int soma = 0;
     for (std::size_t i = 0; i + 1 < d.size(); ++i) {
         int produto = Dig(d[i]) * (i % 2 == 0 ? 2 : 1);
@@ -327,7 +316,7 @@ void TVIVaValidador::ValidarCartao() {
 
 void TVIVaValidador::ValidarSuframa() {
     const std::string& d = doctoValidado_;
-    if (d.size() < 9 || !SoDigitos(d))
+    if (d.size() < 9 || !ContemSoDigitos(d))
         return Falhar("Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)");
     digitoCalculado_ = std::to_string(DigitoPadrao(d.substr(0, 8), TVIVaCalcDigFormula::frModulo11));
     if (digitoCalculado_ != d.substr(8, 1)) Falhar("Número SUFRAMA inválido.", " Dígito calculado: ");
@@ -335,7 +324,8 @@ void TVIVaValidador::ValidarSuframa() {
 
 void TVIVaValidador::ValidarGTIN() {
     const std::string& d = doctoValidado_;
-    if (!SoDigitos(d)) return Falhar("Código GTIN inválido, o código GTIN deve conter somente números.");
+    if (!ContemSoDigitos(d))
+        return Falhar("Código GTIN inválido, o código GTIN deve conter somente números.");
     if (d.size() != 8 && d.size() != 12 && d.size() != 13 && d.size() != 14)
         return Falhar("Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.");
     digitoCalculado_ = CalcularDigitoGTIN(d.substr(0, d.size() - 1));
@@ -345,7 +335,7 @@ void TVIVaValidador::ValidarGTIN() {
 void TVIVaValidador::ValidarPrefixoGTIN() {
     ValidarGTIN();
     if (!msgErro_.empty()) return;
-    std::string d = PadEsquerda(doctoValidado_, 14, '0');
+    std::string d = CompletarAEsquerda(doctoValidado_, 14, U'0');
     int prefixo = std::stoi(d.substr(0, 6) != "000000" ? d.substr(1, 3) : d.substr(6, 3));
     if (prefixo == 0) return Falhar("Prefixo do código GTIN inválido!");
     for (const auto& f : kPrefixosGTIN)
@@ -356,7 +346,7 @@ void TVIVaValidador::ValidarPrefixoGTIN() {
 void TVIVaValidador::ValidarRenavam() {
     AjustarPara(11);
     const std::string& d = doctoValidado_;
-    if (d.size() != 11 || !SoDigitos(d)) return Falhar("RENAVAM deve ter 11 dígitos. (Apenas números)");
+    if (d.size() != 11 || !ContemSoDigitos(d)) return Falhar("RENAVAM deve ter 11 dígitos. (Apenas números)");
     static const int pesos[10] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     int soma = 0;
     for (int i = 0; i < 10; ++i) soma += Dig(d[i]) * pesos[i];
@@ -366,7 +356,7 @@ void TVIVaValidador::ValidarRenavam() {
 }
 
 void TVIVaValidador::ValidarEmail() {
-    std::u32string e = Decodificar(documento_);
+    std::u32string e = DecodificarUtf8(documento_);
     if (e.size() < 8) return Falhar("e-mail não pode conter menos do que 8 caracteres!");
     std::size_t arroba = e.find(U'@');
     bool ok = arroba != std::u32string::npos && e.find(U'@', arroba + 1) == std::u32string::npos &&
@@ -382,7 +372,7 @@ void TVIVaValidador::ValidarEmail() {
 
 void TVIVaValidador::ValidarCNH() {
     const std::string& d = doctoValidado_;
-    if (d.size() != 11 || !SoDigitos(d)) return Falhar("C.N.H. deve ter 11 dígitos. (Apenas números)");
+    if (d.size() != 11 || !ContemSoDigitos(d)) return Falhar("C.N.H. deve ter 11 dígitos. (Apenas números)");
     if (DigitoRepetido(d)) return Falhar("C.N.H. não deve conter números repetidos !");
     int s1 = 0, s2 = 0;
     for (int i = 0; i < 9; ++i) {
@@ -441,7 +431,7 @@ std::string ChecarPrefixoGTIN(const std::string& documento) {
 }
 
 std::string ChecarCNPJouCPF(const std::string& documento) {
-    return SomenteNumeros(documento).size() > 11 ? ChecarCNPJ(documento) : ChecarCPF(documento);
+    return ExtrairDigitos(documento).size() > 11 ? ChecarCNPJ(documento) : ChecarCPF(documento);
 }
 
 std::string CalcularDigitoMod11(const std::string& digitos, int multiplicadorInicial,
@@ -456,7 +446,7 @@ std::string CalcularDigitoMod11(const std::string& digitos, int multiplicadorIni
 }
 
 std::string CalcularDigitoGTIN(const std::string& digitos) {
-    std::string d = PadEsquerda(digitos, 13, '0');
+    std::string d = CompletarAEsquerda(digitos, 13, U'0');
     int soma = 0;
     for (std::size_t i = 0; i < d.size(); ++i) {
         int v = (d[i] >= '0' && d[i] <= '9') ? Dig(d[i]) : 0;
@@ -466,8 +456,8 @@ std::string CalcularDigitoGTIN(const std::string& digitos) {
 }
 
 std::string PreencherMascara(const std::string& texto, const std::string& mascara) {
-    std::u32string t = Decodificar(Trim(texto));
-    std::u32string m = Decodificar(mascara);
+    std::u32string t = DecodificarUtf8(Trim(texto));
+    std::u32string m = DecodificarUtf8(mascara);
     std::u32string out(m.size(), U' ');
     std::size_t usados = 0;
     for (std::size_t i = m.size(); i-- > 0;) {
@@ -479,35 +469,35 @@ std::string PreencherMascara(const std::string& texto, const std::string& mascar
             out[i] = U'0';
         }
     }
-    return Codificar(out);
+    return CodificarUtf8(out);
 }
 
 std::string FormatarCPFTexto(const std::string& texto) {
-    return PreencherMascara(PadEsquerda(SomenteNumeros(texto), 11, '0'), "***.***.***-**");
+    return PreencherMascara(CompletarAEsquerda(ExtrairDigitos(texto), 11, U'0'), "***.***.***-**");
 }
 
 std::string FormatarCNPJTexto(const std::string& texto) {
-    return PreencherMascara(PadEsquerda(SomenteNumeros(texto), 14, '0'), "**.***.***/****-**");
+    return PreencherMascara(CompletarAEsquerda(ExtrairDigitos(texto), 14, U'0'), "**.***.***/****-**");
 }
 
 std::string FormatarCNPJouCPFTexto(const std::string& texto) {
-    std::string d = SomenteNumeros(texto);
+    std::string d = ExtrairDigitos(texto);
     if (d.empty()) return {};
     return d.size() == 14 ? FormatarCNPJTexto(d) : FormatarCPFTexto(d);
 }
 
 std::string FormatarChequeTexto(const std::string& texto) {
-    return PreencherMascara(PadEsquerda(Trim(texto), 7, '0'), "******-*");
+    return PreencherMascara(CompletarAEsquerda(Trim(texto), 7, U'0'), "******-*");
 }
 
 std::string FormatarPISTexto(const std::string& texto) {
-    return PreencherMascara(PadEsquerda(Trim(texto), 11, '0'), "**.*****.***.*");
+    return PreencherMascara(CompletarAEsquerda(Trim(texto), 11, U'0'), "**.*****.***.*");
 }
 
 std::string FormatarCEPDigitos(const std::string& texto) {
-    std::string d = SomenteNumeros(texto);
-    if (d.size() < 5) d = PadEsquerda(d, 5, '0');
-    d = d.size() == 5 ? d + "000" : PadEsquerda(d, 8, '0');
+    std::string d = ExtrairDigitos(texto);
+    if (d.size() < 5) d = CompletarAEsquerda(d, 5, U'0');
+    d = d.size() == 5 ? d + "000" : CompletarAEsquerda(d, 8, U'0');
     return PreencherMascara(d, "*****-***");
 }
 
@@ -516,7 +506,7 @@ std::string FormatarCEPTexto(long long cep) { return FormatarCEPDigitos(std::to_
 std::string FormatarSUFRAMATexto(const std::string& texto) { return texto; }
 
 std::string FormatarIETexto(const std::string& ie, const std::string& uf) {
-    if (Maiusculas(Trim(ie)) == "ISENTO") return ie;
+    if (MaiusculasPt(Trim(ie)) == "ISENTO") return ie;
     std::string letrasDigitos;
     for (char c : ie)
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
@@ -525,7 +515,7 @@ std::string FormatarIETexto(const std::string& ie, const std::string& uf) {
 }
 
 std::string FormatarTelefone(const std::string& telefone, const std::string& dddPadrao) {
-    std::string d = SomenteNumeros(telefone);
+    std::string d = ExtrairDigitos(telefone);
     bool comecaComZero = !d.empty() && d[0] == '0';
     while (d.size() > 1 && d[0] == '0') d.erase(0, 1);
     if (d.empty() || d == "0") return {};
