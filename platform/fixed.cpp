@@ -31,7 +31,9 @@ TU256 Multiplicar256(UInt128 a, UInt128 b) {
     return r;
 }
 
-UInt128 Magnitude(Int128 v) { return v < 0 ? static_cast<UInt128>(0) - static_cast<UInt128>(v) : static_cast<UInt128>(v); }
+UInt128 Magnitude(Int128 v) {
+    return v < 0 ? static_cast<UInt128>(0) - static_cast<UInt128>(v) : static_cast<UInt128>(v);
+}
 
 int CompararComMetade(UInt128 resto, UInt128 divisor) {
     UInt128 complemento = divisor - resto;
@@ -200,16 +202,20 @@ Int128 DoubleParaUnidades(double valor, int casas) {
     int p = d.expoente + casas;
     Int128 m = static_cast<Int128>(d.mantissa);
     Int128 u;
-    if (p >= 0) u = MultiplicarVerificado(m, Potencia10(p));
-    else if (-p > 38) u = 0;
-    else u = DividirArredondando(m, Potencia10(-p), TModoArredondamento::NBR5891);
+    if (p >= 0)
+        u = MultiplicarVerificado(m, Potencia10(p));
+    else if (-p > 38)
+        u = 0;
+    else
+        u = DividirArredondando(m, Potencia10(-p), TModoArredondamento::NBR5891);
     return d.negativo ? -u : u;
 }
 
 std::string UnidadesParaTexto(Int128 unidades, int casas) {
     std::string s = DigitosDe(Magnitude(unidades));
     if (casas > 0) {
-        if (static_cast<int>(s.size()) <= casas) s.insert(0, static_cast<std::size_t>(casas) + 1 - s.size(), '0');
+        if (static_cast<int>(s.size()) <= casas)
+            s.insert(0, static_cast<std::size_t>(casas) + 1 - s.size(), '0');
         s.insert(s.size() - static_cast<std::size_t>(casas), 1, '.');
     }
     if (unidades < 0) s.insert(0, 1, '-');

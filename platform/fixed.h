@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,19 +78,20 @@ template <int Casas, class Rep>
 class TFixed {
     static_assert(Casas >= 0 && Casas <= 18);
 
-public:
+  public:
     static constexpr int kCasas = Casas;
     using TRep = Rep;
 
     constexpr TFixed() = default;
     template <detail::Inteiro I>
-    TFixed(I inteiro) : FValor(detail::Estreitar<Rep>(
-                            detail::MultiplicarEscalar(static_cast<detail::Int128>(inteiro),
-                                                       detail::Potencia10(Casas), 0,
-                                                       TModoArredondamento::NBR5891))) {}
+    TFixed(I inteiro)
+        : FValor(detail::Estreitar<Rep>(detail::MultiplicarEscalar(static_cast<detail::Int128>(inteiro),
+                                                                   detail::Potencia10(Casas), 0,
+                                                                   TModoArredondamento::NBR5891))) {}
     // From another scale: lossless widening is implicit; a shorter scale rounds by NBR 5891.
     template <int C2, class R2>
-    explicit(!(C2 == Casas ? sizeof(R2) <= sizeof(Rep) : C2 < Casas && sizeof(R2) < sizeof(Rep) && Casas - C2 <= 19))
+    explicit(!(C2 == Casas ? sizeof(R2) <= sizeof(Rep)
+                           : C2 < Casas && sizeof(R2) < sizeof(Rep) && Casas - C2 <= 19))
         TFixed(const TFixed<C2, R2>& outro)
         : FValor(detail::Estreitar<Rep>(detail::Reescalar(outro.Raw(), C2, Casas))) {}
 
@@ -113,7 +115,7 @@ public:
     // XML style without trailing zeros ("12.34", "5").
     std::string ToStringCompacto() const;
 
-    TFixed operator-() const { return FromRaw128(-static_cast<detail::Int128>(FValor)); }
+    TFixed operator-() const { return TFixed() - *this; }
     TFixed& operator+=(const TFixed& b) { return *this = *this + b; }
     TFixed& operator-=(const TFixed& b) { return *this = *this - b; }
     TFixed& operator*=(const TFixed& b) { return *this = *this * b; }
@@ -131,7 +133,8 @@ public:
     }
     // Products and quotients round to the type's decimals by NBR 5891.
     friend TFixed operator*(const TFixed& a, const TFixed& b) {
-        return FromRaw128(detail::MultiplicarEscalar(a.FValor, b.FValor, Casas, TModoArredondamento::NBR5891));
+        return FromRaw128(
+            detail::MultiplicarEscalar(a.FValor, b.FValor, Casas, TModoArredondamento::NBR5891));
     }
     friend TFixed operator/(const TFixed& a, const TFixed& b) {
         return FromRaw128(detail::DividirEscalar(a.FValor, b.FValor, Casas, TModoArredondamento::NBR5891));
@@ -139,7 +142,7 @@ public:
     friend bool operator==(const TFixed&, const TFixed&) = default;
     friend auto operator<=>(const TFixed&, const TFixed&) = default;
 
-private:
+  private:
     Rep FValor = 0;
 };
 
@@ -153,7 +156,8 @@ using TDecimal10 = TFixed<10, detail::Int128>;
 template <class R, int CA, class RA, int CB, class RB>
 R Multiplicar(const TFixed<CA, RA>& a, const TFixed<CB, RB>& b, int casas = R::kCasas) {
     if (casas > R::kCasas) casas = R::kCasas;
-    detail::Int128 u = detail::MultiplicarEscalar(a.Raw(), b.Raw(), CA + CB - casas, TModoArredondamento::NBR5891);
+    detail::Int128 u =
+        detail::MultiplicarEscalar(a.Raw(), b.Raw(), CA + CB - casas, TModoArredondamento::NBR5891);
     return R::FromRaw128(detail::Reescalar(u, casas, R::kCasas));
 }
 
@@ -188,6 +192,11 @@ int CompararComTolerancia(double a, double b, double tolerancia);
 template <int C, class R>
 TFixed<C, R> Abs(const TFixed<C, R>& v) {
     return v.Raw() < 0 ? -v : v;
+}
+
+template <int C, class R>
+std::ostream& operator<<(std::ostream& os, const TFixed<C, R>& v) {
+    return os << v.ToString();
 }
 
 namespace detail {

@@ -18,12 +18,12 @@ TCaractere LerCaractere(std::string_view s, std::size_t i) {
     auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
     if (c < 0x80) return {c, 1};
-    std::size_t n;
-    char32_t cp, minimo;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F, minimo = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F, minimo = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07, minimo = 0x10000;
-    else return {kInvalido, 1};
+    // Lead byte: sequence length, its payload bits and the smallest code point
+    // of that length (anything smaller is an overlong form).
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (c < 0xC2 || c > 0xF4) return {kInvalido, 1};
+    char32_t cp = c & (0x7F >> n);
+    const char32_t minimo = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
     if (i + n > s.size()) return {kInvalido, 1};
     for (std::size_t k = 1; k < n; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return {kInvalido, 1};
@@ -47,8 +47,11 @@ std::string Mapear(std::string_view s, F mapa) {
     r.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         TCaractere c = LerCaractere(s, i);
-        if (c.codigo == kInvalido) r += s[i];
-        else mapa(r, c.codigo);
+        if (c.codigo == kInvalido) {
+            r += s[i];
+        } else {
+            mapa(r, c.codigo);
+        }
         i += c.bytes;
     }
     return r;
@@ -72,26 +75,24 @@ constexpr char16_t kWin1252[32] = {
 
 // Base letters of U+00C0..U+00FF; nullptr keeps the character.
 constexpr const char* kSemAcento[64] = {
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E",  "E", "E", "E", "I", "I", "I",     "I",
+    "A", "A", "A", "A", "A", "A", "AE", "C",     "E", "E", "E", "E", "I", "I", "I",     "I",
     "D", "N", "O", "O", "O", "O", "O",  nullptr, "O", "U", "U", "U", "U", "Y", nullptr, "ss",
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e",  "e", "e", "e", "i", "i", "i",     "i",
+    "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",     "i",
     "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", nullptr, "y",
 };
 
+// Letters of Windows-1252 outside that block, and the ordinal and degree signs.
+constexpr struct {
+    char32_t codigo;
+    const char* base;
+} kOutrosSemAcento[] = {{0xAA, "a"},  {0xBA, "o"},  {0xB0, "o"},  {0x160, "S"},  {0x161, "s"},
+                        {0x17D, "Z"}, {0x17E, "z"}, {0x178, "Y"}, {0x152, "OE"}, {0x153, "oe"}};
+
 const char* SemAcento(char32_t c) {
     if (c >= 0xC0 && c <= 0xFF) return kSemAcento[c - 0xC0];
-    switch (c) {
-        case 0xAA: return "a";
-        case 0xBA: case 0xB0: return "o";
-        case 0x160: return "S";
-        case 0x161: return "s";
-        case 0x17D: return "Z";
-        case 0x17E: return "z";
-        case 0x178: return "Y";
-        case 0x152: return "OE";
-        case 0x153: return "oe";
-        default: return nullptr;
-    }
+    for (auto& o : kOutrosSemAcento)
+        if (o.codigo == c) return o.base;
+    return nullptr;
 }
 
 // Upper and lower pairs beyond the Latin-1 block that Windows-1252 holds.
@@ -239,8 +240,10 @@ bool ContemSoDigitos(std::string_view s) {
 std::string RemoverAcentos(std::string_view s) {
     return Mapear(s, [](std::string& r, char32_t c) {
         if (c >= 0x300 && c <= 0x36F) return;  // combining accent
-        if (const char* base = SemAcento(c)) r += base;
-        else AnexarUtf8(r, c);
+        if (const char* base = SemAcento(c))
+            r += base;
+        else
+            AnexarUtf8(r, c);
     });
 }
 
@@ -292,9 +295,8 @@ bool TerminaCom(std::string_view s, std::string_view sufixo) { return s.ends_wit
 
 bool IgualSemCaixa(std::string_view a, std::string_view b) {
     auto baixa = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return baixa(x) == baixa(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return baixa(x) == baixa(y); });
 }
 
 std::string Win1252ParaUtf8(std::string_view s) {

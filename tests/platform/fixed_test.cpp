@@ -1,9 +1,9 @@
+#include "platform/fixed.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "platform/fixed.h"
 
 namespace pdv {
 namespace {
@@ -43,9 +43,9 @@ TEST(ArredondarNBR5891, DoubleGoesThroughFifteenDigits) {
         double nbr;
         double meioAfastado;
     } casos[] = {
-        {0.125, 2, 0.12, 0.13},   {0.135, 2, 0.14, 0.14},   {0.1251, 2, 0.13, 0.13},
-        {-0.125, 2, -0.12, -0.13}, {1.005, 2, 1.0, 1.01},    {2.675, 2, 2.68, 2.68},
-        {1.015, 2, 1.02, 1.02},   {0.1 + 0.2, 2, 0.3, 0.3}, {-2.5, 0, -2.0, -3.0},
+        {0.125, 2, 0.12, 0.13},         {0.135, 2, 0.14, 0.14},   {0.1251, 2, 0.13, 0.13},
+        {-0.125, 2, -0.12, -0.13},      {1.005, 2, 1.0, 1.01},    {2.675, 2, 2.68, 2.68},
+        {1.015, 2, 1.02, 1.02},         {0.1 + 0.2, 2, 0.3, 0.3}, {-2.5, 0, -2.0, -3.0},
         {100.0 / 3.0, 2, 33.33, 33.33}, {1e20, 2, 1e20, 1e20},
     };
     for (auto& c : casos) {
@@ -87,10 +87,18 @@ TEST(Currency, ArithmeticTable) {
         char op;
         const char* esperado;
     } casos[] = {
-        {"1.5", "2.25", '*', "3.3750"},    {"0.0001", "0.5", '*', "0.0000"},  {"0.0003", "0.5", '*', "0.0002"},
-        {"-1.5", "2.25", '*', "-3.3750"},  {"10", "3", '/', "3.3333"},        {"2", "3", '/', "0.6667"},
-        {"-2", "3", '/', "-0.6667"},       {"1", "8", '/', "0.1250"},         {"0.0001", "2", '/', "0.0000"},
-        {"0.0003", "2", '/', "0.0002"},    {"0.1", "0.2", '+', "0.3000"},     {"0.1", "0.3", '-', "-0.2000"},
+        {"1.5", "2.25", '*', "3.3750"},
+        {"0.0001", "0.5", '*', "0.0000"},
+        {"0.0003", "0.5", '*', "0.0002"},
+        {"-1.5", "2.25", '*', "-3.3750"},
+        {"10", "3", '/', "3.3333"},
+        {"2", "3", '/', "0.6667"},
+        {"-2", "3", '/', "-0.6667"},
+        {"1", "8", '/', "0.1250"},
+        {"0.0001", "2", '/', "0.0000"},
+        {"0.0003", "2", '/', "0.0002"},
+        {"0.1", "0.2", '+', "0.3000"},
+        {"0.1", "0.3", '-', "-0.2000"},
         {"922337203685477.5807", "0", '+', "922337203685477.5807"},
     };
     for (auto& c : casos) {
@@ -110,6 +118,7 @@ TEST(Currency, OverflowRaisesNeverWraps) {
     EXPECT_THROW(max + C("0.0001"), EOverflowError);
     EXPECT_THROW(min - C("0.0001"), EOverflowError);
     EXPECT_THROW(-min, EOverflowError);
+    EXPECT_THROW(-TDecimal10::FromRaw128(detail::kInt128Min), EOverflowError);
     EXPECT_THROW(C("900000000000000") * 100, EOverflowError);
     EXPECT_THROW(C("900000000000000") / C("0.001"), EOverflowError);
     EXPECT_THROW(Currency(1000000000000000LL), EOverflowError);
@@ -148,10 +157,11 @@ TEST(CompararComTolerancia, DifferenceRoundedToNineDecimals) {
         const char *a, *b;
         int esperado;
     } casos[] = {
-        {"0.1", "0.11", 0},          {"0.11", "0.1", 0},  {"0.1", "0.1100000004", 0},
+        {"0.1", "0.11", 0},          {"0.11", "0.1", 0},   {"0.1", "0.1100000004", 0},
         {"0.1", "0.1100000006", -1}, {"0.1", "0.111", -1}, {"0.2", "0.1", 1},
     };
-    for (auto& c : casos) EXPECT_EQ(CompararComTolerancia(D(c.a), D(c.b), 0.01), c.esperado) << c.a << " " << c.b;
+    for (auto& c : casos)
+        EXPECT_EQ(CompararComTolerancia(D(c.a), D(c.b), 0.01), c.esperado) << c.a << " " << c.b;
     EXPECT_EQ(CompararComTolerancia(C("18.00"), D("18.0099999"), 0.01), 0);
     EXPECT_EQ(CompararComTolerancia(10.0 * 0.18, 1.81, 0.01), 0);
     EXPECT_EQ(CompararComTolerancia(1.8, 1.82, 0.01), -1);

@@ -1,9 +1,9 @@
+#include "platform/texto.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/texto.h"
 
 namespace pdv {
 namespace {
@@ -11,12 +11,14 @@ namespace {
 TEST(Texto, CountsAndCutsByCharacters) {
     EXPECT_EQ(TamanhoTexto("ação"), 4u);
     EXPECT_EQ(TamanhoTexto(""), 0u);
-    EXPECT_EQ(TamanhoTexto("a\xFF" "b"), 3u);  // a stray byte counts as one
+    EXPECT_EQ(TamanhoTexto("a\xFF"
+                           "b"),
+              3u);  // a stray byte counts as one
     struct {
         long long pos, n;
         const char* esperado;
-    } cortes[] = {{2, 3, "ção"}, {1, 2, "aç"}, {0, 2, "aç"}, {-5, 100, "ação é"}, {6, 9, "é"}, {7, 1, ""},
-                  {3, 0, ""},    {3, -1, ""}};
+    } cortes[] = {{2, 3, "ção"}, {1, 2, "aç"}, {0, 2, "aç"}, {-5, 100, "ação é"},
+                  {6, 9, "é"},   {7, 1, ""},   {3, 0, ""},   {3, -1, ""}};
     for (auto& c : cortes) EXPECT_EQ(CopiarTexto("ação é", c.pos, c.n), c.esperado) << c.pos << "," << c.n;
     EXPECT_EQ(PosicaoTexto("ç", "ação"), 2);
     EXPECT_EQ(PosicaoTexto("ã", "ação é ã", 4), 8);
@@ -40,17 +42,21 @@ TEST(Texto, PaddingByCharacters) {
         long long n;
         int digitos;
         const char* esperado;
-    } zeros[] = {{5, 3, "005"}, {12345, 3, "123"}, {0, 6, "000000"}, {-5, 4, "-005"}, {123, 0, ""},
-                 {9223372036854775807LL, 20, "09223372036854775807"}};
+    } zeros[] = {{5, 3, "005"},   {12345, 3, "123"}, {0, 6, "000000"},
+                 {-5, 4, "-005"}, {123, 0, ""},      {9223372036854775807LL, 20, "09223372036854775807"}};
     for (auto& z : zeros) EXPECT_EQ(Int64ComZeros(z.n, z.digitos), z.esperado) << z.n;
 }
 
 TEST(Texto, AccentsCaseAndDigits) {
-    EXPECT_EQ(RemoverAcentos("Ação Érica Ñandú ÇÃÕ Nº 5ª 10° Æsir Straße"), "Acao Erica Nandu CAO No 5a 10o AEsir Strasse");
+    EXPECT_EQ(RemoverAcentos("Ação Érica Ñandú ÇÃÕ Nº 5ª 10° Æsir Straße"),
+              "Acao Erica Nandu CAO No 5a 10o AEsir Strasse");
     EXPECT_EQ(RemoverAcentos("cafe\xCC\x81 € 中"), "cafe € 中");
     EXPECT_EQ(MaiusculasPt("áéíóú âêô ãõ à ç ü ÿ œ ß × nº"), "ÁÉÍÓÚ ÂÊÔ ÃÕ À Ç Ü Ÿ Œ ß × Nº");
     EXPECT_EQ(MinusculasPt("ÁÉÍÓÚ ÂÊÔ ÃÕ À Ç Ü Ÿ Œ × NFC-E"), "áéíóú âêô ãõ à ç ü ÿ œ × nfc-e");
-    EXPECT_EQ(MaiusculasPt("a\xFF" "b"), "A\xFF" "B");
+    EXPECT_EQ(MaiusculasPt("a\xFF"
+                           "b"),
+              "A\xFF"
+              "B");
     EXPECT_EQ(Trim("\t ação \r\n"), "ação");
     EXPECT_EQ(TrimEsquerda("  a "), "a ");
     EXPECT_EQ(TrimDireita("  a "), "  a");
@@ -92,7 +98,9 @@ TEST(Win1252, EveryByteRoundTrips) {
         EXPECT_EQ(DecodificarUtf8(Win1252ParaUtf8(std::string(1, static_cast<char>(t.byte)))),
                   std::u32string(1, t.codigo))
             << int(t.byte);
-    EXPECT_EQ(Utf8ParaWin1252("€ação✓中\xFF\xC2\x80"), "\x80" "a\xE7\xE3o????");
+    EXPECT_EQ(Utf8ParaWin1252("€ação✓中\xFF\xC2\x80"),
+              "\x80"
+              "a\xE7\xE3o????");
 }
 
 TEST(Utf8, StrictValidation) {

@@ -1,0 +1,50 @@
+// Brazilian numbers shown and read with fixed rules ("1.234,56"), never
+// through the process locale.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/fixed.h"
+
+namespace pdv {
+
+// The float-mask formatter: "0" a digit always shown, "#" a digit shown when
+// significant, "," thousands grouping (shown as "."), "." the decimal point
+// (shown as ","), '...' / "..." and any other character printed as written
+// (so "R$ " and "%" print as they stand), up to three ";" sections for
+// positive, negative and zero values. Rounds half away from zero on the exact
+// decimal digits; a double goes through its 15-significant-digit form.
+std::string FormatarNumero(std::string_view mascara, const Currency& valor);
+std::string FormatarNumero(std::string_view mascara, const TDecimal10& valor);
+std::string FormatarNumero(std::string_view mascara, std::int64_t valor);
+std::string FormatarNumero(std::string_view mascara, double valor);
+template <std::integral I>
+std::string FormatarNumero(std::string_view mascara, I valor) {
+    return FormatarNumero(mascara, static_cast<std::int64_t>(valor));
+}
+
+// A number with "," as decimal and "." as thousands separator, ",0.00" by default.
+template <class T>
+std::string NumeroComSeparadores(const T& valor, std::string_view mascara = ",0.00") {
+    return FormatarNumero(mascara, valor);
+}
+
+// A Brazilian number: optional sign, "." grouping thousands (in groups of
+// three), "," as the decimal separator ("1.234,56", "1234,56", "-0,5").
+// T is Currency, TDecimal10 or double; extra decimals round by NBR 5891.
+// Raises EConvertError on junk and EOverflowError past the type's range.
+template <class T>
+T LerNumeroBR(std::string_view texto);
+// The same without exceptions: empty on junk or overflow.
+template <class T>
+std::optional<T> TentarLerNumeroBR(std::string_view texto);
+
+// A decimal text with either "." or "," as the decimal separator and no
+// grouping ("12.5", "12,5"); `padrao` when empty or unreadable.
+double TextoParaDoubleDef(std::string_view texto, double padrao);
+
+}  // namespace pdv
