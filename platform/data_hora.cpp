@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
@@ -74,13 +75,6 @@ size_t Contar(std::string_view m, size_t i) {
 
 // Two-digit years: 00-49 are this century, 50-99 the last.
 int AnoDeDoisDigitos(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; }
-
-std::string_view Aparar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Reads 1..maxDig digits at `p`; -1 when none.
 int LerNumero(std::string_view s, size_t& p, int minDig, int maxDig) {
@@ -302,7 +296,8 @@ std::string FormatDateTime(std::string_view m, TDateTime dt) {
 }
 
 std::optional<TDateTime> TryStrToDateTime(std::string_view texto) {
-    std::string_view s = Aparar(texto);
+    const std::string aparado = Trim(texto);
+    std::string_view s = aparado;
     size_t p = 0;
     if (s.find('/') == std::string_view::npos) {
         auto h = LerHora(s, p);
@@ -320,7 +315,8 @@ std::optional<TDateTime> TryStrToDateTime(std::string_view texto) {
 }
 
 TDateTime StrToDate(std::string_view texto) {
-    std::string_view s = Aparar(texto);
+    const std::string aparado = Trim(texto);
+    std::string_view s = aparado;
     size_t p = 0;
     auto r = LerData(s, p);
     if (!r || p != s.size()) ErroConversao(texto, "uma data");
@@ -328,7 +324,8 @@ TDateTime StrToDate(std::string_view texto) {
 }
 
 TDateTime StrToTime(std::string_view texto) {
-    std::string_view s = Aparar(texto);
+    const std::string aparado = Trim(texto);
+    std::string_view s = aparado;
     size_t p = 0;
     auto r = LerHora(s, p);
     if (!r || p != s.size()) ErroConversao(texto, "uma hora");
@@ -418,7 +415,8 @@ std::string DateTimeToIso8601(TDateTime dt, std::optional<int> offsetMinutos) {
 }
 
 TDataHoraISO Iso8601ToDateTime(std::string_view texto) {
-    std::string_view s = Aparar(texto);
+    const std::string aparado = Trim(texto);
+    std::string_view s = aparado;
     auto falha = [&]() { ErroConversao(texto, "uma data e hora ISO 8601"); };
     size_t p = 0;
     auto campo = [&](int digitos) {
