@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/arquivos.h"
+#include "platform/formatar_numero.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -161,18 +162,7 @@ bool TCustomIniFile::ReadBool(std::string_view secao, std::string_view chave, bo
 }
 
 double TCustomIniFile::ReadFloat(std::string_view secao, std::string_view chave, double padrao) {
-    std::string s = Trim(ReadString(secao, chave, ""));
-    if (s.find(',') != std::string::npos) {
-        std::string t;
-        for (char c : s)
-            if (c != '.') t += c == ',' ? '.' : c;
-        s = t;
-    }
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return padrao;
-    return v;
+    return TextoParaDoubleDef(Trim(ReadString(secao, chave, "")), padrao);
 }
 
 TDateTime TCustomIniFile::ReadDate(std::string_view secao, std::string_view chave, TDateTime padrao) {

@@ -27,7 +27,7 @@ public:
     int ReadInteger(std::string_view secao, std::string_view chave, int padrao);
     // A number (non-zero is true), true/false, sim/não, s/n, yes/no; else default.
     bool ReadBool(std::string_view secao, std::string_view chave, bool padrao);
-    // "1,5" and "1.5" alike; no number: default.
+    // "1,5" and "1.5" alike (no grouping); no number: default.
     double ReadFloat(std::string_view secao, std::string_view chave, double padrao);
     // "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss", "hh:nn:ss"; no date: default.
     TDateTime ReadDate(std::string_view secao, std::string_view chave, TDateTime padrao);
