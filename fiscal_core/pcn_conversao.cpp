@@ -16,14 +16,14 @@ constexpr ParCodigo<TpcnIndicadorPagamento> kIndicadorPagamento[] = {
     {"0", ipVista}, {"1", ipPrazo}, {"2", ipOutras}, {"", ipNenhum}};
 
 using enum TpcnTipoImpressao;
-constexpr ParCodigo<TpcnTipoImpressao> kTipoImpressao[] = {{"0", tiSemGeracao},   {"1", tiRetrato},
-                                                           {"2", tiPaisagem},     {"3", tiSimplificado},
-                                                           {"4", tiNFCe},         {"5", tiMsgEletronica}};
+constexpr ParCodigo<TpcnTipoImpressao> kTipoImpressao[] = {{"0", tiSemGeracao}, {"1", tiRetrato},
+                                                           {"2", tiPaisagem},   {"3", tiSimplificado},
+                                                           {"4", tiNFCe},       {"5", tiMsgEletronica}};
 
 using enum TpcnTipoEmissao;
-constexpr ParCodigo<TpcnTipoEmissao> kTipoEmissao[] = {{"1", teNormal}, {"2", teContingencia}, {"3", teSCAN},
-                                                       {"4", teDPEC},   {"5", teFSDA},         {"6", teSVCAN},
-                                                       {"7", teSVCRS},  {"8", teSVCSP},        {"9", teOffLine}};
+constexpr ParCodigo<TpcnTipoEmissao> kTipoEmissao[] = {
+    {"1", teNormal}, {"2", teContingencia}, {"3", teSCAN},  {"4", teDPEC},   {"5", teFSDA},
+    {"6", teSVCAN},  {"7", teSVCRS},        {"8", teSVCSP}, {"9", teOffLine}};
 
 using enum TpcnTipoAmbiente;
 constexpr ParCodigo<TpcnTipoAmbiente> kTipoAmbiente[] = {{"1", taProducao}, {"2", taHomologacao}};
@@ -56,56 +56,68 @@ using enum TpcnConsumidorFinal;
 constexpr ParCodigo<TpcnConsumidorFinal> kConsumidorFinal[] = {{"0", cfNao}, {"1", cfConsumidorFinal}};
 
 using enum TpcnPresencaComprador;
-constexpr ParCodigo<TpcnPresencaComprador> kPresencaComprador[] = {
-    {"0", pcNao},         {"1", pcPresencial},       {"2", pcInternet},
-    {"3", pcTeleatendimento}, {"4", pcEntregaDomicilio}, {"5", pcPresencialForaEstabelecimento},
-    {"9", pcOutros}};
+constexpr ParCodigo<TpcnPresencaComprador> kPresencaComprador[] = {{"0", pcNao},
+                                                                   {"1", pcPresencial},
+                                                                   {"2", pcInternet},
+                                                                   {"3", pcTeleatendimento},
+                                                                   {"4", pcEntregaDomicilio},
+                                                                   {"5", pcPresencialForaEstabelecimento},
+                                                                   {"9", pcOutros}};
 
 using enum TpcnindIEDest;
-constexpr ParCodigo<TpcnindIEDest> kIndIEDest[] = {{"1", inContribuinte}, {"2", inIsento}, {"9", inNaoContribuinte}};
+constexpr ParCodigo<TpcnindIEDest> kIndIEDest[] = {
+    {"1", inContribuinte}, {"2", inIsento}, {"9", inNaoContribuinte}};
 
 using enum TpcnTipoViaTransp;
 constexpr ParCodigo<TpcnTipoViaTransp> kTipoViaTransp[] = {
-    {"1", tvMaritima},       {"2", tvFluvial},     {"3", tvLacustre},          {"4", tvAerea},
-    {"5", tvPostal},         {"6", tvFerroviaria}, {"7", tvRodoviaria},        {"8", tvConduto},
-    {"9", tvMeiosProprios},  {"10", tvEntradaSaidaFicta}, {"11", tvCourier}, {"12", tvHandcarry}};
+    {"1", tvMaritima},      {"2", tvFluvial},
+    {"3", tvLacustre},      {"4", tvAerea},
+    {"5", tvPostal},        {"6", tvFerroviaria},
+    {"7", tvRodoviaria},    {"8", tvConduto},
+    {"9", tvMeiosProprios}, {"10", tvEntradaSaidaFicta},
+    {"11", tvCourier},      {"12", tvHandcarry}};
 
 using enum TpcnTipoIntermedio;
 constexpr ParCodigo<TpcnTipoIntermedio> kTipoIntermedio[] = {
     {"1", tiContaPropria}, {"2", tiContaOrdem}, {"3", tiEncomenda}};
 
 using enum TtpIntegra;
-constexpr ParCodigo<TtpIntegra> kTpIntegra[] = {{"", tiNaoInformado}, {"1", tiPagIntegrado}, {"2", tiPagNaoIntegrado}};
+constexpr ParCodigo<TtpIntegra> kTpIntegra[] = {
+    {"", tiNaoInformado}, {"1", tiPagIntegrado}, {"2", tiPagNaoIntegrado}};
 
 using enum TpcnTipoAutor;
-constexpr ParCodigo<TpcnTipoAutor> kTipoAutor[] = {{"1", taEmpresaEmitente}, {"2", taEmpresaDestinataria},
-                                                   {"3", taEmpresa},         {"5", taFisco},
-                                                   {"6", taRFB},             {"9", taOutros}};
+constexpr ParCodigo<TpcnTipoAutor> kTipoAutor[] = {
+    {"1", taEmpresaEmitente}, {"2", taEmpresaDestinataria}, {"3", taEmpresa}, {"5", taFisco}, {"6", taRFB},
+    {"9", taOutros}};
 
 using enum TpcnIndOperacao;
-constexpr ParCodigo<TpcnIndOperacao> kIndOperacao[] = {{"1", ioConsultaCSC}, {"2", ioNovoCSC}, {"3", ioRevogaCSC}};
+constexpr ParCodigo<TpcnIndOperacao> kIndOperacao[] = {
+    {"1", ioConsultaCSC}, {"2", ioNovoCSC}, {"3", ioRevogaCSC}};
 
 using enum TSituacaoDFe;
 constexpr ParCodigo<TSituacaoDFe> kSituacaoDFe[] = {
     {"1", snAutorizado}, {"2", snDenegado}, {"3", snCancelado}, {"4", snEncerrado}};
 
 using enum TpcteModal;
-constexpr ParCodigo<TpcteModal> kModal[] = {{"01", mdRodoviario},  {"02", mdAereo},      {"03", mdAquaviario},
-                                            {"04", mdFerroviario}, {"05", mdDutoviario}, {"06", mdMultimodal}};
+constexpr ParCodigo<TpcteModal> kModal[] = {{"01", mdRodoviario}, {"02", mdAereo},
+                                            {"03", mdAquaviario}, {"04", mdFerroviario},
+                                            {"05", mdDutoviario}, {"06", mdMultimodal}};
 
 // Searched in this order.
 constexpr std::pair<int, std::string_view> kSiglasUF[] = {
-    {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"}, {32, "ES"}, {52, "GO"},
-    {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"}, {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"},
-    {33, "RJ"}, {24, "RN"}, {43, "RS"}, {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}};
+    {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"},
+    {32, "ES"}, {52, "GO"}, {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"},
+    {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"}, {33, "RJ"}, {24, "RN"}, {43, "RS"},
+    {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}};
 
 // Event codes indexed by the ordinal of TpcnTpEvento.
 constexpr std::array<std::string_view, QuantidadeElementos<TpcnTpEvento>()> kCodigosEvento = {
-    "-99999", "110110", "110111", "210200", "210210", "210220", "210240", "110112", "110113", "110114", "110160",
-    "310620", "510620", "110140", "610600", "610501", "610550", "610601", "610611", "990900", "111500", "111501",
-    "111502", "111503", "411500", "411501", "411502", "411503", "610500", "990910", "000000", "610610", "610110",
-    "110170", "310610", "110115", "310611", "610614", "610510", "610514", "610554", "610615", "790700", "240130",
-    "240131", "240140", "240150", "240160", "240170", "440130", "440140", "440150", "440160"};
+    "-99999", "110110", "110111", "210200", "210210", "210220", "210240", "110112", "110113",
+    "110114", "110160", "310620", "510620", "110140", "610600", "610501", "610550", "610601",
+    "610611", "990900", "111500", "111501", "111502", "111503", "411500", "411501", "411502",
+    "411503", "610500", "990910", "000000", "610610", "610110", "110170", "310610", "110115",
+    "310611", "610614", "610510", "610514", "610554", "610615", "790700", "240130", "240131",
+    "240140", "240150", "240160", "240170", "440130", "440140", "440150", "440160"};
 static_assert(kCodigosEvento.back().size() == 6, "one code per event type");
 
 using enum TpcnOrigemMercadoria;
@@ -130,27 +142,25 @@ constexpr ParCodigo<TpcnDeterminacaoBaseIcmsST> kDeterminacaoBaseIcmsST[] = {
     {"3", dbisListaNeutra},   {"4", dbisMargemValorAgregado}, {"5", dbisPauta}};
 
 using enum TpcnMotivoDesoneracaoICMS;
-constexpr ParCodigo<TpcnMotivoDesoneracaoICMS> kMotivoDesoneracaoICMS[] = {
-    {"1", mdiTaxi},
-    {"2", mdiDeficienteFisico},
-    {"3", mdiProdutorAgropecuario},
-    {"4", mdiFrotistaLocadora},
-    {"5", mdiDiplomaticoConsular},
-    {"6", mdiAmazoniaLivreComercio},
-    {"7", mdiSuframa},
-    {"8", mdiVendaOrgaosPublicos},
-    {"9", mdiOutros},
-    {"10", mdiDeficienteCondutor},
-    {"11", mdiDeficienteNaoCondutor},
-    {"12", mdiOrgaoFomento},
-    {"16", mdiOlimpiadaRio2016},
-    {"90", mdiSolicitadoFisco}};
+constexpr ParCodigo<TpcnMotivoDesoneracaoICMS> kMotivoDesoneracaoICMS[] = {{"1", mdiTaxi},
+                                                                           {"2", mdiDeficienteFisico},
+                                                                           {"3", mdiProdutorAgropecuario},
+                                                                           {"4", mdiFrotistaLocadora},
+                                                                           {"5", mdiDiplomaticoConsular},
+                                                                           {"6", mdiAmazoniaLivreComercio},
+                                                                           {"7", mdiSuframa},
+                                                                           {"8", mdiVendaOrgaosPublicos},
+                                                                           {"9", mdiOutros},
+                                                                           {"10", mdiDeficienteCondutor},
+                                                                           {"11", mdiDeficienteNaoCondutor},
+                                                                           {"12", mdiOrgaoFomento},
+                                                                           {"16", mdiOlimpiadaRio2016},
+                                                                           {"90", mdiSolicitadoFisco}};
 
 using enum TpcnCstIpi;
-constexpr ParCodigo<TpcnCstIpi> kCstIpi[] = {{"00", ipi00}, {"49", ipi49}, {"50", ipi50}, {"99", ipi99},
-                                             {"01", ipi01}, {"02", ipi02}, {"03", ipi03}, {"04", ipi04},
-                                             {"05", ipi05}, {"51", ipi51}, {"52", ipi52}, {"53", ipi53},
-                                             {"54", ipi54}, {"55", ipi55}};
+constexpr ParCodigo<TpcnCstIpi> kCstIpi[] = {
+    {"00", ipi00}, {"49", ipi49}, {"50", ipi50}, {"99", ipi99}, {"01", ipi01}, {"02", ipi02}, {"03", ipi03},
+    {"04", ipi04}, {"05", ipi05}, {"51", ipi51}, {"52", ipi52}, {"53", ipi53}, {"54", ipi54}, {"55", ipi55}};
 
 using enum TpcnCstPis;
 constexpr ParCodigo<TpcnCstPis> kCstPis[] = {
@@ -169,11 +179,8 @@ constexpr ParCodigo<TpcnCstCofins> kCstCofins[] = {
     {"73", cof73}, {"74", cof74}, {"75", cof75}, {"98", cof98}, {"99", cof99}};
 
 using enum TpcnIndicadorProcesso;
-constexpr ParCodigo<TpcnIndicadorProcesso> kIndicadorProcesso[] = {{"0", ipSEFAZ},
-                                                                   {"1", ipJusticaFederal},
-                                                                   {"2", ipJusticaEstadual},
-                                                                   {"3", ipSecexRFB},
-                                                                   {"9", ipOutros}};
+constexpr ParCodigo<TpcnIndicadorProcesso> kIndicadorProcesso[] = {
+    {"0", ipSEFAZ}, {"1", ipJusticaFederal}, {"2", ipJusticaEstadual}, {"3", ipSecexRFB}, {"9", ipOutros}};
 
 using enum TpcnIndicadorTotal;
 constexpr ParCodigo<TpcnIndicadorTotal> kIndicadorTotal[] = {{"0", itNaoSomaTotalNFe}, {"1", itSomaTotalNFe}};
@@ -190,16 +197,21 @@ constexpr ParCodigo<TpcnISSQNcSitTrib> kISSQNcSitTrib[] = {{"", ISSQNcSitTribVaz
                                                            {"I", ISSQNcSitTribISENTA}};
 
 using enum TpcnCRT;
-constexpr ParCodigo<TpcnCRT> kCRT[] = {
-    {"", crtRegimeNormal}, {"1", crtSimplesNacional}, {"2", crtSimplesExcessoReceita}, {"3", crtRegimeNormal}};
+constexpr ParCodigo<TpcnCRT> kCRT[] = {{"", crtRegimeNormal},
+                                       {"1", crtSimplesNacional},
+                                       {"2", crtSimplesExcessoReceita},
+                                       {"3", crtRegimeNormal}};
 
 using enum TpcnRegTrib;
-constexpr ParCodigo<TpcnRegTrib> kRegTrib[] = {{"0", RTRegimeNormal}, {"1", RTSimplesNacional}, {"3", RTRegimeNormal}};
+constexpr ParCodigo<TpcnRegTrib> kRegTrib[] = {
+    {"0", RTRegimeNormal}, {"1", RTSimplesNacional}, {"3", RTRegimeNormal}};
 
 using enum TpcnRegTribISSQN;
 constexpr ParCodigo<TpcnRegTribISSQN> kRegTribISSQN[] = {
-    {"0", RTISSNenhum},      {"1", RTISSMicroempresaMunicipal}, {"2", RTISSEstimativa}, {"3", RTISSSociedadeProfissionais},
-    {"4", RTISSCooperativa}, {"5", RTISSMEI},                   {"6", RTISSMEEPP}};
+    {"0", RTISSNenhum},      {"1", RTISSMicroempresaMunicipal},
+    {"2", RTISSEstimativa},  {"3", RTISSSociedadeProfissionais},
+    {"4", RTISSCooperativa}, {"5", RTISSMEI},
+    {"6", RTISSMEEPP}};
 
 using enum TpcnindRatISSQN;
 constexpr ParCodigo<TpcnindRatISSQN> kIndRatISSQN[] = {{"S", irSim}, {"N", irNao}};
@@ -208,42 +220,46 @@ using enum TpcnindRegra;
 constexpr ParCodigo<TpcnindRegra> kIndRegra[] = {{"A", irArredondamento}, {"T", irTruncamento}};
 
 using enum TpcnindISS;
-constexpr ParCodigo<TpcnindISS> kIndISS[] = {{"1", iiExigivel},   {"2", iiNaoIncidencia},
-                                             {"3", iiIsencao},    {"4", iiExportacao},
-                                             {"5", iiImunidade},  {"6", iiExigSuspDecisaoJudicial},
-                                             {"7", iiExigSuspProcessoAdm}};
+constexpr ParCodigo<TpcnindISS> kIndISS[] = {
+    {"1", iiExigivel},           {"2", iiNaoIncidencia}, {"3", iiIsencao},
+    {"4", iiExportacao},         {"5", iiImunidade},     {"6", iiExigSuspDecisaoJudicial},
+    {"7", iiExigSuspProcessoAdm}};
 
 using enum TpcnindIncentivo;
 constexpr ParCodigo<TpcnindIncentivo> kIndIncentivo[] = {{"1", iiSim}, {"2", iiNao}};
 
 using enum TpcnBandeiraCartao;
 constexpr ParCodigo<TpcnBandeiraCartao> kBandeiraCartao[] = {
-    {"01", bcVisa},       {"02", bcMasterCard}, {"03", bcAmericanExpress}, {"04", bcSorocred}, {"05", bcDinersClub},
-    {"06", bcElo},        {"07", bcHipercard},  {"08", bcAura},            {"09", bcCabal},    {"99", bcOutros}};
+    {"01", bcVisa},       {"02", bcMasterCard}, {"03", bcAmericanExpress}, {"04", bcSorocred},
+    {"05", bcDinersClub}, {"06", bcElo},        {"07", bcHipercard},       {"08", bcAura},
+    {"09", bcCabal},      {"99", bcOutros}};
 
 using enum TpcnCSTIcms;
 constexpr ParCodigo<TpcnCSTIcms> kCSTIcmsParaTexto[] = {
-    {"00", cst00},     {"10", cst10},     {"20", cst20},     {"30", cst30},          {"40", cst40},
-    {"41", cst41},     {"50", cst50},     {"51", cst51},     {"60", cst60},          {"70", cst70},
-    {"80", cst80},     {"81", cst81},     {"90", cst90},     {"10", cstPart10},      {"90", cstPart90},
-    {"41", cstRep41},  {"90", cstICMSOutraUF}, {"SN", cstICMSSN}, {"60", cstRep60}};
+    {"00", cst00},    {"10", cst10},          {"20", cst20},     {"30", cst30},     {"40", cst40},
+    {"41", cst41},    {"50", cst50},          {"51", cst51},     {"60", cst60},     {"70", cst70},
+    {"80", cst80},    {"81", cst81},          {"90", cst90},     {"10", cstPart10}, {"90", cstPart90},
+    {"41", cstRep41}, {"90", cstICMSOutraUF}, {"SN", cstICMSSN}, {"60", cstRep60}};
 constexpr ParCodigo<TpcnCSTIcms> kTextoParaCSTIcms[] = {
-    {"00", cst00},        {"10", cst10},        {"20", cst20},       {"30", cst30},       {"40", cst40},
-    {"41", cst41},        {"50", cst50},        {"51", cst51},       {"60", cst60},       {"70", cst70},
-    {"80", cst80},        {"81", cst81},        {"90", cst90},       {"91", cstICMSOutraUF}, {"SN", cstICMSSN},
-    {"10part", cstPart10}, {"90part", cstPart90}, {"41rep", cstRep41}, {"60rep", cstRep60}};
+    {"00", cst00},         {"10", cst10},          {"20", cst20},      {"30", cst30},
+    {"40", cst40},         {"41", cst41},          {"50", cst50},      {"51", cst51},
+    {"60", cst60},         {"70", cst70},          {"80", cst80},      {"81", cst81},
+    {"90", cst90},         {"91", cstICMSOutraUF}, {"SN", cstICMSSN},  {"10part", cstPart10},
+    {"90part", cstPart90}, {"41rep", cstRep41},    {"60rep", cstRep60}};
 constexpr ParCodigo<TpcnCSTIcms> kCSTIcmsIdGrupo[] = {
-    {"02", cst00}, {"03", cst10}, {"04", cst20}, {"05", cst30},  {"06", cst40},      {"06", cst41},
-    {"06", cst50}, {"07", cst51}, {"08", cst60}, {"09", cst70},  {"10", cst80},      {"11", cst81},
+    {"02", cst00}, {"03", cst10},      {"04", cst20},      {"05", cst30},     {"06", cst40},    {"06", cst41},
+    {"06", cst50}, {"07", cst51},      {"08", cst60},      {"09", cst70},     {"10", cst80},    {"11", cst81},
     {"12", cst90}, {"10a", cstPart10}, {"10a", cstPart90}, {"10b", cstRep41}, {"10b", cstRep60}};
 
 using enum TpcnCSOSNIcms;
 constexpr ParCodigo<TpcnCSOSNIcms> kCSOSNIcmsParaTexto[] = {
-    {"0", csosnVazio},   {"101", csosn101}, {"102", csosn102}, {"103", csosn103}, {"201", csosn201}, {"202", csosn202},
-    {"203", csosn203}, {"300", csosn300}, {"400", csosn400}, {"500", csosn500}, {"900", csosn900}};
+    {"0", csosnVazio}, {"101", csosn101}, {"102", csosn102}, {"103", csosn103},
+    {"201", csosn201}, {"202", csosn202}, {"203", csosn203}, {"300", csosn300},
+    {"400", csosn400}, {"500", csosn500}, {"900", csosn900}};
 constexpr ParCodigo<TpcnCSOSNIcms> kTextoParaCSOSNIcms[] = {
-    {"", csosnVazio},    {"101", csosn101}, {"102", csosn102}, {"103", csosn103}, {"201", csosn201}, {"202", csosn202},
-    {"203", csosn203}, {"300", csosn300}, {"400", csosn400}, {"500", csosn500}, {"900", csosn900}};
+    {"", csosnVazio},  {"101", csosn101}, {"102", csosn102}, {"103", csosn103},
+    {"201", csosn201}, {"202", csosn202}, {"203", csosn203}, {"300", csosn300},
+    {"400", csosn400}, {"500", csosn500}, {"900", csosn900}};
 constexpr ParCodigo<TpcnCSOSNIcms> kCSOSNGrupoICMSSN[] = {
     {"101", csosn101}, {"102", csosn102}, {"102", csosn103}, {"201", csosn201}, {"202", csosn202},
     {"202", csosn203}, {"102", csosn300}, {"102", csosn400}, {"500", csosn500}, {"900", csosn900}};
@@ -252,11 +268,19 @@ constexpr ParCodigo<TpcnCSOSNIcms> kCSOSNIdGrupo[] = {
     {"10f", csosn203}, {"10d", csosn300}, {"10d", csosn400}, {"10g", csosn500}, {"10h", csosn900}};
 
 using enum TpcnFormaPagamento;
-constexpr ParCodigo<TpcnFormaPagamento> kFormaPagamento[] = {
-    {"01", fpDinheiro},        {"02", fpCheque},           {"03", fpCartaoCredito},   {"04", fpCartaoDebito},
-    {"05", fpCreditoLoja},     {"10", fpValeAlimentacao},  {"11", fpValeRefeicao},    {"12", fpValePresente},
-    {"13", fpValeCombustivel}, {"14", fpDuplicataMercantil}, {"15", fpBoletoBancario}, {"90", fpSemPagamento},
-    {"99", fpOutro}};
+constexpr ParCodigo<TpcnFormaPagamento> kFormaPagamento[] = {{"01", fpDinheiro},
+                                                             {"02", fpCheque},
+                                                             {"03", fpCartaoCredito},
+                                                             {"04", fpCartaoDebito},
+                                                             {"05", fpCreditoLoja},
+                                                             {"10", fpValeAlimentacao},
+                                                             {"11", fpValeRefeicao},
+                                                             {"12", fpValePresente},
+                                                             {"13", fpValeCombustivel},
+                                                             {"14", fpDuplicataMercantil},
+                                                             {"15", fpBoletoBancario},
+                                                             {"90", fpSemPagamento},
+                                                             {"99", fpOutro}};
 constexpr ParCodigo<TpcnFormaPagamento> kFormaPagamentoDescricao[] = {
     {"Dinheiro", fpDinheiro},
     {"Cheque", fpCheque},
@@ -274,24 +298,25 @@ constexpr ParCodigo<TpcnFormaPagamento> kFormaPagamentoDescricao[] = {
 
 using enum TpcnCodigoMP;
 constexpr ParCodigo<TpcnCodigoMP> kCodigoMP[] = {
-    {"01", mpDinheiro},     {"02", mpCheque},          {"03", mpCartaodeCredito}, {"04", mpCartaodeDebito},
-    {"05", mpCreditoLoja},  {"10", mpValeAlimentacao}, {"11", mpValeRefeicao},    {"12", mpValePresente},
+    {"01", mpDinheiro},        {"02", mpCheque},          {"03", mpCartaodeCredito}, {"04", mpCartaodeDebito},
+    {"05", mpCreditoLoja},     {"10", mpValeAlimentacao}, {"11", mpValeRefeicao},    {"12", mpValePresente},
     {"13", mpValeCombustivel}, {"99", mpOutros}};
-constexpr ParCodigo<TpcnCodigoMP> kCodigoMPDescricao[] = {
-    {"Dinheiro", mpDinheiro},
-    {"Cheque", mpCheque},
-    {"Cartão de Crédito", mpCartaodeCredito},
-    {"Cartão de Débito", mpCartaodeDebito},
-    {"Crédito Loja", mpCreditoLoja},
-    {"Vale Alimentação", mpValeAlimentacao},
-    {"Vale Refeição", mpValeRefeicao},
-    {"Vale Presente", mpValePresente},
-    {"Vale Combustível", mpValeCombustivel},
-    {"Outros", mpOutros}};
+constexpr ParCodigo<TpcnCodigoMP> kCodigoMPDescricao[] = {{"Dinheiro", mpDinheiro},
+                                                          {"Cheque", mpCheque},
+                                                          {"Cartão de Crédito", mpCartaodeCredito},
+                                                          {"Cartão de Débito", mpCartaodeDebito},
+                                                          {"Crédito Loja", mpCreditoLoja},
+                                                          {"Vale Alimentação", mpValeAlimentacao},
+                                                          {"Vale Refeição", mpValeRefeicao},
+                                                          {"Vale Presente", mpValePresente},
+                                                          {"Vale Combustível", mpValeCombustivel},
+                                                          {"Outros", mpOutros}};
 
 }  // namespace
 
-std::string IndicadorPagamentoParaTexto(TpcnIndicadorPagamento e) { return EnumeradoParaTexto(e, kIndicadorPagamento); }
+std::string IndicadorPagamentoParaTexto(TpcnIndicadorPagamento e) {
+    return EnumeradoParaTexto(e, kIndicadorPagamento);
+}
 TpcnIndicadorPagamento TextoParaIndicadorPagamento(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kIndicadorPagamento);
 }
@@ -302,19 +327,25 @@ TpcnTipoImpressao TextoParaTipoImpressao(bool& ok, std::string_view s) {
 }
 
 std::string TipoEmissaoParaTexto(TpcnTipoEmissao e) { return EnumeradoParaTexto(e, kTipoEmissao); }
-TpcnTipoEmissao TextoParaTipoEmissao(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kTipoEmissao); }
+TpcnTipoEmissao TextoParaTipoEmissao(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kTipoEmissao);
+}
 
 std::string TipoAmbienteParaTexto(TpcnTipoAmbiente e) { return EnumeradoParaTexto(e, kTipoAmbiente); }
 TpcnTipoAmbiente TextoParaTipoAmbiente(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kTipoAmbiente);
 }
 
-std::string ProcessoEmissaoParaTexto(TpcnProcessoEmissao e) { return EnumeradoParaTexto(e, kProcessoEmissao); }
+std::string ProcessoEmissaoParaTexto(TpcnProcessoEmissao e) {
+    return EnumeradoParaTexto(e, kProcessoEmissao);
+}
 TpcnProcessoEmissao TextoParaProcessoEmissao(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kProcessoEmissao);
 }
 
-std::string IndicadorEmissorParaTexto(TpcnIndicadorEmissor e) { return EnumeradoParaTexto(e, kIndicadorEmissor); }
+std::string IndicadorEmissorParaTexto(TpcnIndicadorEmissor e) {
+    return EnumeradoParaTexto(e, kIndicadorEmissor);
+}
 
 std::string IndicadorContinuacaoParaTexto(TpcnIndicadorContinuacao e) {
     return EnumeradoParaTexto(e, kIndicadorContinuacao);
@@ -327,23 +358,31 @@ TpcnSituacaoManifDest TextoParaSituacaoManifDest(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kSituacaoManifDest);
 }
 
-std::string DestinoOperacaoParaTexto(TpcnDestinoOperacao e) { return EnumeradoParaTexto(e, kDestinoOperacao); }
+std::string DestinoOperacaoParaTexto(TpcnDestinoOperacao e) {
+    return EnumeradoParaTexto(e, kDestinoOperacao);
+}
 TpcnDestinoOperacao TextoParaDestinoOperacao(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kDestinoOperacao);
 }
 
-std::string ConsumidorFinalParaTexto(TpcnConsumidorFinal e) { return EnumeradoParaTexto(e, kConsumidorFinal); }
+std::string ConsumidorFinalParaTexto(TpcnConsumidorFinal e) {
+    return EnumeradoParaTexto(e, kConsumidorFinal);
+}
 TpcnConsumidorFinal TextoParaConsumidorFinal(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kConsumidorFinal);
 }
 
-std::string PresencaCompradorParaTexto(TpcnPresencaComprador e) { return EnumeradoParaTexto(e, kPresencaComprador); }
+std::string PresencaCompradorParaTexto(TpcnPresencaComprador e) {
+    return EnumeradoParaTexto(e, kPresencaComprador);
+}
 TpcnPresencaComprador TextoParaPresencaComprador(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kPresencaComprador);
 }
 
 std::string IndIEDestParaTexto(TpcnindIEDest e) { return EnumeradoParaTexto(e, kIndIEDest); }
-TpcnindIEDest TextoParaIndIEDest(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kIndIEDest); }
+TpcnindIEDest TextoParaIndIEDest(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kIndIEDest);
+}
 
 std::string TipoViaTranspParaTexto(TpcnTipoViaTransp e) { return EnumeradoParaTexto(e, kTipoViaTransp); }
 TpcnTipoViaTransp TextoParaTipoViaTransp(bool& ok, std::string_view s) {
@@ -359,12 +398,18 @@ std::string TpIntegraParaTexto(TtpIntegra e) { return EnumeradoParaTexto(e, kTpI
 TtpIntegra TextoParaTpIntegra(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kTpIntegra); }
 
 std::string TipoAutorParaTexto(TpcnTipoAutor e) { return EnumeradoParaTexto(e, kTipoAutor); }
-TpcnTipoAutor TextoParaTipoAutor(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kTipoAutor); }
+TpcnTipoAutor TextoParaTipoAutor(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kTipoAutor);
+}
 
 std::string IndOperacaoParaTexto(TpcnIndOperacao e) { return EnumeradoParaTexto(e, kIndOperacao); }
-TpcnIndOperacao TextoParaIndOperacao(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kIndOperacao); }
+TpcnIndOperacao TextoParaIndOperacao(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kIndOperacao);
+}
 
-TSituacaoDFe TextoParaSituacaoDFe(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kSituacaoDFe); }
+TSituacaoDFe TextoParaSituacaoDFe(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kSituacaoDFe);
+}
 
 TpcteModal TextoParaModal(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kModal); }
 
@@ -399,7 +444,9 @@ std::string TpEventoParaNome(TpcnTpEvento e) {
     return nome;
 }
 
-std::string OrigemMercadoriaParaTexto(TpcnOrigemMercadoria e) { return EnumeradoParaTexto(e, kOrigemMercadoria); }
+std::string OrigemMercadoriaParaTexto(TpcnOrigemMercadoria e) {
+    return EnumeradoParaTexto(e, kOrigemMercadoria);
+}
 TpcnOrigemMercadoria TextoParaOrigemMercadoria(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kOrigemMercadoria);
 }
@@ -432,9 +479,13 @@ std::string CstPisParaTexto(TpcnCstPis e) { return EnumeradoParaTexto(e, kCstPis
 TpcnCstPis TextoParaCstPis(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kCstPis); }
 
 std::string CstCofinsParaTexto(TpcnCstCofins e) { return EnumeradoParaTexto(e, kCstCofins); }
-TpcnCstCofins TextoParaCstCofins(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kCstCofins); }
+TpcnCstCofins TextoParaCstCofins(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kCstCofins);
+}
 
-std::string IndicadorProcessoParaTexto(TpcnIndicadorProcesso e) { return EnumeradoParaTexto(e, kIndicadorProcesso); }
+std::string IndicadorProcessoParaTexto(TpcnIndicadorProcesso e) {
+    return EnumeradoParaTexto(e, kIndicadorProcesso);
+}
 TpcnIndicadorProcesso TextoParaIndicadorProcesso(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kIndicadorProcesso);
 }
@@ -445,7 +496,9 @@ TpcnIndicadorTotal TextoParaIndicadorTotal(bool& ok, std::string_view s) {
 }
 
 std::string ECFModRefParaTexto(TpcnECFModRef e) { return EnumeradoParaTexto(e, kECFModRef); }
-TpcnECFModRef TextoParaECFModRef(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kECFModRef); }
+TpcnECFModRef TextoParaECFModRef(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kECFModRef);
+}
 
 std::string ISSQNcSitTribParaTexto(TpcnISSQNcSitTrib e) { return EnumeradoParaTexto(e, kISSQNcSitTrib); }
 TpcnISSQNcSitTrib TextoParaISSQNcSitTrib(bool& ok, std::string_view s) {
@@ -464,7 +517,9 @@ TpcnRegTribISSQN TextoParaRegTribISSQN(bool& ok, std::string_view s) {
 }
 
 std::string IndRatISSQNParaTexto(TpcnindRatISSQN e) { return EnumeradoParaTexto(e, kIndRatISSQN); }
-TpcnindRatISSQN TextoParaIndRatISSQN(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kIndRatISSQN); }
+TpcnindRatISSQN TextoParaIndRatISSQN(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kIndRatISSQN);
+}
 
 std::string IndRegraParaTexto(TpcnindRegra e) { return EnumeradoParaTexto(e, kIndRegra); }
 TpcnindRegra TextoParaIndRegra(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kIndRegra); }
@@ -483,7 +538,9 @@ TpcnBandeiraCartao TextoParaBandeiraCartao(bool& ok, std::string_view s) {
 }
 
 std::string CSTIcmsParaTexto(TpcnCSTIcms e) { return EnumeradoParaTexto(e, kCSTIcmsParaTexto); }
-TpcnCSTIcms TextoParaCSTIcms(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kTextoParaCSTIcms); }
+TpcnCSTIcms TextoParaCSTIcms(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kTextoParaCSTIcms);
+}
 std::string CSTIcmsParaIdGrupo(TpcnCSTIcms e) { return EnumeradoParaTexto(e, kCSTIcmsIdGrupo); }
 
 std::string CSOSNIcmsParaTexto(TpcnCSOSNIcms e) { return EnumeradoParaTexto(e, kCSOSNIcmsParaTexto); }

@@ -93,7 +93,8 @@ PDV_ENUMERADO(TpcnIndicadorContinuacao, icNaoPossuiMaisDocumentos, icPossuiMaisD
 std::string IndicadorContinuacaoParaTexto(TpcnIndicadorContinuacao e);
 TpcnIndicadorContinuacao TextoParaIndicadorContinuacao(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcnSituacaoManifDest, smdSemManifestacao, smdConfirmada, smdDesconhecida, smdOperacaoNaoRealizada,
+PDV_ENUMERADO(TpcnSituacaoManifDest, smdSemManifestacao, smdConfirmada, smdDesconhecida,
+              smdOperacaoNaoRealizada,
               smdCiencia);  // cSitConf
 TpcnSituacaoManifDest TextoParaSituacaoManifDest(bool& ok, std::string_view s);
 
@@ -133,14 +134,16 @@ PDV_ENUMERADO(TpcnTipoAutor, taEmpresaEmitente, taEmpresaDestinataria, taEmpresa
 std::string TipoAutorParaTexto(TpcnTipoAutor e);
 TpcnTipoAutor TextoParaTipoAutor(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcnIndOperacao, ioConsultaCSC, ioNovoCSC, ioRevogaCSC);  // indOp of the NFC-e security-code service
+PDV_ENUMERADO(TpcnIndOperacao, ioConsultaCSC, ioNovoCSC,
+              ioRevogaCSC);  // indOp of the NFC-e security-code service
 std::string IndOperacaoParaTexto(TpcnIndOperacao e);
 TpcnIndOperacao TextoParaIndOperacao(bool& ok, std::string_view s);
 
 PDV_ENUMERADO(TSituacaoDFe, snAutorizado, snDenegado, snCancelado, snEncerrado);  // cSitNFe
 TSituacaoDFe TextoParaSituacaoDFe(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcteModal, mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal);  // modal
+PDV_ENUMERADO(TpcteModal, mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario,
+              mdMultimodal);  // modal
 TpcteModal TextoParaModal(bool& ok, std::string_view s);
 
 // The two letters of the federative unit of an IBGE state code; the empty
@@ -149,17 +152,17 @@ std::string SiglaUFPorCodigo(int codigo);
 
 // Event types, with their six-character codes.
 PDV_ENUMERADO(TpcnTpEvento, teNaoMapeado, teCCe, teCancelamento, teManifDestConfirmacao, teManifDestCiencia,
-              teManifDestDesconhecimento, teManifDestOperNaoRealizada, teEncerramento, teEPEC, teInclusaoCondutor,
-              teMultiModal, teRegistroPassagem, teRegistroPassagemBRId, teEPECNFe, teRegistroCTe,
-              teRegistroPassagemNFeCancelado, teRegistroPassagemNFeRFID, teCTeCancelado, teMDFeCancelado,
-              teVistoriaSuframa, tePedProrrog1, tePedProrrog2, teCanPedProrrog1, teCanPedProrrog2,
-              teEventoFiscoPP1, teEventoFiscoPP2, teEventoFiscoCPP1, teEventoFiscoCPP2, teRegistroPassagemNFe,
-              teConfInternalizacao, teCTeAutorizado, teMDFeAutorizado, tePrestDesacordo, teGTV,
-              teMDFeAutorizado2, teNaoEmbarque, teMDFeCancelado2, teMDFeAutorizadoComCTe, teRegPasNfeProMDFe,
-              teRegPasNfeProMDFeCte, teRegPasAutMDFeComCte, teCancelamentoMDFeAutComCTe, teAverbacaoExportacao,
-              teAutCteComplementar, teCancCteComplementar, teCTeSubstituicao, teCTeAnulacao, teLiberacaoEPEC,
-              teLiberacaoPrazoCanc, teAutorizadoRedespacho, teautorizadoRedespIntermed,
-              teAutorizadoSubcontratacao, teautorizadoServMultimodal);
+              teManifDestDesconhecimento, teManifDestOperNaoRealizada, teEncerramento, teEPEC,
+              teInclusaoCondutor, teMultiModal, teRegistroPassagem, teRegistroPassagemBRId, teEPECNFe,
+              teRegistroCTe, teRegistroPassagemNFeCancelado, teRegistroPassagemNFeRFID, teCTeCancelado,
+              teMDFeCancelado, teVistoriaSuframa, tePedProrrog1, tePedProrrog2, teCanPedProrrog1,
+              teCanPedProrrog2, teEventoFiscoPP1, teEventoFiscoPP2, teEventoFiscoCPP1, teEventoFiscoCPP2,
+              teRegistroPassagemNFe, teConfInternalizacao, teCTeAutorizado, teMDFeAutorizado,
+              tePrestDesacordo, teGTV, teMDFeAutorizado2, teNaoEmbarque, teMDFeCancelado2,
+              teMDFeAutorizadoComCTe, teRegPasNfeProMDFe, teRegPasNfeProMDFeCte, teRegPasAutMDFeComCte,
+              teCancelamentoMDFeAutComCTe, teAverbacaoExportacao, teAutCteComplementar, teCancCteComplementar,
+              teCTeSubstituicao, teCTeAnulacao, teLiberacaoEPEC, teLiberacaoPrazoCanc, teAutorizadoRedespacho,
+              teautorizadoRedespIntermed, teAutorizadoSubcontratacao, teautorizadoServMultimodal);
 // The event code ("110111"); the empty text outside the enumeration.
 std::string TpEventoParaTexto(TpcnTpEvento e);
 // The first type whose code equals the text (letter case ignored), ok true;
@@ -184,39 +187,41 @@ PDV_ENUMERADO(TpcnDeterminacaoBaseIcms, dbiMargemValorAgregado, dbiPauta, dbiPre
 std::string DeterminacaoBaseIcmsParaTexto(TpcnDeterminacaoBaseIcms e);
 TpcnDeterminacaoBaseIcms TextoParaDeterminacaoBaseIcms(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcnDeterminacaoBaseIcmsST, dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra,
-              dbisMargemValorAgregado, dbisPauta);  // modBCST
+PDV_ENUMERADO(TpcnDeterminacaoBaseIcmsST, dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva,
+              dbisListaNeutra, dbisMargemValorAgregado, dbisPauta);  // modBCST
 std::string DeterminacaoBaseIcmsSTParaTexto(TpcnDeterminacaoBaseIcmsST e);
 TpcnDeterminacaoBaseIcmsST TextoParaDeterminacaoBaseIcmsST(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcnMotivoDesoneracaoICMS, mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora,
-              mdiDiplomaticoConsular, mdiAmazoniaLivreComercio, mdiSuframa, mdiVendaOrgaosPublicos, mdiOutros,
-              mdiDeficienteCondutor, mdiDeficienteNaoCondutor, mdiOrgaoFomento, mdiOlimpiadaRio2016,
+PDV_ENUMERADO(TpcnMotivoDesoneracaoICMS, mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario,
+              mdiFrotistaLocadora, mdiDiplomaticoConsular, mdiAmazoniaLivreComercio, mdiSuframa,
+              mdiVendaOrgaosPublicos, mdiOutros, mdiDeficienteCondutor, mdiDeficienteNaoCondutor,
+              mdiOrgaoFomento, mdiOlimpiadaRio2016,
               mdiSolicitadoFisco);  // motDesICMS
 std::string MotivoDesoneracaoICMSParaTexto(TpcnMotivoDesoneracaoICMS e);
 TpcnMotivoDesoneracaoICMS TextoParaMotivoDesoneracaoICMS(bool& ok, std::string_view s);
 
 // CST of the IPI; the code is the two digits of the name.
-PDV_ENUMERADO(TpcnCstIpi, ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52, ipi53, ipi54,
-              ipi55);
+PDV_ENUMERADO(TpcnCstIpi, ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52, ipi53,
+              ipi54, ipi55);
 std::string CstIpiParaTexto(TpcnCstIpi e);
 TpcnCstIpi TextoParaCstIpi(bool& ok, std::string_view s);
 
 // CST of the PIS; the code is the two digits of the name.
-PDV_ENUMERADO(TpcnCstPis, pis01, pis02, pis03, pis04, pis05, pis06, pis07, pis08, pis09, pis49, pis50, pis51, pis52,
-              pis53, pis54, pis55, pis56, pis60, pis61, pis62, pis63, pis64, pis65, pis66, pis67, pis70, pis71,
-              pis72, pis73, pis74, pis75, pis98, pis99);
+PDV_ENUMERADO(TpcnCstPis, pis01, pis02, pis03, pis04, pis05, pis06, pis07, pis08, pis09, pis49, pis50, pis51,
+              pis52, pis53, pis54, pis55, pis56, pis60, pis61, pis62, pis63, pis64, pis65, pis66, pis67,
+              pis70, pis71, pis72, pis73, pis74, pis75, pis98, pis99);
 std::string CstPisParaTexto(TpcnCstPis e);
 TpcnCstPis TextoParaCstPis(bool& ok, std::string_view s);
 
 // CST of the COFINS; the code is the two digits of the name.
-PDV_ENUMERADO(TpcnCstCofins, cof01, cof02, cof03, cof04, cof05, cof06, cof07, cof08, cof09, cof49, cof50, cof51,
-              cof52, cof53, cof54, cof55, cof56, cof60, cof61, cof62, cof63, cof64, cof65, cof66, cof67, cof70,
-              cof71, cof72, cof73, cof74, cof75, cof98, cof99);
+PDV_ENUMERADO(TpcnCstCofins, cof01, cof02, cof03, cof04, cof05, cof06, cof07, cof08, cof09, cof49, cof50,
+              cof51, cof52, cof53, cof54, cof55, cof56, cof60, cof61, cof62, cof63, cof64, cof65, cof66,
+              cof67, cof70, cof71, cof72, cof73, cof74, cof75, cof98, cof99);
 std::string CstCofinsParaTexto(TpcnCstCofins e);
 TpcnCstCofins TextoParaCstCofins(bool& ok, std::string_view s);
 
-PDV_ENUMERADO(TpcnIndicadorProcesso, ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros);  // indProc
+PDV_ENUMERADO(TpcnIndicadorProcesso, ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB,
+              ipOutros);  // indProc
 std::string IndicadorProcessoParaTexto(TpcnIndicadorProcesso e);
 TpcnIndicadorProcesso TextoParaIndicadorProcesso(bool& ok, std::string_view s);
 
@@ -280,8 +285,8 @@ TpcnBandeiraCartao TextoParaBandeiraCartao(bool& ok, std::string_view s);
 // repass situations write the plain code ("10", "41" ...) but are read from
 // "10part", "90part", "41rep" and "60rep"; cstICMSOutraUF writes "90" and is
 // read from "91"; cst45 and cstVazio have no code.
-PDV_ENUMERADO(TpcnCSTIcms, cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81,
-              cst90, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN, cstRep60);
+PDV_ENUMERADO(TpcnCSTIcms, cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80,
+              cst81, cst90, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN, cstRep60);
 std::string CSTIcmsParaTexto(TpcnCSTIcms e);
 TpcnCSTIcms TextoParaCSTIcms(bool& ok, std::string_view s);
 // Suffix of the layout identifier of the situation's ICMS group (the writer

@@ -24,7 +24,8 @@ using enum TpcnModeloDF;
 constexpr ParCodigo<TpcnModeloDF> kModeloDF[] = {{"55", moNFe}, {"65", moNFCe}};
 
 using enum TpcnVersaoDF;
-constexpr ParCodigo<TpcnVersaoDF> kVersaoDF[] = {{"2.00", ve200}, {"3.00", ve300}, {"3.10", ve310}, {"4.00", ve400}};
+constexpr ParCodigo<TpcnVersaoDF> kVersaoDF[] = {
+    {"2.00", ve200}, {"3.00", ve300}, {"3.10", ve310}, {"4.00", ve400}};
 
 using enum TpcnTipoOperacao;
 constexpr ParCodigo<TpcnTipoOperacao> kTipoOperacao[] = {
@@ -67,9 +68,9 @@ constexpr ParCodigo<TLayOut> kServicos[] = {{"NfeRecepcao", LayNfeRecepcao},
 using enum TSchemaNFe;
 // Indexed by the ordinal of TLayOut.
 constexpr std::array<TSchemaNFe, QuantidadeElementos<TLayOut>()> kSchemaDoLayOut = {
-    schNfe,         schconsReciNFe, schcancNFe,    schInutNFe,     schconsSitNFe, schconsStatServ,
-    schconsCad,     schenvEvento,   schenvEvento,  schenvEvento,   schconsNFeDest, schdownloadNFe,
-    schNfe,         schretEnviNFe,  schadmCscNFCe, schdistDFeInt,  scheventoEPEC};
+    schNfe,     schconsReciNFe, schcancNFe,    schInutNFe,    schconsSitNFe,  schconsStatServ,
+    schconsCad, schenvEvento,   schenvEvento,  schenvEvento,  schconsNFeDest, schdownloadNFe,
+    schNfe,     schretEnviNFe,  schadmCscNFCe, schdistDFeInt, scheventoEPEC};
 static_assert(kSchemaDoLayOut.back() == scheventoEPEC, "one schema per service");
 
 }  // namespace
@@ -88,9 +89,12 @@ std::string VersaoQrCodeParaTexto(TpcnVersaoQrCode e) { return EnumeradoParaText
 
 int VersaoQrCodeParaNumero(TpcnVersaoQrCode e) {
     switch (e) {
-        case veqr000: return 0;
-        case veqr100: return 1;
-        case veqr200: return 2;
+        case veqr000:
+            return 0;
+        case veqr100:
+            return 1;
+        case veqr200:
+            return 2;
     }
     return 0;
 }
@@ -103,10 +107,14 @@ std::string VersaoDFParaTexto(TpcnVersaoDF e) { return EnumeradoParaTexto(e, kVe
 
 double VersaoDFParaNumero(TpcnVersaoDF e) {
     switch (e) {
-        case ve200: return 2.00;
-        case ve300: return 3.00;
-        case ve310: return 3.10;
-        case ve400: return 4.00;
+        case ve200:
+            return 2.00;
+        case ve300:
+            return 3.00;
+        case ve310:
+            return 3.10;
+        case ve400:
+            return 4.00;
     }
     return 0;
 }
@@ -126,7 +134,9 @@ TpcnTipoOperacao TextoParaTipoOperacao(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kTipoOperacao);
 }
 
-std::string CondicaoVeiculoParaTexto(TpcnCondicaoVeiculo e) { return EnumeradoParaTexto(e, kCondicaoVeiculo); }
+std::string CondicaoVeiculoParaTexto(TpcnCondicaoVeiculo e) {
+    return EnumeradoParaTexto(e, kCondicaoVeiculo);
+}
 TpcnCondicaoVeiculo TextoParaCondicaoVeiculo(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kCondicaoVeiculo);
 }
@@ -135,9 +145,13 @@ std::string TipoArmaParaTexto(TpcnTipoArma e) { return EnumeradoParaTexto(e, kTi
 TpcnTipoArma TextoParaTipoArma(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kTipoArma); }
 
 std::string IndEscalaParaTexto(TpcnIndEscala e) { return EnumeradoParaTexto(e, kIndEscala); }
-TpcnIndEscala TextoParaIndEscala(bool& ok, std::string_view s) { return TextoParaEnumerado(ok, s, kIndEscala); }
+TpcnIndEscala TextoParaIndEscala(bool& ok, std::string_view s) {
+    return TextoParaEnumerado(ok, s, kIndEscala);
+}
 
-std::string ModalidadeFreteParaTexto(TpcnModalidadeFrete e) { return EnumeradoParaTexto(e, kModalidadeFrete); }
+std::string ModalidadeFreteParaTexto(TpcnModalidadeFrete e) {
+    return EnumeradoParaTexto(e, kModalidadeFrete);
+}
 TpcnModalidadeFrete TextoParaModalidadeFrete(bool& ok, std::string_view s) {
     return TextoParaEnumerado(ok, s, kModalidadeFrete);
 }

@@ -82,10 +82,10 @@ std::string SchemaParaTexto(TSchemaNFe e);
 std::optional<TSchemaNFe> TextoParaSchema(std::string_view s);
 
 // The services of the NF-e.
-PDV_ENUMERADO(TLayOut, LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao, LayNfeConsulta,
-              LayNfeStatusServico, LayNfeCadastro, LayNFeCCe, LayNFeEvento, LayNFeEventoAN, LayNFeConsNFeDest,
-              LayNFeDownloadNFe, LayNfeAutorizacao, LayNfeRetAutorizacao, LayAdministrarCSCNFCe, LayDistDFeInt,
-              LayNFCeEPEC);
+PDV_ENUMERADO(TLayOut, LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao,
+              LayNfeConsulta, LayNfeStatusServico, LayNfeCadastro, LayNFeCCe, LayNFeEvento, LayNFeEventoAN,
+              LayNFeConsNFeDest, LayNFeDownloadNFe, LayNfeAutorizacao, LayNfeRetAutorizacao,
+              LayAdministrarCSCNFCe, LayDistDFeInt, LayNFCeEPEC);
 // The service's name in the endpoint table ("NfeStatusServico").
 std::string LayOutParaServico(TLayOut e);
 // The three event layouts share "RecepcaoEvento", which reads as LayNFeEventoAN.
@@ -95,7 +95,7 @@ TSchemaNFe LayOutParaSchema(TLayOut e);
 
 // What the NF-e component is doing, announced through its status-change event.
 PDV_ENUMERADO(TStatusVIVaNFe, stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta,
-              stNFeCancelamento, stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento,
-              stConsNFeDest, stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService);
+              stNFeCancelamento, stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe,
+              stNFeEvento, stConsNFeDest, stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService);
 
 }  // namespace pdv

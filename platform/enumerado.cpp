@@ -3,7 +3,9 @@
 namespace pdv {
 
 namespace {
-constexpr char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char MinusculaAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 bool IgualSemCaixaAscii(std::string_view a, std::string_view b) {

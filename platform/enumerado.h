@@ -93,7 +93,8 @@ std::optional<E> ElementoPorNome(std::string_view nome) {
 // enumeration, so that a stored number never becomes an invalid element.
 template <class E>
 constexpr std::optional<E> ElementoPorOrdinal(long long ordinal) {
-    if (ordinal < 0 || static_cast<unsigned long long>(ordinal) >= QuantidadeElementos<E>()) return std::nullopt;
+    if (ordinal < 0 || static_cast<unsigned long long>(ordinal) >= QuantidadeElementos<E>())
+        return std::nullopt;
     return static_cast<E>(ordinal);
 }
 

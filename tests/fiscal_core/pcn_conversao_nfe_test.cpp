@@ -23,8 +23,8 @@ TEST(ConversaoNFe, CodeLists) {
     VerificarLista<TpcnIndicadorNFe>(
         {{"inTodas", "0"}, {"inSemManifestacaoComCiencia", "1"}, {"inSemManifestacaoSemCiencia", "2"}},
         IndicadorNFeParaTexto, nullptr);
-    VerificarLista<TpcnVersaoQrCode>({{"veqr000", "0"}, {"veqr100", "1"}, {"veqr200", "2"}}, VersaoQrCodeParaTexto,
-                                     nullptr);
+    VerificarLista<TpcnVersaoQrCode>({{"veqr000", "0"}, {"veqr100", "1"}, {"veqr200", "2"}},
+                                     VersaoQrCodeParaTexto, nullptr);
     VerificarLista<TpcnModeloDF>({{"moNFe", "55"}, {"moNFCe", "65"}}, ModeloDFParaTexto, TextoParaModeloDF);
     VerificarLista<TpcnVersaoDF>({{"ve200", "2.00"}, {"ve300", "3.00"}, {"ve310", "3.10"}, {"ve400", "4.00"}},
                                  VersaoDFParaTexto, nullptr);
@@ -70,10 +70,10 @@ TEST(ConversaoNFe, NumbersAndNames) {
     EXPECT_EQ(VersaoDFParaNumero(static_cast<TpcnVersaoDF>(4)), 0.0);
 
     const std::pair<double, TpcnVersaoDF> faixas[] = {
-        {0.0, TpcnVersaoDF::ve200},    {1.10, TpcnVersaoDF::ve200},   {2.00, TpcnVersaoDF::ve200},
-        {2.99, TpcnVersaoDF::ve200},   {3.00, TpcnVersaoDF::ve300},   {3.0999, TpcnVersaoDF::ve300},
-        {3.1, TpcnVersaoDF::ve310},    {3.10, TpcnVersaoDF::ve310},   {3.99, TpcnVersaoDF::ve310},
-        {4.00, TpcnVersaoDF::ve400},   {4.1, TpcnVersaoDF::ve400},    {-1.0, TpcnVersaoDF::ve200}};
+        {0.0, TpcnVersaoDF::ve200},  {1.10, TpcnVersaoDF::ve200}, {2.00, TpcnVersaoDF::ve200},
+        {2.99, TpcnVersaoDF::ve200}, {3.00, TpcnVersaoDF::ve300}, {3.0999, TpcnVersaoDF::ve300},
+        {3.1, TpcnVersaoDF::ve310},  {3.10, TpcnVersaoDF::ve310}, {3.99, TpcnVersaoDF::ve310},
+        {4.00, TpcnVersaoDF::ve400}, {4.1, TpcnVersaoDF::ve400},  {-1.0, TpcnVersaoDF::ve200}};
     for (const auto& [numero, versao] : faixas) {
         bool ok = false;
         EXPECT_EQ(NumeroParaVersaoDF(ok, numero), versao) << numero;
@@ -118,18 +118,22 @@ TEST(ConversaoNFe, ServicesAndTheirSchemas) {
     EXPECT_FALSE(ok);
 }
 
-const std::vector<std::string_view> kSchemas = {
-    "schErro",        "schNfe",          "schcancNFe",     "schInutNFe",    "schEnvCCe",      "schEnvEventoCancNFe",
-    "schEnvConfRecebto", "schEnvEPEC",   "schresNFe",      "schresEvento",  "schprocNFe",     "schprocEventoNFe",
-    "schconsReciNFe", "schconsSitNFe",   "schconsStatServ", "schconsCad",   "schenvEvento",   "schconsNFeDest",
-    "schdownloadNFe", "schretEnviNFe",   "schadmCscNFCe",  "schdistDFeInt", "scheventoEPEC"};
+const std::vector<std::string_view> kSchemas = {"schErro",           "schNfe",        "schcancNFe",
+                                                "schInutNFe",        "schEnvCCe",     "schEnvEventoCancNFe",
+                                                "schEnvConfRecebto", "schEnvEPEC",    "schresNFe",
+                                                "schresEvento",      "schprocNFe",    "schprocEventoNFe",
+                                                "schconsReciNFe",    "schconsSitNFe", "schconsStatServ",
+                                                "schconsCad",        "schenvEvento",  "schconsNFeDest",
+                                                "schdownloadNFe",    "schretEnviNFe", "schadmCscNFCe",
+                                                "schdistDFeInt",     "scheventoEPEC"};
 
 TEST(ConversaoNFe, PlainEnumerations) {
     VerificarElementos<TSchemaNFe>(kSchemas);
     VerificarElementos<TStatusVIVaNFe>({"stIdle", "stNFeStatusServico", "stNFeRecepcao", "stNFeRetRecepcao",
-                                        "stNFeConsulta", "stNFeCancelamento", "stNFeInutilizacao", "stNFeRecibo",
-                                        "stNFeCadastro", "stNFeEmail", "stNFeCCe", "stNFeEvento", "stConsNFeDest",
-                                        "stDownloadNFe", "stAdmCSCNFCe", "stDistDFeInt", "stEnvioWebService"});
+                                        "stNFeConsulta", "stNFeCancelamento", "stNFeInutilizacao",
+                                        "stNFeRecibo", "stNFeCadastro", "stNFeEmail", "stNFeCCe",
+                                        "stNFeEvento", "stConsNFeDest", "stDownloadNFe", "stAdmCSCNFCe",
+                                        "stDistDFeInt", "stEnvioWebService"});
 }
 
 TEST(ConversaoNFe, SchemaNames) {
@@ -145,9 +149,9 @@ TEST(ConversaoNFe, SchemaNames) {
     const std::pair<std::string_view, std::optional<TSchemaNFe>> casos[] = {
         {"resNFe_v1.01.xsd", TSchemaNFe::schresNFe},
         {"procEventoNFe_v1.00.xsd", TSchemaNFe::schprocEventoNFe},
-        {"NFE_v4.00.xsd", TSchemaNFe::schNfe},           // the lookup ignores case
+        {"NFE_v4.00.xsd", TSchemaNFe::schNfe},  // the lookup ignores case
         {"schNFe", TSchemaNFe::schNfe},
-        {"SchNfe", std::nullopt},                        // "Sch" is no prefix: "schSchNfe"
+        {"SchNfe", std::nullopt},  // "Sch" is no prefix: "schSchNfe"
         {"envEventoCancNFe", TSchemaNFe::schEnvEventoCancNFe},
         {"enviNFe_v4.00.xsd", std::nullopt},
         {"leiauteNFe_v4.00.xsd", std::nullopt},

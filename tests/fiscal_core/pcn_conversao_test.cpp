@@ -16,7 +16,8 @@ using test::VerificarLista;
 TEST(Conversao, MechanismTakesLastPairAndFallsBackToFirst) {
     enum class Cor { azul, verde, vermelho };
     // verde twice, vermelho absent, "V" twice.
-    constexpr ParCodigo<Cor> pares[] = {{"A", Cor::azul}, {"V", Cor::verde}, {"G", Cor::verde}, {"v", Cor::azul}};
+    constexpr ParCodigo<Cor> pares[] = {
+        {"A", Cor::azul}, {"V", Cor::verde}, {"G", Cor::verde}, {"v", Cor::azul}};
     EXPECT_EQ(EnumeradoParaTexto(Cor::verde, pares), "G");
     EXPECT_EQ(EnumeradoParaTexto(Cor::vermelho, pares), "");
     bool ok = false;
@@ -32,19 +33,21 @@ TEST(Conversao, MechanismTakesLastPairAndFallsBackToFirst) {
 }
 
 TEST(Conversao, EnumerationsWithoutConverters) {
-    VerificarElementos<TpcnTipoCampo>({"tcStr", "tcInt", "tcDat", "tcDatHor", "tcEsp", "tcDe2", "tcDe3", "tcDe4",
-                                       "tcDe10", "tcHor", "tcDe6", "tcDatCFe", "tcHorCFe", "tcDatVcto",
-                                       "tcDatHorCFe", "tcBoolStr", "tcStrOrig", "tcNumStr"});
+    VerificarElementos<TpcnTipoCampo>({"tcStr", "tcInt", "tcDat", "tcDatHor", "tcEsp", "tcDe2", "tcDe3",
+                                       "tcDe4", "tcDe10", "tcHor", "tcDe6", "tcDatCFe", "tcHorCFe",
+                                       "tcDatVcto", "tcDatHorCFe", "tcBoolStr", "tcStrOrig", "tcNumStr"});
     VerificarElementos<TpcnFormatoGravacao>({"fgXML", "fgTXT"});
-    VerificarElementos<TpcnTagAssinatura>({"taSempre", "taNunca", "taSomenteSeAssinada", "taSomenteParaNaoAssinada"});
+    VerificarElementos<TpcnTagAssinatura>(
+        {"taSempre", "taNunca", "taSomenteSeAssinada", "taSomenteParaNaoAssinada"});
     VerificarElementos<TDetFormato>({"tdetInteger", "tdetMascara"});
     VerificarElementos<TPosRecibo>({"prCabecalho", "prRodape", "prEsquerda"});
     VerificarElementos<TpcnindISSRet>({"iirSim", "iirNao"});
 }
 
 TEST(Conversao, IdentificationAndTransportLists) {
-    VerificarLista<TpcnIndicadorPagamento>({{"ipVista", "0"}, {"ipPrazo", "1"}, {"ipOutras", "2"}, {"ipNenhum", ""}},
-                                           IndicadorPagamentoParaTexto, TextoParaIndicadorPagamento);
+    VerificarLista<TpcnIndicadorPagamento>(
+        {{"ipVista", "0"}, {"ipPrazo", "1"}, {"ipOutras", "2"}, {"ipNenhum", ""}},
+        IndicadorPagamentoParaTexto, TextoParaIndicadorPagamento);
     VerificarLista<TpcnTipoImpressao>({{"tiSemGeracao", "0"},
                                        {"tiRetrato", "1"},
                                        {"tiPaisagem", "2"},
@@ -69,10 +72,11 @@ TEST(Conversao, IdentificationAndTransportLists) {
                                          {"peAvulsaContribuinte", "2"},
                                          {"peContribuinteAplicativoFisco", "3"}},
                                         ProcessoEmissaoParaTexto, TextoParaProcessoEmissao);
-    VerificarLista<TpcnIndicadorEmissor>({{"ieTodos", "0"}, {"ieRaizCNPJDiferente", "1"}}, IndicadorEmissorParaTexto,
-                                         nullptr);
-    VerificarLista<TpcnIndicadorContinuacao>({{"icNaoPossuiMaisDocumentos", "0"}, {"icPossuiMaisDocumentos", "1"}},
-                                             IndicadorContinuacaoParaTexto, TextoParaIndicadorContinuacao);
+    VerificarLista<TpcnIndicadorEmissor>({{"ieTodos", "0"}, {"ieRaizCNPJDiferente", "1"}},
+                                         IndicadorEmissorParaTexto, nullptr);
+    VerificarLista<TpcnIndicadorContinuacao>(
+        {{"icNaoPossuiMaisDocumentos", "0"}, {"icPossuiMaisDocumentos", "1"}}, IndicadorContinuacaoParaTexto,
+        TextoParaIndicadorContinuacao);
     VerificarLista<TpcnSituacaoManifDest>({{"smdSemManifestacao", "0"},
                                            {"smdConfirmada", "1"},
                                            {"smdDesconhecida", "2"},
@@ -81,8 +85,8 @@ TEST(Conversao, IdentificationAndTransportLists) {
                                           nullptr, TextoParaSituacaoManifDest);
     VerificarLista<TpcnDestinoOperacao>({{"doInterna", "1"}, {"doInterestadual", "2"}, {"doExterior", "3"}},
                                         DestinoOperacaoParaTexto, TextoParaDestinoOperacao);
-    VerificarLista<TpcnConsumidorFinal>({{"cfNao", "0"}, {"cfConsumidorFinal", "1"}}, ConsumidorFinalParaTexto,
-                                        TextoParaConsumidorFinal);
+    VerificarLista<TpcnConsumidorFinal>({{"cfNao", "0"}, {"cfConsumidorFinal", "1"}},
+                                        ConsumidorFinalParaTexto, TextoParaConsumidorFinal);
     VerificarLista<TpcnPresencaComprador>({{"pcNao", "0"},
                                            {"pcPresencial", "1"},
                                            {"pcInternet", "2"},
@@ -145,9 +149,10 @@ TEST(Conversao, WholeCodesOnly) {
 
 TEST(Conversao, SiglaUFPorCodigo) {
     const std::pair<int, const char*> ufs[] = {
-        {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"}, {32, "ES"}, {52, "GO"},
-        {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"}, {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"},
-        {33, "RJ"}, {24, "RN"}, {43, "RS"}, {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}};
+        {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"},
+        {32, "ES"}, {52, "GO"}, {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"},
+        {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"}, {33, "RJ"}, {24, "RN"}, {43, "RS"},
+        {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}};
     for (const auto& [codigo, sigla] : ufs) EXPECT_EQ(SiglaUFPorCodigo(codigo), sigla) << codigo;
     // 90 and 91 ("DF" elsewhere) are no state here.
     for (int codigo : {0, -23, 10, 90, 91, 99, 230}) EXPECT_EQ(SiglaUFPorCodigo(codigo), "") << codigo;
@@ -259,7 +264,8 @@ TEST(Conversao, TaxLists) {
                                                 {"dbisListaNeutra", "3"},
                                                 {"dbisMargemValorAgregado", "4"},
                                                 {"dbisPauta", "5"}},
-                                               DeterminacaoBaseIcmsSTParaTexto, TextoParaDeterminacaoBaseIcmsST);
+                                               DeterminacaoBaseIcmsSTParaTexto,
+                                               TextoParaDeterminacaoBaseIcmsST);
     VerificarLista<TpcnMotivoDesoneracaoICMS>({{"mdiTaxi", "1"},
                                                {"mdiDeficienteFisico", "2"},
                                                {"mdiProdutorAgropecuario", "3"},
@@ -330,19 +336,22 @@ TEST(Conversao, TaxLists) {
                              {"crtRegimeNormal", "3"}},
                             CRTParaTexto, TextoParaCRT,
                             {"crtSimplesNacional", "crtSimplesExcessoReceita", "crtRegimeNormal"});
-    VerificarLista<TpcnRegTrib>({{"RTRegimeNormal", "0"}, {"RTSimplesNacional", "1"}, {"RTRegimeNormal", "3"}},
-                                RegTribParaTexto, TextoParaRegTrib, {"RTSimplesNacional", "RTRegimeNormal"});
-    VerificarLista<TpcnRegTribISSQN>({{"RTISSNenhum", "0"},
-                                      {"RTISSMicroempresaMunicipal", "1"},
-                                      {"RTISSEstimativa", "2"},
-                                      {"RTISSSociedadeProfissionais", "3"},
-                                      {"RTISSCooperativa", "4"},
-                                      {"RTISSMEI", "5"},
-                                      {"RTISSMEEPP", "6"}},
-                                     RegTribISSQNParaTexto, TextoParaRegTribISSQN,
-                                     {"RTISSMicroempresaMunicipal", "RTISSEstimativa", "RTISSSociedadeProfissionais",
-                                      "RTISSCooperativa", "RTISSMEI", "RTISSMEEPP", "RTISSNenhum"});
-    VerificarLista<TpcnindRatISSQN>({{"irSim", "S"}, {"irNao", "N"}}, IndRatISSQNParaTexto, TextoParaIndRatISSQN);
+    VerificarLista<TpcnRegTrib>(
+        {{"RTRegimeNormal", "0"}, {"RTSimplesNacional", "1"}, {"RTRegimeNormal", "3"}}, RegTribParaTexto,
+        TextoParaRegTrib, {"RTSimplesNacional", "RTRegimeNormal"});
+    VerificarLista<TpcnRegTribISSQN>(
+        {{"RTISSNenhum", "0"},
+         {"RTISSMicroempresaMunicipal", "1"},
+         {"RTISSEstimativa", "2"},
+         {"RTISSSociedadeProfissionais", "3"},
+         {"RTISSCooperativa", "4"},
+         {"RTISSMEI", "5"},
+         {"RTISSMEEPP", "6"}},
+        RegTribISSQNParaTexto, TextoParaRegTribISSQN,
+        {"RTISSMicroempresaMunicipal", "RTISSEstimativa", "RTISSSociedadeProfissionais", "RTISSCooperativa",
+         "RTISSMEI", "RTISSMEEPP", "RTISSNenhum"});
+    VerificarLista<TpcnindRatISSQN>({{"irSim", "S"}, {"irNao", "N"}}, IndRatISSQNParaTexto,
+                                    TextoParaIndRatISSQN);
     VerificarLista<TpcnindRegra>({{"irArredondamento", "A"}, {"irTruncamento", "T"}}, IndRegraParaTexto,
                                  TextoParaIndRegra);
     VerificarLista<TpcnindISS>({{"iiExigivel", "1"},
@@ -353,7 +362,8 @@ TEST(Conversao, TaxLists) {
                                 {"iiExigSuspDecisaoJudicial", "6"},
                                 {"iiExigSuspProcessoAdm", "7"}},
                                IndISSParaTexto, TextoParaIndISS);
-    VerificarLista<TpcnindIncentivo>({{"iiSim", "1"}, {"iiNao", "2"}}, IndIncentivoParaTexto, TextoParaIndIncentivo);
+    VerificarLista<TpcnindIncentivo>({{"iiSim", "1"}, {"iiNao", "2"}}, IndIncentivoParaTexto,
+                                     TextoParaIndIncentivo);
     VerificarLista<TpcnBandeiraCartao>({{"bcVisa", "01"},
                                         {"bcMasterCard", "02"},
                                         {"bcAmericanExpress", "03"},
@@ -384,19 +394,31 @@ TEST(Conversao, TwoCodesOfOneElement) {
 }
 
 const std::vector<std::string_view> kElementosCST = {
-    "cst00", "cst10", "cst20",     "cst30",     "cst40",    "cst41",    "cst45",          "cst50",
-    "cst51", "cst60", "cst70",     "cst80",     "cst81",    "cst90",    "cstPart10",      "cstPart90",
-    "cstRep41", "cstVazio", "cstICMSOutraUF", "cstICMSSN", "cstRep60"};
+    "cst00",     "cst10",     "cst20",    "cst30",    "cst40",          "cst41",     "cst45",
+    "cst50",     "cst51",     "cst60",    "cst70",    "cst80",          "cst81",     "cst90",
+    "cstPart10", "cstPart90", "cstRep41", "cstVazio", "cstICMSOutraUF", "cstICMSSN", "cstRep60"};
 
 TEST(Conversao, IcmsSituation) {
     // Element to code, and the group identifier suffix (elements without
     // either are left out of the rows).
-    VerificarLista<TpcnCSTIcms>({{"cst00", "00"},     {"cst10", "10"},     {"cst20", "20"},
-                                 {"cst30", "30"},     {"cst40", "40"},     {"cst41", "41"},
-                                 {"cst50", "50"},     {"cst51", "51"},     {"cst60", "60"},
-                                 {"cst70", "70"},     {"cst80", "80"},     {"cst81", "81"},
-                                 {"cst90", "90"},     {"cstPart10", "10"}, {"cstPart90", "90"},
-                                 {"cstRep41", "41"},  {"cstICMSOutraUF", "90"}, {"cstICMSSN", "SN"},
+    VerificarLista<TpcnCSTIcms>({{"cst00", "00"},
+                                 {"cst10", "10"},
+                                 {"cst20", "20"},
+                                 {"cst30", "30"},
+                                 {"cst40", "40"},
+                                 {"cst41", "41"},
+                                 {"cst50", "50"},
+                                 {"cst51", "51"},
+                                 {"cst60", "60"},
+                                 {"cst70", "70"},
+                                 {"cst80", "80"},
+                                 {"cst81", "81"},
+                                 {"cst90", "90"},
+                                 {"cstPart10", "10"},
+                                 {"cstPart90", "90"},
+                                 {"cstRep41", "41"},
+                                 {"cstICMSOutraUF", "90"},
+                                 {"cstICMSSN", "SN"},
                                  {"cstRep60", "60"}},
                                 CSTIcmsParaTexto, nullptr, kElementosCST);
     VerificarLista<TpcnCSTIcms>({{"cst00", "02"},

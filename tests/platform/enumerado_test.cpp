@@ -39,7 +39,7 @@ TEST(Enumerado, CaseFoldingIsAsciiOnly) {
     EXPECT_FALSE(IgualSemCaixaAscii("ab", "abc"));
     EXPECT_FALSE(IgualSemCaixaAscii("ação", "AÇÃO"));  // accented letters are not folded
     EXPECT_TRUE(IgualSemCaixaAscii("ação", "AçãO"));
-    EXPECT_FALSE(IgualSemCaixaAscii("[", "{"));        // '[' is not 'A' - 'a' away from a letter
+    EXPECT_FALSE(IgualSemCaixaAscii("[", "{"));  // '[' is not 'A' - 'a' away from a letter
     EXPECT_FALSE(IgualSemCaixaAscii("@", "`"));
 }
 
