@@ -427,7 +427,7 @@ std::string TpEventoParaTexto(TpcnTpEvento e) {
 TpcnTpEvento TextoParaTpEvento(bool& ok, std::string_view s) {
     // First match, unlike the pair lists.
     for (std::size_t i = 0; i < kCodigosEvento.size(); ++i) {
-        if (IgualSemCaixaAscii(kCodigosEvento[i], s)) {
+        if (IgualSemCaixa(kCodigosEvento[i], s)) {
             ok = true;
             return static_cast<TpcnTpEvento>(i);
         }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/enumerado.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
@@ -35,7 +36,7 @@ std::string EnumeradoParaTexto(E elemento, const ParCodigo<E> (&pares)[N]) {
 template <class E, std::size_t N>
 E TextoParaEnumerado(bool& ok, std::string_view texto, const ParCodigo<E> (&pares)[N]) {
     for (std::size_t i = N; i-- > 0;) {
-        if (IgualSemCaixaAscii(pares[i].codigo, texto)) {
+        if (IgualSemCaixa(pares[i].codigo, texto)) {
             ok = true;
             return pares[i].elemento;
         }

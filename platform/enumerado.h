@@ -9,12 +9,9 @@
 #include <optional>
 #include <string_view>
 
-namespace pdv {
+#include "platform/texto.h"
 
-// Compares two texts with the ASCII letters folded to one case; every other
-// byte must be equal. Codes and element names are ASCII, and the process
-// locale must never decide how they compare.
-bool IgualSemCaixaAscii(std::string_view a, std::string_view b);
+namespace pdv {
 
 // The element names of an enumeration, in ordinal order (`nomes`).
 // Specialised by PDV_ENUMERADO.
@@ -85,7 +82,7 @@ template <class E>
 std::optional<E> ElementoPorNome(std::string_view nome) {
     const auto& nomes = NomesEnumerado<E>::nomes;
     for (std::size_t i = 0; i < nomes.size(); ++i)
-        if (IgualSemCaixaAscii(nomes[i], nome)) return static_cast<E>(i);
+        if (IgualSemCaixa(nomes[i], nome)) return static_cast<E>(i);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/enumerado.h"
+#include "platform/texto.h"
 
 namespace pdv::test {
 
@@ -18,14 +19,6 @@ struct Par {
     std::string_view elemento;
     std::string_view codigo;
 };
-
-inline bool MesmoCodigo(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The enumeration has exactly these elements, in this order, and each name
 // finds its element again.
@@ -77,13 +70,13 @@ void VerificarLista(const std::vector<Par>& pares, ParaTextoFn<E> paraTexto, Tex
     if (textoPara) {
         auto conhecido = [&](std::string_view c) {
             for (const Par& p : pares)
-                if (MesmoCodigo(p.codigo, c)) return true;
+                if (IgualSemCaixa(p.codigo, c)) return true;
             return false;
         };
         for (const Par& p : pares) {
             std::string_view esperado;  // the last pair with this code
             for (const Par& q : pares)
-                if (MesmoCodigo(q.codigo, p.codigo)) esperado = q.elemento;
+                if (IgualSemCaixa(q.codigo, p.codigo)) esperado = q.elemento;
             std::string baixa(p.codigo), alta(p.codigo);
             for (char& c : baixa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             for (char& c : alta) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -32,16 +32,5 @@ TEST(Enumerado, LookupByNameAndOrdinal) {
     EXPECT_EQ(ElementoPorOrdinal<TTesteCor>(1LL << 40), std::nullopt);
 }
 
-TEST(Enumerado, CaseFoldingIsAsciiOnly) {
-    EXPECT_TRUE(IgualSemCaixaAscii("10part", "10PART"));
-    EXPECT_TRUE(IgualSemCaixaAscii("", ""));
-    EXPECT_FALSE(IgualSemCaixaAscii("2B", "2C"));
-    EXPECT_FALSE(IgualSemCaixaAscii("ab", "abc"));
-    EXPECT_FALSE(IgualSemCaixaAscii("ação", "AÇÃO"));  // accented letters are not folded
-    EXPECT_TRUE(IgualSemCaixaAscii("ação", "AçãO"));
-    EXPECT_FALSE(IgualSemCaixaAscii("[", "{"));  // '[' is not 'A' - 'a' away from a letter
-    EXPECT_FALSE(IgualSemCaixaAscii("@", "`"));
-}
-
 }  // namespace
 }  // namespace pdv
