@@ -51,13 +51,7 @@ void TCanalSerial::Conectar(const std::string& porta) {
     Status(TCanalStatusMotivo::Abrir, porta);
 }
 
-void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool softflow, bool hardflow) {
-    LimparErro();
-    termios t{};
-    if (::tcgetattr(FFd, &t) != 0) {
-        FalhaSistema(errno, "Erro ao ler a configuração da porta " + FNome);
-        return;
-    }
+bool MontarTermios(termios& t, int bits, char paridade, int stop, bool softflow, bool hardflow) {
     // Raw bytes: no output processing (an LF must stay an LF in printer
     // commands), no echo, no signals, no input translation.
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
@@ -70,7 +64,7 @@ void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool 
         case 6: t.c_cflag |= CS6; break;
         case 7: t.c_cflag |= CS7; break;
         case 8: t.c_cflag |= CS8; break;
-        default: Falha(EINVAL, "Número de bits de dados inválido: " + std::to_string(bits)); return;
+        default: return false;
     }
     switch (paridade) {
         case 'N': break;
@@ -78,7 +72,7 @@ void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool 
         case 'E': t.c_cflag |= PARENB; break;
         case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
         case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-        default: Falha(EINVAL, std::string("Paridade inválida: ") + paridade); return;
+        default: return false;
     }
     if (paridade != 'N') t.c_iflag |= INPCK;
     // termios has no one and a half stop bits; the UART uses it for 5 data
@@ -88,14 +82,27 @@ void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool 
     if (hardflow) t.c_cflag |= CRTSCTS;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
+    return true;
+}
 
+void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool softflow, bool hardflow) {
+    LimparErro();
+    termios t{};
+    if (::tcgetattr(FFd, &t) != 0) {
+        FalhaSistema(errno, "Erro ao ler a configuração da porta " + FNome);
+        return;
+    }
+    if (!MontarTermios(t, bits, paridade, stop, softflow, hardflow)) {
+        Falha(EINVAL, "Configuração inválida da porta " + FNome + ": " + std::to_string(bits) + paridade);
+        return;
+    }
     speed_t constante = 0;
     for (const auto& v : kVelocidades)
         if (v.baud == baud) constante = v.constante;
-    if (constante != 0) {
-        ::cfsetispeed(&t, constante);
-        ::cfsetospeed(&t, constante);
-    }
+    // A rate without a constant is set through termios2 after the rest; until
+    // then the port keeps a valid constant (glibc refuses the free-rate flag).
+    ::cfsetispeed(&t, constante != 0 ? constante : B38400);
+    ::cfsetospeed(&t, constante != 0 ? constante : B38400);
     if (::tcsetattr(FFd, TCSANOW, &t) != 0) {
         FalhaSistema(errno, "Erro ao configurar a porta " + FNome);
         return;

@@ -2,6 +2,8 @@
 // bounded by a dead-lock time-out and the reads of TCanalBytes.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 
 #include "platform/canal_bytes.h"
@@ -31,6 +33,10 @@ private:
     void Linha(int bit, bool ligado, const char* nome);
     bool LerLinha(int bit, const char* nome);
 };
+
+// The line settings as termios flags, in raw mode; false for data bits
+// outside 5..8 or a parity other than "NOEMS".
+bool MontarTermios(termios& t, int bits, char paridade, int stop, bool softflow, bool hardflow);
 
 // Sets a baud rate termios has no constant for (termios2, BOTHER); in a
 // translation unit of its own since its kernel header clashes with <termios.h>.

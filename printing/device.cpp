@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/arquivos.h"
 #include "platform/data_hora.h"
 #include "platform/relogio.h"
 
@@ -31,7 +32,6 @@ std::string Aparar(const std::string& s) {
     if (i == std::string::npos) return {};
     return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
 }
-std::filesystem::path PastaPrograma() { return std::filesystem::current_path(); }
 void AnexarLinha(const std::string& arquivo, const std::string& linha) {
     std::ofstream f(arquivo, std::ios::binary | std::ios::app);
     f << linha << "\r\n";
@@ -563,8 +563,8 @@ int TVIVaDevice::GetPrinterRawIndex(const std::vector<std::string>& impressoras)
 std::string TVIVaDevice::GetPrinterFileName() {
     std::string nome = FPorta;
     if (ComecaCom(Maiusculas(nome), "FILE:")) nome = nome.substr(5);
-    nome = CaminhoDoDispositivo(nome);
-    if (!nome.empty() && nome[0] != '/') nome = (PastaPrograma() / nome).string();
+    // A relative name lies in the program's folder, never the current one.
+    nome = MapearCaminhoWindows(CaminhoDoDispositivo(nome));
     GravaLog("GetPrinterFileName: " + nome);
     return nome;
 }
@@ -660,7 +660,8 @@ void TVIVaDevice::EnviaStringArquivo(const std::string& cmd) {
 
 void TVIVaDevice::GravarArquivo(const std::string& nome, const std::string& cmd) {
     std::error_code ec;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+    // A parallel port under /dev is a device: never create a plain file there.
+    int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (ComecaCom(nome, "/dev/") ? 0 : O_CREAT);
     flags |= IsTXTFilePort() && std::filesystem::exists(nome, ec) ? O_APPEND : O_TRUNC;
     const auto falha = [&](int erro) {
         if (IsParallelPort()) DoException<EVIVaDeviceArquivo>("Porta " + FPorta + " não acessível");

@@ -1,0 +1,31 @@
+// Fixtures shared by the device channel tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "printing/spooler.h"
+
+namespace pdv::test {
+
+// A printer list the test sets, recording the raw jobs it gets.
+class TSpoolerFalso : public TSpooler {
+public:
+    struct Job {
+        std::string impressora, documento, dados;
+    };
+    std::vector<std::string> lista;
+    std::string padrao;
+    TSpoolerResultado resposta;
+    std::vector<Job> jobs;
+
+    std::vector<std::string> Impressoras() override { return lista; }
+    std::string ImpressoraPadrao() override { return padrao; }
+    TSpoolerResultado ImprimirRaw(const std::string& impressora, const std::string& documento,
+                                  const std::string& dados) override {
+        jobs.push_back({impressora, documento, dados});
+        return resposta;
+    }
+};
+
+}  // namespace pdv::test
