@@ -16,39 +16,23 @@
 #include "platform/arquivos.h"
 #include "platform/data_hora.h"
 #include "platform/relogio.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
 
-// ---- to be replaced by the platform text and file helpers ----
-std::string Maiusculas(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-std::string Aparar(const std::string& s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return {};
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
-}
+// Appends one log line; a failure to write it never stops the device.
 void AnexarLinha(const std::string& arquivo, const std::string& linha) {
     std::ofstream f(arquivo, std::ios::binary | std::ios::app);
     f << linha << "\r\n";
-}
-// ----
-
-bool ComecaCom(const std::string& s, const char* prefixo) { return s.rfind(prefixo, 0) == 0; }
-
-bool TerminaCom(const std::string& s, const std::string& sufixo) {
-    return s.size() >= sufixo.size() && s.compare(s.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
 }
 
 const char* Logico(bool v) { return v ? "True" : "False"; }
 
 // "COM" or "LPT" followed by digits only: its number, else 0.
 int NumeroDaPorta(const std::string& maiusculo, const char* prefixo) {
-    if (!ComecaCom(maiusculo, prefixo) || maiusculo.size() == 3 || maiusculo.size() > 6) return 0;
+    if (!IniciaCom(maiusculo, prefixo) || maiusculo.size() == 3 || maiusculo.size() > 6) return 0;
     int n = 0;
     for (std::size_t i = 3; i < maiusculo.size(); ++i) {
         if (maiusculo[i] < '0' || maiusculo[i] > '9') return 0;
@@ -61,8 +45,8 @@ int NumeroDaPorta(const std::string& maiusculo, const char* prefixo) {
 // \\.\COMn) is /dev/ttyS(n-1), LPTn is /dev/lp(n-1), \\.\name is /dev/name;
 // anything else is taken as a path.
 std::string CaminhoDoDispositivo(const std::string& porta) {
-    std::string nome = ComecaCom(porta, "\\\\.\\") ? porta.substr(4) : porta;
-    const std::string u = Maiusculas(nome);
+    std::string nome = IniciaCom(porta, "\\\\.\\") ? porta.substr(4) : porta;
+    const std::string u = MaiusculasPt(nome);
     if (const int n = NumeroDaPorta(u, "COM"); n > 0) return "/dev/ttyS" + std::to_string(n - 1);
     if (const int n = NumeroDaPorta(u, "LPT"); n > 0) return "/dev/lp" + std::to_string(n - 1);
     if (nome.size() != porta.size()) return "/dev/" + nome;
@@ -70,15 +54,15 @@ std::string CaminhoDoDispositivo(const std::string& porta) {
 }
 
 bool EhParaleloLinux(const std::string& caminho) {
-    return ComecaCom(caminho, "/dev/lp") || ComecaCom(caminho, "/dev/usb/lp") || ComecaCom(caminho, "/dev/parport");
+    return IniciaCom(caminho, "/dev/lp") || IniciaCom(caminho, "/dev/usb/lp") || IniciaCom(caminho, "/dev/parport");
 }
 
 std::string LerValorChave(const std::string& texto, const std::string& chave) {
     const auto p = texto.find(chave);
     if (p == std::string::npos) return {};
-    std::string v = Aparar(texto.substr(p + chave.size(), 200));
-    if (!v.empty() && v[0] == '=') v = Aparar(v.substr(1));
-    return Aparar(v.substr(0, v.find(' ')));
+    std::string v = Trim(texto.substr(p + chave.size(), 200));
+    if (!v.empty() && v[0] == '=') v = Trim(v.substr(1));
+    return Trim(v.substr(0, v.find(' ')));
 }
 
 int InteiroOu(const std::string& texto, int padrao) {
@@ -181,8 +165,8 @@ void TVIVaDevice::SetPorta(const std::string& valor) {
     if (valor == FPorta) return;
     GravaLog("SetPorta(" + valor + ")");
     if (FAtivo) DoException<EVIVaDeviceErro>("Não é possível mudar a Porta com o Dispositivo Ativo");
-    const std::string u = Maiusculas(valor);
-    FPorta = ComecaCom(u, "LPT") || ComecaCom(u, "COM") ? u : valor;
+    const std::string u = MaiusculasPt(valor);
+    FPorta = IniciaCom(u, "LPT") || IniciaCom(u, "COM") ? u : valor;
     FDeviceType = DeduzirTipoPorta(FPorta);
 }
 
@@ -312,7 +296,7 @@ std::string TVIVaDevice::NomeDocumento() const { return FNomeDocumento.empty() ?
 
 void TVIVaDevice::SetNomeDocumento(const std::string& valor) {
     GravaLog("SetNomeDocumento(" + valor + ")");
-    FNomeDocumento = Aparar(valor);
+    FNomeDocumento = Trim(valor);
 }
 
 std::string TVIVaDevice::DeviceToString(bool apenasDiferentesDoPadrao) {
@@ -331,7 +315,7 @@ std::string TVIVaDevice::DeviceToString(bool apenasDiferentesDoPadrao) {
     if (todos || MaxBandwidth() > 0) r += " MAXBANDWIDTH=" + std::to_string(MaxBandwidth());
     if (todos || SendBytesCount > 0) r += " SENDBYTESCOUNT=" + std::to_string(SendBytesCount);
     if (todos || SendBytesInterval > 0) r += " SENDBYTESINTERVAL=" + std::to_string(SendBytesInterval);
-    r = Aparar(r);
+    r = Trim(r);
     GravaLog("DeviceToString: " + r);
     return r;
 }
@@ -341,7 +325,7 @@ std::string TVIVaDevice::ParamsString() { return DeviceToString(true); }
 void TVIVaDevice::SetParamsString(const std::string& valor) {
     GravaLog("SetParamsString(" + valor + ")");
     SetDefaultValues();
-    const std::string s = Aparar(Maiusculas(valor));
+    const std::string s = Trim(MaiusculasPt(valor));
 
     SetBaud(InteiroOu(LerValorChave(s, "BAUD"), FBaud));
     if (const std::string p = LerValorChave(s, "PARITY"); !p.empty() && std::strchr("NOEMS", p[0]) != nullptr)
@@ -383,18 +367,18 @@ void TVIVaDevice::Assign(TVIVaDevice& outro) {
 
 TVIVaDeviceType TVIVaDevice::DeduzirTipoPorta(const std::string& porta) {
     GravaLog("DeduzirTipoPorta(" + porta + ")");
-    const std::string u = Maiusculas(porta);
+    const std::string u = MaiusculasPt(porta);
     using T = TVIVaDeviceType;
     T tipo;
     if (porta == "*") tipo = T::dtRawPrinter;
-    else if (ComecaCom(u, "TCP:")) tipo = T::dtTCP;
-    else if (ComecaCom(u, "RAW:")) tipo = T::dtRawPrinter;
+    else if (IniciaCom(u, "TCP:")) tipo = T::dtTCP;
+    else if (IniciaCom(u, "RAW:")) tipo = T::dtRawPrinter;
     else if (TerminaCom(u, ".TXT")) tipo = T::dtFile;
-    else if (ComecaCom(u, "FILE:")) tipo = T::dtFile;
-    else if (ComecaCom(u, "LPT")) tipo = T::dtParallel;
-    else if (ComecaCom(u, "COM")) tipo = T::dtSerial;
-    else if (ComecaCom(porta, "\\\\.\\")) tipo = T::dtSerial;
-    else if (ComecaCom(porta, "/dev/")) tipo = EhParaleloLinux(porta) ? T::dtParallel : T::dtSerial;
+    else if (IniciaCom(u, "FILE:")) tipo = T::dtFile;
+    else if (IniciaCom(u, "LPT")) tipo = T::dtParallel;
+    else if (IniciaCom(u, "COM")) tipo = T::dtSerial;
+    else if (IniciaCom(porta, "\\\\.\\")) tipo = T::dtSerial;
+    else if (IniciaCom(porta, "/dev/")) tipo = EhParaleloLinux(porta) ? T::dtParallel : T::dtSerial;
     else if (!u.empty() && std::string("USB|DLL").find(u.substr(0, 3)) != std::string::npos) tipo = T::dtHook;
     else {
         const auto lista = FSpooler->Impressoras();
@@ -535,7 +519,7 @@ void TVIVaDevice::Desativar() {
 int TVIVaDevice::GetPrinterRawIndex(const std::vector<std::string>& impressoras) {
     GravaLog("GetPrinterRawIndex");
     std::string nome = FPorta;
-    if (ComecaCom(Maiusculas(nome), "RAW:")) nome = nome.substr(4);
+    if (IniciaCom(MaiusculasPt(nome), "RAW:")) nome = nome.substr(4);
     int indice = -1;
     if (nome != "*") {
         for (std::size_t i = 0; i < impressoras.size() && indice < 0; ++i)
@@ -543,9 +527,9 @@ int TVIVaDevice::GetPrinterRawIndex(const std::vector<std::string>& impressoras)
         // A network printer "\\server\share" also answers to its share name.
         for (std::size_t i = 0; i < impressoras.size() && indice < 0; ++i) {
             const std::string& p = impressoras[i];
-            if (!ComecaCom(p, "\\\\")) continue;
+            if (!IniciaCom(p, "\\\\")) continue;
             const auto barra = p.find('\\', 2);
-            if (barra != std::string::npos && Maiusculas(p.substr(barra + 1)) == Maiusculas(nome))
+            if (barra != std::string::npos && IgualSemCaixa(p.substr(barra + 1), nome))
                 indice = static_cast<int>(i);
         }
         if (indice < 0) DoException<EVIVaDeviceErro>("Impressora não encontrada [" + nome + "]");
@@ -562,7 +546,7 @@ int TVIVaDevice::GetPrinterRawIndex(const std::vector<std::string>& impressoras)
 
 std::string TVIVaDevice::GetPrinterFileName() {
     std::string nome = FPorta;
-    if (ComecaCom(Maiusculas(nome), "FILE:")) nome = nome.substr(5);
+    if (IniciaCom(MaiusculasPt(nome), "FILE:")) nome = nome.substr(5);
     // A relative name lies in the program's folder, never the current one.
     nome = MapearCaminhoWindows(CaminhoDoDispositivo(nome));
     GravaLog("GetPrinterFileName: " + nome);
@@ -661,7 +645,7 @@ void TVIVaDevice::EnviaStringArquivo(const std::string& cmd) {
 void TVIVaDevice::GravarArquivo(const std::string& nome, const std::string& cmd) {
     std::error_code ec;
     // A parallel port under /dev is a device: never create a plain file there.
-    int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (ComecaCom(nome, "/dev/") ? 0 : O_CREAT);
+    int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (IniciaCom(nome, "/dev/") ? 0 : O_CREAT);
     flags |= IsTXTFilePort() && std::filesystem::exists(nome, ec) ? O_APPEND : O_TRUNC;
     const auto falha = [&](int erro) {
         if (IsParallelPort()) DoException<EVIVaDeviceArquivo>("Porta " + FPorta + " não acessível");

@@ -1,6 +1,7 @@
 #include "printing/tag_processor.h"
 
 #include "platform/errors.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
@@ -14,13 +15,6 @@ std::string MinusculasAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-std::string SemBrancosNasPontas(const std::string& s) {
-    const auto inicio = s.find_first_not_of(" \t\r\n");
-    if (inicio == std::string::npos) return {};
-    const auto fim = s.find_last_not_of(" \t\r\n");
-    return s.substr(inicio, fim - inicio + 1);
 }
 
 // The next tag at or after `pos`: a "<" and the first ">" after it, moved to
@@ -38,7 +32,7 @@ bool AcharProximaTag(const std::string& texto, std::size_t pos, std::size_t& ini
 }  // namespace
 
 void TVIVaTag::SetNome(const std::string& valor) {
-    std::string nome = MinusculasAscii(SemBrancosNasPontas(valor));
+    std::string nome = MinusculasAscii(Trim(valor));
     if (nome.empty() || nome.front() != '<') nome.insert(nome.begin(), '<');
     if (nome.back() != '>') nome.push_back('>');
     FNome = nome;
