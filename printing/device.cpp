@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/arquivos.h"
+#include "platform/componente.h"
 #include "platform/data_hora.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -21,12 +21,6 @@
 namespace pdv {
 
 namespace {
-
-// Appends one log line; a failure to write it never stops the device.
-void AnexarLinha(const std::string& arquivo, const std::string& linha) {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::app);
-    f << linha << "\r\n";
-}
 
 const char* Logico(bool v) { return v ? "True" : "False"; }
 
@@ -138,8 +132,8 @@ std::string TraduzirBytesLegiveis(const std::string& bytes) {
     return r;
 }
 
-TVIVaDevice::TVIVaDevice(std::shared_ptr<TSpooler> spooler)
-    : FSpooler(spooler ? std::move(spooler) : SpoolerCups()) {
+TVIVaDevice::TVIVaDevice(TVIVaComponent* AOwner, std::shared_ptr<TSpooler> spooler)
+    : TVIVaComponent(AOwner), FSpooler(spooler ? std::move(spooler) : SpoolerCups()) {
     Serial.ElevarErros = true;
     Socket.ElevarErros = true;
     SetDefaultValues();
@@ -822,9 +816,7 @@ void TVIVaDevice::Eject() {
 
 void TVIVaDevice::GravaLog(const std::string& texto, bool traduz) {
     if (ArqLOG.empty()) return;
-    const std::string linha =
-        "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Agora()) + " " + (traduz ? TraduzirBytesLegiveis(texto) : texto);
-    AnexarLinha(ArqLOG, linha);
+    GravarLinhaLog(ArqLOG, traduz ? TraduzirBytesLegiveis(texto) : texto, TCarimboLog::Dispositivo);
 }
 
 }  // namespace pdv

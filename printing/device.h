@@ -11,6 +11,7 @@
 
 #include "platform/canal_serial.h"
 #include "platform/cliente_tcp.h"
+#include "platform/componente.h"
 #include "platform/errors.h"
 #include "printing/spooler.h"
 
@@ -57,11 +58,11 @@ struct TPosImp {
     int Y = 0;  // current column
 };
 
-class TVIVaDevice {
+class TVIVaDevice : public TVIVaComponent {
 public:
     // `spooler`: the printer queues; the system's CUPS destinations when null.
-    explicit TVIVaDevice(std::shared_ptr<TSpooler> spooler = nullptr);
-    ~TVIVaDevice();
+    explicit TVIVaDevice(TVIVaComponent* AOwner = nullptr, std::shared_ptr<TSpooler> spooler = nullptr);
+    ~TVIVaDevice() override;
     TVIVaDevice(const TVIVaDevice&) = delete;
     TVIVaDevice& operator=(const TVIVaDevice&) = delete;
 

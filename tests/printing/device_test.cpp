@@ -53,7 +53,7 @@ bool Aguardar(F&& pronto) {
 class DeviceTest : public ::testing::Test {
 protected:
     std::shared_ptr<TSpoolerFalso> spooler = std::make_shared<TSpoolerFalso>();
-    TVIVaDevice dev{spooler};
+    TVIVaDevice dev{nullptr, spooler};
     test::TempDir pasta;
 };
 
@@ -545,7 +545,7 @@ TEST_F(DeviceTest, LogMatchesGoldenFile) {
     }
     dev.Desativar();
     {
-        TVIVaDevice outro{spooler};
+        TVIVaDevice outro{nullptr, spooler};
         outro.ArqLOG = dev.ArqLOG;
     }
 
