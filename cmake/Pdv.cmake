@@ -1,17 +1,28 @@
 # pdv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <fixtures...>] [ENV <K=V...>])
-# A GoogleTest executable registered test by test with CTest. Tests get the
-# shared reference folder, the test certificate folder and the private
-# database server through their environment.
+# A GoogleTest executable registered test by test with CTest. Tests find the
+# shared reference folder and the test certificate folder through defaults
+# compiled into the test support (the environment may override them), and
+# the private database server through the environment scripts/test exports.
 function(pdv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE pdv_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "PDV_SHARED_DIR=${PDV_SHARED_DIR};PDV_TEST_CERTS=${CMAKE_BINARY_DIR}/test-certs;${T_ENV}")
+  # The shared folder and the certificate folder are compiled into the test
+  # support as defaults. Properties pass through the discovery script as one
+  # flat list, where a list-valued ENVIRONMENT would swallow the properties
+  # after it: so it comes last and holds one variable.
+  set(props "")
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  list(LENGTH T_ENV n_env)
+  if(n_env GREATER 1)
+    message(FATAL_ERROR "pdv_add_test(${name}): ENV takes one variable")
+  elseif(n_env EQUAL 1)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -5,7 +5,12 @@
 #   make_test_certs.sh <dir>
 #       the default set: test CA (ca.crt/ca.key), the company leaf
 #       (company.crt/.key, company.p12 and company-legacy.p12 with the password
-#       in p12-password) and the loopback server certificate (server.crt/.key)
+#       in p12-password), the loopback server certificate (server.crt/.key),
+#       and variants of the company leaf on its key, with the same password:
+#       san-printable, san-octet (the other name as PrintableString, OCTET
+#       STRING), san-cpf (only the 2.16.76.1.3.1 other name), san-none (no
+#       alternative name), top-serial (a serial with its top bit set), each
+#       with .crt and .p12, and company-nokey.p12 (no private key)
 #
 #   make_test_certs.sh ca --out <prefix> [--name CN]
 #       another CA (an "unknown" CA for negative tests)
@@ -16,10 +21,15 @@
 #       --cnpj DIGITS          CNPJ, in the subject "NAME:CNPJ" and in the
 #                              2.16.76.1.3.3 other name (default 12345678000195)
 #       --othername-type T     UTF8 | PRINTABLE | IA5 | OCTET | NONE (default UTF8)
+#       --cpf-data TEXT        also the 2.16.76.1.3.1 other name (holder's data:
+#                              birth date ddmmyyyy, CPF, ...) as PrintableString
+#       --subject-cn TEXT      the whole CN instead of "NAME:CNPJ"
 #       --serial HEX           serial number (default random)
+#       --key FILE             use this private key instead of a new one
 #       --days N               validity from now (default 365)
 #       --expired              valid from 400 to 30 days ago
-#       --p12 current|legacy|both|none   (default both)
+#       --p12 current|legacy|both|none|nokey   (default both; nokey: only
+#                              <out>-nokey.p12, the certificates without the key)
 #       --password TEXT        PKCS#12 password (default: a new random one)
 #       --server HOSTS         a TLS server certificate instead, HOSTS as
 #                              "IP:127.0.0.1,DNS:localhost"
@@ -67,7 +77,7 @@ make_ca() {  # <prefix> <cn>
 
 make_leaf() {
   local out="" ca="" name="EMPRESA TESTE LTDA" cnpj="12345678000195" ontype="UTF8" serial=""
-  local days=365 expired=0 p12="both" password="" server=""
+  local days=365 expired=0 p12="both" password="" server="" cpfdata="" subjectcn="" key=""
   while [ $# -gt 0 ]; do
     case "$1" in
       --out) out=$2; shift 2 ;;
@@ -75,6 +85,9 @@ make_leaf() {
       --name) name=$2; shift 2 ;;
       --cnpj) cnpj=$2; shift 2 ;;
       --othername-type) ontype=$2; shift 2 ;;
+      --cpf-data) cpfdata=$2; shift 2 ;;
+      --subject-cn) subjectcn=$2; shift 2 ;;
+      --key) key=$2; shift 2 ;;
       --serial) serial=$2; shift 2 ;;
       --days) days=$2; shift 2 ;;
       --expired) expired=1; shift ;;
@@ -107,17 +120,27 @@ CNF
       echo "basicConstraints = CA:FALSE"
       echo "keyUsage = critical,digitalSignature,nonRepudiation,keyEncipherment"
       echo "extendedKeyUsage = clientAuth,emailProtection"
+      local san=""
       case "$ontype" in
         NONE) ;;
-        UTF8) echo "subjectAltName = otherName:2.16.76.1.3.3;UTF8:$cnpj" ;;
-        PRINTABLE) echo "subjectAltName = otherName:2.16.76.1.3.3;PRINTABLESTRING:$cnpj" ;;
-        IA5) echo "subjectAltName = otherName:2.16.76.1.3.3;IA5STRING:$cnpj" ;;
-        OCTET) echo "subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:$cnpj" ;;
+        UTF8) san="otherName:2.16.76.1.3.3;UTF8:$cnpj" ;;
+        PRINTABLE) san="otherName:2.16.76.1.3.3;PRINTABLESTRING:$cnpj" ;;
+        IA5) san="otherName:2.16.76.1.3.3;IA5STRING:$cnpj" ;;
+        OCTET) san="otherName:2.16.76.1.3.3;OCTETSTRING:$cnpj" ;;
         *) echo "unknown other-name type $ontype" >&2; exit 2 ;;
       esac
+      if [ -n "$cpfdata" ]; then
+        san="${san:+$san,}otherName:2.16.76.1.3.1;PRINTABLESTRING:$cpfdata"
+      fi
+      [ -z "$san" ] || echo "subjectAltName = $san"
     } > "$ext"
-    openssl req -newkey rsa:2048 -nodes -keyout "$out.key" -out "$out.csr" \
-      -subj "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=$name:$cnpj" 2>/dev/null
+    local keyargs=(-newkey rsa:2048 -nodes -keyout "$out.key")
+    if [ -n "$key" ]; then
+      [ "$key" = "$out.key" ] || cp "$key" "$out.key"
+      keyargs=(-new -key "$out.key")
+    fi
+    openssl req "${keyargs[@]}" -out "$out.csr" \
+      -subj "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=${subjectcn:-$name:$cnpj}" 2>/dev/null
   fi
 
   local dates=()
@@ -136,6 +159,10 @@ CNF
   if [ -z "$server" ] && [ "$p12" != "none" ]; then
     [ -n "$password" ] || password=$(rand_hex 12)
     printf '%s' "$password" > "$out.p12-password"
+    if [ "$p12" = "nokey" ]; then
+      openssl pkcs12 -export -nokeys -in "$out.crt" -certfile "$ca.crt" \
+        -passout "pass:$password" -out "$out-nokey.p12"
+    fi
     if [ "$p12" = "current" ] || [ "$p12" = "both" ]; then
       openssl pkcs12 -export -inkey "$out.key" -in "$out.crt" -certfile "$ca.crt" \
         -passout "pass:$password" -out "$out.p12"
@@ -152,7 +179,7 @@ case "${1:-}" in
       while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift 2;; --name) cn=$2; shift 2;; *) exit 2;; esac; done
       make_ca "$out" "$cn" ;;
   leaf) shift; make_leaf "$@" ;;
-  ""|-h|--help) sed -n '2,30p' "$0"; exit 2 ;;
+  ""|-h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d'; exit 2 ;;
   *)
     dir=$1
     rm -rf "$dir.tmp"; mkdir -p "$dir.tmp"
@@ -160,6 +187,15 @@ case "${1:-}" in
     make_leaf --out "$dir.tmp/company" --ca "$dir.tmp/ca"
     cp "$dir.tmp/company.p12-password" "$dir.tmp/p12-password"
     make_leaf --out "$dir.tmp/server" --ca "$dir.tmp/ca" --server "IP:127.0.0.1,DNS:localhost"
+    pw=$(cat "$dir.tmp/p12-password")
+    variant() { make_leaf --ca "$dir.tmp/ca" --key "$dir.tmp/company.key" --password "$pw" --p12 current "$@"; }
+    variant --out "$dir.tmp/san-printable" --othername-type PRINTABLE
+    variant --out "$dir.tmp/san-octet" --othername-type OCTET
+    variant --out "$dir.tmp/san-cpf" --othername-type NONE --cpf-data "0101198012345678909000000000000"
+    variant --out "$dir.tmp/san-none" --othername-type NONE
+    variant --out "$dir.tmp/top-serial" --serial "C$(rand_hex 7 | cut -c2-)"
+    openssl pkcs12 -export -nokeys -in "$dir.tmp/company.crt" -certfile "$dir.tmp/ca.crt" \
+      -passout "pass:$pw" -out "$dir.tmp/company-nokey.p12"
     rm -rf "$dir"; mv "$dir.tmp" "$dir"
     # the CA database folder records its own path; fix it after the move
     sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf"

@@ -1,10 +1,12 @@
 #include "tests/support/test_support.h"
 
 #include <mysql.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,14 +31,6 @@ std::string RandomHex(int n) {
     const char* digits = "0123456789abcdef";
     for (int i = 0; i < n; ++i) s += digits[rd() % 16];
     return s;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 struct Conn {
@@ -74,6 +68,28 @@ struct Conn {
 };
 
 }  // namespace
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string RunCommand(const std::string& cmd, int* status) {
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) throw std::runtime_error("cannot run: " + cmd);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int rc = pclose(f);
+    int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (status) *status = code;
+    else if (code != 0) throw std::runtime_error("command failed (" + std::to_string(code) + "): " + cmd);
+    return out;
+}
 
 fs::path SharedDir() {
     std::string e = Env("PDV_SHARED_DIR");

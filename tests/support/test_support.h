@@ -18,6 +18,12 @@ std::string TestCertPassword(const std::string& prefix = "company");
 // Runs the certificate script with the given arguments ("leaf", "--out", ...).
 void RunCertScript(const std::vector<std::string>& args);
 
+// Runs a shell command; its standard output, and its exit status in `status`
+// (throws when it fails and no `status` is asked for).
+std::string RunCommand(const std::string& cmd, int* status = nullptr);
+// The whole content of a file, as bytes.
+std::string ReadFile(const std::filesystem::path& p);
+
 // Fills `dest` with the national schemas: PL_009_V4, then PL_008i2, then
 // events/, flat, keeping the first copy of each file name. Throws when the
 // reference folder is missing.
