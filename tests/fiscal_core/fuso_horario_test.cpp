@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/relogio.h"
+#include "tests/support/test_support.h"
 
 namespace pdv {
 namespace {
@@ -131,12 +132,7 @@ TEST(FusoHorario, SaoPauloMatchesTheTimeZoneDatabase) {
 }
 
 std::string Executar(const std::string& comando) {
-    std::string saida;
-    FILE* p = popen(comando.c_str(), "r");
-    if (!p) throw std::runtime_error("popen: " + comando);
-    char buf[128];
-    while (std::fgets(buf, sizeof buf, p)) saida += buf;
-    pclose(p);
+    std::string saida = test::RunCommand(comando);
     while (!saida.empty() && (saida.back() == '\n' || saida.back() == '\r')) saida.pop_back();
     return saida;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
@@ -151,12 +150,9 @@ void ConferirXml(const std::string& xml, const std::string& argumentos) {
     std::string arquivo = dir.str() + "/assinatura.xml";
     std::ofstream(arquivo) << xml;
     std::string comando = "xmllint --noout " + argumentos + " " + arquivo + " 2>&1";
-    std::string saida;
-    FILE* p = popen(comando.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) saida += buf;
-    EXPECT_EQ(pclose(p), 0) << comando << "\n" << saida;
+    int status = -1;
+    std::string saida = test::RunCommand(comando, &status);
+    EXPECT_EQ(status, 0) << comando << "\n" << saida;
 }
 
 TEST(DFeUtil, SignatureTemplate) {
