@@ -42,6 +42,14 @@ struct Regra {
 };
 
 constexpr Digito kPadrao9 = {"9 8 7 6 5 4 3 2 0", 11, "E"};
+
+// Every state's rows. AC, AP, GO, PE, RN and RO pick the row of the
+// registration's length; when none has it, the expected length is that of the
+// shortest row not shorter than the registration, or of the longest row when
+// the registration is longer than all of them: with AjustarTamanho the
+// registration is padded (or cut) to that row and checked against it, without
+// it the length message names that length. SP picks its "P" row by the first
+// character, TO its 11-character row by the length; the others have one row.
 constexpr Digito kSem = {nullptr, 0, ""};
 
 const Regra kRegras[] = {
@@ -272,11 +280,7 @@ bool TemUF(const char* ufs, const std::string& uf) {
     return false;
 }
 
-// AC, AP, GO, PE, RN and RO pick the row of the registration's length. When
-// no row has that length, the expected length is that of the shortest row
-// not shorter than the registration, or of the longest row when the
-// registration is longer than all of them; that row is then checked (padded
-// to it with AjustarTamanho, else failing the length step naming it).
+// The row of the registration's length, or the gap rule above the table.
 const Regra* EscolherPorTamanho(const std::vector<const Regra*>& linhas, std::size_t n) {
     const Regra* menorQueCabe = nullptr;
     const Regra* maior = nullptr;
