@@ -3,6 +3,7 @@
 // that Add returns.
 #pragma once
 
+#include <concepts>
 #include <deque>
 #include <memory>
 
@@ -12,7 +13,7 @@ namespace pdv {
 
 template <class T>
 class TCollection {
-public:
+  public:
     TCollection() = default;
     TCollection(const TCollection& o) { *this = o; }
     TCollection& operator=(const TCollection& o) {
@@ -47,6 +48,14 @@ public:
     bool Empty() const { return items_.empty(); }
     void Clear() { items_.clear(); }
 
+    // Same count and equal items in the same order.
+    friend bool operator==(const TCollection& a, const TCollection& b) requires std::equality_comparable<T> {
+        if (a.Count() != b.Count()) return false;
+        for (std::size_t i = 0; i < a.items_.size(); ++i)
+            if (!(*a.items_[i] == *b.items_[i])) return false;
+        return true;
+    }
+
     template <class P>
     struct Iter {
         P it;
@@ -64,7 +73,7 @@ public:
     auto begin() const { return Iter<typename Store::const_iterator>{items_.begin()}; }
     auto end() const { return Iter<typename Store::const_iterator>{items_.end()}; }
 
-private:
+  private:
     using Store = std::deque<std::unique_ptr<T>>;
     std::size_t Check(int index) const {
         if (index < 0 || index >= Count()) throw EListError(index);

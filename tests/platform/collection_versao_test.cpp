@@ -11,6 +11,7 @@ namespace {
 struct Item {
     int n = 7;
     std::string s = "padrão";
+    bool operator==(const Item&) const = default;
 };
 
 TEST(Collection, AddKeepsAddressesAndDefaults) {
@@ -39,6 +40,22 @@ TEST(Collection, CopyIsDeepAndSetItemCopiesIntoSlot) {
     EXPECT_EQ(a.GetItem(0).n, 42);
 }
 
+TEST(Collection, EqualWhenSameItemsInSameOrder) {
+    TCollection<Item> a, b;
+    a.Add().n = 1;
+    a.Add().n = 2;
+    b = a;
+    EXPECT_EQ(a, b);
+    b.GetItem(1).n = 3;
+    EXPECT_NE(a, b);
+    b = a;
+    b.Add();
+    EXPECT_NE(a, b);
+    b.Clear();
+    a.Clear();
+    EXPECT_EQ(a, b);
+}
+
 TEST(Collection, IndexOutsideRaisesListError) {
     TCollection<Item> c;
     c.Add();
@@ -54,8 +71,8 @@ TEST(Versao, HundredthsTable) {
     struct {
         const char* texto;
         int esperado;
-    } casos[] = {{"3.10", 310}, {"3.1", 310}, {"4.00", 400}, {"4", 400}, {"0.08", 8},
-                 {"1,05", 105}, {"2.00", 200}, {"", -1},    {"x", -1},   {"1.234", -1}};
+    } casos[] = {{"3.10", 310}, {"3.1", 310},  {"4.00", 400}, {"4", 400}, {"0.08", 8},
+                 {"1,05", 105}, {"2.00", 200}, {"", -1},      {"x", -1},  {"1.234", -1}};
     for (auto& c : casos) EXPECT_EQ(VersaoParaCentesimos(c.texto), c.esperado) << c.texto;
     EXPECT_EQ(VersaoParaCentesimos(3.1), 310);
     EXPECT_EQ(VersaoParaCentesimos(0.08), 8);
