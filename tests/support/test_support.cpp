@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,8 @@ fs::path SharedDir() {
     std::string e = Env("PDV_SHARED_DIR");
     return fs::path(e.empty() ? PDV_DEFAULT_SHARED_DIR : e);
 }
+
+fs::path DbDir() { return fs::path(PDV_DB_DIR); }
 
 fs::path TestCertsDir() {
     std::string e = Env("PDV_TEST_CERTS");
@@ -190,6 +193,73 @@ void TestDatabase::Exec(const std::string& sql) {
 }
 
 void TestDatabase::ExecFile(const fs::path& file) { Exec(ReadFile(file)); }
+
+MYSQL* TestDatabase::Connect() const {
+    Conn c(server_, name_);
+    MYSQL* m = c.m;
+    c.m = nullptr;
+    return m;
+}
+
+// Splits a SQL script into statements at the semicolons outside quotes and
+// comments.
+static std::vector<std::string> SplitSql(const std::string& sql) {
+    std::vector<std::string> out;
+    std::string cur;
+    char quote = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char ch = sql[i];
+        if (quote) {
+            cur += ch;
+            if (ch == '\\' && i + 1 < sql.size()) cur += sql[++i];
+            else if (ch == quote) quote = 0;
+        } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-' &&
+                   (i + 2 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 2])))) {
+            while (i < sql.size() && sql[i] != '\n') ++i;
+            cur += '\n';
+        } else if (ch == '\'' || ch == '"' || ch == '`') {
+            quote = ch;
+            cur += ch;
+        } else if (ch == ';') {
+            if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+    return out;
+}
+
+void TestDatabase::LoadSchema(bool demo) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(DbDir()))
+        if (e.path().extension() == ".sql" && (demo || e.path().filename().string().find("demo") == std::string::npos))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) throw std::runtime_error("no SQL files in " + DbDir().string());
+    Conn c(server_, name_);
+    for (const auto& f : files) {
+        for (const std::string& stmt : SplitSql(ReadFile(f))) {
+            const std::string where = f.filename().string() + ": " + stmt.substr(0, 200);
+            if (mysql_real_query(c.m, stmt.data(), stmt.size()) != 0)
+                throw std::runtime_error(where + "\n" + mysql_error(c.m));
+            if (MYSQL_RES* r = mysql_store_result(c.m)) mysql_free_result(r);
+            if (mysql_warning_count(c.m) == 0) continue;
+            std::string text = where + "\nwarnings:";
+            const std::string show = "SHOW WARNINGS";
+            if (mysql_real_query(c.m, show.data(), show.size()) == 0) {
+                if (MYSQL_RES* r = mysql_store_result(c.m)) {
+                    while (MYSQL_ROW row = mysql_fetch_row(r))
+                        text += std::string("\n  ") + (row[0] ? row[0] : "") + " " + (row[1] ? row[1] : "") + ": " +
+                                (row[2] ? row[2] : "");
+                    mysql_free_result(r);
+                }
+            }
+            throw std::runtime_error(text);
+        }
+    }
+}
 
 std::string TestDatabase::Scalar(const std::string& sql) {
     Conn c(server_, name_);

@@ -2,6 +2,8 @@
 // per-run test certificates, the SCHEMAS folder and a private database per test.
 #pragma once
 
+#include <mysql.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@ namespace pdv::test {
 
 // ../shared beside the source tree (or PDV_SHARED_DIR).
 std::filesystem::path SharedDir();
+
+// The db/ folder of the source tree (the schema and demo SQL files).
+std::filesystem::path DbDir();
 
 // Folder where the test-certificate fixture left its files.
 std::filesystem::path TestCertsDir();
@@ -68,6 +73,13 @@ public:
     void ExecFile(const std::filesystem::path& file);
     // First column of the first row of a query, empty text for NULL or no row.
     std::string Scalar(const std::string& sql);
+    // Loads db/'s SQL files in name order: the schema files, and with
+    // `demo` also the demo data. Throws when a statement fails or leaves a
+    // warning (the text of SHOW WARNINGS is in the message).
+    void LoadSchema(bool demo = false);
+    // A new connection to this database (utf8mb4, multi-statements); the
+    // caller closes it with mysql_close.
+    MYSQL* Connect() const;
 
 private:
     DbServer server_;
