@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/segredo.h"
 #include "tests/db/sessao_banco.h"
 #include "tests/support/test_support.h"
 
@@ -211,12 +212,36 @@ TEST_F(Esquema, LargurasEChavesCorrigidas) {
                   0u);
 }
 
-// The protected form of the longest clear value the configuration form
-// allows (100 characters, each up to 4 bytes in UTF-8): "ENC1:" and the
-// Base64 of a 12-byte nonce, the ciphertext and a 16-byte tag.
-TEST_F(Esquema, FormaProtegidaDoMaiorSegredoCabeNaColuna) {
-    const size_t bytes = 12 + 100 * 4 + 16;
-    const std::string protegido = "ENC1:" + std::string((bytes + 2) / 3 * 4, 'A');
+std::string LerArquivo(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The set-up program protects a secret with the key of the program's
+// folder; the longest clear value the configuration form allows (100
+// characters, here each of 4 bytes in UTF-8) fits every secret column in its
+// protected form, and opens again with the same key.
+TEST_F(Esquema, SegredoProtegidoPeloProgramaDeInstalacaoCabeNaColuna) {
+    TempDir pasta;
+    std::string claro;
+    for (int i = 0; i < 100; ++i) claro += "\U0001F512";  // 4 bytes each
+    const std::string entrada = pasta.str() + "/entrada", saida = pasta.str() + "/saida";
+    std::ofstream(entrada, std::ios::binary) << claro << "\n";
+    ASSERT_EQ(std::system(("'" PDV_PROTEGER_SEGREDO "' --app-dir '" + pasta.str() + "' < '" + entrada + "' > '" +
+                           saida + "'")
+                              .c_str()),
+              0);
+    std::string protegido = LerArquivo(saida);
+    ASSERT_FALSE(protegido.empty());
+    ASSERT_EQ(protegido.back(), '\n');
+    protegido.pop_back();
+    EXPECT_EQ(protegido.rfind("ENC1:", 0), 0u);
+    DefinirArquivoChaveSegredo(pasta.str() + "/chave_segredos.bin");
+    EXPECT_EQ(DesprotegerSegredo(protegido), claro);
+    DefinirArquivoChaveSegredo("");
+
     SessaoBanco s(db_);
     for (const char* coluna : {"CERTIFICADO_SENHA", "WS_PROXY_SENHA", "SMTP_SENHA", "NFCE_TOKEN_NUMERO",
                                "SAT_COD_ATIVACAO", "MFE_CHAVE_ACESSO"}) {
@@ -231,12 +256,6 @@ TEST_F(Esquema, FormaProtegidaDoMaiorSegredoCabeNaColuna) {
     }
 }
 
-std::string LerArquivo(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A signed document with accented text comes back from TB_NFE.XML byte for
 // byte, and its signature still verifies.
