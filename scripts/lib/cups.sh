@@ -11,24 +11,27 @@ cups_start() {
   # A Unix socket path must stay short; the clone may lie deep.
   run=$(mktemp -d /tmp/pdvcups.XXXXXX)
   chmod 755 "$run"
+  # The backends run as an unprivileged user, which cannot pass through a
+  # private (0700) clone folder: everything they read lives in the temp folder.
+  local work="$run"
   rm -rf "$root/conf" "$root/spool" "$root/cache" "$root/state"
-  mkdir -p "$root/conf" "$root/spool/tmp" "$root/cache" "$root/state" "$root/log"
+  mkdir -p "$work/conf" "$work/spool/tmp" "$work/cache" "$work/state" "$root/log"
   local user group system_group
   if [ "$(id -u)" -eq 0 ]; then
     # The scheduler runs its backends as an unprivileged user.
     user=lp; group=lp; system_group=root
-    chgrp -R lp "$root/spool" "$root/cache" "$root/state"
-    chmod 0775 "$root/spool" "$root/spool/tmp" "$root/cache" "$root/state"
+    chgrp -R lp "$work/spool" "$work/cache" "$work/state"
+    chmod 0775 "$work/spool" "$work/spool/tmp" "$work/cache" "$work/state"
   else
     user=$(id -un); group=$(id -gn); system_group=$group
   fi
 
-  cat > "$root/conf/cups-files.conf" <<CONF
-ServerRoot $root/conf
-RequestRoot $root/spool
-TempDir $root/spool/tmp
-CacheDir $root/cache
-StateDir $root/state
+  cat > "$work/conf/cups-files.conf" <<CONF
+ServerRoot $work/conf
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+CacheDir $work/cache
+StateDir $work/state
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 AccessLog $root/log/access_log
@@ -39,7 +42,7 @@ Group $group
 SystemGroup $system_group
 FileDevice No
 CONF
-  cat > "$root/conf/cupsd.conf" <<CONF
+  cat > "$work/conf/cupsd.conf" <<CONF
 LogLevel warn
 Listen $run/cups.sock
 Browsing Off
@@ -60,7 +63,7 @@ PreserveJobFiles No
 </Policy>
 CONF
 
-  cupsd -f -c "$root/conf/cupsd.conf" -s "$root/conf/cups-files.conf" >"$root/log/cupsd.out" 2>&1 &
+  cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" >"$root/log/cupsd.out" 2>&1 &
   _CUPS_PID=$!
   _CUPS_RUN=$run
   local i
