@@ -101,6 +101,7 @@ TColunaSQL DescreverColuna(const MYSQL_FIELD& f) {
     c.NaoNulo = (f.flags & NOT_NULL_FLAG) != 0;
     c.ChavePrimaria = (f.flags & PRI_KEY_FLAG) != 0;
     c.AutoIncremento = (f.flags & AUTO_INCREMENT_FLAG) != 0;
+    c.SemPadrao = (f.flags & NO_DEFAULT_VALUE_FLAG) != 0;
     if (c.Tipo == TFieldType::ftString) {
         unsigned maxlen = 1;
         if (const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(f.charsetnr)) maxlen = cs->char_maxlen;

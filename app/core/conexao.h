@@ -46,6 +46,7 @@ struct TColunaSQL {
     bool NaoNulo = false;
     bool ChavePrimaria = false;
     bool AutoIncremento = false;
+    bool SemPadrao = false;  // the column has no default value
 };
 
 struct TResultadoSQL {

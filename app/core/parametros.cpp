@@ -1,23 +1,13 @@
 #include "app/core/parametros.h"
 
 #include "app/core/erro_banco.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
-bool MesmoNome(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 TParam* TParams::FindParam(std::string_view name) {
     for (auto& p : itens_)
-        if (MesmoNome(p.Name, name)) return &p;
+        if (IgualSemCaixa(p.Name, name)) return &p;
     return nullptr;
 }
 
@@ -44,7 +34,7 @@ void TParams::Sincronizar(const std::vector<std::string>& names) {
     std::vector<TParam> novos;
     for (const auto& n : names) {
         bool repetido = false;
-        for (const auto& p : novos) repetido = repetido || MesmoNome(p.Name, n);
+        for (const auto& p : novos) repetido = repetido || IgualSemCaixa(p.Name, n);
         if (repetido) continue;
         if (TParam* antigo = FindParam(n)) novos.push_back(*antigo);
         else novos.emplace_back(n);

@@ -56,8 +56,4 @@ private:
     std::vector<TParam> itens_;
 };
 
-// ASCII letters compared without regard to case (names of fields, columns,
-// parameters and tables).
-bool MesmoNome(std::string_view a, std::string_view b);
-
 }  // namespace pdv

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "platform/errors.h"
+#include "platform/formatar_numero.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
@@ -21,26 +23,13 @@ bool CampoDataHora(TFieldType t) {
 
 namespace {
 
-std::string_view Aparar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 [[noreturn]] void NaoEhNumero(std::string_view s) {
     throw EConvertError("'" + std::string(s) + "' não é um valor numérico válido");
 }
 
 double TextoParaDouble(std::string_view s) {
-    std::string t(Aparar(s));
-    for (char& c : t)
-        if (c == ',') c = '.';
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    double v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) NaoEhNumero(s);
+    double v = TextoParaDoubleDef(s, std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(v)) NaoEhNumero(s);
     return v;
 }
 
@@ -52,8 +41,8 @@ int64_t DoubleParaInt64(double v) {
 }
 
 int64_t TextoParaInt64(std::string_view s) {
-    std::string_view t = Aparar(s);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    std::string t = Trim(s);
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
     int64_t v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return v;
@@ -84,7 +73,7 @@ int64_t TValor::AsLargeInt() const {
             else if constexpr (std::is_same_v<T, int64_t>) return v;
             else if constexpr (std::is_same_v<T, double>) return DoubleParaInt64(v);
             else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>) return FixoParaInt64(v);
-            else if constexpr (std::is_same_v<T, std::string>) return Aparar(v).empty() ? 0 : TextoParaInt64(v);
+            else if constexpr (std::is_same_v<T, std::string>) return Trim(v).empty() ? 0 : TextoParaInt64(v);
             else return DoubleParaInt64(v.ParaDouble());
         },
         d_);
@@ -105,7 +94,7 @@ double TValor::AsFloat() const {
             else if constexpr (std::is_same_v<T, int64_t>) return static_cast<double>(v);
             else if constexpr (std::is_same_v<T, double>) return v;
             else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>) return v.ToDouble();
-            else if constexpr (std::is_same_v<T, std::string>) return Aparar(v).empty() ? 0 : TextoParaDouble(v);
+            else if constexpr (std::is_same_v<T, std::string>) return Trim(v).empty() ? 0 : TextoParaDouble(v);
             else return v.ParaDouble();
         },
         d_);
@@ -121,7 +110,7 @@ TDecimal10 TValor::AsDecimal10() const {
             else if constexpr (std::is_same_v<T, Currency>) return TDecimal10(v);
             else if constexpr (std::is_same_v<T, TDecimal10>) return v;
             else if constexpr (std::is_same_v<T, std::string>) {
-                if (Aparar(v).empty()) return TDecimal10();
+                if (Trim(v).empty()) return TDecimal10();
                 try {
                     return TDecimal10::FromString(v);
                 } catch (const EConvertError&) {
@@ -168,7 +157,7 @@ TDateTime TValor::AsDateTime() const {
             if constexpr (std::is_same_v<T, std::monostate>) return TDateTime();
             else if constexpr (std::is_same_v<T, TDateTime>) return v;
             else if constexpr (std::is_same_v<T, std::string>) {
-                std::string_view t = Aparar(v);
+                std::string t = Trim(v);
                 if (t.empty()) return TDateTime();
                 if (auto d = TryStrToDateTime(t)) return *d;
                 return Iso8601ToDateTime(t).DataHora;
@@ -179,12 +168,9 @@ TDateTime TValor::AsDateTime() const {
 
 bool TValor::AsBoolean() const {
     if (const auto* s = std::get_if<std::string>(&d_)) {
-        std::string t(Aparar(*s));
-        for (char& c : t)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        std::string t = MaiusculasPt(Trim(*s));
         if (t == "S" || t == "SIM" || t == "T" || t == "TRUE" || t == "Y" || t == "1") return true;
-        if (t.empty() || t == "N" || t == "NÃO" || t == "NãO" || t == "NAO" || t == "F" || t == "FALSE" || t == "0")
-            return false;
+        if (t.empty() || t == "N" || t == "NÃO" || t == "NAO" || t == "F" || t == "FALSE" || t == "0") return false;
         throw EConvertError("'" + *s + "' não é um valor lógico válido");
     }
     if (IsNull()) return false;

@@ -1,0 +1,33 @@
+#include "app/core/query.h"
+
+#include "app/core/sql_parametros.h"
+
+namespace pdv {
+
+TQuery::TQuery(TConexao& connection, std::string name) : TDataSet(std::move(name)), Connection(&connection) {
+    ReadOnly = true;
+}
+
+void TQuery::SetSQL(std::string sql) {
+    Close();
+    sql_ = std::move(sql);
+    Params.Sincronizar(ReescreverParametros(sql_).Nomes);
+}
+
+void TQuery::DoOpen() {
+    TResultadoSQL r = Connection->Executar(sql_, Params);
+    if (r.Colunas.empty()) throw EDatabaseError(Name + ": a instrução não devolve registros");
+    DefinirCampos(r.Colunas, {}, nullptr, {});
+    auto& ls = ConjuntoProprio().Linhas;
+    ls.reserve(r.Linhas.size());
+    for (auto& l : r.Linhas) ls.push_back(LinhaDoBanco(std::move(l), false));
+    linhasAfetadas_ = r.LinhasAfetadas;
+}
+
+uint64_t TQuery::ExecSQL() {
+    Close();
+    linhasAfetadas_ = Connection->ExecSQL(sql_, Params);
+    return linhasAfetadas_;
+}
+
+}  // namespace pdv
