@@ -177,7 +177,8 @@ void TClientDataSet::NovoRegistro(TLinha& linha) {
     for (size_t i = 0; i < dp.CamposMestre.size() && i < dp.CamposDetalhe.size(); ++i) {
         const TField& fm = mestre_->FieldByName(dp.CamposMestre[i]);
         const TField& fd = FieldByName(dp.CamposDetalhe[i]);
-        linha.Valores[static_cast<size_t>(fd.Index())] = fd.Converter(m->Valores[static_cast<size_t>(fm.Index())]);
+        linha.Valores[static_cast<size_t>(fd.Index())] =
+            fd.Converter(m->Valores[static_cast<size_t>(fm.Index())]);
     }
 }
 
@@ -199,7 +200,8 @@ std::vector<const TField*> TClientDataSet::CamposChave() const {
     for (int i = 0; i < QuantidadeDados(); ++i)
         if (Fields(i).InKey) r.push_back(&Fields(i));
     if (r.empty())
-        throw EDatabaseError(Name + ": a tabela " + tabela_ + " não tem campos chave para localizar o registro");
+        throw EDatabaseError(Name + ": a tabela " + tabela_ +
+                             " não tem campos chave para localizar o registro");
     return r;
 }
 
@@ -208,8 +210,10 @@ std::string TClientDataSet::Onde(TParams& p, const std::vector<TValor>& valores)
     for (const TField* f : CamposChave()) {
         w += w.empty() ? " where " : " and ";
         const TValor& v = valores[static_cast<size_t>(f->Index())];
-        if (v.IsNull()) w += CitarIdentificador(f->Origin) + " is null";
-        else w += CitarIdentificador(f->Origin) + " = " + TGravacao::Parametro(p, *f, v);
+        if (v.IsNull())
+            w += CitarIdentificador(f->Origin) + " is null";
+        else
+            w += CitarIdentificador(f->Origin) + " = " + TGravacao::Parametro(p, *f, v);
     }
     return w;
 }
@@ -262,12 +266,14 @@ TClientDataSet::TEfeito TClientDataSet::Inserir(TGravacao& g, TLinha& linha, std
         marcadores += (escritos.empty() ? "" : ", ") + TGravacao::Parametro(p, f, v);
         escritos.push_back(&f);
     }
-    std::string sql = "insert into " + CitarIdentificador(tabela_) + " (" + colunas + ") values (" + marcadores + ")";
+    std::string sql =
+        "insert into " + CitarIdentificador(tabela_) + " (" + colunas + ") values (" + marcadores + ")";
     TResultadoSQL r;
     try {
         r = g.Conexao.Executar(sql, p);
     } catch (const EDatabaseError& e) {
-        if (gerada && e.ErrorCode() == ER_DUP_ENTRY && std::string(e.what()).find(idGerado) != std::string::npos)
+        if (gerada && e.ErrorCode() == ER_DUP_ENTRY &&
+            std::string(e.what()).find(idGerado) != std::string::npos)
             g.DuplicidadeNaChaveGerada = true;
         throw;
     }

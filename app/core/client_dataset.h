@@ -18,7 +18,7 @@
 namespace pdv {
 
 class TClientDataSet : public TDataSet {
-public:
+  public:
     explicit TClientDataSet(std::string name = {});
     ~TClientDataSet() override;
 
@@ -41,7 +41,7 @@ public:
     // Whether rows here (or in the nested details) wait to be applied.
     bool TemAlteracoesPendentes() const;
 
-protected:
+  protected:
     void DoOpen() override;
     void DoClose() override;
     void AplicarPost(TLinha* existente, TLinha& novo) override;
@@ -52,7 +52,7 @@ protected:
     void AntesDeNavegar() override;
     bool ObrigatorioNaGravacao(const TField& f) const override;
 
-private:
+  private:
     struct TEfeito;
     struct TGravacao;
     void DefinirCamposDe(const std::vector<TColunaSQL>& colunas);

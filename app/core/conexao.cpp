@@ -45,8 +45,10 @@ unsigned LerPorta(const std::string& texto) {
     if (texto.empty()) return 3306;
     unsigned long v = 0;
     for (char c : texto) {
-        if (c < '0' || c > '9' || v > 65535) v = 70000;
-        else v = v * 10 + static_cast<unsigned long>(c - '0');
+        if (c < '0' || c > '9' || v > 65535)
+            v = 70000;
+        else
+            v = v * 10 + static_cast<unsigned long>(c - '0');
     }
     if (v == 0 || v > 65535) throw EDatabaseError("Porta do servidor inválida: \"" + texto + "\"");
     return static_cast<unsigned>(v);
@@ -148,8 +150,8 @@ TValor DeMysqlTime(const MYSQL_TIME& t) {
     }
     // A zero or otherwise impossible date of older data reads as null.
     auto dt = TryEncodeDateTime(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
-                                static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second),
-                                static_cast<int>(t.second_part / 1000));
+                                static_cast<int>(t.hour), static_cast<int>(t.minute),
+                                static_cast<int>(t.second), static_cast<int>(t.second_part / 1000));
     if (!dt) return TValor();
     return *dt;
 }
@@ -172,11 +174,16 @@ void BindParam(MYSQL_BIND& b, TBufferParam& buf, const TParam& p) {
     }
     TFieldType tipo = p.DataType;
     if (tipo == TFieldType::ftUnknown) {
-        if (v.Is<int64_t>()) tipo = TFieldType::ftLargeint;
-        else if (v.Is<double>()) tipo = TFieldType::ftFloat;
-        else if (v.Is<Currency>() || v.Is<TDecimal10>()) tipo = TFieldType::ftBCD;
-        else if (v.Is<TDateTime>()) tipo = TFieldType::ftDateTime;
-        else tipo = TFieldType::ftString;
+        if (v.Is<int64_t>())
+            tipo = TFieldType::ftLargeint;
+        else if (v.Is<double>())
+            tipo = TFieldType::ftFloat;
+        else if (v.Is<Currency>() || v.Is<TDecimal10>())
+            tipo = TFieldType::ftBCD;
+        else if (v.Is<TDateTime>())
+            tipo = TFieldType::ftDateTime;
+        else
+            tipo = TFieldType::ftString;
     }
     auto texto = [&](enum_field_types t, std::string s) {
         buf.s = std::move(s);
@@ -204,8 +211,10 @@ void BindParam(MYSQL_BIND& b, TBufferParam& buf, const TParam& p) {
             b.buffer = &buf.d;
             break;
         case TFieldType::ftBCD:
-            if (v.Is<Currency>()) texto(MYSQL_TYPE_NEWDECIMAL, std::get<Currency>(v.Dado()).ToStringCompacto());
-            else texto(MYSQL_TYPE_NEWDECIMAL, v.AsDecimal10().ToStringCompacto());
+            if (v.Is<Currency>())
+                texto(MYSQL_TYPE_NEWDECIMAL, std::get<Currency>(v.Dado()).ToStringCompacto());
+            else
+                texto(MYSQL_TYPE_NEWDECIMAL, v.AsDecimal10().ToStringCompacto());
             break;
         case TFieldType::ftDate:
             data(MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE);
@@ -284,7 +293,8 @@ void BindColuna(MYSQL_BIND& b, TBufferColuna& c, const MYSQL_FIELD& f) {
     }
     unsigned long n = f.length < kBufferInicial ? f.length : kBufferInicial;
     c.s.assign(n > 0 ? n : 1, '\0');
-    b.buffer_type = c.tipo == TBufferColuna::Tipo::Texto && f.charsetnr == 63 ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+    b.buffer_type =
+        c.tipo == TBufferColuna::Tipo::Texto && f.charsetnr == 63 ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
     b.buffer = c.s.data();
     b.buffer_length = static_cast<unsigned long>(c.s.size());
 }
@@ -299,6 +309,15 @@ void IniciarBibliotecaMySQL() {
     });
 }
 
+void PrepararThreadMySQL() {
+    struct TThread {
+        TThread() { mysql_thread_init(); }
+        ~TThread() { mysql_thread_end(); }
+    };
+    static thread_local TThread t;
+    (void)t;
+}
+
 void PausaAleatoriaRetentativa() { Dormir(20 + static_cast<int64_t>(AleatorioSeguro(60))); }
 
 struct TConexao::TComando {
@@ -310,7 +329,10 @@ struct TConexao::TComando {
     }
 };
 
-TConexao::TConexao() { IniciarBibliotecaMySQL(); }
+TConexao::TConexao() {
+    IniciarBibliotecaMySQL();
+    PrepararThreadMySQL();
+}
 
 TConexao::~TConexao() { Descartar(); }
 
@@ -333,8 +355,8 @@ void TConexao::Open() {
     mysql_optionsv(m, MYSQL_INIT_COMMAND, kSqlMode);
     if (Params.Compressao) mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
     const char* banco = Params.Banco.empty() ? nullptr : Params.Banco.c_str();
-    if (!mysql_real_connect(m, Params.Servidor.c_str(), Params.Usuario.c_str(), Params.Senha.c_str(), banco, porta,
-                            nullptr, CLIENT_FOUND_ROWS)) {
+    if (!mysql_real_connect(m, Params.Servidor.c_str(), Params.Usuario.c_str(), Params.Senha.c_str(), banco,
+                            porta, nullptr, CLIENT_FOUND_ROWS)) {
         EDatabaseError e(mysql_error(m), mysql_errno(m), mysql_sqlstate(m));
         mysql_close(m);
         throw e;
@@ -464,8 +486,10 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
                 if (b.nulo) continue;
                 switch (b.tipo) {
                     case TBufferColuna::Tipo::Inteiro:
-                        if (rb[i].is_unsigned && static_cast<uint64_t>(b.i) > static_cast<uint64_t>(INT64_MAX))
-                            throw EDatabaseError("Valor da coluna " + r.Colunas[i].Nome + " fora dos limites");
+                        if (rb[i].is_unsigned &&
+                            static_cast<uint64_t>(b.i) > static_cast<uint64_t>(INT64_MAX))
+                            throw EDatabaseError("Valor da coluna " + r.Colunas[i].Nome +
+                                                 " fora dos limites");
                         linha[i] = b.i;
                         break;
                     case TBufferColuna::Tipo::Real:
@@ -492,8 +516,10 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
                             s.assign(b.s.data(), b.len);
                         }
                         if (b.tipo == TBufferColuna::Tipo::Decimal) {
-                            if (b.escala <= Currency::kCasas) linha[i] = Currency::FromString(s);
-                            else linha[i] = TDecimal10::FromString(s);
+                            if (b.escala <= Currency::kCasas)
+                                linha[i] = Currency::FromString(s);
+                            else
+                                linha[i] = TDecimal10::FromString(s);
                         } else if (b.tipo == TBufferColuna::Tipo::Bits) {
                             int64_t v = 0;
                             for (unsigned char ch : s) v = (v << 8) | ch;

@@ -57,14 +57,18 @@ struct TResultadoSQL {
 };
 
 // Runs mysql_library_init once; call it first in main(), before any thread.
+// mysql_library_end is never called: a worker may still hold a link at exit.
 void IniciarBibliotecaMySQL();
+// mysql_thread_init for the calling thread, once; mysql_thread_end runs when
+// the thread ends. Links call it on the thread that makes them.
+void PrepararThreadMySQL();
 
 // Sleeps a few tens of milliseconds, by the secure random source, before a
 // retry, so that clients that collided do not collide again.
 void PausaAleatoriaRetentativa();
 
 class TConexao {
-public:
+  public:
     TConexao();
     ~TConexao();
     TConexao(const TConexao&) = delete;
@@ -99,7 +103,7 @@ public:
     // Prepared statements currently cached on this link.
     size_t StatementsEmCache() const { return cache_.size(); }
 
-private:
+  private:
     struct TComando;
     TComando& Preparar(std::string_view sql);
     TResultadoSQL ExecutarUmaVez(std::string_view sql, const TParams& params);

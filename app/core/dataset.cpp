@@ -82,7 +82,8 @@ TField& TDataSet::AddCalculatedField(std::string name, TFieldType type, int size
 }
 
 TField& TDataSet::AddLookupField(std::string name, TFieldType type, int size, TDataSet& lookupDataSet,
-                                 std::string keyFields, std::string lookupKeyFields, std::string lookupResultField) {
+                                 std::string keyFields, std::string lookupKeyFields,
+                                 std::string lookupResultField) {
     if (Active()) throw EDatabaseError(Name + ": campos só podem ser criados com o conjunto fechado");
     auto f = std::make_unique<TField>(*this, std::move(name), type, TFieldKind::fkLookup);
     f->Size = size;
@@ -98,8 +99,9 @@ void TDataSet::DefinirCampos(const std::vector<TColunaSQL>& colunas, std::string
                              const TAjustesCampos* ajustesProvider, const std::vector<std::string>& chaves) {
     bool iguais = nDados_ == static_cast<int>(colunas.size());
     for (int i = 0; iguais && i < nDados_; ++i)
-        iguais = IgualSemCaixa(fields_[static_cast<size_t>(i)]->FieldName, colunas[static_cast<size_t>(i)].Nome) &&
-                 fields_[static_cast<size_t>(i)]->DataType == colunas[static_cast<size_t>(i)].Tipo;
+        iguais =
+            IgualSemCaixa(fields_[static_cast<size_t>(i)]->FieldName, colunas[static_cast<size_t>(i)].Nome) &&
+            fields_[static_cast<size_t>(i)]->DataType == colunas[static_cast<size_t>(i)].Tipo;
     if (!iguais) {
         std::vector<std::unique_ptr<TField>> novos;
         for (const auto& c : colunas) novos.push_back(std::make_unique<TField>(*this, c.Nome, c.Tipo));
@@ -117,17 +119,20 @@ void TDataSet::DefinirCampos(const std::vector<TColunaSQL>& colunas, std::string
         f.Scale = c.Escala;
         f.Origin = c.NomeOriginal;
         f.AutoIncremento = c.AutoIncremento;
-        const bool daTabela = !tabela.empty() && !c.NomeOriginal.empty() && IgualSemCaixa(c.TabelaOriginal, tabela);
+        const bool daTabela =
+            !tabela.empty() && !c.NomeOriginal.empty() && IgualSemCaixa(c.TabelaOriginal, tabela);
         f.InUpdate = daTabela;
         f.InKey = false;
         if (daTabela) {
-            if (chaves.empty()) f.InKey = c.ChavePrimaria;
+            if (chaves.empty())
+                f.InKey = c.ChavePrimaria;
             else
                 for (const auto& k : chaves) f.InKey = f.InKey || IgualSemCaixa(k, c.Nome);
         }
         f.Required = daTabela && c.NaoNulo && c.SemPadrao && !c.AutoIncremento;
         f.Protegido = false;
-        for (const TAjustesCampos* a : std::initializer_list<const TAjustesCampos*>{ajustesProvider, &Ajustes}) {
+        for (const TAjustesCampos* a :
+             std::initializer_list<const TAjustesCampos*>{ajustesProvider, &Ajustes}) {
             const TAjusteCampo* x = a ? a->Procurar(f.FieldName) : nullptr;
             if (!x) continue;
             if (x->Required) f.Required = *x->Required;
@@ -175,7 +180,9 @@ std::unique_ptr<TLinha> TDataSet::LinhaDoBanco(std::vector<TValor>&& valores, bo
     l->Detalhes.resize(static_cast<size_t>(nDetalhes_));
     for (int i = 0; i < nDados_; ++i) {
         const TField& f = *fields_[static_cast<size_t>(i)];
-        if (f.Protegido) l->Valores[static_cast<size_t>(i)] = ValorDoBanco(f, std::move(l->Valores[static_cast<size_t>(i)]), l.get());
+        if (f.Protegido)
+            l->Valores[static_cast<size_t>(i)] =
+                ValorDoBanco(f, std::move(l->Valores[static_cast<size_t>(i)]), l.get());
     }
     if (guardarOriginais) l->Originais = l->Valores;
     return l;
@@ -374,8 +381,8 @@ std::vector<int> TDataSet::IndicesCampos(std::string_view fields) const {
     return r;
 }
 
-bool TDataSet::Coincide(const TLinha& linha, const std::vector<int>& campos, const std::vector<TValor>& valores,
-                        TLocateOptions opcoes) const {
+bool TDataSet::Coincide(const TLinha& linha, const std::vector<int>& campos,
+                        const std::vector<TValor>& valores, TLocateOptions opcoes) const {
     for (size_t i = 0; i < campos.size(); ++i) {
         const TField& f = *fields_[static_cast<size_t>(campos[i])];
         TValor v = LerCampo(f, &linha);
@@ -482,7 +489,8 @@ void TDataSet::GravarCampo(TField& f, const TValor& v) {
         return;
     }
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
-        throw EDatabaseError(Name + ": o conjunto de dados não está em edição ou inserção (campo " + f.FieldName + ")");
+        throw EDatabaseError(Name + ": o conjunto de dados não está em edição ou inserção (campo " +
+                             f.FieldName + ")");
     if (f.FieldKind != TFieldKind::fkData)
         throw EDatabaseError(Name + ": o campo " + f.FieldName + " não pode ser alterado");
     if (f.ReadOnly) throw EDatabaseError(Name + ": o campo " + f.FieldName + " não pode ser alterado");
@@ -501,26 +509,17 @@ bool TDataSet::ObrigatorioNaGravacao(const TField& f) const {
     return f.FieldKind == TFieldKind::fkData && f.Required && !f.AutoIncremento;
 }
 
-void TDataSet::Append() {
-    VerificarNavegacao();
-    if (ReadOnly) throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
-    AntesDeInserir();
-    buf_ = NovaLinha();
-    posInsercao_ = static_cast<int>(linhas_->Linhas.size());
-    modificado_ = false;
-    DefinirEstado(TDataSetState::dsInsert);
-    NovoRegistro(*buf_);
-    RegistroMudou();
-    if (OnNewRecord) OnNewRecord(*this);
-    modificado_ = false;
-}
+void TDataSet::Append() { ComecarInsercao(true); }
 
-void TDataSet::Insert() {
+void TDataSet::Insert() { ComecarInsercao(false); }
+
+void TDataSet::ComecarInsercao(bool noFim) {
     VerificarNavegacao();
-    if (ReadOnly) throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
+    if (ReadOnly)
+        throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
     AntesDeInserir();
     int pos = static_cast<int>(linhas_->Linhas.size());
-    if (const TLinha* atual = LinhaAtual())
+    if (const TLinha* atual = LinhaAtual(); atual && !noFim)
         for (size_t i = 0; i < linhas_->Linhas.size(); ++i)
             if (linhas_->Linhas[i].get() == atual) pos = static_cast<int>(i);
     buf_ = NovaLinha();
@@ -536,7 +535,8 @@ void TDataSet::Insert() {
 void TDataSet::Edit() {
     VerificarAtivo();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
-    if (ReadOnly) throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
+    if (ReadOnly)
+        throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
     if (vis_.empty()) {
         Append();
         return;
@@ -618,7 +618,8 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (ReadOnly) throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
+    if (ReadOnly)
+        throw EDatabaseError(Name + ": não é possível modificar um conjunto de dados somente leitura");
     if (state_ == TDataSetState::dsEdit) Cancel();
     TLinha* linha = LinhaAtual();
     if (!linha) throw EDatabaseError(Name + ": não há registro para apagar");
@@ -677,16 +678,21 @@ TValor TDataSet::AggregateValue(std::string_view name) const {
                 if (CompararValores(v, r) < 0) r = v;
                 break;
             case TAggregateKind::agSum:
-                if (r.Is<int64_t>() && v.Is<int64_t>()) r = static_cast<long long>(r.AsLargeInt() + v.AsLargeInt());
-                else if (r.Is<double>() || v.Is<double>()) r = r.AsFloat() + v.AsFloat();
-                else if (r.Is<Currency>() && v.Is<Currency>()) r = r.AsCurrency() + v.AsCurrency();
-                else r = r.AsDecimal10() + v.AsDecimal10();
+                if (r.Is<int64_t>() && v.Is<int64_t>())
+                    r = static_cast<long long>(r.AsLargeInt() + v.AsLargeInt());
+                else if (r.Is<double>() || v.Is<double>())
+                    r = r.AsFloat() + v.AsFloat();
+                else if (r.Is<Currency>() && v.Is<Currency>())
+                    r = r.AsCurrency() + v.AsCurrency();
+                else
+                    r = r.AsDecimal10() + v.AsDecimal10();
                 break;
             case TAggregateKind::agCount:
                 break;
         }
     }
-    if (a->Kind == TAggregateKind::agCount) return vis_.empty() ? TValor() : TValor(static_cast<long long>(contagem));
+    if (a->Kind == TAggregateKind::agCount)
+        return vis_.empty() ? TValor() : TValor(static_cast<long long>(contagem));
     return r;
 }
 

@@ -38,8 +38,8 @@ struct TConjuntoLinhas {
 };
 
 struct TLinha {
-    std::vector<TValor> Valores;    // one per data field
-    std::vector<TValor> Originais;  // as last read from or written to the database
+    std::vector<TValor> Valores;     // one per data field
+    std::vector<TValor> Originais;   // as last read from or written to the database
     std::vector<TValor> Calculados;  // one per calculated field
     bool CalcValido = false;
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
@@ -77,7 +77,7 @@ struct TNotificacao {
 };
 
 class TDataSet {
-public:
+  public:
     explicit TDataSet(std::string name = {});
     virtual ~TDataSet();
     TDataSet(const TDataSet&) = delete;
@@ -147,8 +147,8 @@ public:
     TAggregate& AddAggregate(std::string name, TAggregateKind kind, std::string fieldName);
     TValor AggregateValue(std::string_view name) const;
 
-    std::function<void(TDataSet&)> BeforeOpen, AfterOpen, AfterClose, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
-        AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnStateChange, OnCalcFields;
+    std::function<void(TDataSet&)> BeforeOpen, AfterOpen, AfterClose, OnNewRecord, BeforeEdit, BeforePost,
+        AfterPost, AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnStateChange, OnCalcFields;
     std::function<void(TDataSet&, TField*)> OnDataChange;
     // An EDatabaseError of the post itself (a required field left empty).
     // The handler may raise its own error; otherwise the original goes on.
@@ -161,7 +161,7 @@ public:
     // moving the cursor (for views).
     TValor ValorNaLinha(int linha, const TField& field) const;
 
-protected:
+  protected:
     // Reads the rows: fills the fields (DefinirCampos) and the rows.
     virtual void DoOpen() = 0;
     virtual void DoClose() {}
@@ -216,13 +216,14 @@ protected:
     // Closes, keeping the fields.
     void FecharLinhas();
 
-private:
+  private:
     friend class TField;
     TValor LerCampo(const TField& f, const TLinha* linha) const;
     void GravarCampo(TField& f, const TValor& v);
     void Calcular(const TLinha& linha) const;
     bool Aceita(const TLinha& linha) const;
     void VerificarNavegacao();
+    void ComecarInsercao(bool noFim);
     void IrPara(int pos);
     std::vector<int> IndicesCampos(std::string_view fields) const;
     bool Coincide(const TLinha& linha, const std::vector<int>& campos, const std::vector<TValor>& valores,

@@ -26,7 +26,7 @@ struct TDetalheProvider {
 };
 
 class TDataSetProvider {
-public:
+  public:
     TDataSetProvider(TConexao& connection, std::string name, std::string sql = {});
     TDataSetProvider(const TDataSetProvider&) = delete;
     TDataSetProvider& operator=(const TDataSetProvider&) = delete;
@@ -59,7 +59,7 @@ public:
     // UpdateTableName, or the table of the first key column (else of the first column).
     std::string TabelaDe(const std::vector<TColunaSQL>& colunas) const;
 
-private:
+  private:
     std::string sql_;
     std::vector<TDetalheProvider> detalhes_;
 };

@@ -8,7 +8,7 @@
 namespace pdv {
 
 class EDatabaseError : public std::runtime_error {
-public:
+  public:
     explicit EDatabaseError(const std::string& msg, unsigned errorCode = 0, std::string sqlState = {})
         : std::runtime_error(msg), errorCode_(errorCode), sqlState_(std::move(sqlState)) {}
 
@@ -17,7 +17,7 @@ public:
     unsigned ErrorCode() const { return errorCode_; }
     const std::string& SQLState() const { return sqlState_; }
 
-private:
+  private:
     unsigned errorCode_;
     std::string sqlState_;
 };

@@ -33,19 +33,20 @@ struct TAjusteCampo {
 };
 
 class TAjustesCampos {
-public:
+  public:
     // The settings of that field, created empty on first use.
     TAjusteCampo& Campo(std::string_view nome);
     const TAjusteCampo* Procurar(std::string_view nome) const;
     bool Vazio() const { return itens_.empty(); }
 
-private:
+  private:
     std::vector<std::pair<std::string, TAjusteCampo>> itens_;
 };
 
 class TField {
-public:
-    TField(TDataSet& dataSet, std::string fieldName, TFieldType dataType, TFieldKind kind = TFieldKind::fkData);
+  public:
+    TField(TDataSet& dataSet, std::string fieldName, TFieldType dataType,
+           TFieldKind kind = TFieldKind::fkData);
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
@@ -112,7 +113,7 @@ public:
     // TDecimal10 beyond), a date without its time, a time without its date.
     TValor Converter(const TValor& v) const;
 
-private:
+  private:
     friend class TDataSet;
     TDataSet* dataSet_;
     int slot_ = -1;  // place of the value in the record (data or calculated values)

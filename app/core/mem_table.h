@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TMemTable : public TDataSet {
-public:
+  public:
     explicit TMemTable(std::string name = {});
     TMemTable(const TMemTable& o);
     TMemTable& operator=(const TMemTable& o);
@@ -22,10 +22,10 @@ public:
     // Removes every row.
     void EmptyDataSet();
 
-protected:
+  protected:
     void DoOpen() override;
 
-private:
+  private:
     struct TDef {
         std::string Nome;
         TFieldType Tipo;

@@ -36,8 +36,10 @@ void TParams::Sincronizar(const std::vector<std::string>& names) {
         bool repetido = false;
         for (const auto& p : novos) repetido = repetido || IgualSemCaixa(p.Name, n);
         if (repetido) continue;
-        if (TParam* antigo = FindParam(n)) novos.push_back(*antigo);
-        else novos.emplace_back(n);
+        if (TParam* antigo = FindParam(n))
+            novos.push_back(*antigo);
+        else
+            novos.emplace_back(n);
     }
     itens_ = std::move(novos);
 }

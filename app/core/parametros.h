@@ -10,7 +10,7 @@
 namespace pdv {
 
 class TParam {
-public:
+  public:
     TParam() = default;
     explicit TParam(std::string name, TFieldType dataType = TFieldType::ftUnknown)
         : Name(std::move(name)), DataType(dataType) {}
@@ -32,7 +32,7 @@ public:
 };
 
 class TParams {
-public:
+  public:
     // Raises EDatabaseError "Parâmetro 'X' não encontrado" when absent.
     TParam& ParamByName(std::string_view name);
     const TParam& ParamByName(std::string_view name) const;
@@ -52,7 +52,7 @@ public:
     auto begin() const { return itens_.begin(); }
     auto end() const { return itens_.end(); }
 
-private:
+  private:
     std::vector<TParam> itens_;
 };
 

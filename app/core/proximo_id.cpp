@@ -5,7 +5,8 @@ namespace pdv {
 bool IdentificadorSimples(std::string_view nome) {
     if (nome.empty() || (nome[0] >= '0' && nome[0] <= '9')) return false;
     for (char c : nome)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
     return true;
 }
 

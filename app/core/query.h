@@ -10,7 +10,7 @@
 namespace pdv {
 
 class TQuery : public TDataSet {
-public:
+  public:
     explicit TQuery(TConexao& connection, std::string name = {});
 
     TConexao* Connection;
@@ -25,10 +25,10 @@ public:
     uint64_t ExecSQL();
     uint64_t RowsAffected() const { return linhasAfetadas_; }
 
-protected:
+  protected:
     void DoOpen() override;
 
-private:
+  private:
     std::string sql_;
     uint64_t linhasAfetadas_ = 0;
 };

@@ -9,8 +9,8 @@
 namespace pdv {
 
 struct TSQLReescrito {
-    std::string SQL;                  // the statement with "?" in place of each parameter
-    std::vector<std::string> Nomes;   // the parameter of each "?", in order; a name may repeat
+    std::string SQL;                 // the statement with "?" in place of each parameter
+    std::vector<std::string> Nomes;  // the parameter of each "?", in order; a name may repeat
 };
 
 // Replaces each ":NAME" (letters, digits and "_") by "?". Quoted text ('...',

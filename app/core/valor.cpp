@@ -52,7 +52,8 @@ int64_t TextoParaInt64(std::string_view s) {
 
 template <class F>
 int64_t FixoParaInt64(const F& v) {
-    detail::Int128 q = detail::DividirArredondando(v.Raw(), detail::Potencia10(F::kCasas), TModoArredondamento::NBR5891);
+    detail::Int128 q =
+        detail::DividirArredondando(v.Raw(), detail::Potencia10(F::kCasas), TModoArredondamento::NBR5891);
     if (q < INT64_MIN || q > INT64_MAX) throw EOverflowError("Valor fora dos limites de um inteiro");
     return static_cast<int64_t>(q);
 }
@@ -69,12 +70,18 @@ int64_t TValor::AsLargeInt() const {
     return std::visit(
         [](const auto& v) -> int64_t {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return 0;
-            else if constexpr (std::is_same_v<T, int64_t>) return v;
-            else if constexpr (std::is_same_v<T, double>) return DoubleParaInt64(v);
-            else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>) return FixoParaInt64(v);
-            else if constexpr (std::is_same_v<T, std::string>) return Trim(v).empty() ? 0 : TextoParaInt64(v);
-            else return DoubleParaInt64(v.ParaDouble());
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return 0;
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return v;
+            else if constexpr (std::is_same_v<T, double>)
+                return DoubleParaInt64(v);
+            else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>)
+                return FixoParaInt64(v);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return Trim(v).empty() ? 0 : TextoParaInt64(v);
+            else
+                return DoubleParaInt64(v.ParaDouble());
         },
         d_);
 }
@@ -90,12 +97,18 @@ double TValor::AsFloat() const {
     return std::visit(
         [](const auto& v) -> double {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return 0;
-            else if constexpr (std::is_same_v<T, int64_t>) return static_cast<double>(v);
-            else if constexpr (std::is_same_v<T, double>) return v;
-            else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>) return v.ToDouble();
-            else if constexpr (std::is_same_v<T, std::string>) return Trim(v).empty() ? 0 : TextoParaDouble(v);
-            else return v.ParaDouble();
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return 0;
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return static_cast<double>(v);
+            else if constexpr (std::is_same_v<T, double>)
+                return v;
+            else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>)
+                return v.ToDouble();
+            else if constexpr (std::is_same_v<T, std::string>)
+                return Trim(v).empty() ? 0 : TextoParaDouble(v);
+            else
+                return v.ParaDouble();
         },
         d_);
 }
@@ -104,11 +117,16 @@ TDecimal10 TValor::AsDecimal10() const {
     return std::visit(
         [](const auto& v) -> TDecimal10 {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return TDecimal10();
-            else if constexpr (std::is_same_v<T, int64_t>) return TDecimal10(v);
-            else if constexpr (std::is_same_v<T, double>) return TDecimal10::FromDouble(v);
-            else if constexpr (std::is_same_v<T, Currency>) return TDecimal10(v);
-            else if constexpr (std::is_same_v<T, TDecimal10>) return v;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return TDecimal10();
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return TDecimal10(v);
+            else if constexpr (std::is_same_v<T, double>)
+                return TDecimal10::FromDouble(v);
+            else if constexpr (std::is_same_v<T, Currency>)
+                return TDecimal10(v);
+            else if constexpr (std::is_same_v<T, TDecimal10>)
+                return v;
             else if constexpr (std::is_same_v<T, std::string>) {
                 if (Trim(v).empty()) return TDecimal10();
                 try {
@@ -116,7 +134,8 @@ TDecimal10 TValor::AsDecimal10() const {
                 } catch (const EConvertError&) {
                     NaoEhNumero(v);
                 }
-            } else return TDecimal10::FromDouble(v.ParaDouble());
+            } else
+                return TDecimal10::FromDouble(v.ParaDouble());
         },
         d_);
 }
@@ -132,8 +151,10 @@ std::string TValor::AsString() const {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return {};
-            else if constexpr (std::is_same_v<T, int64_t>) return std::to_string(v);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return std::to_string(v);
             else if constexpr (std::is_same_v<T, double>) {
                 char buf[64];
                 auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
@@ -141,7 +162,8 @@ std::string TValor::AsString() const {
                 return DecimalBrasileiro(std::string(buf, p));
             } else if constexpr (std::is_same_v<T, Currency> || std::is_same_v<T, TDecimal10>)
                 return DecimalBrasileiro(v.ToStringCompacto());
-            else if constexpr (std::is_same_v<T, std::string>) return v;
+            else if constexpr (std::is_same_v<T, std::string>)
+                return v;
             else {
                 if (v.Milissegundos() % TDateTime::MsPorDia == 0) return FormatDateTime("dd/mm/yyyy", v);
                 return FormatDateTime("dd/mm/yyyy hh:nn:ss", v);
@@ -154,14 +176,17 @@ TDateTime TValor::AsDateTime() const {
     return std::visit(
         [](const auto& v) -> TDateTime {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return TDateTime();
-            else if constexpr (std::is_same_v<T, TDateTime>) return v;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return TDateTime();
+            else if constexpr (std::is_same_v<T, TDateTime>)
+                return v;
             else if constexpr (std::is_same_v<T, std::string>) {
                 std::string t = Trim(v);
                 if (t.empty()) return TDateTime();
                 if (auto d = TryStrToDateTime(t)) return *d;
                 return Iso8601ToDateTime(t).DataHora;
-            } else return TDateTime::DeDouble(TValor(v).AsFloat());
+            } else
+                return TDateTime::DeDouble(TValor(v).AsFloat());
         },
         d_);
 }
@@ -170,7 +195,8 @@ bool TValor::AsBoolean() const {
     if (const auto* s = std::get_if<std::string>(&d_)) {
         std::string t = MaiusculasPt(Trim(*s));
         if (t == "S" || t == "SIM" || t == "T" || t == "TRUE" || t == "Y" || t == "1") return true;
-        if (t.empty() || t == "N" || t == "NÃO" || t == "NAO" || t == "F" || t == "FALSE" || t == "0") return false;
+        if (t.empty() || t == "N" || t == "NÃO" || t == "NAO" || t == "F" || t == "FALSE" || t == "0")
+            return false;
         throw EConvertError("'" + *s + "' não é um valor lógico válido");
     }
     if (IsNull()) return false;

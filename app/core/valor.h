@@ -35,7 +35,7 @@ bool CampoTexto(TFieldType t);
 bool CampoDataHora(TFieldType t);
 
 class TValor {
-public:
+  public:
     using TDado = std::variant<std::monostate, int64_t, double, Currency, TDecimal10, std::string, TDateTime>;
 
     TValor() = default;
@@ -77,7 +77,7 @@ public:
     // Same kind and same value.
     friend bool operator==(const TValor& a, const TValor& b) { return a.d_ == b.d_; }
 
-private:
+  private:
     TDado d_;
 };
 

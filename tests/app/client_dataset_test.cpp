@@ -20,19 +20,24 @@ struct VendaFixture : ::testing::Test {
     TestDatabase db;
     TConexaoTeste con{db};
     TConexaoTeste outra{db};
-    TDataSetProvider dspVenda{con, "dspVenda", "select * from venda where SERIE = :PSERIE and NUMERO = :PNUMERO"};
-    TDataSetProvider dspItem{con, "dspItem", "select * from venda_item where SERIE = :SERIE and NUMERO = :NUMERO"};
-    TDataSetProvider dspPagto{con, "dspPagto",
-                              "select p.*, f.DESCRICAO from venda_pagto p left join forma f on f.ID = p.FORMA "
-                              "where p.SERIE = :SERIE and p.NUMERO = :NUMERO"};
+    TDataSetProvider dspVenda{con, "dspVenda",
+                              "select * from venda where SERIE = :PSERIE and NUMERO = :PNUMERO"};
+    TDataSetProvider dspItem{con, "dspItem",
+                             "select * from venda_item where SERIE = :SERIE and NUMERO = :NUMERO"};
+    TDataSetProvider dspPagto{
+        con, "dspPagto",
+        "select p.*, f.DESCRICAO from venda_pagto p left join forma f on f.ID = p.FORMA "
+        "where p.SERIE = :SERIE and p.NUMERO = :NUMERO"};
     TClientDataSet cdsVenda{"cdsVenda"};
 
     void SetUp() override {
         db.Exec(
-            "create table venda (SERIE int not null, NUMERO int not null, CLIENTE varchar(60), OBS varchar(60), "
+            "create table venda (SERIE int not null, NUMERO int not null, CLIENTE varchar(60), OBS "
+            "varchar(60), "
             "VL_TOTAL decimal(15,2) default 0, primary key (SERIE, NUMERO)) engine=InnoDB;"
             "create table venda_item (SERIE int not null, NUMERO int not null, ITEM int not null, "
-            "DESCRICAO varchar(10) not null, VL decimal(15,2), primary key (SERIE, NUMERO, ITEM)) engine=InnoDB;"
+            "DESCRICAO varchar(10) not null, VL decimal(15,2), primary key (SERIE, NUMERO, ITEM)) "
+            "engine=InnoDB;"
             "create table venda_pagto (SERIE int not null, NUMERO int not null, FORMA int not null, "
             "VALOR decimal(15,2) not null, primary key (SERIE, NUMERO, FORMA)) engine=InnoDB;"
             "create table forma (ID int primary key, DESCRICAO varchar(50));"
@@ -155,8 +160,9 @@ TEST_F(VendaFixture, FalhaNoDetalheNaoGravaNadaEDeixaEmEdicao) {
 }
 
 TEST_F(VendaFixture, ExclusaoFalhaTrazALinhaDeVolta) {
-    db.Exec("create trigger nao_apaga before delete on venda for each row "
-            "signal sqlstate '45000' set message_text = 'bloqueado'");
+    db.Exec(
+        "create trigger nao_apaga before delete on venda for each row "
+        "signal sqlstate '45000' set message_text = 'bloqueado'");
     AbrirVenda(10);
     EXPECT_THROW(cdsVenda.Delete(), EDatabaseError);
     EXPECT_EQ(cdsVenda.RecordCount(), 1);
@@ -252,8 +258,8 @@ TEST_F(VendaFixture, EventosDoPostEDoDelete) {
     EXPECT_EQ(Itens().FieldByName("DESCRICAO").AsString(), "padrão");
     Itens().Cancel();
     cdsVenda.Delete();
-    std::vector<std::string> esperado = {"State2", "Change Eva", "BeforePost", "State1", "AfterPost",
-                                         "NewRecord", "BeforeDelete", "AfterDelete"};
+    std::vector<std::string> esperado = {"State2",    "Change Eva", "BeforePost",   "State1",
+                                         "AfterPost", "NewRecord",  "BeforeDelete", "AfterDelete"};
     EXPECT_EQ(ev, esperado);
 }
 
@@ -289,9 +295,12 @@ TEST_F(ValoresFixture, IdaEVoltaExatas) {
         int id;
         TValor vl;
         const char* vlEsperado;
-    } casos[] = {{1, 0.125, "0.12"},           {2, 0.135, "0.14"},
-                 {3, Currency::FromString("2.345"), "2.34"}, {4, TDecimal10::FromString("-2.355"), "-2.36"},
-                 {5, "1,005", "1.00"},         {6, 7, "7.00"}};
+    } casos[] = {{1, 0.125, "0.12"},
+                 {2, 0.135, "0.14"},
+                 {3, Currency::FromString("2.345"), "2.34"},
+                 {4, TDecimal10::FromString("-2.355"), "-2.36"},
+                 {5, "1,005", "1.00"},
+                 {6, 7, "7.00"}};
     for (const auto& c : casos) {
         cds.Append();
         cds.FieldByName("ID").SetAsInteger(c.id);
@@ -344,8 +353,9 @@ struct ProtegidoFixture : ::testing::Test {
     TClientDataSet cds{"cds"};
     void SetUp() override {
         DefinirArquivoChaveSegredo((dir.path() / "chave.bin").string());
-        db.Exec("create table conf (ID int primary key, SENHA varchar(200), OUTRO varchar(10));"
-                "insert into conf values (1, 'legado', 'a'), (2, null, 'b')");
+        db.Exec(
+            "create table conf (ID int primary key, SENHA varchar(200), OUTRO varchar(10));"
+            "insert into conf values (1, 'legado', 'a'), (2, null, 'b')");
         dsp.Campos.Campo("SENHA").LarguraProtegida = 60;
         cds.SetProvider(dsp);
         cds.Open();
@@ -428,8 +438,9 @@ TEST(ChaveGerada, OitoTerminaisAoMesmoTempoTemIdsDistintos) {
 
 TEST(ChaveGerada, DuplicidadeDeChaveDigitadaNaoERepetida) {
     TestDatabase db;
-    db.Exec("create table uf (ID_UF char(2) primary key, DESCRICAO varchar(50));"
-            "insert into uf values ('CE', 'Ceará')");
+    db.Exec(
+        "create table uf (ID_UF char(2) primary key, DESCRICAO varchar(50));"
+        "insert into uf values ('CE', 'Ceará')");
     TConexaoTeste con(db);
     TDataSetProvider dsp(con, "dspUF", "select * from uf");
     TClientDataSet cds("cdsUF");

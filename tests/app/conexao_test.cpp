@@ -32,7 +32,8 @@ TEST(Conexao, LocalhostTambemVaiPorTcpNaPortaConfigurada) {
     c.Params = test::ParametrosDe(db);
     c.Params.Servidor = "localhost";
     c.Open();
-    auto r = c.Executar("select @@port, (select host from information_schema.processlist where id = connection_id())");
+    auto r = c.Executar(
+        "select @@port, (select host from information_schema.processlist where id = connection_id())");
     EXPECT_EQ(r.Linhas[0][0].AsString(), std::to_string(db.server().port));
     EXPECT_NE(r.Linhas[0][1].AsString().find(':'), std::string::npos);
 }
@@ -41,7 +42,8 @@ TEST(Conexao, ParametrosNomeadosRepetidosETiposDeColuna) {
     TestDatabase db;
     TConexaoTeste c(db);
     c.ExecSQL(
-        "create table t (id int primary key, nome varchar(10) not null, preco decimal(21,10), vl decimal(15,2), "
+        "create table t (id int primary key, nome varchar(10) not null, preco decimal(21,10), vl "
+        "decimal(15,2), "
         "dt date, dh datetime, hr time, xml longtext, b blob, f double)");
     TParams p;
     p.CreateParam("ID") = 7;
@@ -51,8 +53,10 @@ TEST(Conexao, ParametrosNomeadosRepetidosETiposDeColuna) {
     p.CreateParam("DH") = EncodeDateTime(2026, 3, 4, 5, 6, 7);
     std::string bytes("\x00\xff\x80x", 4);
     p.CreateParam("B", TFieldType::ftBlob) = bytes;
-    c.ExecSQL("insert into t (id, nome, preco, vl, dt, dh, hr, b, f) values (:ID, :NOME, :PRECO, :VL, :DH, :DH, :DH, :B, 0.5)",
-              p);
+    c.ExecSQL(
+        "insert into t (id, nome, preco, vl, dt, dh, hr, b, f) values (:ID, :NOME, :PRECO, :VL, :DH, :DH, "
+        ":DH, :B, 0.5)",
+        p);
     auto r = c.Executar("select * from t where id = :ID and nome = :NOME or id = :ID + 1000", p);
     ASSERT_EQ(r.Linhas.size(), 1u);
     const auto& l = r.Linhas[0];

@@ -1,0 +1,23 @@
+// The read-only providers of the look-up lists and search dialogs, on the
+// main link. The searches of other units add theirs beside these.
+#pragma once
+
+#include "app/core/datamodule_conexao.h"
+
+namespace pdv {
+
+class TdtmBuscas {
+  public:
+    explicit TdtmBuscas(TdtmConnection& conexao);
+    ~TdtmBuscas();
+    TdtmBuscas(const TdtmBuscas&) = delete;
+    TdtmBuscas& operator=(const TdtmBuscas&) = delete;
+
+    TDataSetProvider dspCidade, dspUF, dspCRT, dspCFOP, dspOrigem, dspCST, dspCstPis, dspCstCofins,
+        dspUnidade, dspInutilizacao, dspFormasPagto;
+};
+
+// The process-wide instance while it exists.
+extern TdtmBuscas* dtmBuscas;
+
+}  // namespace pdv

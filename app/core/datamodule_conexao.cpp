@@ -1,0 +1,295 @@
+#include "app/core/datamodule_conexao.h"
+
+#include "app/core/proximo_id.h"
+#include "platform/texto.h"
+
+namespace pdv {
+
+TdtmConnection* dtmConnection = nullptr;
+
+namespace {
+
+const char* const kQSelect =
+    "select CodigoPalm as ID_PRODUTO, Codigo as CodigoBrivo, Referencia, left(Ativo, 1) as ATIVO, "
+    "descricao as DESCRICAO, codigobarras as GTIN, NCM, unidade as UND, precoVenda as VL_UNITARIO, "
+    "'S' as PERMITE_FRACIONAR, pesoL, pesoB, Comissao, PrecoVenda, desconto, DefinicaoBC, "
+    "DefinicaoPisCofins, "
+    "CSTIPIDefault from produto where Codigo = :CODIGO";
+const char* const kQSelectEncerramento =
+    "select DefinicaoBC, DefinicaoPisCofins, CSTIPIDefault from produto where Codigo = :CODIGO";
+
+// The protected columns of TB_CONFIGURACAO and the clear width of each.
+const std::pair<const char*, int> kSegredosConfiguracao[] = {
+    {"CERTIFICADO_SENHA", 60}, {"WS_PROXY_SENHA", 100},  {"SMTP_SENHA", 100},
+    {"NFCE_TOKEN_NUMERO", 50}, {"SAT_COD_ATIVACAO", 50}, {"MFE_CHAVE_ACESSO", 50},
+};
+
+void Tabela(TDataSetProvider& p, const char* tabela, const char* chaveGerada = "") {
+    p.UpdateTableName = tabela;
+    p.ChaveGerada = chaveGerada;
+}
+
+}  // namespace
+
+TdtmConnection::TdtmConnection(TConfigIni& config)
+    : QSelect(ADConexaoBD, "QSelect"),
+      QClassFiscal(ADConexaoBD, "QClassFiscal"),
+      QSaldo(ADConexaoBD, "QSaldo"),
+      QBasePis(ADConexaoBD, "QBasePis"),
+      QBaseIcms(ADConexaoBD, "QBaseIcms"),
+      QryAux(ADConexaoBD, "QryAux"),
+      QExec(ADConexaoBD, "QExec"),
+      qlkVendedor(ADConexaoBD, "qlkVendedor"),
+      mtProcMater("mtProcMater"),
+      dspUF(ADConexaoBD, "dspUF", "select * from TB_UF order by ID_UF"),
+      dspCidade(ADConexaoBD, "dspCidade", "select * from TB_CIDADE where ID_UF = :UF"),
+      dspCFOP(ADConexaoBD, "dspCFOP", "select * from TB_CFOP"),
+      dspPessoa(ADConexaoBD, "dspPessoa", "select * from TB_PESSOA"),
+      // A company without a city must still be found (a missing row would
+      // make the company form append a second one).
+      dspEmpresa(ADConexaoBD, "dspEmpresa",
+                 "select e.*, c.DESCRICAO as CIDADE_NOME, c.ID_UF as CIDADE_UF from TB_EMPRESA e "
+                 "left join TB_CIDADE c on c.COD_IBGE = e.CIDADE where e.ID_EMPRESA = 1"),
+      dspProduto(ADConexaoBD, "dspProduto", "select * from TB_PRODUTO"),
+      dspNFe(ADConexaoBD, "dspNFe", "select * from TB_NFE where SERIE = :PSERIE and NUMERO = :PNUMERO"),
+      dspNFeItem(ADConexaoBD, "dspNFeItem",
+                 "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM"),
+      dspNFePagto(
+          ADConexaoBD, "dspNFePagto",
+          "select p.*, f.ATIVO, f.TIPO, f.TEF, f.DESCRICAO, f.ID_NFE, f.ID_SAT from TB_NFE_PAGAMENTO p "
+          "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
+          "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO"),
+      dspIBPT(ADConexaoBD, "dspIBPT", "select * from TB_IBPT order by TIPO, ID_CODIGO, EXTIPI"),
+      dspConfiguracao(ADConexaoBD, "dspConfiguracao",
+                      "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa"),
+      dspFormaPagto(ADConexaoBD, "dspFormaPagto", "select * from TB_FORMA_PAGAMENTO"),
+      dspUnidade(ADConexaoBD, "dspUnidade", "select * from TB_UNIDADE"),
+      dspPOS(ADConexaoBD, "dspPOS", "select * from TB_POS"),
+      dspAdquirente(ADConexaoBD, "dspAdquirente", "select * from TB_ADQUIRENTE"),
+      dspCaixa(ADConexaoBD, "dspCaixa", "select * from TB_CAIXA"),
+      dspOperador(ADConexaoBD, "dspOperador", "select * from TB_OPERADOR"),
+      dspTurno(ADConexaoBD, "dspTurno", "select * from TB_TURNO"),
+      dspCaixaMov(
+          ADConexaoBD, "dspCaixaMov",
+          "select * from TB_CAIXA_MOVIMENTO where ID_CAIXA = :ID_CAIXA and ID_OPERADOR = :ID_OPERADOR "
+          "and ID_TURNO = :ID_TURNO and DATA_ABERTURA = :DATA_ABERTURA"),
+      dspSS(ADConexaoBD, "dspSS",
+            "select * from TB_SUPRIMENTO_SANGRIA where ID_CAIXA_MOVIMENTO = :ID_CAIXA_MOVIMENTO"),
+      FConfig(config) {
+    IniciarBibliotecaMySQL();
+    Tabela(dspUF, "TB_UF");
+    Tabela(dspCidade, "TB_CIDADE");
+    Tabela(dspCFOP, "TB_CFOP");
+    Tabela(dspPessoa, "TB_PESSOA", "ID_PESSOA");
+    Tabela(dspEmpresa, "TB_EMPRESA");
+    Tabela(dspProduto, "TB_PRODUTO", "ID_PRODUTO");
+    Tabela(dspNFe, "TB_NFE");
+    Tabela(dspNFeItem, "TB_NFE_ITEM");
+    Tabela(dspNFePagto, "TB_NFE_PAGAMENTO");
+    dspNFe.AddDetail("cdsNFeItem", dspNFeItem, "SERIE;NUMERO", "SERIE;NUMERO");
+    dspNFe.AddDetail("cdsNFePagto", dspNFePagto, "SERIE;NUMERO", "SERIE;NUMERO");
+    Tabela(dspIBPT, "TB_IBPT");
+    Tabela(dspConfiguracao, "TB_CONFIGURACAO");
+    dspConfiguracao.BeforeOpen = [this](TParams& p) {
+        p.ParamByName("numero_caixa") = FConfig.Caixa().NumeroCaixa();
+    };
+    for (const auto& [coluna, largura] : kSegredosConfiguracao)
+        dspConfiguracao.Campos.Campo(coluna).LarguraProtegida = largura;
+    // Registers whose ids are the largest plus one, taken in the inserting transaction.
+    Tabela(dspFormaPagto, "TB_FORMA_PAGAMENTO", "ID");
+    Tabela(dspUnidade, "TB_UNIDADE");
+    Tabela(dspPOS, "TB_POS", "ID_POS");
+    Tabela(dspAdquirente, "TB_ADQUIRENTE", "ID_ADQUIRENTE");
+    Tabela(dspCaixa, "TB_CAIXA", "ID_CAIXA");
+    Tabela(dspOperador, "TB_OPERADOR", "ID_OPERADOR");
+    Tabela(dspTurno, "TB_TURNO", "ID_TURNO");
+    Tabela(dspCaixaMov, "TB_CAIXA_MOVIMENTO", "ID_CAIXA_MOVIMENTO");
+    dspCaixaMov.Params.ParamByName("DATA_ABERTURA").DataType = TFieldType::ftDate;
+    Tabela(dspSS, "TB_SUPRIMENTO_SANGRIA", "ID_SS");
+
+    qlkVendedor.SetSQL("select codigo, nome, Comissao from vendedor where ativo = 'Sim' order by nome");
+    mtProcMater.AddFieldDef("Material", TFieldType::ftString, 20);
+    mtProcMater.AddFieldDef("Filial", TFieldType::ftString, 2);
+    mtProcMater.AddFieldDef("Local", TFieldType::ftString, 2);
+    mtProcMater.AddFieldDef("Data", TFieldType::ftDate);
+    mtProcMater.CreateDataSet();
+
+    ADConexaoBD.BeforeConnect = [this](TParametrosConexao& p) { PreencherParametros(p); };
+    try {
+        ADConexaoBD.Open();
+        if (!FPoolCriado)
+            CriarPoolConexao(FConfig.Database().Servidor(), FConfig.Database().dbMySQL(), 30,
+                             FConfig.Database().PortaMySQL());
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(std::string("Ocorreu o seguinte erro ao conectar a base de dados:") + e.what(),
+                             e.ErrorCode(), e.SQLState());
+    } catch (const std::exception& e) {
+        throw EDatabaseError(std::string("Ocorreu o seguinte erro ao conectar a base de dados:") + e.what());
+    }
+    dtmConnection = this;
+}
+
+TdtmConnection::~TdtmConnection() {
+    if (dtmConnection == this) dtmConnection = nullptr;
+    ADConexaoBD.Close();
+    LiberarPoolConexao();
+}
+
+void TdtmConnection::PreencherParametros(TParametrosConexao& p) const {
+    p.Servidor = FConfig.Database().Servidor();
+    p.Banco = FConfig.Database().dbMySQL();
+    p.Porta = FConfig.Database().PortaMySQL();
+    p.Usuario = FConfig.Database().Usuario();
+    p.Senha = FConfig.Database().Senha();
+    p.Compressao = true;
+}
+
+void TdtmConnection::CriarPoolConexao(const std::string& servidor, const std::string& banco, int maximo,
+                                      const std::string& porta) {
+    TDefinicaoPool def;
+    if (auto registrado = TPoolConexoes::Procurar(def.Nome)) {
+        FDM = registrado;
+        FDM->Ativar();
+        return;
+    }
+    if (FDM) {
+        FDM->Ativar();
+        return;
+    }
+    def.Params.Servidor = servidor;
+    def.Params.Banco = banco;
+    def.Params.Porta = porta;
+    def.Params.Usuario = FConfig.Database().Usuario();
+    def.Params.Senha = FConfig.Database().Senha();
+    def.Params.Compressao = false;
+    def.Maximo = maximo;
+    FDM = std::make_shared<TPoolConexoes>(std::move(def));
+    TPoolConexoes::Registrar(FDM);
+    FPoolCriado = true;
+}
+
+void TdtmConnection::LiberarPoolConexao() {
+    if (FDM) {
+        FDM->Fechar();
+        TPoolConexoes::Remover(FDM->Definicao().Nome);
+    }
+    FDM.reset();
+    FPoolCriado = false;
+}
+
+int TdtmConnection::GetProximoId(std::string_view tabela, std::string_view campo) {
+    const std::string t = Trim(tabela), c = Trim(campo);
+    if (t.empty()) throw EDatabaseError("GetProximoId: Não foi informado o nome da tabela!");
+    if (c.empty()) throw EDatabaseError("GetProximoId: Não foi informado o nome do campo!");
+    if (!IdentificadorSimples(t))
+        throw EDatabaseError("GetProximoId: O nome da tabela \"" + t + "\" não é um identificador válido!");
+    if (!IdentificadorSimples(c))
+        throw EDatabaseError("GetProximoId: O nome do campo \"" + c + "\" não é um identificador válido!");
+    return static_cast<int>(ProximoId(ADConexaoBD, t, c));
+}
+
+std::string TdtmConnection::GetIdTipoLanc() {
+    QryAux.SetSQL("select ID_TipoLancamento from parametros_cfe order by ID limit 1");
+    QryAux.Open();
+    std::string r = QryAux.IsEmpty() ? std::string() : QryAux.FieldByName("ID_TipoLancamento").AsString();
+    QryAux.Close();
+    return r;
+}
+
+void TdtmConnection::CarregarParametrosCFe() {
+    if (Trim(FFilial).empty()) {
+        QryAux.SetSQL("select Filial, ID_TipoLancamento from parametros_cfe order by ID limit 1");
+        QryAux.Open();
+        std::string filial = QryAux.FieldByName("Filial").AsString();
+        std::string tipo = QryAux.FieldByName("ID_TipoLancamento").AsString();
+        QryAux.Close();
+        // Kept only when both are set, so a later call does not go on with
+        // a branch and no movement type.
+        if (Trim(filial).empty()) throw EDatabaseError("Filial não configurada - ParametrosCFe!");
+        if (Trim(tipo).empty()) throw EDatabaseError("Tipo Lancamento não configurado - ParametrosCFe!");
+        FFilial = filial;
+        FTipoLancID = tipo;
+    }
+}
+
+void TdtmConnection::VerificarDefinicoes(std::string_view codigo) {
+    const std::string cod(codigo);
+    if (QSelect.IsEmpty()) throw EDatabaseError("Produto não encontrado! " + cod);
+    if (Trim(QSelect.FieldByName("DefinicaoBC").AsString()).empty())
+        throw EDatabaseError("Produto sem definicao ICMS! " + cod);
+    if (Trim(QSelect.FieldByName("DefinicaoPisCofins").AsString()).empty())
+        throw EDatabaseError("Produto sem definição PIS/COFINS! " + cod);
+}
+
+// The first rows go by the tables' keys, so the result does not depend on
+// the server's order. The state of the ICMS definitions is always CE.
+void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
+    const std::string cod(codigo);
+    QBasePis.SetSQL(
+        "select * from basepiscofins_itens where ID_Pai = :ID_PAI and TipoLanc = :TIPOLANC and TipoPessoa = "
+        "'C' "
+        "order by ID");
+    QBasePis.ParamByName("ID_PAI") = QSelect.FieldByName("DefinicaoPisCofins").AsString();
+    QBasePis.ParamByName("TIPOLANC") = FTipoLancID;
+    QBasePis.Open();
+    if (QBasePis.IsEmpty()) throw EDatabaseError("Produto sem Definição PIS/COFINS! " + cod);
+
+    QBaseIcms.SetSQL(
+        "select b.*, c.cod_situacao_tributaria, c.CSOSN from basereduzitem b "
+        "left join codigotributario c on b.CodTrib = c.codigo "
+        "where b.TipoLanc = :TIPOLANC and b.base = :BASE and b.UF = 'CE' and b.TipoCP = 'C' order by b.ID");
+    QBaseIcms.ParamByName("TIPOLANC") = FTipoLancID;
+    QBaseIcms.ParamByName("BASE") = QSelect.FieldByName("DefinicaoBC").AsString();
+    QBaseIcms.Open();
+    if (QBaseIcms.IsEmpty()) throw EDatabaseError("Produto sem Definição ICMS! " + cod);
+}
+
+bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
+    const std::string cod(codigo);
+    CarregarParametrosCFe();
+    if (Trim(FLocal).empty()) {
+        QryAux.SetSQL("select Local from tipooperacao where codigo = '900'");
+        QryAux.Open();
+        FLocal = QryAux.FieldByName("Local").AsString();
+        QryAux.Close();
+        if (Trim(FLocal).empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
+    }
+
+    QSelect.SetSQL(kQSelect);
+    QSelect.ParamByName("CODIGO") = cod;
+    QSelect.Open();
+    VerificarDefinicoes(cod);
+
+    QClassFiscal.SetSQL(
+        "select p.Codigo, p.NCM, c.CEST, c.EXTipi from produto p left join classfiscal c on p.classfiscal = "
+        "c.codigo "
+        "where p.Codigo = :CODIGO");
+    QClassFiscal.ParamByName("CODIGO") = cod;
+    QClassFiscal.Open();
+    if (QClassFiscal.IsEmpty()) throw EDatabaseError("Produto sem classificação fiscal/NCM/CEST! " + cod);
+
+    QSaldo.SetSQL(
+        "select Filial, Local, Codigo, Custo_Atual, Saldo_Atual, Saldo_Reservado, "
+        "Saldo_Atual - Saldo_Reservado as Disponivel from saldos "
+        "where Codigo = :CODIGO and Filial = :FILIAL and Local = :LOCAL");
+    QSaldo.ParamByName("CODIGO") = cod;
+    QSaldo.ParamByName("FILIAL") = FFilial;
+    QSaldo.ParamByName("LOCAL") = FLocal;
+    QSaldo.Open();
+
+    AbrirBasesPisIcms(cod);
+    return true;
+}
+
+bool TdtmConnection::AbreTabelasAuxEncerramentoVenda(std::string_view codigo) {
+    const std::string cod(codigo);
+    CarregarParametrosCFe();
+    QSelect.SetSQL(kQSelectEncerramento);
+    QSelect.ParamByName("CODIGO") = cod;
+    QSelect.Open();
+    VerificarDefinicoes(cod);
+    AbrirBasesPisIcms(cod);
+    return true;
+}
+
+}  // namespace pdv

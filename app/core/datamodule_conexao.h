@@ -1,0 +1,85 @@
+// The connection data module: the main thread's one link to the database,
+// the pooled definition of the worker jobs, the providers of the forms'
+// datasets, ids as the largest plus one, and the back-office look-ups of a
+// product's tax definitions.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/core/client_dataset.h"
+#include "app/core/conexao.h"
+#include "app/core/config_ini.h"
+#include "app/core/dataset_provider.h"
+#include "app/core/mem_table.h"
+#include "app/core/pool_conexoes.h"
+#include "app/core/query.h"
+
+namespace pdv {
+
+class TdtmConnection {
+  public:
+    // Connects and registers the pooled definition. A failure raises
+    // EDatabaseError "Ocorreu o seguinte erro ao conectar a base de dados:"
+    // followed by the cause, for the start-up to show before it ends.
+    explicit TdtmConnection(TConfigIni& config = ConfigIni());
+    ~TdtmConnection();
+    TdtmConnection(const TdtmConnection&) = delete;
+    TdtmConnection& operator=(const TdtmConnection&) = delete;
+
+    // Its parameters are filled again from config.ini before every connect.
+    TConexao ADConexaoBD;
+
+    std::shared_ptr<TPoolConexoes> FDM;
+    bool FPoolCriado = false;
+    // Loaded on the first product look-up and kept for the life of the process.
+    std::string FFilial, FLocal, FTipoLancID;
+
+    // Left open by AbreTabelasAux for its callers.
+    TQuery QSelect, QClassFiscal, QSaldo, QBasePis, QBaseIcms, QryAux;
+    // Work queries other units fill and run.
+    TQuery QExec;
+    // The active sellers: codigo, nome, Comissao, by name.
+    TQuery qlkVendedor;
+    // The materials an export moved (Material, Filial, Local, Data), read by the cost job.
+    TMemTable mtProcMater;
+
+    TDataSetProvider dspUF, dspCidade, dspCFOP, dspPessoa, dspEmpresa, dspProduto, dspNFe, dspNFeItem,
+        dspNFePagto, dspIBPT, dspConfiguracao, dspFormaPagto, dspUnidade, dspPOS, dspAdquirente, dspCaixa,
+        dspOperador, dspTurno, dspCaixaMov, dspSS;
+
+    // The largest value of the field plus one (1 for an empty table); in a
+    // transaction the read locks, so the inserting transaction keeps the id.
+    // Table and field must be plain identifiers.
+    int GetProximoId(std::string_view tabela, std::string_view campo);
+    // ID_TipoLancamento of the first parametros_cfe row; empty when none.
+    std::string GetIdTipoLanc();
+    // True with QSelect, QClassFiscal, QSaldo, QBasePis and QBaseIcms open on
+    // the product; raises EDatabaseError otherwise.
+    bool AbreTabelasAux(std::string_view codigo);
+    // True with QSelect, QBasePis and QBaseIcms open on the product.
+    bool AbreTabelasAuxEncerramentoVenda(std::string_view codigo);
+
+    void CriarPoolConexao(const std::string& servidor, const std::string& banco, int maximo,
+                          const std::string& porta);
+    void LiberarPoolConexao();
+
+    void StartTransaction() { ADConexaoBD.StartTransaction(); }
+    void Commit() { ADConexaoBD.Commit(); }
+    void Rollback() { ADConexaoBD.Rollback(); }
+    bool InTransaction() const { return ADConexaoBD.InTransaction(); }
+
+  private:
+    void PreencherParametros(TParametrosConexao& p) const;
+    void CarregarParametrosCFe();
+    void VerificarDefinicoes(std::string_view codigo);
+    void AbrirBasesPisIcms(std::string_view codigo);
+
+    TConfigIni& FConfig;
+};
+
+// The process-wide instance while it exists.
+extern TdtmConnection* dtmConnection;
+
+}  // namespace pdv
