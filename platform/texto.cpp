@@ -289,6 +289,28 @@ std::string JuntarTexto(const std::vector<std::string>& partes, std::string_view
     return r;
 }
 
+std::vector<std::string> DividirLinhas(std::string_view s) {
+    std::vector<std::string> linhas;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t f = s.find_first_of("\r\n", i);
+        if (f == std::string_view::npos) {
+            linhas.emplace_back(s.substr(i));
+            break;
+        }
+        linhas.emplace_back(s.substr(i, f - i));
+        i = f + (s[f] == '\r' && f + 1 < s.size() && s[f + 1] == '\n' ? 2 : 1);
+    }
+    return linhas;
+}
+
+std::string MaiusculasAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
 bool IniciaCom(std::string_view s, std::string_view prefixo) { return s.starts_with(prefixo); }
 
 bool TerminaCom(std::string_view s, std::string_view sufixo) { return s.ends_with(sufixo); }

@@ -52,8 +52,14 @@ std::string SubstituirTexto(std::string_view s, std::string_view de, std::string
 // Pieces between separators, empty ones kept ("a;;b" gives "a", "", "b").
 std::vector<std::string> DividirTexto(std::string_view s, std::string_view separador);
 std::string JuntarTexto(const std::vector<std::string>& partes, std::string_view separador);
+// The lines of a text as the old string lists split them: CR, LF and CR LF
+// each end a line, a last line without a break counts, "" has no lines.
+std::vector<std::string> DividirLinhas(std::string_view s);
 bool IniciaCom(std::string_view s, std::string_view prefixo);
 bool TerminaCom(std::string_view s, std::string_view sufixo);
+// Only the ASCII letters upper-cased, byte for byte, so byte positions in the
+// result are those of the original.
+std::string MaiusculasAscii(std::string_view s);
 // Equal ignoring the case of ASCII letters.
 bool IgualSemCaixa(std::string_view a, std::string_view b);
 

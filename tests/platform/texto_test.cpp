@@ -80,6 +80,16 @@ TEST(Texto, ReplaceSplitJoinCompare) {
     EXPECT_TRUE(IgualSemCaixa("NFe", "nfE"));
     EXPECT_FALSE(IgualSemCaixa("ação", "AÇÃO"));
     EXPECT_FALSE(IgualSemCaixa("abc", "abcd"));
+    EXPECT_EQ(MaiusculasAscii("<nfe>ação"), "<NFE>ação");
+}
+
+TEST(Texto, LinesSplitAsStringLists) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(DividirLinhas(""), V{});
+    EXPECT_EQ(DividirLinhas("a"), V{"a"});
+    EXPECT_EQ(DividirLinhas("a\r\nb\rc\nd\n"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(DividirLinhas("a\r\r\n\nb"), (V{"a", "", "", "b"}));
+    EXPECT_EQ(DividirLinhas("\r\n"), V{""});
 }
 
 TEST(Win1252, EveryByteRoundTrips) {

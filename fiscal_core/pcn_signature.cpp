@@ -1,0 +1,71 @@
+#include "fiscal_core/pcn_signature.h"
+
+#include "fiscal_core/texto_xml.h"
+
+namespace pdv {
+
+namespace {
+
+constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+
+std::string ComAlgoritmo(const std::string& elemento, const std::string& algoritmo) {
+    return elemento + " Algorithm=\"" + algoritmo + "\"/";
+}
+
+}  // namespace
+
+void TSignature::Clear() {
+    URI.clear();
+    DigestValue.clear();
+    SignatureValue.clear();
+    X509Certificate.clear();
+}
+
+void TSignature::Assign(const TSignature& Source) {
+    if (&Source == this) return;
+    URI = Source.URI;
+    DigestValue = Source.DigestValue;
+    SignatureValue = Source.SignatureValue;
+    X509Certificate = Source.X509Certificate;
+}
+
+bool TSignature::GerarXML() {
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
+    // Self-closing tags raise the level like start tags; these entries bring
+    // the following lines back. The Transform entry matches only the
+    // Canonical XML transform, not the enveloped-signature one.
+    Gerador.IgnorarTagIdentacao =
+        "|Reference URI|SignatureMethod|Transform Algorithm=\"http://www.w3.org/TR/|/Transforms|/Reference|";
+
+    // The values may come from a document read back from outside: escaped,
+    // so that markup in them cannot break the document (Base64 is unchanged).
+    auto campo = [this](const char* id, const char* tag, const std::string& valor, const char* descricao) {
+        Gerador.wCampo(TpcnTipoCampo::tcStr, id, tag, 0, 999, 1, EscaparXML(valor), descricao, false);
+    };
+
+    Gerador.wGrupo("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
+    Gerador.wGrupo("SignedInfo", "XS02");
+    Gerador.wGrupo(ComAlgoritmo("CanonicalizationMethod", kC14N), "XS03");
+    Gerador.wGrupo(ComAlgoritmo("SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1"), "XS05");
+    Gerador.wGrupo("Reference URI=\"" + EscaparXML(PrefixoReferencia + URI) + "\"", "XS07");
+    Gerador.wGrupo("Transforms", "XS10");
+    Gerador.wGrupo(ComAlgoritmo("Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature"), "SX12");
+    Gerador.wGrupo(ComAlgoritmo("Transform", kC14N), "SX12");
+    Gerador.wGrupo("/Transforms");
+    Gerador.wGrupo(ComAlgoritmo("DigestMethod", "http://www.w3.org/2000/09/xmldsig#sha1"), "XS15");
+    campo("XS17", "DigestValue", DigestValue, "Digest Value");
+    Gerador.wGrupo("/Reference");
+    Gerador.wGrupo("/SignedInfo");
+    campo("XS18", "SignatureValue", SignatureValue, "Signature Value");
+    Gerador.wGrupo("KeyInfo", "XS19");
+    Gerador.wGrupo("X509Data", "XS20");
+    campo("XS21", "X509Certificate", X509Certificate, "X509 Certificate");
+    Gerador.wGrupo("/X509Data");
+    Gerador.wGrupo("/KeyInfo");
+    Gerador.wGrupo("/Signature");
+
+    return Gerador.ListaDeAlertas.empty();
+}
+
+}  // namespace pdv
