@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
+#include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/support/test_support.h"
 
 namespace pdv {
@@ -144,16 +145,7 @@ TEST(DFeUtil, ImportExportDrawbackAndRecopiNumbers) {
     EXPECT_TRUE(NVEValido("qualquer"));
 }
 
-// xmllint must accept the text (well-formed, and valid with --schema).
-void ConferirXml(const std::string& xml, const std::string& argumentos) {
-    test::TempDir dir;
-    std::string arquivo = dir.str() + "/assinatura.xml";
-    std::ofstream(arquivo) << xml;
-    std::string comando = "xmllint --noout " + argumentos + " " + arquivo + " 2>&1";
-    int status = -1;
-    std::string saida = test::RunCommand(comando, &status);
-    EXPECT_EQ(status, 0) << comando << "\n" << saida;
-}
+using test::ConferirXml;
 
 TEST(DFeUtil, SignatureTemplate) {
     const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
