@@ -316,3 +316,95 @@ TEST(Gerador, SaveWritesWindows1252) {
 
 }  // namespace
 }  // namespace pdv
+
+namespace pdv {
+namespace {
+
+using enum TpcnTipoCampo;
+
+// The writer run of a small document, with or without the TXT layout.
+std::string EscreverDocumento(TGerador& g) {
+    const std::string chave = "35080599999090910270550010000000015180051273";
+    g.wGrupo("NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    g.wGrupo("infNFe Id=\"NFe" + chave + "\" versao=\"4.00\"", "A01");
+    g.wGrupo("ide", "B01");
+    g.wCampo(tcInt, "B02", "cUF", 2, 2, 1, 35);
+    g.wCampo(tcStr, "B04", "natOp", 1, 60, 1, "VENDA & CIA | ação \xC2\xA8 fim");
+    g.wCampo(tcInt, "B06", "mod", 2, 2, 1, 65);
+    g.wGrupo("/ide");
+    g.wGrupo("emit", "C01");
+    g.wCampoCNPJCPF("C02", "C02a", "11.222.333/0001-81");
+    g.Opcoes.RetirarAcentos = false;
+    g.wCampo(tcStr, "C03", "xNome", 2, 60, 1, "JOSÉ \xC2\xA8 MARIA");
+    g.Opcoes.RetirarAcentos = true;
+    g.wCampo(tcStr, "C17", "IE", 2, 14, 0, "");
+    g.wGrupo("/emit");
+    g.wGrupo("dest", "E01");
+    g.wCampo(tcStr, "E03a", "idEstrangeiro", 0, 20, 1, "AB123");
+    g.wGrupo("/dest");
+    for (int item = 1; item <= 2; ++item) {
+        g.wGrupo("det nItem=\"" + std::to_string(item) + "\"", "H01");
+        g.wGrupo("prod", "I01");
+        g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, std::to_string(item));
+        g.wCampo(tcStr, "I04", "xProd", 1, 120, 1, item == 1 ? "ARROZ" : "FEIJÃO");
+        g.wGrupo("/prod");
+        // The item writer continues its own group after the nested one.
+        g.IDNivel = "H01";
+        if (item == 2) g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, "Item & 2");
+        g.wGrupo("/det");
+    }
+    g.wGrupo("infAdic", "Z01");
+    g.wGrupo("/infAdic");
+    g.wGrupo("/infNFe");
+    g.wGrupo("/NFe");
+    g.gtAjustarRegistros("NFe" + chave);
+    return g.ArquivoFormatoXML;
+}
+
+TEST(GeradorTXT, LayoutFixtureGivesTheRecords) {
+    TGerador txt;
+    for (const char* linha : {"<B01>   NOTA FISCAL|1", "<B01>   A|4.00|^ID^", "<B01>   B|CUF¨|NATOP¨|MOD¨",
+                              "<C01>   C|XNOME¨|IE¨", "<C01>   C02|CNPJ¨", "<C01>   C02A|CPF¨", "<E01>   E03A|IDESTRANGEIRO¨",
+                              "<H01>   H|NITEM¨|INFADPROD¨", "<I01>   I|CPROD¨|XPROD¨", "<Z01>   Z|INFADFISCO¨|INFCPL¨"})
+        txt.LayoutArquivoTXT.push_back(linha);
+    const std::string xmlComTXT = EscreverDocumento(txt);
+    EXPECT_EQ(txt.ArquivoFormatoTXT,
+              "NOTA FISCAL|1\r\n"
+              "A|4.00|NFe35080599999090910270550010000000015180051273\r\n"
+              "B|35|VENDA & CIA   acao fim|65\r\n"
+              "C|JOSÉ   MARIA|\r\n"
+              "C02|11222333000181\r\n"
+              "E03a|AB123\r\n"
+              "H|1|\r\n"
+              "I|1|ARROZ\r\n"
+              "H|2|Item & 2\r\n"
+              "I|2|FEIJAO\r\n");
+
+    TGerador semTXT;
+    EXPECT_EQ(EscreverDocumento(semTXT), xmlComTXT);
+    EXPECT_EQ(semTXT.ArquivoFormatoTXT, "");
+    EXPECT_NE(xmlComTXT.find("<natOp>VENDA &amp; CIA | acao fim</natOp>"), std::string::npos) << xmlComTXT;
+    EXPECT_NE(xmlComTXT.find("<xNome>JOSÉ \xC2\xA8 MARIA</xNome>"), std::string::npos) << xmlComTXT;
+}
+
+TEST(GeradorTXT, LevelLinesEndWithCarriageReturnUntilAFieldIsFilled) {
+    TGerador g;
+    g.LayoutArquivoTXT = {"<X26>   X26|QVOL¨", "<X26>   X33|NLACRE¨", "<X33>   X33|NLACRE¨"};
+    g.gtNivel("x26");
+    EXPECT_EQ(g.IDNivel, "X26");
+    EXPECT_EQ(g.ArquivoFormatoTXT, "<X26>   X26|QVOL¨\r<X26>   X33|NLACRE¨\r");
+    g.gtCampo("qVol", "2");
+    EXPECT_EQ(g.ArquivoFormatoTXT, "<X26>   X26|2\r\n<X26>   X33|NLACRE¨\r\n");
+    // The seal is written under its own group: the volume's seal line stays unfilled.
+    g.gtNivel("X33");
+    g.gtCampo("nLacre", "L1");
+    g.gtNivel("X33");
+    g.gtCampo("nLacre", "L2");
+    g.gtNivel("");
+    g.gtCampo("nLacre", "perdido");
+    g.gtAjustarRegistros("");
+    EXPECT_EQ(g.ArquivoFormatoTXT, "X26|2\r\nX33|L1\r\nX33|L2\r\n");
+}
+
+}  // namespace
+}  // namespace pdv

@@ -80,7 +80,7 @@ TEST(Texto, ReplaceSplitJoinCompare) {
     EXPECT_TRUE(IgualSemCaixa("NFe", "nfE"));
     EXPECT_FALSE(IgualSemCaixa("ação", "AÇÃO"));
     EXPECT_FALSE(IgualSemCaixa("abc", "abcd"));
-    EXPECT_EQ(MaiusculasAscii("<nfe>ação"), "<NFE>ação");
+    EXPECT_EQ(MaiusculasAscii("<nfe>ação"), "<NFE>AçãO");
 }
 
 TEST(Texto, LinesSplitAsStringLists) {
