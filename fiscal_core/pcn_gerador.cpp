@@ -50,8 +50,8 @@ TNumeroEscrito EscreverNumero(const TValorCampo& valor, int casas, const TGerado
         if (!std::isfinite(d)) return TNumeroEscrito{"0.00", true};
         detail::TDecimal15 dec = detail::DecomporDouble(d);
         bool inteiro = dec.expoente >= 0 || dec.mantissa == 0 ||
-                       (-dec.expoente <= 18 && dec.mantissa % static_cast<std::uint64_t>(
-                                                                 detail::Potencia10(-dec.expoente)) == 0);
+                       (-dec.expoente <= 18 &&
+                        dec.mantissa % static_cast<std::uint64_t>(detail::Potencia10(-dec.expoente)) == 0);
         return escrever(d, d == 0, inteiro);
     };
     return std::visit(TVisitante{
@@ -74,12 +74,18 @@ TNumeroEscrito EscreverNumero(const TValorCampo& valor, int casas, const TGerado
 
 int CasasDoFormato(TpcnTipoCampo tipo) {
     switch (tipo) {
-        case TpcnTipoCampo::tcDe2: return 2;
-        case TpcnTipoCampo::tcDe3: return 3;
-        case TpcnTipoCampo::tcDe4: return 4;
-        case TpcnTipoCampo::tcDe6: return 6;
-        case TpcnTipoCampo::tcDe10: return 10;
-        default: return -1;
+        case TpcnTipoCampo::tcDe2:
+            return 2;
+        case TpcnTipoCampo::tcDe3:
+            return 3;
+        case TpcnTipoCampo::tcDe4:
+            return 4;
+        case TpcnTipoCampo::tcDe6:
+            return 6;
+        case TpcnTipoCampo::tcDe10:
+            return 10;
+        default:
+            return -1;
     }
 }
 
@@ -222,17 +228,36 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID_, const std::str
                 const bool semData = DateOf(dt).Vazio();
                 const bool semHora = TimeOf(dt).Milissegundos() < 1000;
                 switch (Tipo) {
-                    case TpcnTipoCampo::tcDat: conteudo = FormatDateTime("yyyy-mm-dd", dt); vazio = semData; break;
-                    case TpcnTipoCampo::tcDatCFe: conteudo = FormatDateTime("yyyymmdd", dt); vazio = semData; break;
-                    case TpcnTipoCampo::tcDatVcto: conteudo = FormatDateTime("dd/mm/yyyy", dt); vazio = semData; break;
-                    case TpcnTipoCampo::tcDatHor: conteudo = FormatarDataHoraXML(dt); vazio = semData; break;
+                    case TpcnTipoCampo::tcDat:
+                        conteudo = FormatDateTime("yyyy-mm-dd", dt);
+                        vazio = semData;
+                        break;
+                    case TpcnTipoCampo::tcDatCFe:
+                        conteudo = FormatDateTime("yyyymmdd", dt);
+                        vazio = semData;
+                        break;
+                    case TpcnTipoCampo::tcDatVcto:
+                        conteudo = FormatDateTime("dd/mm/yyyy", dt);
+                        vazio = semData;
+                        break;
+                    case TpcnTipoCampo::tcDatHor:
+                        conteudo = FormatarDataHoraXML(dt);
+                        vazio = semData;
+                        break;
                     case TpcnTipoCampo::tcDatHorCFe:
                         conteudo = FormatDateTime("yyyymmddhhnnss", dt);
                         vazio = semData;
                         break;
-                    case TpcnTipoCampo::tcHor: conteudo = FormatDateTime("hh:nn:ss", dt); vazio = semHora; break;
-                    case TpcnTipoCampo::tcHorCFe: conteudo = FormatDateTime("hhnnss", dt); vazio = semHora; break;
-                    default: break;
+                    case TpcnTipoCampo::tcHor:
+                        conteudo = FormatDateTime("hh:nn:ss", dt);
+                        vazio = semHora;
+                        break;
+                    case TpcnTipoCampo::tcHorCFe:
+                        conteudo = FormatDateTime("hhnnss", dt);
+                        vazio = semHora;
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -252,7 +277,8 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID_, const std::str
     const bool escrever = ocorrencias == 1 || !vazio;
     std::string texto;
     if (escrever && !vazio)
-        texto = ParseTextoXML ? PrepararTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos) : conteudo;
+        texto = ParseTextoXML ? PrepararTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos)
+                              : conteudo;
 
     if (!LayoutArquivoTXT.empty()) gtCampo(TAG, vazio ? std::string() : ValorTXT(texto));
 
@@ -290,24 +316,24 @@ void TGerador::wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, con
     if (n != 0 && n != 11 && n != 14) wAlerta(ID1 + "-" + ID2, "CNPJ-CPF", "CNPJ/CPF", "Conteúdo inválido");
 }
 
-void TGerador::wCampoCNPJ(const std::string& ID, const std::string& CNPJ, int cPais, bool obrigatorio) {
+void TGerador::wCampoDocumentoBrasil(const std::string& ID, const std::string& numero, int cPais,
+                                     bool obrigatorio, const std::string& tag, int tamanho,
+                                     const std::string& descricao, bool (*valido)(const std::string&)) {
     if (cPais != 1058) {
-        wCampo(TpcnTipoCampo::tcStr, ID, "CNPJ", 0, 0, 1, "");
+        wCampo(TpcnTipoCampo::tcStr, ID, tag, 0, 0, 1, "");
         return;
     }
-    std::string digitos = ExtrairDigitos(Trim(CNPJ));
-    wCampo(TpcnTipoCampo::tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, digitos, "CNPJ(MF)");
-    if (!CNPJValido(digitos)) wAlerta(ID, "CNPJ", "CNPJ(MF)", "Conteúdo inválido");
+    std::string digitos = ExtrairDigitos(Trim(numero));
+    wCampo(TpcnTipoCampo::tcEsp, ID, tag, tamanho, tamanho, obrigatorio ? 1 : 0, digitos, descricao);
+    if (!valido(digitos)) wAlerta(ID, tag, descricao, "Conteúdo inválido");
+}
+
+void TGerador::wCampoCNPJ(const std::string& ID, const std::string& CNPJ, int cPais, bool obrigatorio) {
+    wCampoDocumentoBrasil(ID, CNPJ, cPais, obrigatorio, "CNPJ", 14, "CNPJ(MF)", CNPJValido);
 }
 
 void TGerador::wCampoCPF(const std::string& ID, const std::string& CPF, int cPais, bool obrigatorio) {
-    if (cPais != 1058) {
-        wCampo(TpcnTipoCampo::tcStr, ID, "CPF", 0, 0, 1, "");
-        return;
-    }
-    std::string digitos = ExtrairDigitos(Trim(CPF));
-    wCampo(TpcnTipoCampo::tcEsp, ID, "CPF", 11, 11, obrigatorio ? 1 : 0, digitos, "CPF");
-    if (!CPFValido(digitos)) wAlerta(ID, "CPF", "CPF", "Conteúdo inválido");
+    wCampoDocumentoBrasil(ID, CPF, cPais, obrigatorio, "CPF", 11, "CPF", CPFValido);
 }
 
 void TGerador::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
@@ -395,7 +421,8 @@ void TGerador::gtAjustarRegistros(const std::string& ID) {
         for (std::size_t m = modelo.find(kMarcaTXT); m != std::string::npos;
              m = modelo.find(kMarcaTXT, m + 1)) {
             std::size_t barra = modelo.rfind('|', m);
-            if (barra != std::string::npos) lugares.push_back(modelo.substr(barra, m + kMarcaTXT.size() - barra));
+            if (barra != std::string::npos)
+                lugares.push_back(modelo.substr(barra, m + kMarcaTXT.size() - barra));
         }
     }
 
@@ -420,7 +447,8 @@ void TGerador::gtAjustarRegistros(const std::string& ID) {
             std::string nome = linha.substr(0, linha.find('|'));
             // Record names such as "C02a" keep their lower-case final letter.
             char ultimo = nome.empty() ? '0' : nome.back();
-            if (TamanhoTexto(nome) >= 3 && !IgualSemCaixa(nome, "NOTA FISCAL") && ultimo >= 'A' && ultimo <= 'Z')
+            if (TamanhoTexto(nome) >= 3 && !IgualSemCaixa(nome, "NOTA FISCAL") && ultimo >= 'A' &&
+                ultimo <= 'Z')
                 linha[nome.size() - 1] = static_cast<char>(ultimo + 32);
         }
         resultado += linha;
@@ -430,7 +458,8 @@ void TGerador::gtAjustarRegistros(const std::string& ID) {
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) {
-    const std::string& texto = FormatoGravacao == TpcnFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
+    const std::string& texto =
+        FormatoGravacao == TpcnFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
     GravarArquivo(CaminhoArquivo, Utf8ParaWin1252(texto + "\r\n"));
     return true;
 }

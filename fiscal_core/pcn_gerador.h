@@ -83,7 +83,8 @@ class TGerador {
     void gtAjustarRegistros(const std::string& ID);
 
     // The XML or the TXT as one line and a line break, in Windows-1252.
-    bool SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = TpcnFormatoGravacao::fgXML);
+    bool SalvarArquivo(const std::string& CaminhoArquivo,
+                       TpcnFormatoGravacao FormatoGravacao = TpcnFormatoGravacao::fgXML);
 
     // The path of open groups used for %TAGNIVEL%.
     const std::string& TagNivel() const { return FTagNivel; }
@@ -92,6 +93,10 @@ class TGerador {
     std::string FTagNivel;
 
     void EscreverLinha(const std::string& elemento);
+    // A Brazilian document number of fixed length; an empty required element abroad.
+    void wCampoDocumentoBrasil(const std::string& ID, const std::string& numero, int cPais, bool obrigatorio,
+                               const std::string& tag, int tamanho, const std::string& descricao,
+                               bool (*valido)(const std::string&));
 };
 
 }  // namespace pdv

@@ -62,8 +62,10 @@ TDateTime operator+(TDateTime data, TDateTime hora) {
 TValorCampo Converter(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& c) {
     using enum TpcnTipoCampo;
     switch (Tipo) {
-        case tcStr: return DecodificarEntidadesXML(c);
-        case tcEsp: return c;
+        case tcStr:
+            return DecodificarEntidadesXML(c);
+        case tcEsp:
+            return c;
         case tcInt: {
             std::string digitos = ExtrairDigitos(c);
             std::int64_t v = 0;
@@ -82,19 +84,29 @@ TValorCampo Converter(TpcnTipoCampo Tipo, const std::string& TAG, const std::str
             return SubstituirTexto(c, ",", ".");
         case tcBoolStr:
         case tcStrOrig:
-        case tcNumStr: throw DOREvEZaRererevoz("Tag <" + MaiusculasAscii(TAG) + "> com conteúdo inválido. " + c);
-        default: break;
+        case tcNumStr:
+            throw DOREvEZaRererevoz("Tag <" + MaiusculasAscii(TAG) + "> com conteúdo inválido. " + c);
+        default:
+            break;
     }
     if (c.empty()) return 0;
     switch (Tipo) {
-        case tcDat: return Data(c, 1, 6, 9);
-        case tcDatHor: return Data(c, 1, 6, 9) + Hora(c, 12, 15, 18);
-        case tcHor: return Hora(c, 1, 4, 7);
-        case tcDatCFe: return Data(c, 1, 5, 7);
-        case tcHorCFe: return Hora(c, 1, 3, 5);
-        case tcDatVcto: return Data(c, 7, 4, 1);
-        case tcDatHorCFe: return Data(c, 1, 5, 7) + Hora(c, 9, 11, 13);
-        default: return 0;
+        case tcDat:
+            return Data(c, 1, 6, 9);
+        case tcDatHor:
+            return Data(c, 1, 6, 9) + Hora(c, 12, 15, 18);
+        case tcHor:
+            return Hora(c, 1, 4, 7);
+        case tcDatCFe:
+            return Data(c, 1, 5, 7);
+        case tcHorCFe:
+            return Hora(c, 1, 3, 5);
+        case tcDatVcto:
+            return Data(c, 7, 4, 1);
+        case tcDatHorCFe:
+            return Data(c, 1, 5, 7) + Hora(c, 9, 11, 13);
+        default:
+            return 0;
     }
 }
 
@@ -172,7 +184,8 @@ TValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const st
     return Converter(Tipo, TAG, ConteudoDoCampo(TAG, TAGparada));
 }
 
-TDataHoraISO TLeitor::rCampoComOffset(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+TDataHoraISO TLeitor::rCampoComOffset(TpcnTipoCampo Tipo, const std::string& TAG,
+                                      const std::string& TAGparada) {
     const std::string conteudo = ConteudoDoCampo(TAG, TAGparada);
     TDataHoraISO r;
     r.DataHora = Converter(Tipo, TAG, conteudo).ComoDataHora();
@@ -180,7 +193,8 @@ TDataHoraISO TLeitor::rCampoComOffset(TpcnTipoCampo Tipo, const std::string& TAG
         // Fraction and offset read by the platform's ISO 8601 rule; anything
         // it does not take is no offset.
         try {
-            r.OffsetMinutos = Iso8601ToDateTime("2000-01-01T00:00:00" + CopiarTexto(conteudo, 20, 1 << 30)).OffsetMinutos;
+            r.OffsetMinutos =
+                Iso8601ToDateTime("2000-01-01T00:00:00" + CopiarTexto(conteudo, 20, 1 << 30)).OffsetMinutos;
         } catch (const EConvertError&) {
         }
     }

@@ -34,7 +34,8 @@ class TLeitor {
     // The `item`-th group from <TagInicio> to </TagFim> (TagFim empty: the
     // same name) inside level nivel - 1, stored as level `nivel` (1 to 10,
     // else EListError) and as Grupo; "" when absent (the level keeps its group).
-    std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "", int item = 1);
+    std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "",
+                        int item = 1);
 
     // The element TAG of Grupo (any letter case, written without attributes)
     // converted by Tipo. Numbers come back as their decimal text (with "."),
@@ -44,7 +45,8 @@ class TLeitor {
     TValorCampo rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada = "");
     // rCampo of a date-time that also gives the UTC offset written after the
     // seconds ("-03:00", "-0300", "Z"), none when the text carries none.
-    TDataHoraISO rCampoComOffset(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada = "");
+    TDataHoraISO rCampoComOffset(TpcnTipoCampo Tipo, const std::string& TAG,
+                                 const std::string& TAGparada = "");
     // The text of "CNPJ", or of "CPF" when that is blank.
     std::string rCampoCNPJCPF(const std::string& TAGparada = "");
     // The value of the attribute (named with or without its "="; searched

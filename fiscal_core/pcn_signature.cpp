@@ -50,7 +50,8 @@ bool TSignature::GerarXML() {
     Gerador.wGrupo(ComAlgoritmo("SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1"), "XS05");
     Gerador.wGrupo("Reference URI=\"" + EscaparXML(PrefixoReferencia + URI) + "\"", "XS07");
     Gerador.wGrupo("Transforms", "XS10");
-    Gerador.wGrupo(ComAlgoritmo("Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature"), "SX12");
+    Gerador.wGrupo(ComAlgoritmo("Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature"),
+                   "SX12");
     Gerador.wGrupo(ComAlgoritmo("Transform", kC14N), "SX12");
     Gerador.wGrupo("/Transforms");
     Gerador.wGrupo(ComAlgoritmo("DigestMethod", "http://www.w3.org/2000/09/xmldsig#sha1"), "XS15");

@@ -33,8 +33,10 @@ std::string LerConteudoTag(std::string_view xml, std::string_view nome) {
         std::string_view qualificado = xml.substr(i + 1, n - i - 1);
         if (qualificado.empty()) continue;
         std::size_t doisPontos = qualificado.rfind(':');
-        std::string_view local = doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1);
-        if (local != nome || n >= xml.size() || !(xml[n] == '>' || xml[n] == '/' || EhBranco(xml[n]))) continue;
+        std::string_view local =
+            doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1);
+        if (local != nome || n >= xml.size() || !(xml[n] == '>' || xml[n] == '/' || EhBranco(xml[n])))
+            continue;
         std::size_t fimInicio = xml.find('>', n);
         if (fimInicio == std::string_view::npos) return {};
         if (xml[fimInicio - 1] == '/') return {};
@@ -76,12 +78,23 @@ std::string EscaparXML(std::string_view texto) {
     r.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            case '\'': r += "&#39;"; break;
-            default: r += c;
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            case '\'':
+                r += "&#39;";
+                break;
+            default:
+                r += c;
         }
     }
     return r;

@@ -25,18 +25,17 @@ struct TVisitante : F... {
 template <class T>
 T ParaFixo(const TValorCampo::TDados& dados, const char* tipo) {
     try {
-        return std::visit(
-            TVisitante{
-                [](std::monostate) { return T(); },
-                [](const std::string& s) { return T::FromString(Trim(s)); },
-                [](std::int64_t i) { return T(i); },
-                [](const Currency& c) { return T(c); },
-                [](const TDecimal10& d) { return T(d); },
-                [](double d) { return T::FromDouble(d); },
-                [](TDateTime dt) { return T::FromDouble(dt.ParaDouble()); },
-                [](bool b) { return T(b ? 1 : 0); },
-            },
-            dados);
+        return std::visit(TVisitante{
+                              [](std::monostate) { return T(); },
+                              [](const std::string& s) { return T::FromString(Trim(s)); },
+                              [](std::int64_t i) { return T(i); },
+                              [](const Currency& c) { return T(c); },
+                              [](const TDecimal10& d) { return T(d); },
+                              [](double d) { return T::FromDouble(d); },
+                              [](TDateTime dt) { return T::FromDouble(dt.ParaDouble()); },
+                              [](bool b) { return T(b ? 1 : 0); },
+                          },
+                          dados);
     } catch (const EOverflowError&) {
         NaoConverte(TValorCampo(dados).ComoTexto(), tipo);
     }

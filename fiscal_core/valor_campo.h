@@ -17,16 +17,16 @@ namespace pdv {
 
 class TValorCampo {
   public:
-    using TDados =
-        std::variant<std::monostate, std::string, std::int64_t, Currency, TDecimal10, double, TDateTime, bool>;
+    using TDados = std::variant<std::monostate, std::string, std::int64_t, Currency, TDecimal10, double,
+                                TDateTime, bool>;
 
     TValorCampo() = default;
     TValorCampo(const char* texto) : FDados(std::string(texto)) {}
     TValorCampo(std::string texto) : FDados(std::move(texto)) {}
     TValorCampo(std::string_view texto) : FDados(std::string(texto)) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-    TValorCampo(I inteiro) : FDados(static_cast<std::int64_t>(inteiro)) {}
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>) TValorCampo(I inteiro)
+        : FDados(static_cast<std::int64_t>(inteiro)) {}
     template <std::floating_point F>
     TValorCampo(F numero) : FDados(static_cast<double>(numero)) {}
     TValorCampo(bool flag) : FDados(flag) {}

@@ -54,17 +54,19 @@ TEST(Gerador, FieldFormatsTable) {
         {"sem conversao", tcDe3, 1, 15, 1, "abc", "<x>0.00</x>", "", ","},
         {"sem conversao opcional", tcDe3, 1, 15, 0, "abc", "", "", ","},
         {"zeros a esquerda", tcDe2, 7, 15, 1, 1.5, "<x>00001.50</x>", ""},
-        {"numero longo", tcDe2, 1, 4, 1, 123.45, "<x>123.45</x>", "Tamanho maior que o máximo permitido [123.45]"},
+        {"numero longo", tcDe2, 1, 4, 1, 123.45, "<x>123.45</x>",
+         "Tamanho maior que o máximo permitido [123.45]"},
         // With SuprimirDecimais the limits do not grow, even when decimals are written.
-        {"suprimido limite", tcDe2, 1, 4, 1, 12.5, "<x>12.50</x>", "Tamanho maior que o máximo permitido [12.5]",
-         ".", true},
+        {"suprimido limite", tcDe2, 1, 4, 1, 12.5, "<x>12.50</x>",
+         "Tamanho maior que o máximo permitido [12.5]", ".", true},
         {"texto", tcStr, 1, 10, 1, "  a  b  ", "<x>a b</x>", ""},
         {"texto vazio obrigatorio", tcStr, 1, 10, 1, "", "<x/>", "Nenhum valor informado"},
         {"texto vazio minimo 0", tcStr, 0, 10, 1, "", "<x/>", ""},
         {"texto vazio opcional", tcStr, 1, 10, 0, "", "", ""},
         {"texto longo", tcStr, 1, 3, 1, "abcd", "<x>abcd</x>", "Tamanho maior que o máximo permitido [abcd]"},
         {"um caractere curto", tcStr, 3, 10, 1, "a", "<x>a</x>", ""},
-        {"dois caracteres curtos", tcStr, 3, 10, 1, "ab", "<x>ab</x>", "Tamanho menor que o mínimo permitido [ab]"},
+        {"dois caracteres curtos", tcStr, 3, 10, 1, "ab", "<x>ab</x>",
+         "Tamanho menor que o mínimo permitido [ab]"},
         {"curto e longo", tcStr, 5, 1, 1, "abc", "<x>abc</x>", "Tamanho maior que o máximo permitido [abc]"},
         // Lengths count characters of the content before escaping.
         {"acentos contam 1", tcStr, 1, 4, 1, "ação", "<x>acao</x>", ""},
@@ -90,7 +92,8 @@ TEST(Gerador, FieldFormatsTable) {
         {"hora cfe", tcHorCFe, 6, 6, 1, momento, "<x>102030</x>", ""},
         {"data nula opcional", tcDatHor, 19, 19, 0, TDateTime(), "", ""},
         {"data nula obrigatoria", tcDat, 10, 10, 1, TDateTime(), "<x/>", "Nenhum valor informado"},
-        {"meia-noite", tcHor, 8, 8, 1, EncodeDateTime(2019, 2, 15, 0, 0, 0), "<x/>", "Nenhum valor informado"},
+        {"meia-noite", tcHor, 8, 8, 1, EncodeDateTime(2019, 2, 15, 0, 0, 0), "<x/>",
+         "Nenhum valor informado"},
         {"bool", tcBoolStr, 1, 5, 1, true, "<x>true</x>", ""},
         {"bool falso", tcBoolStr, 1, 5, 0, false, "<x>false</x>", ""},
     };
@@ -191,14 +194,16 @@ TEST(Gerador, AlertPathAndTemplates) {
     };
     TGerador g;
     abrir(g);
-    EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{"TAG:<NFe><infNFe><ide> ID:B03/cNF(Número da Nota Fiscal "
-                                                         "Eletrônica) - Nenhum valor informado."});
+    EXPECT_EQ(g.ListaDeAlertas,
+              std::vector<std::string>{"TAG:<NFe><infNFe><ide> ID:B03/cNF(Número da Nota Fiscal "
+                                       "Eletrônica) - Nenhum valor informado."});
     TGerador a;
     a.Opcoes.FormatoAlerta = "[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%";
     abrir(a);
-    EXPECT_EQ(a.ListaDeAlertas,
-              std::vector<std::string>{"[ <NFe><infNFe><ide>cNF ] Número da Nota Fiscal Eletrônica - Nenhum valor "
-                                       "informado"});
+    EXPECT_EQ(
+        a.ListaDeAlertas,
+        std::vector<std::string>{"[ <NFe><infNFe><ide>cNF ] Número da Nota Fiscal Eletrônica - Nenhum valor "
+                                 "informado"});
     a.wAlerta("X", "y", "  desc  ", " ");
     EXPECT_EQ(a.ListaDeAlertas.size(), 1u);
     a.wAlerta("X", "y", "  desc  ", "msg");
@@ -240,13 +245,19 @@ TEST(Gerador, CnpjCpfDecisionTable) {
     const std::vector<Caso> casos = {
         {"111.444.777-35", true, true, "<CPF>11144477735</CPF>", {}},
         {"12345", true, true, "<CPF>00000012345</CPF>", {"C2|CPF|CPF|Conteúdo inválido"}},
-        {"12345", true, false, "<CPF>12345</CPF>",
+        {"12345",
+         true,
+         false,
+         "<CPF>12345</CPF>",
          {"C2|CPF|CPF|Conteúdo inválido", "C1-C2|CNPJ-CPF|CNPJ/CPF|Conteúdo inválido"}},
         {"11.222.333/0001-81", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
         {"", true, true, "<CNPJ>00000000000000</CNPJ>", {"C1|CNPJ|CNPJ|Conteúdo inválido"}},
         {"", true, false, "<CNPJ/>", {}},
         {"", false, true, "", {}},
-        {"123456789012", true, false, "<CNPJ>123456789012</CNPJ>",
+        {"123456789012",
+         true,
+         false,
+         "<CNPJ>123456789012</CNPJ>",
          {"C1|CNPJ|CNPJ|Conteúdo inválido", "C1-C2|CNPJ-CPF|CNPJ/CPF|Conteúdo inválido"}},
         {"123456789012", true, true, "<CNPJ>00123456789012</CNPJ>", {"C1|CNPJ|CNPJ|Conteúdo inválido"}},
         {"112223330001819", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
@@ -266,8 +277,9 @@ TEST(Gerador, CnpjCpfDecisionTable) {
     u.wCampoCPF("E03", "111", 1058, true);
     u.wCampoCNPJ("E02", "x", 249, true);
     EXPECT_EQ(u.ArquivoFormatoXML, "<CNPJ>11222333000181</CNPJ><CPF>111</CPF><CNPJ/>");
-    EXPECT_EQ(u.ListaDeAlertas, (std::vector<std::string>{"E03|CPF|CPF|Tamanho menor que o mínimo permitido [111]",
-                                                           "E03|CPF|CPF|Conteúdo inválido"}));
+    EXPECT_EQ(u.ListaDeAlertas,
+              (std::vector<std::string>{"E03|CPF|CPF|Tamanho menor que o mínimo permitido [111]",
+                                        "E03|CPF|CPF|Conteúdo inválido"}));
 }
 
 TEST(Gerador, PrefixedVariantsAndText) {
@@ -363,9 +375,10 @@ std::string EscreverDocumento(TGerador& g) {
 
 TEST(GeradorTXT, LayoutFixtureGivesTheRecords) {
     TGerador txt;
-    for (const char* linha : {"<B01>   NOTA FISCAL|1", "<B01>   A|4.00|^ID^", "<B01>   B|CUF¨|NATOP¨|MOD¨",
-                              "<C01>   C|XNOME¨|IE¨", "<C01>   C02|CNPJ¨", "<C01>   C02A|CPF¨", "<E01>   E03A|IDESTRANGEIRO¨",
-                              "<H01>   H|NITEM¨|INFADPROD¨", "<I01>   I|CPROD¨|XPROD¨", "<Z01>   Z|INFADFISCO¨|INFCPL¨"})
+    for (const char* linha :
+         {"<B01>   NOTA FISCAL|1", "<B01>   A|4.00|^ID^", "<B01>   B|CUF¨|NATOP¨|MOD¨",
+          "<C01>   C|XNOME¨|IE¨", "<C01>   C02|CNPJ¨", "<C01>   C02A|CPF¨", "<E01>   E03A|IDESTRANGEIRO¨",
+          "<H01>   H|NITEM¨|INFADPROD¨", "<I01>   I|CPROD¨|XPROD¨", "<Z01>   Z|INFADFISCO¨|INFCPL¨"})
         txt.LayoutArquivoTXT.push_back(linha);
     const std::string xmlComTXT = EscreverDocumento(txt);
     EXPECT_EQ(txt.ArquivoFormatoTXT,

@@ -43,8 +43,8 @@ struct Corte {
 TEST(Leitor, AgreesWithXPathOnAnNFeFixture) {
     struct Caso {
         std::vector<Corte> cortes;
-        const char* campo;     // element of the last group, or "@attr"
-        const char* caminho;   // local names from the document element
+        const char* campo;    // element of the last group, or "@attr"
+        const char* caminho;  // local names from the document element
     };
     const std::vector<Caso> casos = {
         {{{1, "ide", 1}}, "cUF", "ide/cUF"},
@@ -108,7 +108,9 @@ TEST(Leitor, GroupsByLevelAndItem) {
     EXPECT_EQ(l.rExtrai(1, "ICMS"), "");
     EXPECT_TRUE(IniciaCom(l.rExtrai(1, "NFe"), "<NFe><infNFe"));
     EXPECT_TRUE(IniciaCom(l.rExtrai(1, "infNFe"), "<infNFe Id="));
-    EXPECT_EQ(l.rExtrai(2, "ide"), "<ide><cUF>35</cUF><natOp>VENDA &amp; CIA</natOp><dhEmi>2019-02-15T10:20:30-03:00</dhEmi></ide>");
+    EXPECT_EQ(
+        l.rExtrai(2, "ide"),
+        "<ide><cUF>35</cUF><natOp>VENDA &amp; CIA</natOp><dhEmi>2019-02-15T10:20:30-03:00</dhEmi></ide>");
     EXPECT_EQ(l.rExtrai(1, "ns2:retorno", "ns2:retorno"), "");
 
     // Without "</a>" the cut ends after "</a:", whatever follows.

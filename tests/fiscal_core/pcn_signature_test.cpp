@@ -19,7 +19,8 @@ std::string BlocoVazio(const std::string& referencia) {
     return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
            "Algorithm=\"" +
            kC14N +
-           "\"/><SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"" +
+           "\"/><SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference "
+           "URI=\"" +
            referencia +
            "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
            "<Transform Algorithm=\"" +
@@ -46,7 +47,8 @@ TEST(Signature, EmptyBlockIsOneExactLine) {
     s.PrefixoReferencia = "#";
     s.URI = "ID1101113508059999909091027055001000000001518005127301";
     s.GerarXML();
-    EXPECT_EQ(s.Gerador.ArquivoFormatoXML, BlocoVazio("#ID1101113508059999909091027055001000000001518005127301"));
+    EXPECT_EQ(s.Gerador.ArquivoFormatoXML,
+              BlocoVazio("#ID1101113508059999909091027055001000000001518005127301"));
 }
 
 TEST(Signature, IndentedLevelsFollowTheBlockTable) {
@@ -55,11 +57,11 @@ TEST(Signature, IndentedLevelsFollowTheBlockTable) {
     s.DigestValue = "ZGlnZXN0";
     ASSERT_TRUE(s.GerarXML());
     const std::vector<std::pair<int, std::string>> esperado = {
-        {0, "<Signature "},       {1, "<SignedInfo>"},    {2, "<CanonicalizationMethod "},
-        {2, "<SignatureMethod "}, {2, "<Reference "},     {3, "<Transforms>"},
-        {4, "<Transform "},       {4, "<Transform "},     {3, "</Transforms>"},
-        {3, "<DigestMethod "},    {4, "<DigestValue>"},   {2, "</Reference>"},
-        {1, "</SignedInfo>"},     {1, "<SignatureValue>"}, {1, "<KeyInfo>"},
+        {0, "<Signature "},       {1, "<SignedInfo>"},      {2, "<CanonicalizationMethod "},
+        {2, "<SignatureMethod "}, {2, "<Reference "},       {3, "<Transforms>"},
+        {4, "<Transform "},       {4, "<Transform "},       {3, "</Transforms>"},
+        {3, "<DigestMethod "},    {4, "<DigestValue>"},     {2, "</Reference>"},
+        {1, "</SignedInfo>"},     {1, "<SignatureValue>"},  {1, "<KeyInfo>"},
         {2, "<X509Data>"},        {3, "<X509Certificate>"}, {2, "</X509Data>"},
         {1, "</KeyInfo>"},        {0, "</Signature>"},
     };
@@ -117,9 +119,10 @@ TEST(Signature, LongCertificateAlertsAndKeepsTheResultFalse) {
     s.X509Certificate = std::string(1200, 'A');
     EXPECT_FALSE(s.GerarXML());
     ASSERT_EQ(s.Gerador.ListaDeAlertas.size(), 1u);
-    EXPECT_NE(s.Gerador.ListaDeAlertas[0].find("ID:XS21/X509Certificate(X509 Certificate) - Tamanho maior que o "
-                                               "máximo permitido [AAAA"),
-              std::string::npos)
+    EXPECT_NE(
+        s.Gerador.ListaDeAlertas[0].find("ID:XS21/X509Certificate(X509 Certificate) - Tamanho maior que o "
+                                         "máximo permitido [AAAA"),
+        std::string::npos)
         << s.Gerador.ListaDeAlertas[0];
     // Written all the same; an old alert keeps later results false.
     EXPECT_NE(s.Gerador.ArquivoFormatoXML.find(s.X509Certificate), std::string::npos);
@@ -155,7 +158,8 @@ TEST(Signature, AssignCopiesTheFourValuesOnly) {
     EXPECT_EQ(c.X509Certificate, "4");
     EXPECT_TRUE(c.Gerador.ListaDeAlertas.empty());
     c.Clear();
-    EXPECT_TRUE(c.URI.empty() && c.DigestValue.empty() && c.SignatureValue.empty() && c.X509Certificate.empty());
+    EXPECT_TRUE(c.URI.empty() && c.DigestValue.empty() && c.SignatureValue.empty() &&
+                c.X509Certificate.empty());
 }
 
 // The document the round trip signs: an NF-e with the block appended by its
@@ -193,8 +197,8 @@ TEST_P(SignatureRoundTrip, ValuesReadBackRegenerateAVerifiableDocument) {
     vazio.URI = kChave;
     std::string modelo = test::GravarXml(dir, "modelo.xml", Documento(vazio, identar, "VENDA & CIA"));
     std::string assinado = dir.str() + "/assinado.xml";
-    test::RunCommand("xmlsec1 --sign --privkey-pem '" + certs + "/company.key," + certs + "/company.crt'" + idAttr +
-                     "--output '" + assinado + "' '" + modelo + "' 2>&1");
+    test::RunCommand("xmlsec1 --sign --privkey-pem '" + certs + "/company.key," + certs + "/company.crt'" +
+                     idAttr + "--output '" + assinado + "' '" + modelo + "' 2>&1");
 
     TLeitor l;
     l.CarregarArquivo(assinado);
@@ -211,8 +215,10 @@ TEST_P(SignatureRoundTrip, ValuesReadBackRegenerateAVerifiableDocument) {
 
     const std::string verificar = "xmlsec1 --verify --trusted-pem '" + certs + "/ca.crt'" + idAttr;
     std::string saida;
-    EXPECT_EQ(test::RodarSobreXml(Documento(lido, identar, "VENDA & CIA"), verificar, "", &saida), 0) << saida;
-    EXPECT_NE(test::RodarSobreXml(Documento(lido, identar, "VENDA & CIB"), verificar, "", &saida), 0) << saida;
+    EXPECT_EQ(test::RodarSobreXml(Documento(lido, identar, "VENDA & CIA"), verificar, "", &saida), 0)
+        << saida;
+    EXPECT_NE(test::RodarSobreXml(Documento(lido, identar, "VENDA & CIB"), verificar, "", &saida), 0)
+        << saida;
 }
 
 INSTANTIATE_TEST_SUITE_P(Identacao, SignatureRoundTrip, ::testing::Bool());
