@@ -70,6 +70,17 @@ TClientDataSet& TClientDataSet::Detail(std::string_view nome) const {
 
 bool TClientDataSet::TemAlteracoesPendentes() const { return Conjunto().TemPendencias(); }
 
+void TClientDataSet::Refresh() {
+    if (mestre_) {
+        mestre_->Refresh();
+        return;
+    }
+    PostarDetalhes();
+    if (TemAlteracoesPendentes())
+        throw EDatabaseError(Name + ": grave ou cancele as alterações pendentes antes de atualizar os dados");
+    TDataSet::Refresh();
+}
+
 void TClientDataSet::DefinirCamposDe(const std::vector<TColunaSQL>& colunas) {
     tabela_ = provider_->TabelaDe(colunas);
     DefinirCampos(colunas, tabela_, &provider_->Campos, provider_->KeyFields);

@@ -4,7 +4,9 @@
 // key columns; bound values, quoted identifiers), together with the pending
 // changes of its nested details, whose rows are loaded with the master's and
 // whose posts and deletes wait in memory for the master's next post. A failed
-// apply writes nothing and leaves the change where it was.
+// apply writes nothing and leaves the change where it was. An apply inside a
+// transaction of the caller joins it: after the caller rolls that back, the
+// rows in memory no longer match the database, so refresh or close them.
 #pragma once
 
 #include <memory>
@@ -40,6 +42,8 @@ class TClientDataSet : public TDataSet {
 
     // Whether rows here (or in the nested details) wait to be applied.
     bool TemAlteracoesPendentes() const;
+    // Raises while changes wait to be applied; a detail refreshes its master.
+    void Refresh() override;
 
   protected:
     void DoOpen() override;

@@ -119,6 +119,7 @@ TEST_F(VendaFixture, PostDoDetalheEsperaOPostDoMestre) {
     Itens().Delete();
     EXPECT_EQ(Itens().RecordCount(), 2);
     EXPECT_EQ(Scalar("select count(*) from venda_item where NUMERO = 10 and ITEM = 1"), "1");
+    EXPECT_THROW(Itens().Refresh(), EDatabaseError);  // nothing pending is lost
     cdsVenda.Edit();
     cdsVenda.Post();
     EXPECT_EQ(Scalar("select count(*) from venda_item where NUMERO = 10 and ITEM = 1"), "0");
