@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -94,5 +96,34 @@ constexpr std::optional<E> ElementoPorOrdinal(long long ordinal) {
         return std::nullopt;
     return static_cast<E>(ordinal);
 }
+
+// A set of elements of an enumeration (bit n stands for ordinal n), as the
+// old platform's "set of" types; ordinals from 0 to 63.
+template <class E>
+class TConjunto {
+public:
+    constexpr TConjunto() = default;
+    constexpr TConjunto(std::initializer_list<E> elementos) {
+        for (E e : elementos) Incluir(e);
+    }
+    constexpr bool Contem(E e) const { return (FBits & Bit(e)) != 0; }
+    constexpr void Incluir(E e) { FBits |= Bit(e); }
+    constexpr void Excluir(E e) { FBits &= ~Bit(e); }
+    constexpr bool Vazio() const { return FBits == 0; }
+    // The elements present in both sets.
+    constexpr TConjunto Intersecao(TConjunto outro) const {
+        TConjunto r;
+        r.FBits = FBits & outro.FBits;
+        return r;
+    }
+    friend constexpr bool operator==(TConjunto, TConjunto) = default;
+
+private:
+    static constexpr std::uint64_t Bit(E e) {
+        const int i = static_cast<int>(e);
+        return i < 0 || i > 63 ? 0 : std::uint64_t{1} << i;
+    }
+    std::uint64_t FBits = 0;
+};
 
 }  // namespace pdv

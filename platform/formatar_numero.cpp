@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/texto.h"
+
 namespace pdv {
 
 namespace {
@@ -289,6 +291,30 @@ double TextoParaDoubleDef(std::string_view texto, double padrao) {
     std::optional<std::string> c = Canonico(texto, false);
     if (!c) return padrao;
     return DoubleDeCanonico(*c).value_or(padrao);
+}
+
+std::optional<long long> TextoParaInteiro(std::string_view s) {
+    const std::string aparado = Trim(s);
+    s = aparado;
+    bool neg = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        neg = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    unsigned long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    if (v > 0x7fffffffULL + (neg ? 1 : 0)) return std::nullopt;
+    return neg ? -static_cast<long long>(v) : static_cast<long long>(v);
 }
 
 }  // namespace pdv

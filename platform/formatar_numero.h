@@ -47,4 +47,9 @@ std::optional<T> TentarLerNumeroBR(std::string_view texto);
 // grouping ("12.5", "12,5"); `padrao` when empty or unreadable.
 double TextoParaDoubleDef(std::string_view texto, double padrao);
 
+// An integer as the old platform's StrToInt reads it: blanks around it, an
+// optional sign, decimal or hexadecimal ("$1F", "0x1F"), within 32 bits;
+// empty when the text is no such number.
+std::optional<long long> TextoParaInteiro(std::string_view texto);
+
 }  // namespace pdv

@@ -12,34 +12,6 @@
 
 namespace pdv {
 
-namespace {
-
-std::optional<long long> LerInteiro(std::string_view s) {
-    const std::string aparado = Trim(s);
-    s = aparado;
-    bool neg = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        neg = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    } else if (s.size() > 1 && s[0] == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    unsigned long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    if (v > 0x7fffffffULL + (neg ? 1 : 0)) return std::nullopt;
-    return neg ? -static_cast<long long>(v) : static_cast<long long>(v);
-}
-
-}  // namespace
-
 // The parsed text: sections in order, each with its lines; lines that are not
 // key=value pairs (comments, blanks) are kept as they were.
 class TIniDocumento {
@@ -147,13 +119,13 @@ std::string TCustomIniFile::ReadString(std::string_view secao, std::string_view 
 }
 
 int TCustomIniFile::ReadInteger(std::string_view secao, std::string_view chave, int padrao) {
-    auto v = LerInteiro(ReadString(secao, chave, ""));
+    auto v = TextoParaInteiro(ReadString(secao, chave, ""));
     return v ? static_cast<int>(*v) : padrao;
 }
 
 bool TCustomIniFile::ReadBool(std::string_view secao, std::string_view chave, bool padrao) {
     const std::string s = ReadString(secao, chave, "");
-    if (auto v = LerInteiro(s)) return *v != 0;
+    if (auto v = TextoParaInteiro(s)) return *v != 0;
     for (const char* t : {"true", "sim", "s", "yes", "y", "t", "verdadeiro"})
         if (IgualSemCaixa(s, t)) return true;
     for (const char* f : {"false", "não", "NÃO", "nao", "n", "no", "f", "falso"})

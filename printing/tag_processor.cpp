@@ -1,5 +1,7 @@
 #include "printing/tag_processor.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/texto.h"
 
@@ -15,6 +17,18 @@ std::string MinusculasAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+// The first `minusculo` (already lower-case) at or after `pos`, ignoring the
+// case of ASCII letters in `texto`; searched in place, since a receipt holds
+// hundreds of blocks and folding the whole text for each would cost dearly.
+std::size_t AcharSemCaixa(const std::string& texto, const std::string& minusculo, std::size_t pos) {
+    const auto igual = [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    };
+    const auto it = std::search(texto.begin() + static_cast<std::ptrdiff_t>(std::min(pos, texto.size())),
+                                texto.end(), minusculo.begin(), minusculo.end(), igual);
+    return it == texto.end() ? std::string::npos : static_cast<std::size_t>(it - texto.begin());
 }
 
 // The next tag at or after `pos`: a "<" and the first ">" after it, moved to
@@ -88,7 +102,7 @@ std::string TVIVaTagProcessor::DecodificarTagsFormatacao(const std::string& text
             r = TraduzirTag(t);
         } else {
             const std::string fecho = "</" + t.substr(1);
-            const auto f = MinusculasAscii(resultado).find(fecho, s + l);
+            const auto f = AcharSemCaixa(resultado, fecho, s + l);
             if (f != std::string::npos) {
                 r = TraduzirTagBloco(t, resultado.substr(s + l, f - (s + l)));
                 l = f + fecho.size() - s;

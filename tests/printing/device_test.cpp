@@ -29,16 +29,7 @@ std::string LerArquivo(const std::filesystem::path& p) {
     return s.str();
 }
 
-template <class E, class F>
-std::string MensagemDe(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "nenhuma exceção do tipo esperado";
-    return {};
-}
+using test::MensagemDe;
 
 // Waits for bytes that travel asynchronously (pty, loopback) to show up.
 template <class F>

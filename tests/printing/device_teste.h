@@ -1,5 +1,7 @@
-// Fixtures shared by the device channel tests.
+// Fixtures shared by the device and printer tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -7,6 +9,18 @@
 #include "printing/spooler.h"
 
 namespace pdv::test {
+
+// The message of the E that `f` raises; a failure when it raises none.
+template <class E, class F>
+std::string MensagemDe(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "nenhuma exceção do tipo esperado";
+    return {};
+}
 
 // A printer list the test sets, recording the raw jobs it gets.
 class TSpoolerFalso : public TSpooler {

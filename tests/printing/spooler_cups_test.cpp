@@ -1,62 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "printing/device.h"
 #include "printing/spooler.h"
-#include "tests/support/dispositivos_teste.h"
+#include "tests/printing/cups_teste.h"
 
 namespace pdv {
 namespace {
 
-// The private scheduler that scripts/test starts; without it these tests fail.
-std::string ServidorCups() {
-    const char* s = std::getenv("PDV_TEST_CUPS_SERVER");
-    return s != nullptr ? s : "";
-}
-
-// Runs a CUPS administration command against the private scheduler.
-void Admin(const std::string& comando) {
-    const std::string linha = comando + " -h '" + ServidorCups() + "' 2>&1";
-    FILE* p = ::popen(linha.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string saida;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) saida += buf;
-    ASSERT_EQ(::pclose(p), 0) << linha << "\n" << saida;
-}
-
-class SpoolerCupsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(ServidorCups().empty())
-            << "PDV_TEST_CUPS_SERVER is not set: run the tests through scripts/test, which starts a private CUPS "
-               "scheduler";
-        ::setenv("CUPS_SERVER", ServidorCups().c_str(), 1);
-        ::unsetenv("LPDEST");
-        ::unsetenv("PRINTER");
-        static std::atomic<int> seq{0};
-        fila = "pdv_" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
-        Admin("lpadmin -p " + fila + " -E -v socket://127.0.0.1:" + std::to_string(ouvinte.Porta()));
-    }
-    void TearDown() override {
-        if (!fila.empty() && !ServidorCups().empty()) Admin("lpadmin -x " + fila);
-    }
-    // What the queue's backend delivered to the listener for one job.
-    std::string Recebido() {
-        ouvinte.Aceitar(20000);
-        std::string r = ouvinte.LerAteFechar(20000);
-        ouvinte.FecharConexao();
-        return r;
-    }
-
-    test::TOuvinteTCP ouvinte;
-    std::string fila;
-};
+using SpoolerCupsTest = test::FilaCupsTest;
+using test::AdminCups;
 
 TEST_F(SpoolerCupsTest, RawJobsReachTheQueueByteForByte) {
     const std::string bytes("\x1b@Cupom\x00\n\x1dV\x00\xff\r\n", 15);
@@ -69,7 +23,7 @@ TEST_F(SpoolerCupsTest, RawJobsReachTheQueueByteForByte) {
         EXPECT_EQ(Recebido(), bytes) << porta;
         dev.Desativar();
     }
-    Admin("lpadmin -d " + fila);
+    AdminCups("lpadmin -d " + fila);
     EXPECT_EQ(SpoolerCups()->ImpressoraPadrao(), fila);
     dev.SetPorta("*");
     dev.Ativar();
@@ -90,7 +44,7 @@ TEST_F(SpoolerCupsTest, MissingAndRejectingQueuesRaise) {
 
     dev.SetPorta("RAW:" + fila);
     dev.Ativar();
-    Admin("cupsreject " + fila);
+    AdminCups("cupsreject " + fila);
     try {
         dev.EnviaString("nunca impresso");
         ADD_FAILURE() << "o trabalho recusado foi dado como impresso";
