@@ -33,6 +33,12 @@ class TSignature {
     // writer that owns the block; Assign leaves it alone.
     std::string PrefixoReferencia = "#NFe";
 
+    // The four values; the writer and the reference prefix are no part of them.
+    bool operator==(const TSignature& o) const {
+        return URI == o.URI && DigestValue == o.DigestValue && SignatureValue == o.SignatureValue &&
+               X509Certificate == o.X509Certificate;
+    }
+
     void Clear();
     virtual void Assign(const TSignature& Source);
     // Rewrites Gerador.ArquivoFormatoXML with the block; true when

@@ -9,6 +9,7 @@
 // keep their addresses while the collection grows.
 #pragma once
 
+#include "fiscal_core/pcn_signature.h"
 #include "nfe_model/pcn_nfe_fechamento.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
 #include "nfe_model/pcn_nfe_itens.h"
@@ -34,6 +35,7 @@ struct TNFe {
     TCompra compra;
     TCana cana;
     TinfNFeSupl infNFeSupl;
+    TSignature signature;  // a copy takes its four texts, not its writer
     TProcNFe procNFe;
     bool operator==(const TNFe&) const = default;
 };

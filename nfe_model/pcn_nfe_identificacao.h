@@ -11,6 +11,7 @@
 
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
+#include "fiscal_core/pcn_gerador.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
 #include "platform/fixed.h"
@@ -232,9 +233,21 @@ struct TinfNFeSupl {
     bool operator==(const TinfNFeSupl&) const = default;
 };
 
+// The writer a group owns for itself: a copy of the group neither takes the
+// source's writer nor touches its own, and the writer is no part of the
+// group's value in a comparison.
+class TGeradorProprio : public TGerador {
+  public:
+    TGeradorProprio() = default;
+    TGeradorProprio(const TGeradorProprio&) : TGerador() {}
+    TGeradorProprio& operator=(const TGeradorProprio&) { return *this; }
+    bool operator==(const TGeradorProprio&) const { return true; }
+};
+
 // The authorisation protocol of a document and the inputs of the
 // authorised-document builder. A non-empty nProt marks an authorised document.
 struct TProcNFe {
+    TGeradorProprio Gerador;  // output buffer and alert list of the builder
     std::string PathNFe;
     std::string PathRetConsReciNFe;
     std::string PathRetConsSitNFe;

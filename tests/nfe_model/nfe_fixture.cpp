@@ -92,6 +92,11 @@ void PreencherIdentificacao(TNFe& nfe) {
     nfe.infNFeSupl.qrCode = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=3526|2|2|1|ABCD";
     nfe.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
 
+    nfe.signature.URI = "35261211222333000181650010000001231123456783";
+    nfe.signature.DigestValue = "bWVzbW8gZGlnZXN0bw==";
+    nfe.signature.SignatureValue = "YXNzaW5hdHVyYQ==";
+    nfe.signature.X509Certificate = "Y2VydGlmaWNhZG8=";
+
     TProcNFe& proc = nfe.procNFe;
     proc.PathNFe = "nfe-assinada.xml";
     proc.PathRetConsReciNFe = "ret-cons-reci.xml";

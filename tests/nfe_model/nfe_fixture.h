@@ -1,7 +1,8 @@
 // A complete document for the tests of the model, the writers and the reader:
 // an NFC-e of layout 4.00 in which every group holds non-default values and
 // every collection holds at least two entries (nested ones too: DI with adi,
-// volumes with seals), with payments, change and an authorisation protocol.
+// volumes with seals), with payments, change, signature values and an
+// authorisation protocol.
 #pragma once
 
 #include "nfe_model/pcn_nfe.h"

@@ -108,6 +108,9 @@ TEST(NFeModelo, AssignCopiesDeepAndIndependently) {
     auto copia = std::make_unique<TNFe>();
     for (int i = 0; i < 5; ++i) copia->Det.Add().Prod.cProd = "VELHO";
     copia->pag.Add();
+    origem->procNFe.Gerador.ArquivoFormatoXML = "<nfeProc/>";
+    origem->signature.Gerador.ArquivoFormatoXML = "<Signature/>";
+    copia->procNFe.Gerador.ListaDeAlertas.push_back("alerta da copia");
     *copia = *origem;
     EXPECT_EQ(*copia, *origem);
     EXPECT_EQ(copia->Det.Count(), 2);
@@ -116,6 +119,15 @@ TEST(NFeModelo, AssignCopiesDeepAndIndependently) {
     EXPECT_EQ(copia->Transp.Vol.GetItem(1).Lacres.GetItem(1).nLacre, "LACRE1B");
     EXPECT_EQ(copia->procNFe.nProt, "135260000012345");
     EXPECT_EQ(copia->procNFe.dhRecbtoOffsetMinutos, -180);
+    // The protocol and the signature keep writers of their own.
+    EXPECT_NE(&copia->procNFe.Gerador, &origem->procNFe.Gerador);
+    EXPECT_EQ(copia->procNFe.Gerador.ArquivoFormatoXML, "");
+    EXPECT_EQ(copia->procNFe.Gerador.ListaDeAlertas, std::vector<std::string>{"alerta da copia"});
+    EXPECT_EQ(copia->signature.SignatureValue, "YXNzaW5hdHVyYQ==");
+    EXPECT_EQ(copia->signature.Gerador.ArquivoFormatoXML, "");
+    TProcNFe construido(origem->procNFe);
+    EXPECT_EQ(construido.nProt, origem->procNFe.nProt);
+    EXPECT_EQ(construido.Gerador.ArquivoFormatoXML, "");
     EXPECT_NE(&copia->Det.GetItem(0), &origem->Det.GetItem(0));
 
     // Changing any one entry of a copy leaves the source as it was, and the
@@ -165,6 +177,7 @@ TEST(NFeModelo, AssignCopiesDeepAndIndependently) {
         {"deduc", [](TNFe& n) { n.cana.deduc.GetItem(1).xDed = "X"; }},
         {"qTotGer", [](TNFe& n) { n.cana.qTotGer = TDecimal10(1); }},
         {"infNFeSupl", [](TNFe& n) { n.infNFeSupl.qrCode = "X"; }},
+        {"signature", [](TNFe& n) { n.signature.DigestValue = "X"; }},
         {"procNFe", [](TNFe& n) { n.procNFe.nProt = "X"; }},
         {"dhRecbto offset", [](TNFe& n) { n.procNFe.dhRecbtoOffsetMinutos.reset(); }},
         {"Det list", [](TNFe& n) { n.Det.Add(); }},
