@@ -1,7 +1,9 @@
 #include "fiscal_core/pcn_leitor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -141,10 +143,13 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
     // Views into the level above: a high item only moves an offset.
     std::string_view texto = Nivel[static_cast<std::size_t>(nivel - 1)];
     const std::string fecho = "</" + F + ">";
-    for (int i = 1; i < item; ++i) {
-        std::size_t p = texto.find(fecho);
-        if (p == std::string_view::npos) return {};
-        texto.remove_prefix(p + fecho.size());
+    if (item > 1) {
+        const std::boyer_moore_horspool_searcher busca(fecho.begin(), fecho.end());
+        for (int i = 1; i < item; ++i) {
+            auto p = std::search(texto.begin(), texto.end(), busca);
+            if (p == texto.end()) return {};
+            texto.remove_prefix(static_cast<std::size_t>(p - texto.begin()) + fecho.size());
+        }
     }
     std::size_t fim = FimDoGrupo(texto, F);
     if (fim == std::string_view::npos) return {};
@@ -157,6 +162,7 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
 
     std::string_view apartir = texto.substr(inicio);
     std::size_t fim2 = FimDoGrupo(apartir, F);
+    if (fim2 == std::string_view::npos) return {};
     std::string resultado = TrimDireita(apartir.substr(0, fim2 + F.size() + 3));
     Nivel[static_cast<std::size_t>(nivel)] = resultado;
     Grupo = resultado;

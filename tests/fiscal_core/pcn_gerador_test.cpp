@@ -120,8 +120,13 @@ TEST(Gerador, FieldOptionsAndConversionErrors) {
     EXPECT_EQ(g.ArquivoFormatoXML, "<cNF nItem=\"1\"></cNF>");
 
     g.ArquivoFormatoXML.clear();
-    g.wCampo(tcStr, "ID", "x", 0, 10, 1, "<a & b>\r\n", "", false);
-    EXPECT_EQ(g.ArquivoFormatoXML, "<x><a & b></x>");
+    g.wCampo(tcStr, "ID", "x", 0, 10, 1, "<a &\r\nb>", "", false);
+    EXPECT_EQ(g.ArquivoFormatoXML, "<x><a &\r\nb></x>");
+    // The line-break option is the web services'; fields always get ";".
+    g.ArquivoFormatoXML.clear();
+    g.Opcoes.QuebraLinha = "|";
+    g.wCampo(tcStr, "ID", "x", 0, 10, 1, "a\nb");
+    EXPECT_EQ(g.ArquivoFormatoXML, "<x>a;b</x>");
 
     g.ArquivoFormatoXML.clear();
     g.Opcoes.RetirarAcentos = false;
@@ -393,6 +398,7 @@ TEST(GeradorTXT, LayoutFixtureGivesTheRecords) {
               "H|2|Item & 2\r\n"
               "I|2|FEIJAO\r\n");
 
+    test::ConferirXml(xmlComTXT, "");
     TGerador semTXT;
     EXPECT_EQ(EscreverDocumento(semTXT), xmlComTXT);
     EXPECT_EQ(semTXT.ArquivoFormatoTXT, "");
@@ -417,6 +423,14 @@ TEST(GeradorTXT, LevelLinesEndWithCarriageReturnUntilAFieldIsFilled) {
     g.gtCampo("nLacre", "perdido");
     g.gtAjustarRegistros("");
     EXPECT_EQ(g.ArquivoFormatoTXT, "X26|2\r\nX33|L1\r\nX33|L2\r\n");
+
+    // A group's attribute fills its field by the same rule as a field's value.
+    TGerador a;
+    a.LayoutArquivoTXT = {"<H01>   H|NITEM¨|INFADPROD¨"};
+    a.wGrupo("det nItem=\"1&amp;2|3\"", "H01");
+    a.gtAjustarRegistros("");
+    EXPECT_EQ(a.ArquivoFormatoTXT, "H|1&2 3|\r\n");
+    EXPECT_EQ(a.ArquivoFormatoXML, "<det nItem=\"1&amp;2|3\">");
 }
 
 }  // namespace
