@@ -1,6 +1,7 @@
 #include "printing/balanca.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/data_hora.h"
 #include "platform/formatar_numero.h"
@@ -104,6 +105,13 @@ void TVIVaBALClass::LogResultado(const std::string& separador, const std::string
 void TVIVaBALClass::LeSerial(int MillisecTimeOut) {
     LerEInterpretar(MillisecTimeOut);
     LogResultado(" - Resposta: ", fpUltimaResposta);
+}
+
+double TVIVaBALClass::LerLinhasConcordantes(int MillisecTimeOut, int linhas) {
+    std::vector<double> pesos;
+    for (int i = 0; i < linhas; ++i) pesos.push_back(InterpretarRepostaPeso(LerResposta(MillisecTimeOut, "\r")));
+    const auto n = pesos.size();
+    return pesos[n - 3] == pesos[n - 2] && pesos[n - 2] == pesos[n - 1] ? pesos[n - 1] : kPesoInstavel;
 }
 
 double TVIVaBALClass::RepetirLeituraPeso(int MillisecTimeOut, bool SolicitarAntes) {

@@ -89,6 +89,9 @@ protected:
     // `prefixoRX`; returns what was read (raises what the device raises).
     std::string LerResposta(int MillisecTimeOut, const std::string& terminador = "",
                             const std::string& prefixoRX = " - ");
+    // Reads `linhas` answers, each up to a CR, and interprets each; the last
+    // three weights must agree, else -1. Raises what a read raises.
+    double LerLinhasConcordantes(int MillisecTimeOut, int linhas);
     // Reads and interprets one answer; -9 when anything raises.
     void LerEInterpretar(int MillisecTimeOut);
     // "              UltimoPesoLido: <peso><separador><resposta><sufixo>".

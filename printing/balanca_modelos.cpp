@@ -136,9 +136,7 @@ void TVIVaBALToledo2180::LeSerial(int MillisecTimeOut) {
     fpUltimoPesoLido = 0;
     fpUltimaResposta.clear();
     try {
-        double pesos[5];
-        for (double& peso : pesos) peso = InterpretarRepostaPeso(LerResposta(MillisecTimeOut, std::string(1, CR)));
-        fpUltimoPesoLido = pesos[2] == pesos[3] && pesos[3] == pesos[4] ? pesos[2] : kPesoInstavel;
+        fpUltimoPesoLido = LerLinhasConcordantes(MillisecTimeOut, 5);
     } catch (const std::exception&) {
         fpUltimoPesoLido = kPesoFalhaLeitura;
     }
@@ -154,7 +152,18 @@ double TVIVaBALToledo2180::InterpretarRepostaPeso(const std::string& aResposta) 
     return LerDecimal(Separadores(campo)).value_or(0);
 }
 
-// ---------------------------------------------------------------- Urano
+// ---------------------------------------------------------------- Urano, Urano POP
+
+namespace {
+
+// Urano's scales have no overload letter.
+double LetrasSemSobrecarga(const std::string& campo) {
+    const std::string t = Trim(campo);
+    if (t.empty()) return 0;
+    return t[0] == 'I' ? kPesoInstavel : t[0] == 'N' ? kPesoNegativo : 0;
+}
+
+}  // namespace
 
 TVIVaBALUrano::TVIVaBALUrano(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) { fpModeloStr = "Urano"; }
 
@@ -170,8 +179,7 @@ double TVIVaBALUrano::InterpretarRepostaPeso(const std::string& aResposta) {
     else if (aResposta.size() > 1) campo = Copiar(aResposta, a + 2, Posicao("g", aResposta) - a - 3);
     if (campo.empty()) return 0;
     if (auto v = RegraNumero(campo)) return *v;
-    const char status = Caractere(Trim(campo), 1);
-    return status == 'I' ? kPesoInstavel : status == 'N' ? kPesoNegativo : 0;
+    return LetrasSemSobrecarga(campo);
 }
 
 // ---------------------------------------------------------------- LucasTec
@@ -182,9 +190,7 @@ void TVIVaBALLucasTec::LeSerial(int MillisecTimeOut) {
     fpUltimoPesoLido = 0;
     fpUltimaResposta.clear();
     try {
-        double pesos[4];
-        for (double& peso : pesos) peso = InterpretarRepostaPeso(LerResposta(MillisecTimeOut, std::string(1, CR)));
-        fpUltimoPesoLido = pesos[1] == pesos[2] && pesos[2] == pesos[3] ? pesos[1] : kPesoInstavel;
+        fpUltimoPesoLido = LerLinhasConcordantes(MillisecTimeOut, 4);
     } catch (const std::exception& e) {
         fpUltimoPesoLido = kPesoFalhaLeitura;
         fpUltimaResposta = e.what();
@@ -294,8 +300,7 @@ double TVIVaBALUranoPOP::InterpretarRepostaPeso(const std::string& aResposta) {
     }
     if (campo.empty()) return 0;
     if (auto v = RegraNumero(campo)) return *v;
-    const char status = Caractere(Trim(campo), 1);
-    return status == 'I' ? kPesoInstavel : status == 'N' ? kPesoNegativo : 0;
+    return LetrasSemSobrecarga(campo);
 }
 
 // ---------------------------------------------------------------- Lider

@@ -40,6 +40,13 @@ std::vector<TPassoBalanca> Transmite(const std::string& quadro) {
     return {p};
 }
 
+// The generic model reading "X01250Y"-like answers (weight at 2, 5 long).
+void Generica(TVIVaBAL& bal) {
+    bal.SetModelo(M::balGenerica);
+    bal.SetPosIni(2);
+    bal.SetPosFim(5);
+}
+
 double Pesar(TVIVaBAL& bal, TBalancaSimulada& balanca, int timeoutMs, std::string& recebido) {
     bal.SetPorta(balanca.Porta());
     const double peso = bal.LePeso(timeoutMs);
@@ -95,10 +102,7 @@ TEST(BalancaProtocolos, EveryModelOverASerialLine) {
         TBalancaSimulada balanca(c.roteiro);
         TVIVaBAL bal;
         bal.SetModelo(c.modelo);
-        if (c.modelo == M::balGenerica) {  // balNenhum keeps 0 and 0
-            bal.SetPosIni(2);
-            bal.SetPosFim(5);
-        }
+        if (c.modelo == M::balGenerica) Generica(bal);  // balNenhum keeps 0 and 0
         std::string recebido;
         const int64_t inicio = TickMs();
         EXPECT_DOUBLE_EQ(Pesar(bal, balanca, c.timeoutMs, recebido), c.esperado);
@@ -121,9 +125,7 @@ TEST(BalancaProtocolos, GenericLoopRepeatsWhileUnstable) {
     p.vezes = 1000;
     TBalancaSimulada balanca({p});
     TVIVaBAL bal;
-    bal.SetModelo(M::balGenerica);
-    bal.SetPosIni(2);
-    bal.SetPosFim(5);
+    Generica(bal);
     std::string recebido;
     EXPECT_DOUBLE_EQ(Pesar(bal, balanca, 5000, recebido), -1);
     EXPECT_EQ(recebido, std::string(25, '\x05'));
@@ -141,9 +143,7 @@ TEST(BalancaProtocolos, ShortWeighingStillReadsForOneSecond) {
     p.vezes = 10;
     TBalancaSimulada balanca({p});
     TVIVaBAL bal;
-    bal.SetModelo(M::balGenerica);
-    bal.SetPosIni(2);
-    bal.SetPosFim(5);
+    Generica(bal);
     bal.Device().ArqLOG = (pasta.path() / "device.log").string();
     std::string recebido;
     EXPECT_DOUBLE_EQ(Pesar(bal, balanca, 500, recebido), -1);
