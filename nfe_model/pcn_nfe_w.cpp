@@ -1,0 +1,187 @@
+#include "nfe_model/pcn_nfe_w.h"
+
+#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/viva_dfe_util.h"
+#include "nfe_model/layout_txt.h"
+#include "platform/texto.h"
+#include "platform/versao.h"
+
+namespace pdv {
+
+namespace {
+
+constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* kIgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
+
+int CodigoTipoEmissao(TpcnTipoEmissao tpEmis) {
+    const std::string codigo = TipoEmissaoParaTexto(tpEmis);
+    return codigo.empty() ? 0 : std::stoi(codigo);
+}
+
+}  // namespace
+
+TNFeW::TNFeW(TNFe& nfe) : NFe(nfe) { Gerador.IgnorarTagNivel = kIgnorarTagNivel; }
+
+std::string TNFeW::ObterNomeArquivo() const { return ExtrairDigitos(NFe.infNFe.ID) + "-nfe.xml"; }
+
+bool TNFeW::GerarXml() {
+    Gerador.ListaDeAlertas.clear();
+    FVersao = VersaoParaCentesimos(NFe.infNFe.ObterVersao());
+    Usar_tcDe4 = FVersao >= 310;
+    Versao = TextoEntreMarcas(NFe.infNFe.VersaoStr(), "\"", "\"");
+
+    // May raise: nothing of the previous generation has been touched yet.
+    GerarChave();
+
+    // A fresh writer with the caller's options: the tag path of a previous
+    // generation (groups opened with attributes never leave it) starts empty.
+    TGerador novo;
+    novo.Opcoes = Gerador.Opcoes;
+    novo.Opcoes.NivelIdentacao = 0;
+    novo.Prefixo = Gerador.Prefixo;
+    novo.IgnorarTagNivel = Gerador.IgnorarTagNivel;
+    novo.IgnorarTagIdentacao = Gerador.IgnorarTagIdentacao;
+    Gerador = std::move(novo);
+    if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = DividirLinhas(LayoutTXTDaVersao(Versao));
+
+    const bool autorizada = !NFe.procNFe.nProt.empty();
+    if (autorizada)
+        Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " xmlns=\"" + kNamespaceNFe + "\"");
+    Gerador.wGrupo(std::string("NFe xmlns=\"") + kNamespaceNFe + "\"");
+    Gerador.wGrupo("infNFe " + NFe.infNFe.VersaoStr() + " Id=\"" + NFe.infNFe.ID + "\"", "A01");
+
+    GerarIde();
+    GerarEmit();
+    if (!Trim(NFe.Avulsa.CNPJ).empty()) GerarAvulsa();
+    // An NFC-e for an unidentified consumer carries no recipient.
+    if (NFe.Ide.modelo != 65 || !NFe.Dest.CNPJCPF.empty() || !NFe.Dest.idEstrangeiro.empty() ||
+        NFe.Dest.EnderDest.UF == "EX")
+        GerarDest();
+    if (!Trim(NFe.Retirada.xLgr).empty()) GerarRetirada();
+    if (!Trim(NFe.Entrega.xLgr).empty()) GerarEntrega();
+    GerarAutXML();
+    GerarDet();
+    GerarTotal();
+    GerarTransp();
+    GerarCobr();
+    if ((Desde(300) && NFe.Ide.modelo != 55) || Desde(400)) GerarPag();
+    GerarInfAdic();
+    GerarExporta();
+    GerarCompra();
+    GerarCana();
+
+    Gerador.wGrupo("/infNFe");
+    if (!NFe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
+    GerarAssinatura();
+    Gerador.wGrupo("/NFe");
+    if (autorizada) {
+        GerarProtNFe();
+        Gerador.wGrupo("/nfeProc");
+    }
+    Gerador.gtAjustarRegistros(NFe.infNFe.ID);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarChave() {
+    const std::string emitente = Trim(NFe.Avulsa.CNPJ).empty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
+    const std::string chave =
+        MontarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, emitente, NFe.Ide.serie, NFe.Ide.nNF,
+                          CodigoTipoEmissao(NFe.Ide.tpEmis), NFe.Ide.cNF, NFe.Ide.modelo);
+    NFe.infNFe.ID = "NFe" + chave;
+    NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
+    // The all-zero code is kept as -2: stored as 0 it would be drawn anew at
+    // the next generation, and the signed key would no longer match.
+    const int codigo = CodigoNumericoDaChave(NFe.infNFe.ID);
+    NFe.Ide.cNF = codigo == 0 ? -2 : codigo;
+}
+
+void TNFeW::GerarInfNFeSupl() {
+    Gerador.wGrupo("infNFeSupl", "ZX01");
+    // The CDATA section keeps the QR text as it is; a "]]>" inside it would end
+    // the section, so the section is split there (the value parses back the same).
+    const std::string& qrCode = NFe.infNFeSupl.qrCode;
+    const std::string descQr = "Texto com o QR-Code impresso no DANFE NFC-e.";
+    CampoTextoPronto("ZX02", "qrCode", 100, 600, 1,
+                     "<![CDATA[" + SubstituirTexto(qrCode, "]]>", "]]]]><![CDATA[>") + "]]>",
+                     "<![CDATA[" + qrCode + "]]>", descQr);
+    if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, "Conteúdo inválido");
+    if (Desde(400))
+        CampoTextoPronto("ZX03", "urlChave", 21, 85, 1, EscaparXML(NFe.infNFeSupl.urlChave),
+                         NFe.infNFeSupl.urlChave,
+                         "URL de consulta por chave de acesso a ser impressa no DANFE NFC-e");
+    Gerador.wGrupo("/infNFeSupl");
+}
+
+void TNFeW::GerarAssinatura() {
+    TSignature& assinatura = NFe.signature;
+    const bool d = !assinatura.DigestValue.empty(), s = !assinatura.SignatureValue.empty(),
+               c = !assinatura.X509Certificate.empty();
+    bool gerar = false;
+    switch (Opcoes.GerarTagAssinatura) {
+        case TpcnTagAssinatura::taSempre:
+            gerar = true;
+            break;
+        case TpcnTagAssinatura::taNunca:
+            break;
+        case TpcnTagAssinatura::taSomenteSeAssinada:
+            gerar = d && s && c;
+            break;
+        case TpcnTagAssinatura::taSomenteParaNaoAssinada:
+            gerar = !d && !s && !c;
+            break;
+    }
+    if (!gerar) return;
+    assinatura.URI = ExtrairDigitos(NFe.infNFe.ID);
+    assinatura.PrefixoReferencia = "#NFe";
+    assinatura.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+    // Its alerts stay in its own list.
+    assinatura.GerarXML();
+    Gerador.wTexto(assinatura.Gerador.ArquivoFormatoXML);
+}
+
+void TNFeW::GerarProtNFe() {
+    const TProcNFe& p = NFe.procNFe;
+    auto elemento = [](const char* tag, const std::string& valor) {
+        return std::string("<") + tag + ">" + EscaparXML(valor) + "</" + tag + ">";
+    };
+    std::string dhRecbto = FormatarDataHoraXML(p.dhRecbto);
+    if (Desde(310)) dhRecbto += FusoHorarioDaUF(UFCodigoParaSigla(NFe.Ide.cUF), p.dhRecbto);
+    Gerador.wTexto("<protNFe " + NFe.infNFe.VersaoStr() + "><infProt>" +
+                   elemento("tpAmb", TipoAmbienteParaTexto(p.tpAmb)) + elemento("verAplic", p.verAplic) +
+                   elemento("chNFe", p.chNFe) + elemento("dhRecbto", dhRecbto) + elemento("nProt", p.nProt) +
+                   elemento("digVal", p.digVal) + elemento("cStat", std::to_string(p.cStat)) +
+                   elemento("xMotivo", p.xMotivo) + "</infProt></protNFe>");
+}
+
+void TNFeW::CampoPct(const std::string& ID, const std::string& TAG, const Currency& valor, int ocorrencias,
+                     const std::string& Descricao) {
+    Gerador.wCampo(Usar_tcDe4 ? TpcnTipoCampo::tcDe4 : TpcnTipoCampo::tcDe2, ID, TAG, 1, Usar_tcDe4 ? 7 : 5,
+                   ocorrencias, valor, Descricao);
+}
+
+std::string TNFeW::DataHoraComFuso(TDateTime dataHora) const {
+    if (DateOf(dataHora).Vazio()) return {};
+    return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(UFCodigoParaSigla(NFe.Ide.cUF), dataHora);
+}
+
+void TNFeW::AlertaOcorrencias(int quantidade, int maximo, const std::string& ID,
+                              const std::string& TAG, const std::string& Descricao) {
+    if (quantidade > maximo)
+        Gerador.wAlerta(ID, TAG, Descricao,
+                        "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
+}
+
+void TNFeW::CampoTextoPronto(const std::string& ID, const std::string& TAG, int min, int max, int ocorrencias,
+                             const std::string& escrito, const std::string& medido,
+                             const std::string& Descricao) {
+    const std::size_t antes = Gerador.ListaDeAlertas.size();
+    Gerador.wCampo(TpcnTipoCampo::tcStr, ID, TAG, min, max, ocorrencias, escrito, Descricao, false);
+    Gerador.ListaDeAlertas.resize(antes);
+    const bool somenteValidar = Gerador.Opcoes.SomenteValidar;
+    Gerador.Opcoes.SomenteValidar = true;
+    Gerador.wCampo(TpcnTipoCampo::tcStr, ID, TAG, min, max, ocorrencias, medido, Descricao, false);
+    Gerador.Opcoes.SomenteValidar = somenteValidar;
+}
+
+}  // namespace pdv
