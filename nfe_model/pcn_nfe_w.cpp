@@ -46,8 +46,10 @@ bool TNFeW::GerarXml() {
     if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = DividirLinhas(LayoutTXTDaVersao(Versao));
 
     const bool autorizada = !NFe.procNFe.nProt.empty();
+    // The wrapper does not indent what it holds: infNFe must come out as it
+    // was signed, also in an indented authorised document.
     if (autorizada)
-        Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " xmlns=\"" + kNamespaceNFe + "\"");
+        Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " xmlns=\"" + kNamespaceNFe + "\"", "", false);
     Gerador.wGrupo(std::string("NFe xmlns=\"") + kNamespaceNFe + "\"");
     Gerador.wGrupo("infNFe " + NFe.infNFe.VersaoStr() + " Id=\"" + NFe.infNFe.ID + "\"", "A01");
 
@@ -77,7 +79,7 @@ bool TNFeW::GerarXml() {
     Gerador.wGrupo("/NFe");
     if (autorizada) {
         GerarProtNFe();
-        Gerador.wGrupo("/nfeProc");
+        Gerador.wGrupo("/nfeProc", "", false);
     }
     Gerador.gtAjustarRegistros(NFe.infNFe.ID);
     return Gerador.ListaDeAlertas.empty();
