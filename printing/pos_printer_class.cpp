@@ -4,6 +4,15 @@
 
 namespace pdv {
 
+std::string Bytes(std::initializer_list<int> valores) {
+    std::string r;
+    r.reserve(valores.size());
+    for (const int v : valores) r += static_cast<char>(v);
+    return r;
+}
+
+std::string BytesLE16(int valor) { return Bytes({valor & 0xFF, (valor >> 8) & 0xFF}); }
+
 TVIVaPosPrinterClass::TVIVaPosPrinterClass(TVIVaPosPrinter& AOwner) : FpOwner(AOwner) {}
 
 TVIVaPosPrinterClass::~TVIVaPosPrinterClass() = default;

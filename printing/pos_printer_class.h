@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 namespace pdv {
 
 class TVIVaPosPrinter;
+
+// Command bytes from their values, as the printer manuals list them.
+std::string Bytes(std::initializer_list<int> valores);
+// A number as two bytes, the low byte first.
+std::string BytesLE16(int valor);
+// Bit `n` (0 the least significant) of a status byte.
+inline bool BitLigado(unsigned char b, int n) { return ((b >> n) & 1) != 0; }
 
 class TVIVaPosPrinterClass {
 public:

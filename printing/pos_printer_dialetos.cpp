@@ -2,6 +2,13 @@
 
 #include <map>
 
+#include "printing/esc_bematech.h"
+#include "printing/esc_daruma.h"
+#include "printing/esc_diebold.h"
+#include "printing/esc_elgin.h"
+#include "printing/esc_epson_p2.h"
+#include "printing/esc_pos_epson.h"
+
 namespace pdv {
 
 namespace {
@@ -11,8 +18,24 @@ std::map<TVIVaPosPrinterModelo, TFabricaDialeto>& Registrados() {
     return m;
 }
 
-std::unique_ptr<TVIVaPosPrinterClass> Embutido(TVIVaPosPrinterModelo, TVIVaPosPrinter& owner) {
-    return std::make_unique<TVIVaPosPrinterClass>(owner);
+std::unique_ptr<TVIVaPosPrinterClass> Embutido(TVIVaPosPrinterModelo modelo, TVIVaPosPrinter& owner) {
+    using M = TVIVaPosPrinterModelo;
+    switch (modelo) {
+        case M::ppEscPosEpson:
+            return std::make_unique<TVIVaEscPosEpson>(owner);
+        case M::ppEscBematech:
+            return std::make_unique<TVIVaEscBematech>(owner);
+        case M::ppEscDaruma:
+            return std::make_unique<TVIVaEscDaruma>(owner);
+        case M::ppEscVox:
+            return std::make_unique<TVIVaEscElgin>(owner);
+        case M::ppEscDiebold:
+            return std::make_unique<TVIVaEscDiebold>(owner);
+        case M::ppEscEpsonP2:
+            return std::make_unique<TVIVaEscEpsonP2>(owner);
+        default:
+            return std::make_unique<TVIVaPosPrinterClass>(owner);
+    }
 }
 
 }  // namespace
