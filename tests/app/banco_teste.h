@@ -1,9 +1,15 @@
-// Links of the data layer to the per-test database of tests/support.
+// Links of the data layer to the per-test database of tests/support, and a
+// terminal's config.ini on it.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/core/conexao.h"
+#include "app/core/config_ini.h"
+#include "platform/arquivos.h"
 #include "tests/support/test_support.h"
 
 namespace pdv::test {
@@ -23,6 +29,25 @@ struct TConexaoTeste : TConexao {
     explicit TConexaoTeste(const TestDatabase& db) {
         Params = ParametrosDe(db);
         Open();
+    }
+};
+
+// config.ini of terminal `numeroCaixa` on the test's database, in a
+// temporary folder that becomes the program's folder.
+struct ConfigTeste {
+    TempDir dir;
+    std::unique_ptr<TConfigIni> ini;
+    explicit ConfigTeste(const TestDatabase& db, const std::string& servidor = "", const std::string& porta = "",
+                         int numeroCaixa = 2) {
+        DefinirPathApp(dir.str());
+        std::ofstream(dir.path() / "config.ini")
+            << "[CONFIG]\nservidor=" << (servidor.empty() ? db.server().host : servidor)
+            << "\nportamysql=" << (porta.empty() ? std::to_string(db.server().port) : porta)
+            << "\ndbmysql=" << db.name() << "\nusername=" << db.server().user
+            << "\npassword=" << db.server().password << "\n[CAIXA]\nnumero_caixa=" << numeroCaixa << "\n";
+        std::filesystem::permissions(dir.path() / "config.ini", std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_write);
+        ini = std::make_unique<TConfigIni>((dir.path() / "config.ini").string());
     }
 };
 

@@ -21,22 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestDatabase;
 
-// config.ini of a terminal on the test's database.
-struct ConfigTeste {
-    test::TempDir dir;
-    std::unique_ptr<TConfigIni> ini;
-    explicit ConfigTeste(const TestDatabase& db, const std::string& servidor = "",
-                         const std::string& porta = "") {
-        DefinirPathApp(dir.str());
-        std::ofstream(dir.path() / "config.ini")
-            << "[CONFIG]\nservidor=" << (servidor.empty() ? db.server().host : servidor)
-            << "\nportamysql=" << (porta.empty() ? std::to_string(db.server().port) : porta)
-            << "\ndbmysql=" << db.name() << "\nusername=" << db.server().user
-            << "\npassword=" << db.server().password << "\n[CAIXA]\nnumero_caixa=2\n";
-        fs::permissions(dir.path() / "config.ini", fs::perms::owner_read | fs::perms::owner_write);
-        ini = std::make_unique<TConfigIni>((dir.path() / "config.ini").string());
-    }
-};
+using test::ConfigTeste;
 
 unsigned PortaLivre() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
