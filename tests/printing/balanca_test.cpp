@@ -137,6 +137,16 @@ TEST(Balanca, WeighingRestoresTheStatesWhenTheDeviceRaises) {
     EXPECT_EQ(gancho.desativacoes, 1);
 }
 
+TEST(Balanca, WeighingOnAMissingSerialPortRaisesAndStaysInactive) {
+    TVIVaBAL bal;
+    bal.SetModelo(M::balFilizola);
+    bal.SetPorta("/dev/pts/nao-existe");
+    EXPECT_THROW(bal.LePeso(1000), EVIVaDeviceComunicacao);
+    EXPECT_FALSE(bal.Ativo());
+    EXPECT_FALSE(bal.Device().Ativo());
+    EXPECT_FALSE(bal.Device().Serial.Aberto());
+}
+
 TEST(Balanca, ModelChangeRules) {
     test::TPseudoTerminal pty;
     TVIVaBAL bal;
