@@ -59,6 +59,9 @@ enum class TCarimboLog {
     Ano,          // "dd/mm/yy hh:nn:ss:zzz - " + line
 };
 
+// Control bytes as the component logs show them: "[ESC]", "[LF]", "[27]"...
+std::string TraduzirBytesLegiveis(const std::string& bytes);
+
 // Appends the stamped line and CR LF to `arqLog` (nothing when it is empty);
 // write failures are ignored, the log never stops a command.
 void GravarLinhaLog(const std::string& arqLog, const std::string& linha, TCarimboLog carimbo);

@@ -115,23 +115,6 @@ const char* NomeHandShake(TVIVaHandShake v) {
     return nomes[static_cast<int>(v)];
 }
 
-std::string TraduzirBytesLegiveis(const std::string& bytes) {
-    // 4, 7 and 11 have no name here: they print as their value.
-    static const char* const nomes[32] = {"NUL", "SOH", "STX", "ETX", nullptr, "ENQ", "ACK", nullptr,
-                                          "BS",  "TAB", "LF",  nullptr, "FF", "CR",  nullptr, nullptr,
-                                          nullptr, "WAK", nullptr, nullptr, nullptr, "NAK", nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, "ESC", "FS",  "GS",  nullptr, nullptr};
-    std::string r;
-    r.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b <= 126) r += c;
-        else if (b < 32 && nomes[b] != nullptr) r += std::string("[") + nomes[b] + "]";
-        else r += "[" + std::to_string(b) + "]";
-    }
-    return r;
-}
-
 TVIVaDevice::TVIVaDevice(TVIVaComponent* AOwner, std::shared_ptr<TSpooler> spooler)
     : TVIVaComponent(AOwner), FSpooler(spooler ? std::move(spooler) : SpoolerCups()) {
     Serial.ElevarErros = true;

@@ -50,9 +50,6 @@ using TVIVaDeviceHookDesativar = std::function<void(const std::string& APort)>;
 using TVIVaDeviceHookEnviaString = std::function<void(const std::string& cmd)>;
 using TVIVaDeviceHookLeString = std::function<void(int NumBytes, int ATimeOut, std::string& Retorno)>;
 
-// Control bytes as the device logs show them: "[ESC]", "[LF]", "[27]"...
-std::string TraduzirBytesLegiveis(const std::string& bytes);
-
 struct TPosImp {
     int X = 0;  // current line
     int Y = 0;  // current column
