@@ -1,6 +1,6 @@
 // The creation function of each client slot of the TEF component, in the
 // component's creation order. Each client's own unit defines its function;
-// a slot whose client is not built yet holds a plain client of the base
+// a slot whose client is not built yet holds a plain file-exchange client
 // with the type and name of its manager.
 #pragma once
 
