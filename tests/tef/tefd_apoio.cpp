@@ -74,11 +74,12 @@ void TGerenciadorTeste::Passo() {
     } else {
         r.linhas = {"009-000 = 0", "010-000 = REDE1", "012-000 = " + std::to_string(++FNsu), "027-000 = FIN"};
     }
-    // The manager answers with the amount asked.
-    if (const std::string valor = ValorDaChave(p.bytes, "003-000"); !valor.empty()) {
-        bool tem = false;
-        for (const auto& l : r.linhas) tem = tem || l.rfind("003-000", 0) == 0;
-        if (!tem) r.linhas.push_back("003-000 = " + valor);
+    // The manager answers with the document and amount asked.
+    for (const char* chave : {"002-000", "003-000"}) {
+        const std::string valor = ValorDaChave(p.bytes, chave);
+        bool tem = valor.empty();
+        for (const auto& l : r.linhas) tem = tem || l.rfind(chave, 0) == 0;
+        if (!tem) r.linhas.push_back(std::string(chave) + " = " + valor);
     }
     if (r.semResposta) return;
     if (r.antigaAntes) {
