@@ -159,6 +159,7 @@ public:
                   const std::string& nome = "TEF_DIAL");
     bool ClienteTXT() const override { return true; }
     int& Sequencia() { return IDSeq; }
+    using TVIVaTEFDClass::AvisarTransacaoNaoDesfeita;
 };
 
 }  // namespace pdv::test

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -108,6 +109,42 @@ TEST_F(TEFDClass, ExchangesWriteTheirRequestBytes) {
     EXPECT_EQ(ger.Pedidos.back().id, 5);
     cliente->ATV();
     EXPECT_EQ(ger.Pedidos.back().id, 6);
+}
+
+TEST_F(TEFDClass, StatusOfAnotherRequestFailsTheExchange) {
+    cliente->Inicializar();
+    ger.Ativo = false;
+    dono.AntesFinalizar = [&](TVIVaTEFDReq&) {
+        std::ofstream(ger.ArqSTS, std::ios::binary) << "000-000 = ATV\r\n001-000 = 1\r\n999-999 = 0\r\n";
+    };
+    try {
+        cliente->ATV();
+        FAIL();
+    } catch (const EVIVaTEFDSTSInvalido& e) {
+        EXPECT_STREQ(e.what(), "Falha na comunicação com o Gereciador Padrão: TEF_DIAL");
+    }
+    EXPECT_FALSE(ArquivoExiste(ger.ArqSTS));
+}
+
+TEST_F(TEFDClass, ManagerNotRunningIsStartedAndAskedAgain) {
+    cliente->SetGPExeName("/bin/true");
+    ger.Ativo = false;
+    relogio.AoDormir([this](int64_t ms) {
+        if (ms == 2000) ger.Ativo = true;  // the program started answers
+        ger.Passo();
+    });
+    cliente->Inicializar();
+    EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
+              std::vector<std::string>{"O Gerenciador Padrão não está ativo e será ativado automaticamente!"});
+    EXPECT_EQ(ger.Headers(), (std::vector<std::string>{"ATV", "ATV"}));
+    EXPECT_TRUE(cliente->Inicializado());
+}
+
+TEST_F(TEFDClass, NoticeForATransactionThatCannotBeUndone) {
+    cliente->AvisarTransacaoNaoDesfeita("REDE1", "123", Valor("25.5"));
+    EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
+              std::vector<std::string>{"Transação TEF não pode ser desfeita automaticamente.\r\nEfetue o cancelamento "
+                                       "no gerenciador.\r\n\r\nRede: REDE1\r\nNSU: 123\r\nValor: 25,50"});
 }
 
 TEST_F(TEFDClass, AdministrativeReceiptPrintedAsReportThenConfirmed) {
