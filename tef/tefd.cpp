@@ -443,9 +443,12 @@ void TVIVaTEFD::ImprimirPassagem(const TVIVaTEFDArrayGrupoRespostasPendentes& gr
         for (const auto& g : grupos) {
             int ordemAberta = -1;
             if (g.OrdemPagamento >= 999) modoRelatorio = true;
+            // A response belongs to its own group only: payments not yet
+            // registered all have order 0, and under two payment indexes
+            // they would otherwise print twice.
             for (int i = 0; i < FRespostasPendentes.Count(); ++i) {
                 TVIVaTEFDResp& r = FRespostasPendentes[i];
-                if (r.OrdemPagamento() == g.OrdemPagamento)
+                if (r.OrdemPagamento() == g.OrdemPagamento && r.IndiceFPG_ECF() == g.IndiceFPG_ECF)
                     ImprimirResposta(r, modoRelatorio, ordemAberta, relatorioAberto, &g, msgAutenticacao);
             }
             if (ordemAberta != -1) FecharDocumento(relatorioAberto);

@@ -451,6 +451,17 @@ TEST_F(TEFD, ChequeInReportModeAndSharedCoupon) {
     EXPECT_EQ(Transacoes(), (Lista{"CNF 1", "CNF 2", "CNF 3"}));
 }
 
+TEST_F(TEFD, UnregisteredPaymentsUnderTwoIndexesPrintOnceEach) {
+    tef.Inicializar(TVIVaTEFDTipo::gpTefDial);
+    tef.SetNumVias(1);
+    Pendente("01", 0, "10", {"A"}, {"a"}, "1");
+    Pendente("02", 0, "20", {"B"}, {"b"}, "2");
+    tef.ImprimirTransacoesPendentes();
+    EXPECT_EQ(Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF opeFecha"}),
+              (Lista{"AbreVinculado 123 01 10,00", "ImprimeVia trVinculado 1 A", "ComandaECF opeFechaVinculado",
+                     "AbreVinculado 123 02 20,00", "ImprimeVia trVinculado 1 B", "ComandaECF opeFechaVinculado"}));
+}
+
 TEST_F(TEFD, CopiesFollowTheImagesAndTextsWithoutReceipt) {
     tef.Inicializar(TVIVaTEFDTipo::gpTefDial);
     Pendente("01", 1, "10", {"A"}, {}, "1");
