@@ -44,6 +44,9 @@ class TConfigIniCaixa : public TConfigIniBase {
     using TConfigIniBase::TConfigIniBase;
     int NumeroCaixa() const;
     std::string MascaraBalanca() const;
+    // The hash line of the supervisor password (see senha_supervisor.h);
+    // empty when none is configured.
+    std::string SenhaSupervisor() const;
 };
 
 // Section BALANCA.

@@ -30,8 +30,9 @@ int TField::Index() const {
 
 TValor TField::Value() const { return dataSet_->LerCampo(*this, dataSet_->RegistroAtual()); }
 
-std::string TField::AsString() const {
-    TValor v = Value();
+std::string TField::AsString() const { return TextoDe(Value()); }
+
+std::string TField::TextoDe(const TValor& v) const {
     if (v.IsNull()) return {};
     switch (DataType) {
         case TFieldType::ftDate:
@@ -43,16 +44,17 @@ std::string TField::AsString() const {
     }
 }
 
-std::string TField::DisplayText() const {
-    if (DisplayFormat.empty()) return AsString();
-    TValor v = Value();
+std::string TField::DisplayText() const { return DisplayTextDe(Value()); }
+
+std::string TField::DisplayTextDe(const TValor& v) const {
+    if (DisplayFormat.empty()) return TextoDe(v);
     if (v.IsNull()) return {};
     if (CampoDataHora(DataType)) return FormatDateTime(DisplayFormat, v.AsDateTime());
     if (const auto* c = std::get_if<Currency>(&v.Dado())) return FormatarNumero(DisplayFormat, *c);
     if (const auto* d = std::get_if<TDecimal10>(&v.Dado())) return FormatarNumero(DisplayFormat, *d);
     if (const auto* i = std::get_if<int64_t>(&v.Dado())) return FormatarNumero(DisplayFormat, *i);
     if (const auto* f = std::get_if<double>(&v.Dado())) return FormatarNumero(DisplayFormat, *f);
-    return AsString();
+    return TextoDe(v);
 }
 
 void TField::SetValue(const TValor& v) { dataSet_->GravarCampo(*this, v); }

@@ -96,6 +96,10 @@ class TField {
     std::string AsString() const;
     // The value through DisplayFormat (a number mask or a date mask).
     std::string DisplayText() const;
+    // AsString and DisplayText of another value of this field (a row that is
+    // not the current one, for views).
+    std::string TextoDe(const TValor& v) const;
+    std::string DisplayTextDe(const TValor& v) const;
 
     // Only while the dataset edits or inserts (calculated fields while they
     // are calculated). The value is converted to the field's kind first.

@@ -1,0 +1,50 @@
+// The root of the form framework on Qt. TfrmBasico is what every form holds
+// besides its Qt class (QMainWindow, QDialog or an MDI child): the form's
+// parameter collection, its show and close steps and the binding of actions
+// through the action guard.
+#pragma once
+
+#include <QAction>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/core/acao.h"
+#include "app/core/dataset.h"
+#include "app/core/mensagens.h"
+#include "app/core/parametros.h"
+
+namespace pdv {
+
+class TfrmBasico {
+  public:
+    explicit TfrmBasico(QWidget& janela);
+    virtual ~TfrmBasico();
+    TfrmBasico(const TfrmBasico&) = delete;
+    TfrmBasico& operator=(const TfrmBasico&) = delete;
+
+    // The form's own statement parameters; alive from creation to close.
+    TParams* FParametros() const { return parametros_.get(); }
+
+  protected:
+    // A dataset the form owns: closed by the close step.
+    void RegistrarDataSet(TDataSet& ds) { datasets_.push_back(&ds); }
+    // Every page control goes to its first page; focus to the first control
+    // that takes it.
+    void PassoExibicao();
+    // Frees the parameters and closes the form's datasets.
+    void PassoFechamento();
+
+  private:
+    QWidget& janela_;
+    std::unique_ptr<TParams> parametros_;
+    std::vector<TDataSet*> datasets_;
+};
+
+// A QAction for the controller's action: caption, shortcut and flags follow
+// it; triggering runs its handler inside the action guard.
+QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens = Mensagens());
+// Runs `f` as a slot: inside the action guard.
+void Protegido(const std::function<void()>& f);
+
+}  // namespace pdv

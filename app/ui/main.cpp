@@ -1,0 +1,88 @@
+// The program's entry: the configuration object and the database client
+// library first, then the windowing application, the process-wide data
+// modules in their fixed order and the main window.
+//
+//   pdv [--app-dir <folder>]     (or PDV_APP_DIR: the program's folder)
+#include <QApplication>
+#include <QMessageBox>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/core/conexao.h"
+#include "app/core/config_ini.h"
+#include "app/core/datamodule_buscas.h"
+#include "app/core/datamodule_conexao.h"
+#include "app/core/inicializacao.h"
+#include "app/ui/mensagens_qt.h"
+#include "app/ui/nfe_mensagem_status.h"
+#include "app/ui/principal.h"
+#include "platform/arquivos.h"
+#include "platform/log.h"
+
+namespace {
+
+bool HaTela() {
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* s = std::getenv(v);
+        if (s && *s) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace pdv;
+    const auto inicio = std::chrono::steady_clock::now();
+
+    InicializarPathApp(argc, argv);
+    ConfigIni();
+    IniciarBibliotecaMySQL();
+
+    // Without a screen there is no application to make (Qt would abort):
+    // the start-up still tells a failed connection on standard error.
+    std::unique_ptr<QApplication> app;
+    if (HaTela()) app = std::make_unique<QApplication>(argc, argv);
+    const bool caixas = app && QGuiApplication::platformName() != "offscreen" &&
+                        QGuiApplication::platformName() != "minimal";
+    TMensagensQt mensagensQt;
+    TMensagemStatusQt statusQt;
+    if (caixas) {
+        DefinirMensagens(&mensagensQt);
+        DefinirMensagemStatus(&statusQt);
+    }
+
+    std::unique_ptr<TdtmConnection> conexao;
+    std::unique_ptr<TdtmBuscas> buscas;
+    const std::vector<TEtapaInicializacao> etapas = {
+        {"dtmConnection", [&] { conexao = std::make_unique<TdtmConnection>(ConfigIni()); }, true},
+        // dtmTef is created here, right after the connection, once it exists.
+        {"dtmBuscas", [&] { buscas = std::make_unique<TdtmBuscas>(*conexao); }, false},
+        // dtmNotaEletronica is created here, last of the data modules, once it exists.
+    };
+    if (const auto fatal = CriarModulos(etapas)) {
+        std::cerr << *fatal << std::endl;
+        if (caixas) QMessageBox::critical(nullptr, "Erro", QString::fromStdString(*fatal));
+        return 1;
+    }
+    if (!app) {
+        std::cerr << "pdv: não há tela para a janela principal (defina DISPLAY)." << std::endl;
+        return 1;
+    }
+
+    TfrmPrincipal frmPrincipal(TTipoAplicativo::tpaNFce);
+    TMensagensQt::DefinirJanelaPrincipal(&frmPrincipal);
+    frmPrincipal.AposExibir = [inicio] {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+        GravarLog("Janela principal exibida " + std::to_string(ms) + " ms após o início.");
+    };
+    frmPrincipal.show();
+    const int r = app->exec();
+    TfrmNfeMensagemStatus::Fechar();
+    DefinirMensagens(nullptr);
+    DefinirMensagemStatus(nullptr);
+    return r;
+}

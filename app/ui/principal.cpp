@@ -1,0 +1,135 @@
+#include "app/ui/principal.h"
+
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace pdv {
+
+TfrmPrincipal::TfrmPrincipal(TTipoAplicativo tipo, TConfigIni& config, IMensagens& mensagens)
+    : QMainWindow(nullptr), TfrmBasico(static_cast<QWidget&>(*this)), controle_(config, mensagens) {
+    setObjectName("frmPrincipal");
+    setWindowTitle("Brivo_PDV");
+    mdiPrincipal = new QMdiArea(this);
+    setCentralWidget(mdiPrincipal);
+    statusBar();
+
+    for (const auto& a : controle_.Acoes()) acoes_[a->Nome] = CriarAcao(*a, this, mensagens);
+    // The hidden actions belong to the window so that their shortcuts fire
+    // without any menu showing them.
+    for (TAcao* a : {&controle_.HabilitaBotoes, &controle_.DesabilitaBotoes}) {
+        QAction* q = CriarAcao(*a, this, mensagens);
+        addAction(q);
+        acoes_[a->Nome] = q;
+    }
+    controle_.PedirSenhaSupervisor = [this] { return PedirSenha(); };
+
+    MontarMenus();
+    MontarBarra();
+    ConectarAcoes();
+
+    // FormCreate.
+    controle_.FormCreate(tipo);
+    menus_.at("mnuNFe")->menuAction()->setVisible(controle_.MenuNFeVisivel());
+    menus_.at("mnuSAT")->menuAction()->setVisible(controle_.MenuSATVisivel());
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+QAction* TfrmPrincipal::Acao(const std::string& nome) const {
+    auto it = acoes_.find(nome);
+    return it == acoes_.end() ? nullptr : it->second;
+}
+
+QMenu* TfrmPrincipal::Menu(const std::string& nome) const {
+    auto it = menus_.find(nome);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TfrmPrincipal::MontarMenus() {
+    for (const auto& m : TControlePrincipal::Menus()) {
+        if (!m.Titulo) {
+            // An action on the bar itself.
+            QAction* a = acoes_.at(m.Itens.front());
+            menuBar()->addAction(a);
+            continue;
+        }
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.Titulo));
+        menu->setObjectName(m.Nome);
+        menus_[m.Nome] = menu;
+        for (const char* item : m.Itens) {
+            if (std::string(item) == "-")
+                menu->addSeparator();
+            else
+                menu->addAction(acoes_.at(item));
+        }
+    }
+}
+
+void TfrmPrincipal::MontarBarra() {
+    tbrPrincipal = addToolBar("Principal");
+    tbrPrincipal->setObjectName("tbrPrincipal");
+    tbrPrincipal->setIconSize(QSize(24, 24));
+    tbrPrincipal->setMovable(false);
+    const std::map<std::string, QStyle::StandardPixmap> icones = {
+        {"actConfiguracaoCaixa", QStyle::SP_ComputerIcon},
+        {"actEmpresa", QStyle::SP_DirHomeIcon},
+        {"actPessoa", QStyle::SP_FileDialogContentsView},
+        {"actMercadoria", QStyle::SP_FileDialogDetailedView},
+        {"actVendaCadastro", QStyle::SP_DialogApplyButton},
+    };
+    for (const auto& item : TControlePrincipal::BarraFerramentas()) {
+        if (std::string(item.Acao) == "-") {
+            tbrPrincipal->addSeparator();
+            continue;
+        }
+        QAction* a = acoes_.at(item.Acao);
+        if (auto it = icones.find(item.Acao); it != icones.end()) a->setIcon(style()->standardIcon(it->second));
+        tbrPrincipal->addAction(a);
+        if (auto* b = dynamic_cast<QToolButton*>(tbrPrincipal->widgetForAction(a)))
+            b->setToolButtonStyle(item.ComTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+}
+
+void TfrmPrincipal::ConectarAcoes() {
+    // The forms of the registers, lists, dialogs and the sale screen set
+    // their action's OnExecute here as they are built, for example
+    //   controle_.Acao("actTurno").OnExecute = [this] { AbrirManutencaoMDI<TfrmTurnoManutencao>(); };
+}
+
+std::optional<std::string> TfrmPrincipal::PedirSenha() {
+    QInputDialog d(this);
+    d.setWindowTitle("Supervisor");
+    d.setLabelText("Senha do supervisor:");
+    d.setTextEchoMode(QLineEdit::Password);
+    d.setOkButtonText("OK");
+    d.setCancelButtonText("Cancelar");
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue().toStdString();
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (exibido_) return;
+    exibido_ = true;
+    // FormShow: maximised, then the warning over the window already shown.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    PassoExibicao();
+    QTimer::singleShot(0, this, [this] {
+        Protegido([this] { controle_.FormShow(); });
+        if (AposExibir) AposExibir();
+    });
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* e) {
+    mdiPrincipal->closeAllSubWindows();
+    PassoFechamento();
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace pdv
