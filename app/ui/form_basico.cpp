@@ -1,7 +1,9 @@
 #include "app/ui/form_basico.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace pdv {
@@ -17,16 +19,22 @@ void TfrmBasico::PassoExibicao() {
         if (dynamic_cast<QTabWidget*>(s->parentWidget())) continue;  // the tab widget's own pages
         if (s->count() > 0) s->setCurrentIndex(0);
     }
-    // The first control in tab order that takes the focus.
-    QWidget* w = janela_.nextInFocusChain();
-    while (w && w != &janela_) {
-        if (w->isVisibleTo(&janela_) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            janela_.isAncestorOf(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            break;
+    // The first field in tab order that takes the focus: the tabs of a page
+    // control are no field, and the dialog's push buttons (made before the
+    // concrete form's editors) count only when there is nothing else.
+    QWidget* botao = nullptr;
+    for (QWidget* w = janela_.nextInFocusChain(); w && w != &janela_; w = w->nextInFocusChain()) {
+        if (!w->isVisibleTo(&janela_) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+            !janela_.isAncestorOf(w) || dynamic_cast<QTabBar*>(w) || dynamic_cast<QTabWidget*>(w))
+            continue;
+        if (dynamic_cast<QPushButton*>(w)) {
+            if (!botao) botao = w;
+            continue;
         }
-        w = w->nextInFocusChain();
+        w->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    if (botao) botao->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmBasico::PassoFechamento() {

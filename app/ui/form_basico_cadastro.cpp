@@ -55,6 +55,7 @@ void TfrmBasicoCadastro::showEvent(QShowEvent* e) {
         legendaLida_ = true;
     }
     setWindowTitle(QString::fromStdString(controle_.Legenda(legendaBase_.toStdString())));
+
     if (parentWidget()) {
         const QRect r = parentWidget()->window()->frameGeometry();
         move(r.center() - rect().center());
