@@ -31,32 +31,30 @@ void TControleManutencao::Mostrar() {
     AtualizarAcoes();
 }
 
+// The edit form on the current row; a form that closed without its own OK
+// or Cancelar step (or raised) leaves no half-edited row behind.
 void TControleManutencao::AbrirCadastro() {
-    if (!FormCadastro) return;
-    if (FormCadastro() == TResultadoModal::mrOk) cdsRegistros.Refresh();
+    auto largar = [this] {
+        if (cdsRegistros.State() == TDataSetState::dsInsert || cdsRegistros.State() == TDataSetState::dsEdit)
+            cdsRegistros.Cancel();
+    };
+    try {
+        if (FormCadastro && FormCadastro() == TResultadoModal::mrOk) cdsRegistros.Refresh();
+    } catch (...) {
+        largar();
+        throw;
+    }
+    largar();
 }
 
 void TControleManutencao::Novo() {
     cdsRegistros.Append();
-    try {
-        AbrirCadastro();
-    } catch (...) {
-        if (cdsRegistros.State() == TDataSetState::dsInsert) cdsRegistros.Cancel();
-        throw;
-    }
-    // A form that closed without its own step leaves no half-made row.
-    if (cdsRegistros.State() == TDataSetState::dsInsert) cdsRegistros.Cancel();
+    AbrirCadastro();
 }
 
 void TControleManutencao::Editar() {
     if (cdsRegistros.IsEmpty()) return;
-    try {
-        AbrirCadastro();
-    } catch (...) {
-        if (cdsRegistros.State() == TDataSetState::dsEdit) cdsRegistros.Cancel();
-        throw;
-    }
-    if (cdsRegistros.State() == TDataSetState::dsEdit) cdsRegistros.Cancel();
+    AbrirCadastro();
 }
 
 void TControleManutencao::Excluir() {

@@ -1,9 +1,6 @@
 #include "app/core/datamodule_conexao.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,18 +19,6 @@ namespace fs = std::filesystem;
 using test::TestDatabase;
 
 using test::ConfigTeste;
-
-unsigned PortaLivre() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 TEST(dtmConnection, ConectaPorTcpNaPortaDoConfigIniComCompressao) {
     TestDatabase db;
@@ -56,7 +41,7 @@ TEST(dtmConnection, ConectaPorTcpNaPortaDoConfigIniComCompressao) {
 
 TEST(dtmConnection, ServidorParadoDaOErroFatalComACausa) {
     TestDatabase db;
-    ConfigTeste cfg(db, "127.0.0.1", std::to_string(PortaLivre()));
+    ConfigTeste cfg(db, "127.0.0.1", std::to_string(test::PortaLivre()));
     try {
         TdtmConnection dtm(*cfg.ini);
         FAIL() << "nothing listens on that port";

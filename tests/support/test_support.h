@@ -34,6 +34,9 @@ std::string ReadFile(const std::filesystem::path& p);
 // reference folder is missing.
 void MontarPastaSchemas(const std::filesystem::path& dest);
 
+// A loopback TCP port nothing listens on (as far as a bind just now tells).
+unsigned PortaLivre();
+
 // A fresh temporary folder, removed with everything in it at destruction.
 class TempDir {
 public:

@@ -1,8 +1,5 @@
 // The program and the set-up program run as processes.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,18 +11,6 @@ namespace pdv {
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned PortaLivre() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 void EscreverConfig(const fs::path& pasta, const std::string& host, unsigned porta, const std::string& banco,
                     const std::string& usuario, const std::string& senha) {
@@ -44,7 +29,7 @@ std::string LerLog(const fs::path& pasta) {
 
 TEST(Programa, ServidorParadoTerminaAntesDeQualquerJanela) {
     test::TempDir pasta;
-    EscreverConfig(pasta.path(), "127.0.0.1", PortaLivre(), "pdv", "pdv", "x");
+    EscreverConfig(pasta.path(), "127.0.0.1", test::PortaLivre(), "pdv", "pdv", "x");
     int status = 0;
     const std::string saida = test::RunCommand(std::string("'") + PDV_PROGRAMA + "' --app-dir '" + pasta.str() +
                                                    "' 2>&1 >/dev/null",
