@@ -317,4 +317,9 @@ std::optional<long long> TextoParaInteiro(std::string_view s) {
     return neg ? -static_cast<long long>(v) : static_cast<long long>(v);
 }
 
+long long TextoParaInteiroOuErro(std::string_view texto) {
+    if (auto v = TextoParaInteiro(texto)) return *v;
+    throw EConvertError("'" + std::string(texto) + "' não é um número inteiro válido");
+}
+
 }  // namespace pdv

@@ -51,5 +51,8 @@ double TextoParaDoubleDef(std::string_view texto, double padrao);
 // optional sign, decimal or hexadecimal ("$1F", "0x1F"), within 32 bits;
 // empty when the text is no such number.
 std::optional<long long> TextoParaInteiro(std::string_view texto);
+// The same, raising EConvertError "'X' não é um número inteiro válido" when
+// the text (also an empty one) is no such number.
+long long TextoParaInteiroOuErro(std::string_view texto);
 
 }  // namespace pdv

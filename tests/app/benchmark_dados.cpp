@@ -1,6 +1,7 @@
 // Figures of the data layer on the program's schema (not a test): the median
-// AbreTabelasAux among 100,000 products, and the median header post that
-// applies one new item row. Run under scripts/lib/mariadb.sh's server.
+// AbreTabelasAux and product record loads among 100,000 products, and the
+// median header post that applies one new item row. Run under
+// scripts/lib/mariadb.sh's server.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/core/datamodule_conexao.h"
+#include "app/core/produto_record.h"
 #include "platform/arquivos.h"
 #include "tests/support/test_support.h"
 
@@ -61,6 +63,27 @@ int main() {
         tempos.push_back(Ms(t0));
     }
     std::printf("AbreTabelasAux, 100000 produtos: mediana %.3f ms (%zu chamadas)\n", Mediana(tempos),
+                tempos.size());
+
+    tempos.clear();
+    for (int i = 0; i < 1000; ++i) {
+        const std::string codigo = "B" + std::to_string(qual(gerador));
+        TProdutoRecord produto;
+        const auto t0 = Relogio::now();
+        produto.GetProdutoByCodigoBrivo(codigo, true);
+        tempos.push_back(Ms(t0));
+    }
+    std::printf("GetProdutoByCodigoBrivo, 100000 produtos: mediana %.3f ms (%zu chamadas)\n", Mediana(tempos),
+                tempos.size());
+    tempos.clear();
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = std::to_string(1000 + qual(gerador));
+        TProdutoRecord produto;
+        const auto t0 = Relogio::now();
+        produto.GetProdutoById(id);
+        tempos.push_back(Ms(t0));
+    }
+    std::printf("GetProdutoById, 100000 produtos: mediana %.3f ms (%zu chamadas)\n", Mediana(tempos),
                 tempos.size());
 
     TClientDataSet cdsNFe("cdsNFe");
