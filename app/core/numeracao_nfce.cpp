@@ -35,7 +35,8 @@ int TNumeracaoNFCe::GetProximoNumeroNFCe(int serie) {
     const char* const bloqueio = FConexao.InTransaction() ? " for update" : "";
     const TParams p = Parametro("SERIE", serie);
     const int ultimo = Inteiro(
-        std::string("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = :SERIE") + bloqueio, p);
+        std::string("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = :SERIE") + bloqueio,
+        p);
     const int maior = Inteiro(
         std::string("select coalesce(max(NUMERO), 0) from TB_NFE where SERIE = :SERIE") + bloqueio, p);
     return std::max(ultimo, maior) + 1;
@@ -45,8 +46,8 @@ bool TNumeracaoNFCe::AtualizaUltimoNumeroNFCe(int numero) {
     TParams p = Parametro("NUMERO", numero);
     p.CreateParam("NUMERO_CAIXA") = Serie();
     return FConexao.ExecSQL(
-               "update TB_CONFIGURACAO set NFCE_ULTIMO_NUMERO = :NUMERO where NUMERO_CAIXA = :NUMERO_CAIXA", p) >
-           0;
+               "update TB_CONFIGURACAO set NFCE_ULTIMO_NUMERO = :NUMERO where NUMERO_CAIXA = :NUMERO_CAIXA",
+               p) > 0;
 }
 
 int TNumeracaoNFCe::IsNFCeAberta() {

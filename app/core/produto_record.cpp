@@ -24,6 +24,15 @@ void CamposDoProduto(TProdutoRecord& r, const TDataSet& q) {
     r.PermiteVendaFracionado = Texto(q, "PERMITE_FRACIONAR") == "S";
 }
 
+// The PIS/COFINS definition, by the column names of each loader's statement.
+void CamposPisCofins(TProdutoRecord& r, const TDataSet& q, const char* cstPis, const char* pis,
+                     const char* cstCofins, const char* cofins) {
+    r.PisCST = Texto(q, cstPis);
+    r.PisAliquota = q.FieldByName(pis).AsCurrency();
+    r.CofinsCST = Texto(q, cstCofins);
+    r.CofinsAliquota = q.FieldByName(cofins).AsCurrency();
+}
+
 void CopiarIbpt(TProdutoRecord& r, const TIBPTRecord& ibpt) {
     r.INALiqFederal = ibpt.ALiquotaFederal;
     r.INALiqEstadual = ibpt.AliquotaEstadual;
@@ -47,16 +56,13 @@ void TProdutoRecord::GetProdutoByCodigoBrivo(std::string_view codigo, bool simpl
     CST_CSOSN = Texto(icms, simplesNacional ? "CSOSN" : "Cod_Situacao_Tributaria");
     ICMSAliquota = icms.FieldByName("ALIQ_ICMS").AsCurrency();
 
-    const TQuery& pis = dtm.QBasePis;
-    PisCST = Texto(pis, "CSTPIS");
-    PisAliquota = pis.FieldByName("PIS").AsCurrency();
-    CofinsCST = Texto(pis, "CSTCOFINS");
-    CofinsAliquota = pis.FieldByName("COFINS").AsCurrency();
+    CamposPisCofins(*this, dtm.QBasePis, "CSTPIS", "PIS", "CSTCOFINS", "COFINS");
 
     // A fiscal class without an exception reads as empty and finds the row whose EXTIPI is ''.
     TIBPTRecord ibpt;
     ibpt.GetIbptById(NCM, ExTipi, Origem);
-    if (ibpt.NCM.empty()) throw EProdutoRecord("NCM do produto " + CodigoBrivo + " sem correspondente no IBPT!");
+    if (ibpt.NCM.empty())
+        throw EProdutoRecord("NCM do produto " + CodigoBrivo + " sem correspondente no IBPT!");
     CopiarIbpt(*this, ibpt);
 }
 
@@ -68,7 +74,8 @@ void TProdutoRecord::GetProdutoById(std::string_view id) {
     // The id is compared as text ("7" finds 7, "07" and "7x" find nothing);
     // the numeric comparison before it only lets the key's index find the row.
     q.SetSQL(
-        "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as ATIVO, "
+        "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as "
+        "ATIVO, "
         "p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, c.CEST, c.EXTipi, p.unidade as UND, "
         "p.precoVenda as VL_UNITARIO, 5403 as CFOP, 0 as ORIGEM, '102' as CST, p.icmss as ICMS_ALIQUOTA, "
         "p.icmse as SN_ALIQCREDITO, b.CSTPIS as ID_CSTPIS, b.PIS as PIS_ALIQUOTA, "
@@ -88,10 +95,7 @@ void TProdutoRecord::GetProdutoById(std::string_view id) {
     Origem = q.FieldByName("ORIGEM").AsInteger();
     CST_CSOSN = Texto(q, "CST");
     ICMSAliquota = q.FieldByName("ICMS_ALIQUOTA").AsCurrency();
-    PisCST = Texto(q, "ID_CSTPIS");
-    PisAliquota = q.FieldByName("PIS_ALIQUOTA").AsCurrency();
-    CofinsCST = Texto(q, "ID_CSTCOFINS");
-    CofinsAliquota = q.FieldByName("COFINS_ALIQUOTA").AsCurrency();
+    CamposPisCofins(*this, q, "ID_CSTPIS", "PIS_ALIQUOTA", "ID_CSTCOFINS", "COFINS_ALIQUOTA");
 
     TIBPTRecord ibpt;
     ibpt.GetIbptById(NCM, ExTipi, Origem);

@@ -37,8 +37,8 @@ struct TConexaoTeste : TConexao {
 struct ConfigTeste {
     TempDir dir;
     std::unique_ptr<TConfigIni> ini;
-    explicit ConfigTeste(const TestDatabase& db, const std::string& servidor = "", const std::string& porta = "",
-                         int numeroCaixa = 2) {
+    explicit ConfigTeste(const TestDatabase& db, const std::string& servidor = "",
+                         const std::string& porta = "", int numeroCaixa = 2) {
         DefinirPathApp(dir.str());
         std::ofstream(dir.path() / "config.ini")
             << "[CONFIG]\nservidor=" << (servidor.empty() ? db.server().host : servidor)

@@ -12,6 +12,7 @@
 #include "app/core/produto_record.h"
 #include "platform/errors.h"
 #include "tests/app/banco_teste.h"
+#include "tests/support/mensagem_teste.h"
 
 namespace pdv {
 namespace {
@@ -28,16 +29,6 @@ struct Registros : ::testing::Test {
         dtm = std::make_unique<TdtmConnection>(*cfg->ini);
     }
 };
-
-template <class E, class F>
-std::string Mensagem(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
 
 // Customers ------------------------------------------------------------------
 
@@ -70,8 +61,8 @@ TEST_F(Registros, ClientePorCodigoEPorIdComEnderecoDocumentosETipo) {
          TTipoPessoa::peFisica, "", "PAULISTA", "", 3550308},
         {"tipo de logradouro nulo", "True", "F", "NULL", "NULL", "'PAULISTA'", "''", "'3550308'", true,
          TTipoPessoa::peFisica, "", "PAULISTA", "", 3550308},
-        {"só o tipo", "True", "F", "''", "'RUA'", "''", "''", "'3550308'", true, TTipoPessoa::peFisica, "", "RUA",
-         "", 3550308},
+        {"só o tipo", "True", "F", "''", "'RUA'", "''", "''", "'3550308'", true, TTipoPessoa::peFisica, "",
+         "RUA", "", 3550308},
         {"tipo em branco e rua nula", "True", "f", "''", "'   '", "NULL", "''", "'3550308'", true,
          TTipoPessoa::peJuridica, "", "", "", 3550308},
         {"inativo", "False", "F", "''", "'RUA'", "'A'", "''", "'3550308'", false, {}, "", "", "", 0},
@@ -81,20 +72,21 @@ TEST_F(Registros, ClientePorCodigoEPorIdComEnderecoDocumentosETipo) {
         SCOPED_TRACE(c.nome);
         ++id;
         const std::string codigo = "C" + std::to_string(id);
-        db.Exec(std::string("insert into cp (Codigo, CodigoPalm, cnpj, NOME, Ativo, TipoPessoa, fone1, tipologr, "
-                            "logradouro, logrnumero, logrcomplemento, bairro, cidade, UF, CEP, EMAIL, municipio) "
-                            "values ('") +
-                codigo + "', " + std::to_string(id) + ", " + c.cnpj + ", ' CLIENTE " + std::to_string(id) +
-                " ', '" + c.ativo + "', '" + c.tipo + "', '(11) 3333-4444', " + c.tipologr + ", " + c.logradouro +
-                ", '12 ', 'SALA 1', 'CENTRO', 'São Paulo', 'SP', " + c.cep + ", 'a@example.com.br', " +
-                c.municipio + ")");
+        db.Exec(
+            std::string("insert into cp (Codigo, CodigoPalm, cnpj, NOME, Ativo, TipoPessoa, fone1, tipologr, "
+                        "logradouro, logrnumero, logrcomplemento, bairro, cidade, UF, CEP, EMAIL, municipio) "
+                        "values ('") +
+            codigo + "', " + std::to_string(id) + ", " + c.cnpj + ", ' CLIENTE " + std::to_string(id) +
+            " ', '" + c.ativo + "', '" + c.tipo + "', '(11) 3333-4444', " + c.tipologr + ", " + c.logradouro +
+            ", '12 ', 'SALA 1', 'CENTRO', 'São Paulo', 'SP', " + c.cep + ", 'a@example.com.br', " +
+            c.municipio + ")");
         for (bool porId : {false, true}) {
             SCOPED_TRACE(porId ? "GetPessoaById" : "GetPessoaByCP");
             TPessoaRecord p;
             p.Nome = "sobra de uma carga anterior";
             auto carregar = [&] { porId ? p.GetPessoaById(id) : p.GetPessoaByCP(codigo); };
             if (!c.encontra) {
-                EXPECT_EQ(Mensagem<EPessoaRecord>(carregar), "Código da pessoa não encontrado!");
+                EXPECT_EQ(test::MensagemDe<EPessoaRecord>(carregar), "Código da pessoa não encontrado!");
                 continue;
             }
             carregar();
@@ -122,11 +114,12 @@ TEST_F(Registros, ClienteSemMunicipioNumericoDaErroDeConversao) {
     for (const char* municipio : {"''", "NULL", "'35503O8'"}) {
         SCOPED_TRACE(municipio);
         db.Exec("delete from cp where Codigo = 'X1'");
-        db.Exec(std::string("insert into cp (Codigo, CodigoPalm, Ativo, TipoPessoa, municipio) values ('X1', 90, "
-                            "'True', 'F', ") +
-                municipio + ")");
+        db.Exec(
+            std::string("insert into cp (Codigo, CodigoPalm, Ativo, TipoPessoa, municipio) values ('X1', 90, "
+                        "'True', 'F', ") +
+            municipio + ")");
         TPessoaRecord p;
-        const std::string m = Mensagem<EConvertError>([&] { p.GetPessoaByCP("X1"); });
+        const std::string m = test::MensagemDe<EConvertError>([&] { p.GetPessoaByCP("X1"); });
         EXPECT_NE(m.find("não é um número inteiro válido"), std::string::npos) << m;
     }
 }
@@ -139,7 +132,8 @@ TEST_F(Registros, ClienteDemoECodigoComAspasNaoEncontraNada) {
     EXPECT_EQ(p.CidadeIbge, 3550308);
     for (const char* codigo : {"1' OR '1'='1", "000002' -- ", "%"}) {
         SCOPED_TRACE(codigo);
-        EXPECT_EQ(Mensagem<EPessoaRecord>([&] { p.GetPessoaByCP(codigo); }), "Código da pessoa não encontrado!");
+        EXPECT_EQ(test::MensagemDe<EPessoaRecord>([&] { p.GetPessoaByCP(codigo); }),
+                  "Código da pessoa não encontrado!");
     }
     // A failed load leaves the record empty.
     EXPECT_EQ(p.Nome, "");
@@ -217,7 +211,8 @@ struct RegistrosProduto : Registros {
     void SetUp() override {
         Registros::SetUp();
         db.Exec(
-            "insert into basepiscofins_itens (ID_Pai, TipoLanc, TipoPessoa, CSTPIS, PIS, CSTCOFINS, COFINS) values "
+            "insert into basepiscofins_itens (ID_Pai, TipoLanc, TipoPessoa, CSTPIS, PIS, CSTCOFINS, COFINS) "
+            "values "
             "('7', '10', 'C', '01', 1.65, '01', 7.6), ('7', '10', 'C', '99', 0, '99', 0), "
             "('7', '10', 'F', '02', 2, '02', 2), ('7', '11', 'C', '03', 3, '03', 3);"
             "insert into codigotributario (codigo, cod_situacao_tributaria, CSOSN) values ('7', '20', '101');"
@@ -228,11 +223,13 @@ struct RegistrosProduto : Registros {
             "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
             "ALIQ_MUNICIPAL) values ('84713012', '', 0, 13.45, 17.94, 18.00, 2.50), "
             "('84713012', '', 1, 99, 99, 99, 99), ('84713012', '01', 0, 1.11, 2.22, 3.33, 4.44);"
-            "insert into produto (Codigo, CodigoPalm, Ativo, descricao, codigobarras, NCM, unidade, precoVenda, "
+            "insert into produto (Codigo, CodigoPalm, Ativo, descricao, codigobarras, NCM, unidade, "
+            "precoVenda, "
             "icmss, icmse, classfiscal, DefinicaoBC, DefinicaoPisCofins) values "
             "('P1', 501, 'Não', ' NOTEBOOK ', ' 789100010005 ', '8471.30.12', ' UN ', 0.123457, 12, 1.25, "
             "'SEMEX', '7', '7'), "
-            "('P2', 502, 'Sim', 'EX 01', '', '84713012', 'UN', 98765432109876.123457, 12, 0, 'COMEX', '7', '7'), "
+            "('P2', 502, 'Sim', 'EX 01', '', '84713012', 'UN', 98765432109876.123457, 12, 0, 'COMEX', '7', "
+            "'7'), "
             "('P3', 503, 'Sim', 'SEM IBPT', '', '99999999', 'UN', 1, 12, 0, 'SEMIBPT', '7', '7'), "
             "('P4', 504, 'Sim', 'SEM CLASSE', '', '84713012', 'UN', 1, 12, 0, 'NAOEXISTE', '7', '7')");
     }
@@ -288,7 +285,8 @@ TEST_F(RegistrosProduto, SemLinhaNoIbptOuSemDefinicoes) {
     for (bool porId : {false, true}) {
         SCOPED_TRACE(porId ? "GetProdutoById" : "GetProdutoByCodigoBrivo");
         TProdutoRecord p;
-        EXPECT_EQ(Mensagem<EIBPTRecord>([&] { porId ? p.GetProdutoById("503") : p.GetProdutoByCodigoBrivo("P3", true); }),
+        EXPECT_EQ(test::MensagemDe<EIBPTRecord>(
+                      [&] { porId ? p.GetProdutoById("503") : p.GetProdutoByCodigoBrivo("P3", true); }),
                   "NCM não encontrada na tabela IBPT!");
         // A fiscal class that does not exist leaves CEST and exception empty.
         p.Clear();
@@ -298,7 +296,7 @@ TEST_F(RegistrosProduto, SemLinhaNoIbptOuSemDefinicoes) {
     }
     db.Exec("update produto set DefinicaoPisCofins = '8' where Codigo = 'P1'");
     TProdutoRecord p;
-    EXPECT_EQ(Mensagem<EDatabaseError>([&] { p.GetProdutoByCodigoBrivo("P1", true); }),
+    EXPECT_EQ(test::MensagemDe<EDatabaseError>([&] { p.GetProdutoByCodigoBrivo("P1", true); }),
               "Produto sem Definição PIS/COFINS! P1");
     // By id a product without a definition row still loads, with empty PIS/COFINS.
     p.GetProdutoById("501");
@@ -310,11 +308,12 @@ TEST_F(RegistrosProduto, SemLinhaNoIbptOuSemDefinicoes) {
 // then empty: by code that is refused, by id the rates stay 0.
 TEST_F(RegistrosProduto, LinhaDoIbptSemNcm) {
     db.Exec(
-        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL) "
+        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
+        "ALIQ_MUNICIPAL) "
         "values (' ', '', 0, 5, 5, 5, 5);"
         "update produto set NCM = '' where Codigo = 'P3'");
     TProdutoRecord p;
-    EXPECT_EQ(Mensagem<EProdutoRecord>([&] { p.GetProdutoByCodigoBrivo("P3", true); }),
+    EXPECT_EQ(test::MensagemDe<EProdutoRecord>([&] { p.GetProdutoByCodigoBrivo("P3", true); }),
               "NCM do produto P3 sem correspondente no IBPT!");
     p.GetProdutoById("503");
     EXPECT_EQ(p.Id, 503);
@@ -326,14 +325,15 @@ TEST_F(Registros, ProdutoNaoEncontradoComValoresVindosDeFora) {
     for (const char* codigo : {"1' OR '1'='1", "10001' -- ", "99999"}) {
         SCOPED_TRACE(codigo);
         TProdutoRecord p;
-        EXPECT_EQ(Mensagem<EDatabaseError>([&] { p.GetProdutoByCodigoBrivo(codigo, true); }),
+        EXPECT_EQ(test::MensagemDe<EDatabaseError>([&] { p.GetProdutoByCodigoBrivo(codigo, true); }),
                   std::string("Produto não encontrado! ") + codigo);
     }
     // The id is compared as text.
     for (const char* id : {"1' OR '1'='1", "01", "1x", "1.0", "", "99"}) {
         SCOPED_TRACE(id);
         TProdutoRecord p;
-        EXPECT_EQ(Mensagem<EProdutoRecord>([&] { p.GetProdutoById(id); }), "Código do produto não encontrado!");
+        EXPECT_EQ(test::MensagemDe<EProdutoRecord>([&] { p.GetProdutoById(id); }),
+                  "Código do produto não encontrado!");
     }
 }
 
@@ -344,9 +344,9 @@ TEST(ProdutoRecord, IsTributadoPelaAliquotaEPeloCst) {
         std::optional<bool> tributado;  // empty: raises
     };
     const Caso casos[] = {
-        {"18", "00", true},  {"18", "20", true},   {"18", "0", true},    {"18", "60", false},
-        {"18", "102", false}, {"0", "00", false},  {"-1", "00", false},  {"0.01", "20", true},
-        {"18", "0A", {}},    {"18", "", {}},       {"0", "0A", false},   {"0", "", false},
+        {"18", "00", true},   {"18", "20", true}, {"18", "0", true},   {"18", "60", false},
+        {"18", "102", false}, {"0", "00", false}, {"-1", "00", false}, {"0.01", "20", true},
+        {"18", "0A", {}},     {"18", "", {}},     {"0", "0A", false},  {"0", "", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.aliquota) + " / '" + c.cst + "'");
@@ -376,9 +376,9 @@ TEST_F(Registros, IbptTaxaFederalPelaOrigem) {
     }
     TIBPTRecord r;
     r.NCM = "sobra";
-    EXPECT_EQ(Mensagem<EIBPTRecord>([&] { r.GetIbptById("22021000", "01", 0); }),
+    EXPECT_EQ(test::MensagemDe<EIBPTRecord>([&] { r.GetIbptById("22021000", "01", 0); }),
               "NCM não encontrada na tabela IBPT!");
-    EXPECT_EQ(Mensagem<EIBPTRecord>([&] { r.GetIbptById("22021000' or '1'='1", "", 0); }),
+    EXPECT_EQ(test::MensagemDe<EIBPTRecord>([&] { r.GetIbptById("22021000' or '1'='1", "", 0); }),
               "NCM não encontrada na tabela IBPT!");
     EXPECT_EQ(r.NCM, "");
 }
@@ -390,7 +390,8 @@ TEST_F(Registros, OperadorPorId) {
     EXPECT_EQ(o.Nome, "JOSÉ OPERADOR");
     o.GetOperadorById(7);
     EXPECT_EQ(o.Nome, "PEDRO");
-    EXPECT_EQ(Mensagem<EOperadorRecord>([&] { o.GetOperadorById(99); }), "ID não encontrado na tabela OPERADOR!");
+    EXPECT_EQ(test::MensagemDe<EOperadorRecord>([&] { o.GetOperadorById(99); }),
+              "ID não encontrado na tabela OPERADOR!");
     EXPECT_EQ(o.Nome, "");
 }
 

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "printing/spooler.h"
+#include "tests/support/mensagem_teste.h"
 
 namespace pdv::test {
-
-// The message of the E that `f` raises; a failure when it raises none.
-template <class E, class F>
-std::string MensagemDe(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "nenhuma exceção do tipo esperado";
-    return {};
-}
 
 // A printer list the test sets, recording the raw jobs it gets.
 class TSpoolerFalso : public TSpooler {
