@@ -7,6 +7,7 @@
 
 #include "app/core/datamodule_conexao.h"
 #include "app/core/ibpt_record.h"
+#include "app/core/numeracao_nfce.h"
 #include "app/core/operador_record.h"
 #include "app/core/pessoa_record.h"
 #include "app/core/produto_record.h"
@@ -393,6 +394,27 @@ TEST_F(Registros, OperadorPorId) {
     EXPECT_EQ(test::MensagemDe<EOperadorRecord>([&] { o.GetOperadorById(99); }),
               "ID não encontrado na tabela OPERADOR!");
     EXPECT_EQ(o.Nome, "");
+}
+
+// What the sale reads of the demo: every product by its code and the default
+// customer and seller of each terminal.
+TEST_F(Registros, DemoProdutosEPadroesDeCadaTerminalCarregam) {
+    for (const char* codigo : {"10001", "10002", "10003", "10004", "20001"}) {
+        SCOPED_TRACE(codigo);
+        TProdutoRecord p;
+        EXPECT_NO_THROW(p.GetProdutoByCodigoBrivo(codigo, true));
+        EXPECT_FALSE(p.INALiqFederal == C("0"));
+        EXPECT_NO_THROW(p.IsTributado());
+    }
+    TNumeracaoNFCe num(dtm->ADConexaoBD, *cfg->ini);
+    for (const char* serie : {"1", "2"}) {
+        SCOPED_TRACE(serie);
+        TPessoaRecord cliente;
+        cliente.GetPessoaByCP(num.BuscaClientePadraoCFe(serie));
+        EXPECT_EQ(cliente.Nome, "CONSUMIDOR FINAL");
+        EXPECT_EQ(cliente.CidadeIbge, 3550308);
+        EXPECT_EQ(num.BuscaVendedorPadraoCFe(serie), "001");
+    }
 }
 
 }  // namespace
