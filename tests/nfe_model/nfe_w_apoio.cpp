@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fiscal_core/viva_validador.h"
 #include "platform/texto.h"
 
 namespace pdv::test {
@@ -251,6 +252,8 @@ int Contar(const std::string& xml, const std::string& tag) {
     for (std::size_t p = Abertura(xml, tag, 0); p != std::string::npos; p = Abertura(xml, tag, p + 1)) ++n;
     return n;
 }
+
+std::string ChaveValida(const std::string& digitos43) { return digitos43 + CalcularDigitoMod11(digitos43); }
 
 std::string Compacto(const std::string& xml) {
     TLeitorXml l(xml);

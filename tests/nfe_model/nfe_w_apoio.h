@@ -42,6 +42,9 @@ void PreencherNFe(TNFe& nfe);
 // One plain product item appended to the document (numbered after the last).
 TDetCollectionItem& AdicionarItem(TNFe& nfe);
 
+// A key with a right check digit from its first 43 digits.
+std::string ChaveValida(const std::string& digitos43);
+
 // The n-th element `tag` (1-based) with its content, "" when absent.
 std::string Elemento(const std::string& xml, const std::string& tag, int n = 1);
 // How many elements `tag` the text holds.
