@@ -1,4 +1,5 @@
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
@@ -10,6 +11,8 @@
 namespace pdv {
 
 namespace {
+
+using namespace nfew;
 
 constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kIgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
@@ -107,7 +110,7 @@ void TNFeW::GerarInfNFeSupl() {
     CampoTextoPronto("ZX02", "qrCode", 100, 600, 1,
                      "<![CDATA[" + SubstituirTexto(qrCode, "]]>", "]]]]><![CDATA[>") + "]]>",
                      "<![CDATA[" + qrCode + "]]>", descQr);
-    if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, "Conteúdo inválido");
+    if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, kInvalido);
     if (Desde(400))
         CampoTextoPronto("ZX03", "urlChave", 21, 85, 1, EscaparXML(NFe.infNFeSupl.urlChave),
                          NFe.infNFeSupl.urlChave,

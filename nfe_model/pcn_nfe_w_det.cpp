@@ -3,6 +3,7 @@
 #include "fiscal_core/viva_dfe_util.h"
 #include "fiscal_core/viva_validador.h"
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -10,12 +11,10 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
+using namespace nfew;
 
-constexpr const char* kInvalido = "Conteúdo inválido";
-constexpr const char* kDescItem = "Numero do item";
 constexpr const char* kDescDrawback = "Número do Drawback";
 
-bool Positivo(const Currency& v) { return v > Currency(); }
 
 }  // namespace
 

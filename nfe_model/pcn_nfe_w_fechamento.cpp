@@ -3,6 +3,7 @@
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -10,14 +11,13 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
+using namespace nfew;
 
-constexpr const char* kInvalido = "Conteúdo inválido";
 constexpr const char* kDescUF = "Sigla da UF";
 constexpr const char* kDescServ =
     "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço";
 constexpr const char* kDescRNTC = "Registro Nacional de Transportador de Carga (ANTT)";
 
-bool Positivo(const Currency& v) { return v > Currency(); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // TNFeW: the tax frame of an item (imposto) and its ICMS group, one inner
 // group per tax situation (CST) or Simples Nacional code (CSOSN).
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
@@ -9,9 +10,9 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
+using namespace nfew;
 using enum TpcnCSTIcms;
 
-bool Positivo(const Currency& v) { return v > Currency(); }
 
 }  // namespace
 
@@ -85,6 +86,9 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     };
     auto pct = [&](const char* id, const char* tag, const Currency& v, int occ, const char* desc) {
         CampoPct(id, tag, v, occ, desc);
+    };
+    auto origem = [&]() {
+        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig), "Origem da mercadoria");
     };
     auto modBC = [&](int occ) {
         Gerador.wCampo(tcStr, "N13", "modBC", 1, 1, occ, DeterminacaoBaseIcmsParaTexto(c.modBC),
@@ -181,7 +185,7 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     if (crt == TpcnCRT::crtSimplesExcessoReceita || crt == TpcnCRT::crtRegimeNormal) {
         const std::string sufixo = SufixoGrupoICMS(c.CST, NFe.infNFe.ObterVersao());
         Gerador.wGrupo("ICMS" + sufixo, "N" + CSTIcmsParaIdGrupo(c.CST));
-        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig), "Origem da mercadoria");
+        origem();
         Gerador.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(c.CST), "Código da situação tributária");
         switch (c.CST) {
             case cst00:
@@ -286,7 +290,7 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     } else if (crt == TpcnCRT::crtSimplesNacional) {
         const std::string sufixo = CSOSNParaGrupoICMSSN(c.CSOSN);
         Gerador.wGrupo("ICMSSN" + sufixo, "N" + CSOSNParaIdGrupo(c.CSOSN));
-        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig), "Origem da mercadoria");
+        origem();
         Gerador.wCampo(tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(c.CSOSN),
                        "Código de Situação da Operação – Simples Nacional");
         switch (c.CSOSN) {

@@ -3,6 +3,7 @@
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -10,8 +11,8 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
+using namespace nfew;
 
-constexpr const char* kInvalido = "Conteúdo inválido";
 constexpr const char* kDescCUF = "Código do UF (Unidade da Federação)";
 constexpr const char* kDescMod = "Modelo";
 constexpr const char* kDescSerie = "Série do Documento Fiscal";

@@ -2,6 +2,7 @@
 // their tax-substitution forms, ISSQN, ICMSUFDest) and the returned tax.
 #include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_model/pcn_nfe_w.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -9,6 +10,7 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
+using namespace nfew;
 
 constexpr const char* kDescVBC = "Valor da BC do ICMS";
 constexpr const char* kDescCST = "Código da situação tributária";
@@ -20,8 +22,6 @@ constexpr const char* kAmbasFormasPIS =
 constexpr const char* kAmbasFormasCOFINS =
     "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>";
 
-bool Positivo(const Currency& v) { return v > Currency(); }
-bool Zero(const Currency& v) { return v == Currency(); }
 
 // The inner group of PIS and COFINS by situation code: 01-02 by rate, 03 by
 // quantity, 04-09 not taxed, 49-99 other operations.
@@ -275,7 +275,7 @@ void TNFeW::GerarDetImpostoISSQN(int i) {
     Gerador.wCampo(tcDe2, "U04", "vISSQN", 1, 15, 1, iss.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
     const std::string descMunFG = "Código do Município FG";
     Gerador.wCampo(tcInt, "U05", "cMunFG", 7, 7, 1, iss.cMunFG, descMunFG);
-    if (!CodigoMunicipioValido(iss.cMunFG)) Gerador.wAlerta("U05", "cMunFG", descMunFG, "Conteúdo inválido");
+    if (!CodigoMunicipioValido(iss.cMunFG)) Gerador.wAlerta("U05", "cMunFG", descMunFG, kInvalido);
 
     // From 3.10 the item is written "14.01" and checked as 1401.
     const std::string descLista = "Lista Prestação de Serviços";
@@ -290,7 +290,7 @@ void TNFeW::GerarDetImpostoISSQN(int i) {
         int codigo = 0;
         const std::string t = Trim(codigoServico);
         if (ContemSoDigitos(t) && t.size() <= 9) codigo = std::stoi(t);
-        if (!ItemListaServicoValido(codigo)) Gerador.wAlerta("U06", "cListServ", descLista, "Conteúdo inválido");
+        if (!ItemListaServicoValido(codigo)) Gerador.wAlerta("U06", "cListServ", descLista, kInvalido);
     }
     if (Desde(200) && !Desde(300))
         Gerador.wCampo(tcStr, "U07", "cSitTrib", 1, 1, 1, ISSQNcSitTribParaTexto(iss.cSitTrib),
