@@ -1,10 +1,10 @@
 #include "nfe_model/pcn_nfe_w.h"
-#include "nfe_model/pcn_nfe_w_linhas.h"
 
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "nfe_model/layout_txt.h"
+#include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
@@ -170,11 +170,12 @@ std::string TNFeW::DataHoraComFuso(TDateTime dataHora) const {
     return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(UFCodigoParaSigla(NFe.Ide.cUF), dataHora);
 }
 
-void TNFeW::AlertaOcorrencias(int quantidade, int maximo, const std::string& ID,
-                              const std::string& TAG, const std::string& Descricao) {
+void TNFeW::AlertaOcorrencias(int quantidade, int maximo, const std::string& ID, const std::string& TAG,
+                              const std::string& Descricao) {
     if (quantidade > maximo)
-        Gerador.wAlerta(ID, TAG, Descricao,
-                        "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
+        Gerador.wAlerta(
+            ID, TAG, Descricao,
+            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
 }
 
 void TNFeW::CampoTextoPronto(const std::string& ID, const std::string& TAG, int min, int max, int ocorrencias,

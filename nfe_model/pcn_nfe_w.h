@@ -78,12 +78,13 @@ class TNFeW {
     // A date-time with the UTC offset of the issuer's state; "" when unset.
     std::string DataHoraComFuso(TDateTime dataHora) const;
     // One alert when the collection holds more than the layout allows.
-    void AlertaOcorrencias(int quantidade, int maximo, const std::string& ID,
-                           const std::string& TAG, const std::string& Descricao);
+    void AlertaOcorrencias(int quantidade, int maximo, const std::string& ID, const std::string& TAG,
+                           const std::string& Descricao);
     // A text written as `escrito` (already markup-safe, not prepared) whose
     // checks and alerts are those of `medido`.
     void CampoTextoPronto(const std::string& ID, const std::string& TAG, int min, int max, int ocorrencias,
-                          const std::string& escrito, const std::string& medido, const std::string& Descricao);
+                          const std::string& escrito, const std::string& medido,
+                          const std::string& Descricao);
 
     // The frame.
     void GerarChave();

@@ -15,7 +15,6 @@ using namespace nfew;
 
 constexpr const char* kDescDrawback = "Número do Drawback";
 
-
 }  // namespace
 
 void TNFeW::GerarDet() {
@@ -28,7 +27,8 @@ void TNFeW::GerarDet() {
         GerarDetImposto(i);
         if (Positivo(det.pDevol)) GerarDetImpostoDevol(i);
         Gerador.IDNivel = "H01";
-        Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto");
+        Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd,
+                       "Informações adicionais do Produto");
         Gerador.wGrupo("/det");
     }
     AlertaOcorrencias(NFe.Det.Count(), 990, "H02", "nItem", kDescItem);
@@ -51,8 +51,9 @@ void TNFeW::GerarDetProd(int i) {
     const bool textoHomologacao =
         p.nItem == 1 && NFe.Ide.modelo == 65 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao;
     Gerador.wCampo(tcStr, "I04", "xProd", 1, 120, 1,
-                   textoHomologacao ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                                    : p.xProd,
+                   textoHomologacao
+                       ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                       : p.xProd,
                    "Descrição do Produto ou Serviço");
     Gerador.wCampo(tcStr, "I05", "NCM", 2, 8, Desde(200) ? 1 : 0, p.NCM, "Código NCM");
     GerarDetProdNVE(i);
@@ -63,7 +64,8 @@ void TNFeW::GerarDetProd(int i) {
             Gerador.wCampo(tcStr, "I05c", "CEST", 7, 7, 1, cest, descCEST);
             Gerador.wCampo(tcStr, "I05d", "indEscala", 1, 1, 0, IndEscalaParaTexto(p.indEscala),
                            "Indicador de Escala de Produção");
-            Gerador.wCampo(tcStr, "I05e", "CNPJFab", 14, 14, 0, p.CNPJFab, "CNPJ do Fabricante da Mercadoria");
+            Gerador.wCampo(tcStr, "I05e", "CNPJFab", 14, 14, 0, p.CNPJFab,
+                           "CNPJ do Fabricante da Mercadoria");
         }
         Gerador.wCampo(tcStr, "I05f", "cBenef", 8, 10, 0, p.cBenef,
                        "Código de Benefício Fiscal na UF aplicado ao item");
@@ -127,7 +129,8 @@ void TNFeW::GerarDetProdDI(int i) {
         Gerador.wGrupo("DI", "I18");
         const std::string descDI = "Numero do Documento de Importação DI/DSI/DA";
         Gerador.wCampo(tcStr, "I19", "nDI", 1, 12, 1, di.nDi, descDI);
-        if (!NumeroDIAnoValido(di.nDi) && !NumeroDIValido(di.nDi)) Gerador.wAlerta("I19", "nDI", descDI, kInvalido);
+        if (!NumeroDIAnoValido(di.nDi) && !NumeroDIValido(di.nDi))
+            Gerador.wAlerta("I19", "nDI", descDI, kInvalido);
         Gerador.wCampo(tcDat, "I20", "dDI", 10, 10, 1, di.dDi, "Data de registro da DI/DSI/DA");
         Gerador.wCampo(tcStr, "I21", "xLocDesemb", 1, 60, 1, di.xLocDesemb, "Local de Desembaraço");
         const std::string descUFDesemb = "Sigla da UF onde ocorreu o Desembaraço Aduaneiro";
@@ -137,8 +140,9 @@ void TNFeW::GerarDetProdDI(int i) {
         if (Desde(300)) {
             Gerador.wCampo(tcStr, "I23a", "tpViaTransp", 2, 2, 1, TipoViaTranspParaTexto(di.tpViaTransp),
                            "Via de Transporte Internacional");
-            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == TpcnTipoViaTransp::tvMaritima ? 1 : 0,
-                           di.vAFRMM, "Valor da AFRMM");
+            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15,
+                           di.tpViaTransp == TpcnTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
+                           "Valor da AFRMM");
             Gerador.wCampo(tcStr, "I23c", "tpIntermedio", 1, 1, 1, TipoIntermedioParaTexto(di.tpIntermedio),
                            "Forma de Importação");
             Gerador.wCampo(tcStr, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
@@ -158,9 +162,11 @@ void TNFeW::GerarDetProdDIadi(int i, int j, int k) {
     const TAdiCollectionItem& adi = NFe.Det[i].Prod.DI[j].adi[k];
     Gerador.wGrupo("adi", "I25");
     Gerador.wCampo(tcInt, "I26", "nAdicao", 1, 3, 1, adi.nAdicao, "Numero da Adição");
-    Gerador.wCampo(tcInt, "I27", "nSeqAdic", 1, 3, 1, adi.nSeqAdi, "Numero seqüencial do item dentro da adição");
+    Gerador.wCampo(tcInt, "I27", "nSeqAdic", 1, 3, 1, adi.nSeqAdi,
+                   "Numero seqüencial do item dentro da adição");
     Gerador.wCampo(tcStr, "I28", "cFabricante", 1, 60, 1, adi.cFabricante, "Fabricante");
-    Gerador.wCampo(tcDe2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI, "Valor do desconto do item da DI – adição");
+    Gerador.wCampo(tcDe2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI,
+                   "Valor do desconto do item da DI – adição");
     Gerador.wCampo(tcStr, "I29a", "nDraw", 9, 11, 0, adi.nDraw, kDescDrawback);
     if (!Trim(adi.nDraw).empty() && !NumeroDrawbackValido(adi.nDraw))
         Gerador.wAlerta("I29a", "nDraw", kDescDrawback, kInvalido);
@@ -195,7 +201,8 @@ void TNFeW::GerarDetProdRastro(int i) {
     for (const TrastroCollectionItem& r : lista) {
         Gerador.wGrupo("rastro", "I80");
         Gerador.wCampo(tcStr, "I81", "nLote", 1, 20, 1, r.nLote, "Número do Lote do medicamento");
-        Gerador.wCampo(tcDe3, "I82", "qLote", 0, 11, 1, r.qLote, "Quantidade de produto no Lote do medicamento");
+        Gerador.wCampo(tcDe3, "I82", "qLote", 0, 11, 1, r.qLote,
+                       "Quantidade de produto no Lote do medicamento");
         Gerador.wCampo(tcDat, "I83", "dFab", 10, 10, 1, r.dFab, "Data de fabricação");
         Gerador.wCampo(tcDat, "I84", "dVal", 10, 10, 1, r.dVal, "Data de validade");
         Gerador.wCampo(tcStr, "I85", "cAgreg", 1, 20, 0, r.cAgreg, "Código de Agregação");
@@ -208,8 +215,11 @@ void TNFeW::GerarDetProdVeicProd(int i) {
     const TveicProd& v = NFe.Det[i].Prod.veicProd;
     if (Trim(v.chassi).empty()) return;
     auto texto = [this](const char* id, const char* tag, int min, int max, const std::string& valor,
-                        const char* descricao) { Gerador.wCampo(tcStr, id, tag, min, max, 1, valor, descricao); };
-    auto inteiro = [this](const char* id, const char* tag, int min, int max, int valor, const char* descricao) {
+                        const char* descricao) {
+        Gerador.wCampo(tcStr, id, tag, min, max, 1, valor, descricao);
+    };
+    auto inteiro = [this](const char* id, const char* tag, int min, int max, int valor,
+                          const char* descricao) {
         Gerador.wCampo(tcInt, id, tag, min, max, 1, valor, descricao);
     };
     const bool v200 = Desde(200);
@@ -248,10 +258,12 @@ void TNFeW::GerarDetProdMed(int i) {
     for (const TmedCollectionItem& m : lista) {
         Gerador.wGrupo("med", "K01");
         if (Desde(400)) {
-            Gerador.wCampo(tcStr, "K01a", "cProdANVISA", 13, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+            Gerador.wCampo(tcStr, "K01a", "cProdANVISA", 13, 13, 1, m.cProdANVISA,
+                           "Código de Produto da ANVISA");
         } else {
             Gerador.wCampo(tcStr, "K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
-            Gerador.wCampo(tcDe3, "K03", "qLote", 0, 11, 1, m.qLote, "Quantidade de produto no Lote do medicamento");
+            Gerador.wCampo(tcDe3, "K03", "qLote", 0, 11, 1, m.qLote,
+                           "Quantidade de produto no Lote do medicamento");
             Gerador.wCampo(tcDat, "K04", "dFab", 10, 10, 1, m.dFab, "Data de fabricação");
             Gerador.wCampo(tcDat, "K05", "dVal", 10, 10, 1, m.dVal, "Data de validade");
         }
@@ -296,7 +308,8 @@ void TNFeW::GerarDetProdComb(int i) {
         Gerador.wCampo(tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
     }
     if (!Trim(c.CODIF).empty())
-        Gerador.wCampo(tcEsp, "L103", "CODIF", 0, 21, 1, c.CODIF, "Código de autorização / registro do CODIF");
+        Gerador.wCampo(tcEsp, "L103", "CODIF", 0, 21, 1, c.CODIF,
+                       "Código de autorização / registro do CODIF");
     if (c.qTemp != Currency())
         Gerador.wCampo(tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
                        "Quantidade de combustível faturada à temperatura ambiente.");
@@ -336,8 +349,10 @@ void TNFeW::GerarDetProdCombEncerrante(int i) {
     Gerador.wCampo(tcInt, "LA12", "nBico", 1, 3, 1, e.nBico, "Número de identificação do bico");
     Gerador.wCampo(tcInt, "LA13", "nBomba", 1, 3, 0, e.nBomba, "Número de identificação da bomba");
     Gerador.wCampo(tcInt, "LA14", "nTanque", 1, 3, 1, e.nTanque, "Número de identificação do tanque");
-    Gerador.wCampo(tcDe3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni, "Valor do Encerrante no início do abastecimento");
-    Gerador.wCampo(tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin, "Valor do Encerrante no final do abastecimento");
+    Gerador.wCampo(tcDe3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni,
+                   "Valor do Encerrante no início do abastecimento");
+    Gerador.wCampo(tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin,
+                   "Valor do Encerrante no final do abastecimento");
     Gerador.wGrupo("/encerrante");
 }
 
@@ -355,7 +370,8 @@ void TNFeW::GerarDetProdCombICMSInter(int i) {
     const TICMSInter& c = NFe.Det[i].Prod.comb.ICMSInter;
     if (!Positivo(c.vBCICMSSTDest) && !Positivo(c.vICMSSTDest)) return;
     Gerador.wGrupo("ICMSInter", "L114");
-    Gerador.wCampo(tcDe2, "L115", "vBCICMSSTDest", 1, 15, 1, c.vBCICMSSTDest, "BC do ICMS ST da UF de destino");
+    Gerador.wCampo(tcDe2, "L115", "vBCICMSSTDest", 1, 15, 1, c.vBCICMSSTDest,
+                   "BC do ICMS ST da UF de destino");
     Gerador.wCampo(tcDe2, "L116", "vICMSSTDest", 1, 15, 1, c.vICMSSTDest,
                    "Valor do ICMS Substituição Tributaria da UF de Destino");
     Gerador.wGrupo("/ICMSInter");
@@ -365,7 +381,8 @@ void TNFeW::GerarDetProdCombICMSCons(int i) {
     const TICMSCons& c = NFe.Det[i].Prod.comb.ICMSCons;
     if (!Positivo(c.vBCICMSSTCons) && !Positivo(c.vICMSSTCons) && Trim(c.UFcons).empty()) return;
     Gerador.wGrupo("ICMSCons", "L117");
-    Gerador.wCampo(tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, c.vBCICMSSTCons, "Valor do ICMS ST da UF de consumo");
+    Gerador.wCampo(tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, c.vBCICMSSTCons,
+                   "Valor do ICMS ST da UF de consumo");
     Gerador.wCampo(tcDe2, "L119", "vICMSSTCons", 1, 15, 1, c.vICMSSTCons,
                    "Valor do ICMS Substituição Tributaria da UF de Consumo");
     const std::string descUF = "Sigla da UF de consumo";

@@ -18,7 +18,6 @@ constexpr const char* kDescServ =
     "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço";
 constexpr const char* kDescRNTC = "Registro Nacional de Transportador de Carga (ANTT)";
 
-
 }  // namespace
 
 void TNFeW::GerarTotal() {
@@ -99,7 +98,8 @@ void TNFeW::GerarTotal() {
 void TNFeW::GerarTransp() {
     const TTransp& t = NFe.Transp;
     Gerador.wGrupo("transp", "X01");
-    Gerador.wCampo(tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteParaTexto(t.modFrete), "Modalidade do Frete");
+    Gerador.wCampo(tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteParaTexto(t.modFrete),
+                   "Modalidade do Frete");
     GerarTranspTransporta();
     GerarTranspRetTransp();
     GerarTranspVeicTransp();
@@ -119,8 +119,8 @@ void TNFeW::GerarTranspTransporta() {
     if (!Trim(t.CNPJCPF).empty()) Gerador.wCampoCNPJCPF("X04", "X05", t.CNPJCPF);
     Gerador.wCampo(tcStr, "X06", "xNome", 1, 60, 0, t.xNome, "Razão Social ou Nome");
     const std::string descIE = "Inscrição Estadual";
-    Gerador.wCampo(tcStr, "X07", "IE", 2, 14, 0, Trim(t.IE) == "ISENTO" ? std::string("ISENTO") : ExtrairDigitos(t.IE),
-                   descIE);
+    Gerador.wCampo(tcStr, "X07", "IE", 2, 14, 0,
+                   Trim(t.IE) == "ISENTO" ? std::string("ISENTO") : ExtrairDigitos(t.IE), descIE);
     if (Opcoes.ValidarInscricoes && !t.IE.empty() && !InscricaoEstadualValida(t.IE, t.UF))
         Gerador.wAlerta("X07", "IE", descIE, kInvalido);
     Gerador.wCampo(tcStr, "X08", "xEnder", 1, 60, 0, t.xEnder, "Endereço Completo");
@@ -285,14 +285,16 @@ void TNFeW::GerarInfAdic() {
         Gerador.wGrupo(std::string("/") + grupo);
     };
     AlertaOcorrencias(a.obsCont.Count(), 10, "Z04", "obsCont", "Observações de interesse do contribuite");
-    for (const TobsContCollectionItem& o : a.obsCont) observacao("obsCont", "Z04", "Z05", "Z06", o.xCampo, o.xTexto);
+    for (const TobsContCollectionItem& o : a.obsCont)
+        observacao("obsCont", "Z04", "Z05", "Z06", o.xCampo, o.xTexto);
     AlertaOcorrencias(a.obsFisco.Count(), 10, "Z07", "obsFisco", "Observações de interesse do fisco");
     for (const TobsFiscoCollectionItem& o : a.obsFisco)
         observacao("obsFisco", "Z07", "Z08", "Z09", Trim(o.xCampo), o.xTexto);
 
     for (const TprocRefCollectionItem& p : a.procRef) {
         Gerador.wGrupo("procRef", "Z10");
-        Gerador.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório");
+        Gerador.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc,
+                       "Identificador do processo ou ato concessório");
         Gerador.wCampo(tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoParaTexto(p.indProc),
                        "Indicador da origem do processo");
         Gerador.wGrupo("/procRef");

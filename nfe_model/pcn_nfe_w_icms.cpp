@@ -13,7 +13,6 @@ using enum TpcnTipoCampo;
 using namespace nfew;
 using enum TpcnCSTIcms;
 
-
 }  // namespace
 
 std::string SufixoGrupoICMS(TpcnCSTIcms cst, double versao) {
@@ -57,7 +56,8 @@ std::string SufixoGrupoICMS(TpcnCSTIcms cst, double versao) {
 void TNFeW::GerarDetImposto(int i) {
     const TImposto& imposto = NFe.Det[i].Imposto;
     Gerador.wGrupo("imposto", "M01");
-    Gerador.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib, "Valor Aproximado Total de Tributos");
+    Gerador.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib,
+                   "Valor Aproximado Total de Tributos");
     const bool servico = imposto.ISSQN.cSitTrib != TpcnISSQNcSitTrib::ISSQNcSitTribVazio ||
                          (FVersao > 300 && !Trim(imposto.ISSQN.cListServ).empty());
     if (servico) {
@@ -88,7 +88,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
         CampoPct(id, tag, v, occ, desc);
     };
     auto origem = [&]() {
-        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig), "Origem da mercadoria");
+        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig),
+                       "Origem da mercadoria");
     };
     auto modBC = [&](int occ) {
         Gerador.wCampo(tcStr, "N13", "modBC", 1, 1, occ, DeterminacaoBaseIcmsParaTexto(c.modBC),
@@ -111,8 +112,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     };
     auto desoneracao = [&](const char* idValor, const char* idMotivo, int max, int occ) {
         valor(idValor, "vICMSDeson", c.vICMSDeson, occ, "Valor do ICMS Desoneração");
-        Gerador.wCampo(tcStr, idMotivo, "motDesICMS", 1, max, occ, MotivoDesoneracaoICMSParaTexto(c.motDesICMS),
-                       "Motivo da desoneração do ICMS");
+        Gerador.wCampo(tcStr, idMotivo, "motDesICMS", 1, max, occ,
+                       MotivoDesoneracaoICMSParaTexto(c.motDesICMS), "Motivo da desoneração do ICMS");
     };
 
     // The blocks the recipes are made of.
@@ -134,7 +135,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     };
     auto blocoFCPST = [&](int occ) {
         if (!Desde(400) || !(Positivo(c.vBCFCPST) || Positivo(c.pFCPST) || Positivo(c.vFCPST))) return;
-        valor("N23a", "vBCFCPST", c.vBCFCPST, occ, "Valor da Base de Cálculo do FCP por Substituição Tributária");
+        valor("N23a", "vBCFCPST", c.vBCFCPST, occ,
+              "Valor da Base de Cálculo do FCP por Substituição Tributária");
         pct("N23b", "pFCPST", c.pFCPST, occ, "Percentual do FCP retido por Substituição Tributária");
         valor("N23d", "vFCPST", c.vFCPST, occ, "Valor do FCP retido por Substituição Tributária");
     };
@@ -148,14 +150,17 @@ void TNFeW::GerarDetImpostoICMS(int i) {
         vICMSSTRet();
     };
     auto blocoFCPSTRetido = [&]() {
-        if (!Desde(400) || !(Positivo(c.vBCFCPSTRet) || Positivo(c.pFCPSTRet) || Positivo(c.vFCPSTRet))) return;
-        valor("N27a", "vBCFCPSTRet", c.vBCFCPSTRet, 1, "Valor da Base de Cálculo do FCP por Substituição Tributária");
-        pct("N27b", "pFCPSTRet", c.pFCPSTRet, 1, "Percentual do FCP retido anteriormente por Substituição Tributária");
+        if (!Desde(400) || !(Positivo(c.vBCFCPSTRet) || Positivo(c.pFCPSTRet) || Positivo(c.vFCPSTRet)))
+            return;
+        valor("N27a", "vBCFCPSTRet", c.vBCFCPSTRet, 1,
+              "Valor da Base de Cálculo do FCP por Substituição Tributária");
+        pct("N27b", "pFCPSTRet", c.pFCPSTRet, 1,
+            "Percentual do FCP retido anteriormente por Substituição Tributária");
         valor("N27d", "vFCPSTRet", c.vFCPSTRet, 1, "Valor do FCP retido por Substituição Tributária");
     };
     auto blocoEfetivo = [&]() {
-        if (!Desde(400) ||
-            !(Positivo(c.pRedBCEfet) || Positivo(c.vBCEfet) || Positivo(c.pICMSEfet) || Positivo(c.vICMSEfet)))
+        if (!Desde(400) || !(Positivo(c.pRedBCEfet) || Positivo(c.vBCEfet) || Positivo(c.pICMSEfet) ||
+                             Positivo(c.vICMSEfet)))
             return;
         pct("N34", "pRedBCEfet", c.pRedBCEfet, 1, "Percentual de redução da base de cálculo efetiva");
         valor("N35", "vBCEfet", c.vBCEfet, 1, "Valor da base de cálculo efetiva");
@@ -169,7 +174,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
     auto blocoCredito = [&]() {
         pct("N29", "pCredSN", c.pCredSN, 1, "Alíquota aplicável de cálculo do crédito (Simples Nacional).");
         valor("N30", "vCredICMSSN", c.vCredICMSSN, 1,
-              "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)");
+              "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples "
+              "Nacional)");
     };
     auto proprio = [&]() {
         if (!Positivo(c.vBC) && !Positivo(c.vICMS)) return;
@@ -186,7 +192,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
         const std::string sufixo = SufixoGrupoICMS(c.CST, NFe.infNFe.ObterVersao());
         Gerador.wGrupo("ICMS" + sufixo, "N" + CSTIcmsParaIdGrupo(c.CST));
         origem();
-        Gerador.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(c.CST), "Código da situação tributária");
+        Gerador.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(c.CST),
+                       "Código da situação tributária");
         switch (c.CST) {
             case cst00:
                 modBC(1);
@@ -200,7 +207,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
                 const bool comPartilha = partilha || c.CST == cstPart10;
                 modBC(1);
                 vBC(1);
-                if (comPartilha) Gerador.wCampo(tcDe2, "N14", "pRedBC", 1, 5, 0, c.pRedBC, "Percentual da Redução de BC");
+                if (comPartilha)
+                    Gerador.wCampo(tcDe2, "N14", "pRedBC", 1, 5, 0, c.pRedBC, "Percentual da Redução de BC");
                 pICMS(1);
                 vICMS(1);
                 blocoFCP(1);
@@ -230,7 +238,8 @@ void TNFeW::GerarDetImpostoICMS(int i) {
                     vICMS(0);
                     if (Positivo(c.vICMS))
                         Gerador.wCampo(tcStr, "N28", "motDesICMS", 1, 1, 0,
-                                       MotivoDesoneracaoICMSParaTexto(c.motDesICMS), "Motivo da desoneração do ICMS");
+                                       MotivoDesoneracaoICMSParaTexto(c.motDesICMS),
+                                       "Motivo da desoneração do ICMS");
                 } else if (Positivo(c.vICMSDeson)) {
                     desoneracao("N13a", "N13b", 2, 1);
                 }

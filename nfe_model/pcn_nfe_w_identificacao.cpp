@@ -63,7 +63,8 @@ void TNFeW::GerarIde() {
     Gerador.wCampo(tcStr, "B22", "tpEmis", 1, 1, 1, TipoEmissaoParaTexto(ide.tpEmis),
                    "Forma de Emissão do DF-e");
     Gerador.wCampo(tcInt, "B23", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
-    Gerador.wCampo(tcStr, "B24", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(ide.tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "B24", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(ide.tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "B25", "finNFe", 1, 1, 1, FinalidadeNFeParaTexto(ide.finNFe),
                    "Finalidade de emissão da NFe");
     if (Desde(300)) {
@@ -83,7 +84,8 @@ void TNFeW::GerarIde() {
             Gerador.wCampo(tcStr, "B28", "dhCont", 19, 19, 1,
                            DateOf(ide.dhCont).Vazio() ? std::string() : FormatarDataHoraXML(ide.dhCont),
                            descCont);
-        Gerador.wCampo(tcStr, "B29", "xJust", 1, 256, 1, ide.xJust, "Justificativa de entrada em contingencia");
+        Gerador.wCampo(tcStr, "B29", "xJust", 1, 256, 1, ide.xJust,
+                       "Justificativa de entrada em contingencia");
     }
     if (Desde(300)) GerarIdeNFref();
     Gerador.wGrupo("/ide");
@@ -157,7 +159,8 @@ void TNFeW::GerarEmit() {
     Gerador.IDNivel = "C01";
     const std::string descIE = "Inscrição Estadual";
     const bool isento = Trim(emit.IE) == "ISENTO";
-    Gerador.wCampo(tcStr, "C17", "IE", 0, 14, 1, isento ? std::string("ISENTO") : ExtrairDigitos(emit.IE), descIE);
+    Gerador.wCampo(tcStr, "C17", "IE", 0, 14, 1, isento ? std::string("ISENTO") : ExtrairDigitos(emit.IE),
+                   descIE);
     if (Opcoes.ValidarInscricoes && NFe.Ide.procEmi != TpcnProcessoEmissao::peAvulsaFisco) {
         if (emit.IE.empty())
             Gerador.wAlerta("C17", "IE", descIE, "Nenhum valor informado");
@@ -167,8 +170,10 @@ void TNFeW::GerarEmit() {
     Gerador.wCampo(tcStr, "C18", "IEST", 2, 14, 0, emit.IEST, "Inscrição Estadual do Substituto tributário");
     Gerador.wCampo(tcStr, "C19", "IM", 1, 15, 0, emit.IM, "Inscrição Municipal");
     if (!emit.IM.empty())
-        Gerador.wCampo(tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE, "Classificação Nacional de Atividades Econômicas");
-    if (Desde(200)) Gerador.wCampo(tcStr, "C21", "CRT", 1, 1, 1, CRTParaTexto(emit.CRT), "Código de Regime Tributário");
+        Gerador.wCampo(tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE,
+                       "Classificação Nacional de Atividades Econômicas");
+    if (Desde(200))
+        Gerador.wCampo(tcStr, "C21", "CRT", 1, 1, 1, CRTParaTexto(emit.CRT), "Código de Regime Tributário");
     Gerador.wGrupo("/emit");
 }
 
@@ -217,7 +222,8 @@ void TNFeW::GerarEmitEnderEmit() {
     // The issuer is always Brazilian.
     AjustarMunicipioUF(cMun, xMun, UF, 1058);
     Gerador.wGrupo("enderEmit", "C05");
-    LinhasEndereco(Gerador, 'C', 6, 2, Opcoes.AjustarTagNro, e.xLgr, e.nro, e.xCpl, e.xBairro, cMun, xMun, UF);
+    LinhasEndereco(Gerador, 'C', 6, 2, Opcoes.AjustarTagNro, e.xLgr, e.nro, e.xCpl, e.xBairro, cMun, xMun,
+                   UF);
     Gerador.wCampo(tcInt, "C13", "CEP", 8, 8, 1, e.CEP, "CEP");
     Gerador.wCampo(tcInt, "C14", "cPais", 4, 4, 0, 1058, "Código do País");
     Gerador.wCampo(tcStr, "C15", "xPais", 1, 60, 0, e.xPais, "Nome do País");
@@ -248,8 +254,8 @@ void TNFeW::GerarDest() {
     TDest& dest = NFe.Dest;
     const bool nfe = NFe.Ide.modelo == 55;
     Gerador.wGrupo("dest", "E01");
-    if (Desde(300) && (!Trim(dest.idEstrangeiro).empty() ||
-                       (dest.EnderDest.cPais != 0 && dest.EnderDest.cPais != 1058)))
+    if (Desde(300) &&
+        (!Trim(dest.idEstrangeiro).empty() || (dest.EnderDest.cPais != 0 && dest.EnderDest.cPais != 1058)))
         Gerador.wCampo(tcStr, "E03a", "idEstrangeiro", 0, 20, 1, dest.idEstrangeiro,
                        "Documento de Identificação do Estrangeiro");
     else
@@ -295,7 +301,8 @@ std::string TNFeW::GerarDestEnderDest() {
     std::string xMun = e.xMun, UF = e.UF;
     AjustarMunicipioUF(cMun, xMun, UF, e.cPais);
     Gerador.wGrupo("enderDest", "E05");
-    LinhasEndereco(Gerador, 'E', 6, 1, Opcoes.AjustarTagNro, e.xLgr, e.nro, e.xCpl, e.xBairro, cMun, xMun, UF);
+    LinhasEndereco(Gerador, 'E', 6, 1, Opcoes.AjustarTagNro, e.xLgr, e.nro, e.xCpl, e.xBairro, cMun, xMun,
+                   UF);
     Gerador.wCampo(tcInt, "E13", "CEP", 8, 8, 0, e.CEP, "CEP");
     Gerador.wCampo(tcInt, "E14", "cPais", 2, 4, 0, e.cPais, "Código do País");
     if (!CodigoPaisValido(e.cPais)) Gerador.wAlerta("E14", "cPais", "Código do País", kInvalido);
@@ -312,7 +319,8 @@ void TNFeW::GerarRetirada() {
     AjustarMunicipioUF(cMun, xMun, UF, NFe.Emit.EnderEmit.cPais);
     Gerador.wGrupo("retirada", "F01");
     Gerador.wCampoCNPJCPF("F02", "F02a", r.CNPJCPF, true, false);
-    LinhasEndereco(Gerador, 'F', 3, 1, Opcoes.AjustarTagNro, r.xLgr, r.nro, r.xCpl, r.xBairro, cMun, xMun, UF);
+    LinhasEndereco(Gerador, 'F', 3, 1, Opcoes.AjustarTagNro, r.xLgr, r.nro, r.xCpl, r.xBairro, cMun, xMun,
+                   UF);
     Gerador.wGrupo("/retirada");
 }
 

@@ -22,7 +22,6 @@ constexpr const char* kAmbasFormasPIS =
 constexpr const char* kAmbasFormasCOFINS =
     "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>";
 
-
 // The inner group of PIS and COFINS by situation code: 01-02 by rate, 03 by
 // quantity, 04-09 not taxed, 49-99 other operations.
 enum class TFormaContribuicao { Aliq, Qtde, NT, Outr };
@@ -50,7 +49,8 @@ void TNFeW::GerarDetImpostoIPI(int i) {
     Gerador.wGrupo("IPI", "O01");
     if (Trim(ipi.cEnq).empty()) ipi.cEnq = "999";
     if (!Desde(400))
-        Gerador.wCampo(tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
+        Gerador.wCampo(tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq,
+                       "Classe de enquadramento do IPI para Cigarros e Bebidas");
     Gerador.wCampo(tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
                    "CNPJ do produtor da mercadoria, quando diferente do emitente");
     Gerador.wCampo(tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
@@ -64,20 +64,23 @@ void TNFeW::GerarDetImpostoIPI(int i) {
         const bool percentual = Positivo(ipi.vBC + ipi.pIPI);
         const bool unidade = Positivo(ipi.qUnid + ipi.vUnid);
         if (percentual && unidade)
-            Gerador.wAlerta("O07", "IPITrib", "IPI Tributável",
-                            "As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
+            Gerador.wAlerta(
+                "O07", "IPITrib", "IPI Tributável",
+                "As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
         Gerador.wGrupo("IPITrib", "O07");
         Gerador.wCampo(tcStr, "O09", "CST", 2, 2, 1, CstIpiParaTexto(ipi.CST), kDescCST);
         if (unidade) {
-            Gerador.wCampo(tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
-                           "Quantidade total na unidade padrão para tributação (somente para os produtos tributados "
-                           "por unidade)");
+            Gerador.wCampo(
+                tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
+                "Quantidade total na unidade padrão para tributação (somente para os produtos tributados "
+                "por unidade)");
             Gerador.wCampo(tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por Unidade Tributável");
         } else {
             Gerador.wCampo(tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC, kDescVBC);
             CampoPct("O13", "pIPI", ipi.pIPI, 1, "Alíquota do IPI");
         }
-        Gerador.wCampo(tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+        Gerador.wCampo(tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI,
+                       "Valor do Imposto sobre Produtos Industrializados");
         Gerador.wGrupo("/IPITrib");
     }
     Gerador.wGrupo("/IPI");
@@ -184,8 +187,8 @@ void TNFeW::GerarDetImpostoCOFINS(int i) {
     const TCOFINS& cof = NFe.Det[i].Imposto.COFINS;
     using enum TpcnCstCofins;
     const bool codigoSempre = (cof.CST >= cof04 && cof.CST <= cof09) || cof.CST == cof49 || cof.CST == cof99;
-    if (NFe.Ide.modelo != 55 && Zero(cof.vBC) && Zero(cof.pCOFINS) && Zero(cof.vCOFINS) && Zero(cof.qBCProd) &&
-        Zero(cof.vAliqProd) && !codigoSempre)
+    if (NFe.Ide.modelo != 55 && Zero(cof.vBC) && Zero(cof.pCOFINS) && Zero(cof.vCOFINS) &&
+        Zero(cof.qBCProd) && Zero(cof.vAliqProd) && !codigoSempre)
         return;
 
     auto percentual = [&]() {
@@ -197,7 +200,9 @@ void TNFeW::GerarDetImpostoCOFINS(int i) {
         Gerador.wCampo(tcDe4, "S10", "vAliqProd", 1, 15, 1, cof.vAliqProd, kDescVAliqProd);
     };
     auto cst = [&]() { Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, CstCofinsParaTexto(cof.CST), kDescCST); };
-    auto vCOFINS = [&]() { Gerador.wCampo(tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS"); };
+    auto vCOFINS = [&]() {
+        Gerador.wCampo(tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
+    };
 
     Gerador.wGrupo("COFINS", "S01");
     switch (FormaContribuicao(cof.CST, cof02, cof03, cof09)) {
@@ -247,7 +252,9 @@ void TNFeW::GerarDetImpostoCOFINSST(int i) {
     const bool quantidade = Positivo(st.qBCProd + st.vAliqProd);
     if (percentual && quantidade)
         Gerador.wAlerta("T01", "COFINSST", "Grupo de COFINS Substituição Tributária", kAmbasFormasCOFINS);
-    auto vCOFINS = [&]() { Gerador.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 1, st.vCOFINS, "Valor do COFINS"); };
+    auto vCOFINS = [&]() {
+        Gerador.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 1, st.vCOFINS, "Valor do COFINS");
+    };
     if (percentual) {
         Gerador.wGrupo("COFINSST", "T01");
         Gerador.wCampo(tcDe2, "T02", "vBC", 1, 15, 1, st.vBC, kDescVBC);
@@ -272,7 +279,8 @@ void TNFeW::GerarDetImpostoISSQN(int i) {
     Gerador.wGrupo("ISSQN", "U01");
     Gerador.wCampo(tcDe2, "U02", "vBC", 1, 15, 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
     CampoPct("U03", "vAliq", iss.vAliq, 1, "Alíquota");
-    Gerador.wCampo(tcDe2, "U04", "vISSQN", 1, 15, 1, iss.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
+    Gerador.wCampo(tcDe2, "U04", "vISSQN", 1, 15, 1, iss.vISSQN,
+                   "Valor do Imposto sobre Serviço de Qualquer Natureza");
     const std::string descMunFG = "Código do Município FG";
     Gerador.wCampo(tcInt, "U05", "cMunFG", 7, 7, 1, iss.cMunFG, descMunFG);
     if (!CodigoMunicipioValido(iss.cMunFG)) Gerador.wAlerta("U05", "cMunFG", descMunFG, kInvalido);
@@ -298,7 +306,8 @@ void TNFeW::GerarDetImpostoISSQN(int i) {
     if (Desde(310)) {
         Gerador.wCampo(tcDe2, "U07", "vDeducao", 1, 15, 0, iss.vDeducao, "Valor da Dedução");
         Gerador.wCampo(tcDe2, "U08", "vOutro", 1, 15, 0, iss.vOutro, "Valor Outras Deduções");
-        Gerador.wCampo(tcDe2, "U09", "vDescIncond", 1, 15, 0, iss.vDescIncond, "Valor Desconto Incondicionado");
+        Gerador.wCampo(tcDe2, "U09", "vDescIncond", 1, 15, 0, iss.vDescIncond,
+                       "Valor Desconto Incondicionado");
         Gerador.wCampo(tcDe2, "U10", "vDescCond", 1, 15, 0, iss.vDescCond, "Valor Desconto Condicionado");
         Gerador.wCampo(tcDe2, "U12", "vISSRet", 1, 15, 0, iss.vISSRet, "Valor Retenção ISS");
         Gerador.wCampo(tcStr, "U13", "indISS", 1, 1, 1, IndISSParaTexto(iss.indISS),
@@ -316,14 +325,18 @@ void TNFeW::GerarDetImpostoISSQN(int i) {
 void TNFeW::GerarDetImpostoICMSUFDest(int i) {
     const TICMSUFDest& u = NFe.Det[i].Imposto.ICMSUFDest;
     Gerador.wGrupo("ICMSUFDest", "NA01");
-    Gerador.wCampo(tcDe2, "NA03", "vBCUFDest", 1, 15, 1, u.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
+    Gerador.wCampo(tcDe2, "NA03", "vBCUFDest", 1, 15, 1, u.vBCUFDest,
+                   "Valor da BC do ICMS na UF do destinatário");
     if (Desde(400))
         Gerador.wCampo(tcDe2, "NA04", "vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest,
                        "Valor da BC do ICMS na UF do destinatário");
-    CampoPct("NA05", "pFCPUFDest", u.pFCPUFDest, 1, "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
+    CampoPct("NA05", "pFCPUFDest", u.pFCPUFDest, 1,
+             "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
     CampoPct("NA07", "pICMSUFDest", u.pICMSUFDest, 1, "Alíquota interna da UF do destinatário");
-    Gerador.wCampo(tcDe2, "NA09", "pICMSInter", 1, 5, 1, u.pICMSInter, "Alíquota interestadual das UF envolvidas");
-    CampoPct("NA11", "pICMSInterPart", u.pICMSInterPart, 1, "Percentual provisório de partilha entre os Estados");
+    Gerador.wCampo(tcDe2, "NA09", "pICMSInter", 1, 5, 1, u.pICMSInter,
+                   "Alíquota interestadual das UF envolvidas");
+    CampoPct("NA11", "pICMSInterPart", u.pICMSInterPart, 1,
+             "Percentual provisório de partilha entre os Estados");
     Gerador.wCampo(tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, u.vFCPUFDest,
                    "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
     Gerador.wCampo(tcDe2, "NA15", "vICMSUFDest", 1, 15, 1, u.vICMSUFDest,

@@ -22,7 +22,12 @@ int main() {
         im.IPI.vBC = Currency(100);
         im.IPI.pIPI = Currency(10);
         im.IPI.vIPI = Currency(10);
-        im.PIS = {TpcnCstPis::pis01, Currency(100), Currency::FromString("1.65"), Currency::FromString("1.65"), {}, {}};
+        im.PIS = {TpcnCstPis::pis01,
+                  Currency(100),
+                  Currency::FromString("1.65"),
+                  Currency::FromString("1.65"),
+                  {},
+                  {}};
         im.COFINS.CST = TpcnCstCofins::cof01;
         im.COFINS.vBC = Currency(100);
         im.COFINS.pCOFINS = Currency::FromString("7.6");
@@ -41,7 +46,7 @@ int main() {
     const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes;
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    std::printf("990 items: %.1f ms per document, %zu bytes of XML, %zu alerts, peak RSS %ld KiB\n", ms, tamanho,
-                w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
+    std::printf("990 items: %.1f ms per document, %zu bytes of XML, %zu alerts, peak RSS %ld KiB\n", ms,
+                tamanho, w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
     return 0;
 }

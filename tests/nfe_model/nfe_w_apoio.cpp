@@ -84,7 +84,9 @@ class TLeitorXml {
     }
 };
 
-std::string Nome(const TNo& no) { return no.atributos.empty() ? no.nome : no.nome + "[" + no.atributos + "]"; }
+std::string Nome(const TNo& no) {
+    return no.atributos.empty() ? no.nome : no.nome + "[" + no.atributos + "]";
+}
 
 void Compactar(const TNo& no, std::string& r) {
     r += Nome(no);
@@ -175,8 +177,8 @@ void PreencherNFCe(TNFe& nfe) {
     emit.CNPJCPF = "11222333000181";
     emit.xNome = "MERCADO EXEMPLO LTDA";
     emit.xFant = "MERCADO EXEMPLO";
-    emit.EnderEmit = {"RUA DAS FLORES", "100",  "", "CENTRO", 3550308, "SAO PAULO", "SP", 1001000,
-                      1058,             "BRASIL", "1133334444"};
+    emit.EnderEmit = {"RUA DAS FLORES", "100", "",       "CENTRO",    3550308, "SAO PAULO", "SP",
+                      1001000,          1058,  "BRASIL", "1133334444"};
     emit.IE = "110042490114";
     emit.CRT = TpcnCRT::crtSimplesNacional;
 
@@ -201,8 +203,8 @@ void PreencherNFe(TNFe& nfe) {
     TDest& d = nfe.Dest;
     d.CNPJCPF = "12345678000195";
     d.xNome = "DISTRIBUIDORA CLIENTE SA";
-    d.EnderDest = {"AV RIO BRANCO", "156", "SALA 1", "CENTRO", 3304557, "RIO DE JANEIRO",
-                   "RJ",            20040003, 1058,    "BRASIL", "2122223333"};
+    d.EnderDest = {"AV RIO BRANCO", "156", "SALA 1", "CENTRO",    3304557, "RIO DE JANEIRO", "RJ",
+                   20040003,        1058,  "BRASIL", "2122223333"};
     d.indIEDest = TpcnindIEDest::inNaoContribuinte;
     nfe.Det[0].Imposto.ICMS.CST = TpcnCSTIcms::cst41;
     nfe.pag[0].tPag = TpcnFormaPagamento::fpBoletoBancario;
@@ -220,7 +222,9 @@ std::size_t Abertura(const std::string& xml, const std::string& tag, std::size_t
     return std::string::npos;
 }
 
-bool AutoFechado(const std::string& xml, std::size_t abertura) { return xml[xml.find('>', abertura) - 1] == '/'; }
+bool AutoFechado(const std::string& xml, std::size_t abertura) {
+    return xml[xml.find('>', abertura) - 1] == '/';
+}
 
 }  // namespace
 

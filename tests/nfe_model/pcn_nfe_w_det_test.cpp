@@ -48,21 +48,25 @@ TEST_F(Itens, GoldenProdOfAConsumerItem) {
     P().vDesc = C("0.25");
     TNFeW w(nfe);
     EXPECT_EQ(Gerar(w), "");
-    EXPECT_EQ(Elemento(w.Gerador.ArquivoFormatoXML, "det"),
-              "<det nItem=\"1\"><prod><cProd>1001</cProd><cEAN>7891000100103</cEAN><xProd>Pao de queijo &amp; "
-              "cafe</xProd><NCM>22021000</NCM><CEST>1706200</CEST><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom>"
-              "<vUnCom>1.5000000000</vUnCom><vProd>3.00</vProd><cEANTrib>7891000100103</cEANTrib><uTrib>UN</uTrib>"
-              "<qTrib>2.0000</qTrib><vUnTrib>1.5000000000</vUnTrib><vDesc>0.25</vDesc><indTot>1</indTot></prod>"
-              "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISOutr><CST>99"
-              "</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS><COFINS><COFINSOutr><CST>99"
-              "</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS></imposto>"
-              "</det>");
+    EXPECT_EQ(
+        Elemento(w.Gerador.ArquivoFormatoXML, "det"),
+        "<det nItem=\"1\"><prod><cProd>1001</cProd><cEAN>7891000100103</cEAN><xProd>Pao de queijo &amp; "
+        "cafe</xProd><NCM>22021000</NCM><CEST>1706200</CEST><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</"
+        "qCom>"
+        "<vUnCom>1.5000000000</vUnCom><vProd>3.00</vProd><cEANTrib>7891000100103</cEANTrib><uTrib>UN</uTrib>"
+        "<qTrib>2.0000</qTrib><vUnTrib>1.5000000000</vUnTrib><vDesc>0.25</vDesc><indTot>1</indTot></prod>"
+        "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISOutr><CST>99"
+        "</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS><COFINS><COFINSOutr><CST>99"
+        "</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS></"
+        "imposto>"
+        "</det>");
 }
 
 TEST_F(Itens, ProdTable) {
     const std::string base = "cProd=1001 cEAN=SEM GTIN xProd=REFRIGERANTE LATA 350ML NCM=22021000";
     const std::string meio =
-        "CFOP=5102 uCom=UN qCom=2.0000 vUnCom=1.5000000000 vProd=3.00 cEANTrib=SEM GTIN uTrib=UN qTrib=2.0000 "
+        "CFOP=5102 uCom=UN qCom=2.0000 vUnCom=1.5000000000 vProd=3.00 cEANTrib=SEM GTIN uTrib=UN "
+        "qTrib=2.0000 "
         "vUnTrib=1.5000000000";
     struct {
         const char* nome;
@@ -70,7 +74,11 @@ TEST_F(Itens, ProdTable) {
         std::string prod;
         std::string alertas;
     } casos[] = {
-        {"4.00 sem CEST", [](TNFe& n) { n.Det[0].Prod.cBenef = "SP123456"; n.Det[0].Prod.CNPJFab = "1"; },
+        {"4.00 sem CEST",
+         [](TNFe& n) {
+             n.Det[0].Prod.cBenef = "SP123456";
+             n.Det[0].Prod.CNPJFab = "1";
+         },
          base + " cBenef=SP123456 " + meio + " indTot=1", ""},
         {"4.00 com CEST",
          [](TNFe& n) {
@@ -149,10 +157,12 @@ TEST_F(Itens, HomologationTextOnlyForTheFirstConsumerItem) {
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
     const std::string homologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
     // Items numbered 1, 1, 2: the numbers as stored; both "1" get the text.
-    EXPECT_NE(xml.find("<det nItem=\"1\"><prod><cProd>1001</cProd><cEAN>SEM GTIN</cEAN><xProd>" + homologacao),
-              std::string::npos);
-    EXPECT_NE(xml.find("<det nItem=\"1\"><prod><cProd>1002</cProd><cEAN>SEM GTIN</cEAN><xProd>" + homologacao),
-              std::string::npos);
+    EXPECT_NE(
+        xml.find("<det nItem=\"1\"><prod><cProd>1001</cProd><cEAN>SEM GTIN</cEAN><xProd>" + homologacao),
+        std::string::npos);
+    EXPECT_NE(
+        xml.find("<det nItem=\"1\"><prod><cProd>1002</cProd><cEAN>SEM GTIN</cEAN><xProd>" + homologacao),
+        std::string::npos);
     EXPECT_NE(xml.find("<det nItem=\"2\"><prod><cProd>1002</cProd><cEAN>SEM GTIN</cEAN><xProd>REFRIGERANTE"),
               std::string::npos)
         << xml;
@@ -175,7 +185,8 @@ TEST_F(Itens, SubGroups) {
         d.cExportador = "E1";
         return d;
     };
-    const std::string diSemVia = "nDI=261234567890 dDI=2026-12-01 xLocDesemb=SANTOS UFDesemb=SP dDesemb=2026-12-02";
+    const std::string diSemVia =
+        "nDI=261234567890 dDI=2026-12-01 xLocDesemb=SANTOS UFDesemb=SP dDesemb=2026-12-02";
     struct {
         const char* nome;
         std::function<void(TNFe&)> f;
@@ -193,8 +204,9 @@ TEST_F(Itens, SubGroups) {
              d.adi.Add() = {1, 2, "FAB", C("0"), "123"};
          },
          "DI",
-         "DI(" + diSemVia + " tpViaTransp=7 tpIntermedio=1 UFTerceiro=XX cExportador=E1 adi(nAdicao=1 nSeqAdic=2 "
-                            "cFabricante=FAB nDraw=123))",
+         "DI(" + diSemVia +
+             " tpViaTransp=7 tpIntermedio=1 UFTerceiro=XX cExportador=E1 adi(nAdicao=1 nSeqAdic=2 "
+             "cFabricante=FAB nDraw=123))",
          "I23e/UFTerceiro: Conteúdo inválido | I29a/nDraw: Tamanho menor que o mínimo permitido [123] | "
          "I29a/nDraw: Conteúdo inválido"},
         {"DI 2.00 com número errado",
@@ -203,15 +215,20 @@ TEST_F(Itens, SubGroups) {
              n.Det[0].Prod.DI.Add() = di(TpcnTipoViaTransp::tvMaritima);
              n.Det[0].Prod.DI[0].nDi = "101234567890";
          },
-         "DI", "DI(nDI=101234567890 dDI=2026-12-01 xLocDesemb=SANTOS UFDesemb=SP dDesemb=2026-12-02 cExportador=E1)",
+         "DI",
+         "DI(nDI=101234567890 dDI=2026-12-01 xLocDesemb=SANTOS UFDesemb=SP dDesemb=2026-12-02 "
+         "cExportador=E1)",
          "I19/nDI: Conteúdo inválido"},
         {"exportação indireta",
-         [](TNFe& n) { n.Det[0].Prod.detExport.Add() = {"", "101234567001", "123", C("2")}; }, "detExport",
-         "detExport(exportInd(nRE=101234567001 chNFe=123 qExport=2.0000))",
-         "I53/nRE: Conteúdo inválido | I54/chNFe: Tamanho menor que o mínimo permitido [123] | I54/chNFe: Conteúdo "
+         [](TNFe& n) {
+             n.Det[0].Prod.detExport.Add() = {"", "101234567001", "123", C("2")};
+         },
+         "detExport", "detExport(exportInd(nRE=101234567001 chNFe=123 qExport=2.0000))",
+         "I53/nRE: Conteúdo inválido | I54/chNFe: Tamanho menor que o mínimo permitido [123] | I54/chNFe: "
+         "Conteúdo "
          "inválido"},
-        {"exportação só com drawback", [](TNFe& n) { n.Det[0].Prod.detExport.Add().nDraw = "12"; }, "detExport",
-         "detExport(nDraw=12)",
+        {"exportação só com drawback", [](TNFe& n) { n.Det[0].Prod.detExport.Add().nDraw = "12"; },
+         "detExport", "detExport(nDraw=12)",
          "I51/nDraw: Tamanho menor que o mínimo permitido [12] | I51/nDraw: Conteúdo inválido"},
         {"rastro 3.10",
          [](TNFe& n) {
@@ -226,25 +243,30 @@ TEST_F(Itens, SubGroups) {
              n.Det[0].Prod.veicProd.chassi = "9BWZZZ377VT004251";
          },
          "veicProd",
-         "veicProd(tpOp=1 chassi=9BWZZZ377VT004251 cCor= xCor= pot= CM3= pesoL= pesoB= nSerie= tpComb= nMotor= "
+         "veicProd(tpOp=1 chassi=9BWZZZ377VT004251 cCor= xCor= pot= CM3= pesoL= pesoB= nSerie= tpComb= "
+         "nMotor= "
          "CMKG= dist= anoMod=0 anoFab=0 tpPint= tpVeic=0 espVeic=0 VIN= condVeic=1 cMod=)",
-         "J04/cCor: Nenhum valor informado | J05/xCor: Nenhum valor informado | J06/pot: Nenhum valor informado | "
-         "J07/CM3: Nenhum valor informado | J11/tpComb: Nenhum valor informado | J13/CMKG: Nenhum valor informado"},
+         "J04/cCor: Nenhum valor informado | J05/xCor: Nenhum valor informado | J06/pot: Nenhum valor "
+         "informado | "
+         "J07/CM3: Nenhum valor informado | J11/tpComb: Nenhum valor informado | J13/CMKG: Nenhum valor "
+         "informado"},
         {"medicamento 3.10",
          [](TNFe& n) {
              n.infNFe.Versao = 3.1;
-             n.Det[0].Prod.med.Add() = {"1234567890123", "L1", C("2"), EncodeDate(2026, 1, 1),
+             n.Det[0].Prod.med.Add() = {"1234567890123",        "L1",    C("2"), EncodeDate(2026, 1, 1),
                                         EncodeDate(2027, 1, 1), C("9.9")};
          },
          "med", "med(nLote=L1 qLote=2.000 dFab=2026-01-01 dVal=2027-01-01 vPMC=9.90)", ""},
         {"medicamento 4.00",
          [](TNFe& n) {
-             n.Det[0].Prod.med.Add() = {"1234567890123", "L1", C("2"), EncodeDate(2026, 1, 1),
+             n.Det[0].Prod.med.Add() = {"1234567890123",        "L1",    C("2"), EncodeDate(2026, 1, 1),
                                         EncodeDate(2027, 1, 1), C("9.9")};
          },
          "med", "med(cProdANVISA=1234567890123 vPMC=9.90)", ""},
         {"arma",
-         [](TNFe& n) { n.Det[0].Prod.arma.Add() = {TpcnTipoArma::taUsoRestrito, "S1", "C1", "REVOLVER"}; },
+         [](TNFe& n) {
+             n.Det[0].Prod.arma.Add() = {TpcnTipoArma::taUsoRestrito, "S1", "C1", "REVOLVER"};
+         },
          "arma", "arma(tpArma=1 nSerie=S1 nCano=C1 descr=REVOLVER)", ""},
         {"combustível GLP",
          [](TNFe& n) {
@@ -272,7 +294,8 @@ TEST_F(Itens, SubGroups) {
              c.encerrante = {1, 0, 2, C("1"), C("2")};
          },
          "comb",
-         "comb(cProdANP=320102001 descANP=GASOLINA pGLP=100.00 pGNn=100.00 pGNi=100.00 UFCons=SP CIDE(qBCProd=0.0000 "
+         "comb(cProdANP=320102001 descANP=GASOLINA pGLP=100.00 pGNn=100.00 pGNi=100.00 UFCons=SP "
+         "CIDE(qBCProd=0.0000 "
          "vAliqProd=0.0000 vCIDE=1.00) encerrante(nBico=1 nTanque=2 vEncIni=1.000 vEncFin=2.000))",
          ""},
         {"combustível 3.10 sem bico",
@@ -297,7 +320,8 @@ TEST_F(Itens, SubGroups) {
          },
          "comb",
          "comb(cProdANP=320102001 ICMSComb(vBCICMS=0.00 vICMS=5.00 vBCICMSST=0.00 vICMSST=0.00) "
-         "ICMSInter(vBCICMSSTDest=0.00 vICMSSTDest=1.00) ICMSCons(vBCICMSSTCons=0.00 vICMSSTCons=0.00 UFCons=RJ))",
+         "ICMSInter(vBCICMSSTDest=0.00 vICMSSTDest=1.00) ICMSCons(vBCICMSSTCons=0.00 vICMSSTCons=0.00 "
+         "UFCons=RJ))",
          ""},
     };
     for (const auto& c : casos) {
@@ -320,39 +344,66 @@ TEST_F(Itens, CountLimits) {
         std::string alerta;
     } casos[] = {
         {"det", 990, [](TNFe& n) { test::AdicionarItem(n); },
-         "TAG: ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 990."},
+         "TAG: ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo "
+         "990."},
         {"NVE", 8, [](TNFe& n) { n.Det[0].Prod.NVE.Add().NVE = "AA0001"; },
          "TAG:<det nItem=\"1\"><prod> ID:I05a/NVE(Numero do item) - Número de ocorrências maior que o máximo "
          "permitido - Máximo 8."},
         {"DI", 100,
          [](TNFe& n) {
              TDICollectionItem& d = n.Det[0].Prod.DI.Add();
-             d = {"261234567890", EncodeDate(2026, 1, 1), "L", "SP", EncodeDate(2026, 1, 1),
-                  TpcnTipoViaTransp::tvRodoviaria, Currency(), TpcnTipoIntermedio::tiContaPropria, "", "", "E", {}};
+             d = {"261234567890",
+                  EncodeDate(2026, 1, 1),
+                  "L",
+                  "SP",
+                  EncodeDate(2026, 1, 1),
+                  TpcnTipoViaTransp::tvRodoviaria,
+                  Currency(),
+                  TpcnTipoIntermedio::tiContaPropria,
+                  "",
+                  "",
+                  "E",
+                  {}};
          },
-         "TAG:<det nItem=\"1\"><prod> ID:I18/DI(Numero do item) - Número de ocorrências maior que o máximo permitido "
+         "TAG:<det nItem=\"1\"><prod> ID:I18/DI(Numero do item) - Número de ocorrências maior que o máximo "
+         "permitido "
          "- Máximo 100."},
         {"adi", 100,
          [](TNFe& n) {
              if (n.Det[0].Prod.DI.Empty())
-                 n.Det[0].Prod.DI.Add() = {"261234567890", EncodeDate(2026, 1, 1), "L", "SP", EncodeDate(2026, 1, 1),
-                                           TpcnTipoViaTransp::tvRodoviaria, Currency(),
-                                           TpcnTipoIntermedio::tiContaPropria, "", "", "E", {}};
+                 n.Det[0].Prod.DI.Add() = {"261234567890",
+                                           EncodeDate(2026, 1, 1),
+                                           "L",
+                                           "SP",
+                                           EncodeDate(2026, 1, 1),
+                                           TpcnTipoViaTransp::tvRodoviaria,
+                                           Currency(),
+                                           TpcnTipoIntermedio::tiContaPropria,
+                                           "",
+                                           "",
+                                           "E",
+                                           {}};
              n.Det[0].Prod.DI[0].adi.Add() = {1, 1, "F", Currency(), ""};
          },
-         "TAG:<det nItem=\"1\"><prod><DI> ID:I25/adi(Numero do item) - Número de ocorrências maior que o máximo "
+         "TAG:<det nItem=\"1\"><prod><DI> ID:I25/adi(Numero do item) - Número de ocorrências maior que o "
+         "máximo "
          "permitido - Máximo 100."},
         {"detExport", 500, [](TNFe& n) { n.Det[0].Prod.detExport.Add(); },
          // Closing a group whose name begins with "det" cuts the path back
          // before the item's own det.
-         "TAG: ID:I50/detExport(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 500."},
+         "TAG: ID:I50/detExport(Numero do item) - Número de ocorrências maior que o máximo permitido - "
+         "Máximo 500."},
         {"rastro", 500,
          [](TNFe& n) {
              n.Det[0].Prod.rastro.Add() = {"L", C("1"), EncodeDate(2026, 1, 1), EncodeDate(2027, 1, 1), ""};
          },
-         "TAG:<det nItem=\"1\"><prod> ID:I80/rastro(Numero do item) - Número de ocorrências maior que o máximo "
+         "TAG:<det nItem=\"1\"><prod> ID:I80/rastro(Numero do item) - Número de ocorrências maior que o "
+         "máximo "
          "permitido - Máximo 500."},
-        {"arma", 500, [](TNFe& n) { n.Det[0].Prod.arma.Add() = {TpcnTipoArma::taUsoPermitido, "S", "C", "D"}; },
+        {"arma", 500,
+         [](TNFe& n) {
+             n.Det[0].Prod.arma.Add() = {TpcnTipoArma::taUsoPermitido, "S", "C", "D"};
+         },
          "TAG:<det nItem=\"1\"><prod> ID:L01/arma(Numero do item) - Número de ocorrências maior que o máximo "
          "permitido - Máximo 500."},
         {"med", 1,

@@ -23,12 +23,11 @@ Currency C(const char* t) { return Currency::FromString(t); }
 
 // The national schemas, assembled once for the suite.
 const std::string& PastaSchemas() {
-    static test::TempDir* pasta = [] {
-        auto* p = new test::TempDir();
-        test::MontarPastaSchemas(p->path() / "SCHEMAS");
-        return p;
+    static test::TempDir pasta;
+    static const std::string caminho = [] {
+        test::MontarPastaSchemas(pasta.path() / "SCHEMAS");
+        return (pasta.path() / "SCHEMAS").string();
     }();
-    static const std::string caminho = (pasta->path() / "SCHEMAS").string();
     return caminho;
 }
 
@@ -36,8 +35,8 @@ void ConferirSchema(const std::string& xml, const std::string& arquivoSchema) {
     const std::filesystem::path schema = std::filesystem::path(PastaSchemas()) / arquivoSchema;
     ASSERT_TRUE(std::filesystem::exists(schema)) << schema;
     std::string saida;
-    int status = test::RodarSobreXml(xml, "cd '" + PastaSchemas() + "' && xmllint --noout --schema " + arquivoSchema,
-                                     "", &saida);
+    int status = test::RodarSobreXml(
+        xml, "cd '" + PastaSchemas() + "' && xmllint --noout --schema " + arquivoSchema, "", &saida);
     EXPECT_EQ(status, 0) << arquivoSchema << "\n" << saida;
 }
 
@@ -51,17 +50,18 @@ std::string Assinar(const std::string& xml) {
     test::TempDir dir;
     const std::string modelo = test::GravarXml(dir, "modelo.xml", xml);
     const std::string assinado = dir.str() + "/assinado.xml";
-    test::RunCommand("xmlsec1 --sign --privkey-pem '" + certs + "/company.key," + certs + "/company.crt'" + kIdAttr +
-                     "--output '" + assinado + "' '" + modelo + "' 2>&1");
+    test::RunCommand("xmlsec1 --sign --privkey-pem '" + certs + "/company.key," + certs + "/company.crt'" +
+                     kIdAttr + "--output '" + assinado + "' '" + modelo + "' 2>&1");
     return test::ReadFile(assinado);
 }
 
 void ConferirAssinatura(const std::string& xml) {
     std::string saida;
-    EXPECT_EQ(test::RodarSobreXml(xml, "xmlsec1 --verify --trusted-pem '" + test::TestCertsDir().string() +
-                                           "/ca.crt'" + kIdAttr,
-                                  "", &saida),
-              0)
+    EXPECT_EQ(
+        test::RodarSobreXml(
+            xml, "xmlsec1 --verify --trusted-pem '" + test::TestCertsDir().string() + "/ca.crt'" + kIdAttr,
+            "", &saida),
+        0)
         << saida;
 }
 
@@ -77,9 +77,10 @@ void LerAssinatura(const std::string& assinado, TNFe& nfe) {
 
 // The QR text of version 2 for the document's key, in the schema's form.
 void PreencherQrCode(TNFe& nfe) {
-    nfe.infNFeSupl.qrCode = "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
-                            "ConsultaQRCode.aspx?p=" +
-                            ExtrairDigitos(nfe.infNFe.ID) + "|2|2|1|" + std::string(40, 'A');
+    nfe.infNFeSupl.qrCode =
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
+        "ConsultaQRCode.aspx?p=" +
+        ExtrairDigitos(nfe.infNFe.ID) + "|2|2|1|" + std::string(40, 'A');
     nfe.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
 }
 
@@ -147,7 +148,8 @@ void MontarNFeCompleta(TNFe& nfe) {
     nfe.Dest.Email = "compras@cliente.example.com";
 
     TTransp& t = nfe.Transp;
-    t.Transporta = {"04252011000110", "TRANSPORTES RAPIDOS LTDA", "ISENTO", "RUA DO PORTO 10", "SANTOS", "SP"};
+    t.Transporta = {
+        "04252011000110", "TRANSPORTES RAPIDOS LTDA", "ISENTO", "RUA DO PORTO 10", "SANTOS", "SP"};
     t.veicTransp = {"ABC1D23", "SP", "12345678"};
     TVolCollectionItem& vol = t.Vol.Add();
     vol.qVol = 3;
@@ -192,7 +194,8 @@ void MontarCatalogoRegimeNormal(TNFe& nfe) {
     test::PreencherNFe(nfe);
     nfe.Det.Clear();
     using enum TpcnCSTIcms;
-    const TpcnCSTIcms csts[] = {cst00, cst10, cst20, cst30, cst40, cst51, cst60, cst70, cst90, cstPart10, cstRep41};
+    const TpcnCSTIcms csts[] = {cst00, cst10, cst20, cst30,     cst40,   cst51,
+                                cst60, cst70, cst90, cstPart10, cstRep41};
     for (TpcnCSTIcms cst : csts) {
         TDetCollectionItem& d = test::AdicionarItem(nfe);
         TICMS& c = d.Imposto.ICMS;
@@ -460,7 +463,8 @@ TEST_P(DocumentoCompleto, SignsValidatesAndRegeneratesTheSignedPart) {
     p.xMotivo = "Autorizado o uso da NF-e";
     ASSERT_TRUE(w.GerarXml()) << test::Alertas(w);
     const std::string proc = w.Gerador.ArquivoFormatoXML;
-    EXPECT_TRUE(IniciaCom(proc, "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">")) << proc;
+    EXPECT_TRUE(IniciaCom(proc, "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"))
+        << proc;
     EXPECT_EQ(Elemento(proc, "infNFe"), Elemento(modelo, "infNFe"));
     ConferirSchema(proc, "procNFe_v4.00.xsd");
     ConferirAssinatura(proc);
@@ -493,11 +497,13 @@ TEST(DocumentoCatalogo, CoversEveryGroupTheWritersEmit) {
         xml += w.Gerador.ArquivoFormatoXML;
     }
     for (const char* g :
-         {"ICMS00", "ICMS10", "ICMS20", "ICMS30", "ICMS40", "ICMS51", "ICMS60", "ICMS70", "ICMS90", "ICMSPart",
-          "ICMSST", "ICMSSN101", "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900", "IPINT", "II",
-          "PISAliq", "PISQtde", "PISNT", "PISOutr", "PISST", "COFINSAliq", "COFINSQtde", "COFINSNT", "COFINSOutr",
-          "COFINSST", "ISSQN", "ICMSUFDest", "impostoDevol", "DI", "adi", "detExport", "exportInd", "rastro",
-          "veicProd", "med", "arma", "comb", "CIDE", "encerrante", "ISSQNtot"})
+         {"ICMS00",     "ICMS10",    "ICMS20",     "ICMS30",       "ICMS40",     "ICMS51",    "ICMS60",
+          "ICMS70",     "ICMS90",    "ICMSPart",   "ICMSST",       "ICMSSN101",  "ICMSSN102", "ICMSSN201",
+          "ICMSSN202",  "ICMSSN500", "ICMSSN900",  "IPINT",        "II",         "PISAliq",   "PISQtde",
+          "PISNT",      "PISOutr",   "PISST",      "COFINSAliq",   "COFINSQtde", "COFINSNT",  "COFINSOutr",
+          "COFINSST",   "ISSQN",     "ICMSUFDest", "impostoDevol", "DI",         "adi",       "detExport",
+          "exportInd",  "rastro",    "veicProd",   "med",          "arma",       "comb",      "CIDE",
+          "encerrante", "ISSQNtot"})
         EXPECT_GE(test::Contar(xml, g), 1) << g;
     // IPITrib in both forms.
     EXPECT_NE(xml.find("<IPITrib><CST>50</CST><vBC>"), std::string::npos);
@@ -517,12 +523,14 @@ TEST(DocumentoCatalogo, RegimeNormalAsLayout310MatchesItsSchema) {
     w.Opcoes.GerarTagAssinatura = TpcnTagAssinatura::taSempre;
     ASSERT_TRUE(w.GerarXml()) << test::Alertas(w);
     const std::string assinado = Assinar(w.Gerador.ArquivoFormatoXML);
-    EXPECT_EQ(test::Contar(assinado, "rastro") + test::Contar(assinado, "pag") + test::Contar(assinado, "vBCFCP"), 0);
+    EXPECT_EQ(
+        test::Contar(assinado, "rastro") + test::Contar(assinado, "pag") + test::Contar(assinado, "vBCFCP"),
+        0);
     std::string saida;
     const std::string pasta = test::CaminhoSchema("PL_008i2");
     ASSERT_TRUE(std::filesystem::exists(pasta)) << pasta;
-    EXPECT_EQ(test::RodarSobreXml(assinado, "cd '" + pasta + "' && xmllint --noout --schema nfe_v3.10.xsd", "",
-                                  &saida),
+    EXPECT_EQ(test::RodarSobreXml(assinado, "cd '" + pasta + "' && xmllint --noout --schema nfe_v3.10.xsd",
+                                  "", &saida),
               0)
         << saida;
     ConferirAssinatura(assinado);

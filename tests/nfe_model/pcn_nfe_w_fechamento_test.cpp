@@ -37,7 +37,8 @@ const TCaso kCasos[] = {
          n.Total.ICMSTot.vICMSUFDest = C("1.5");
      },
      "ICMSTot",
-     "ICMSTot(vBC=0.00 vICMS=0.00 vICMSDeson=0.00 vICMSUFDest=1.50 vBCST=0.00 vST=0.00 vProd=3.00 vFrete=0.00 "
+     "ICMSTot(vBC=0.00 vICMS=0.00 vICMSDeson=0.00 vICMSUFDest=1.50 vBCST=0.00 vST=0.00 vProd=3.00 "
+     "vFrete=0.00 "
      "vSeg=0.00 vDesc=0.00 vII=0.00 vIPI=0.00 vPIS=0.00 vCOFINS=0.00 vOutro=0.00 vNF=3.00)",
      ""},
     {"ICMSTot 2.00",
@@ -72,20 +73,24 @@ const TCaso kCasos[] = {
          n.Total.ISSQNtot.vBC = C("10");
      },
      "ISSQNtot", "ISSQNtot(vBC=10.00)", ""},
-    {"retTrib", [](TNFe& n, TNFeW&) { n.Total.retTrib.vIRRF = C("1.5"); }, "retTrib", "retTrib(vIRRF=1.50)", ""},
+    {"retTrib", [](TNFe& n, TNFeW&) { n.Total.retTrib.vIRRF = C("1.5"); }, "retTrib", "retTrib(vIRRF=1.50)",
+     ""},
     {"retTrib zerado", [](TNFe&, TNFeW&) {}, "retTrib", "", ""},
     {"transp mínimo", [](TNFe&, TNFeW&) {}, "transp", "transp(modFrete=9)", ""},
     {"transportadora isenta",
-     [](TNFe& n, TNFeW&) { n.Transp.Transporta = {"4252011000110", "TRANSPORTES", " ISENTO ", "", "", "SP"}; },
+     [](TNFe& n, TNFeW&) {
+         n.Transp.Transporta = {"4252011000110", "TRANSPORTES", " ISENTO ", "", "", "SP"};
+     },
      "transporta", "transporta(CNPJ=04252011000110 xNome=TRANSPORTES IE=ISENTO UF=SP)", ""},
     {"transportadora com IE pontuada",
      [](TNFe& n, TNFeW& w) {
          n.Transp.Transporta = {"", "", "110.042.490-114", "", "", "XX"};
          w.Opcoes.ValidarInscricoes = true;
      },
-     "transporta", "transporta(IE=110042490114 UF=XX)", "X07/IE: Conteúdo inválido | X10/UF: Conteúdo inválido"},
-    {"retTransp só com o município", [](TNFe& n, TNFeW&) { n.Transp.retTransp.cMunFG = 3550308; }, "retTransp",
-     "retTransp(vServ=0.00 vBCRet=0.00 pICMSRet=0.00 vICMSRet=0.00 CFOP= cMunFG=3550308)",
+     "transporta", "transporta(IE=110042490114 UF=XX)",
+     "X07/IE: Conteúdo inválido | X10/UF: Conteúdo inválido"},
+    {"retTransp só com o município", [](TNFe& n, TNFeW&) { n.Transp.retTransp.cMunFG = 3550308; },
+     "retTransp", "retTransp(vServ=0.00 vBCRet=0.00 pICMSRet=0.00 vICMSRet=0.00 CFOP= cMunFG=3550308)",
      "X16/CFOP: Conteúdo inválido | X16/CFOP: Nenhum valor informado"},
     {"veículo, reboques, vagão, balsa e volumes",
      [](TNFe& n, TNFeW&) {
@@ -111,7 +116,8 @@ const TCaso kCasos[] = {
          d.dVenc = EncodeDate(2027, 1, 10);
          d.vDup = C("10");
      },
-     "cobr", "cobr(fat(nFat=F1 vOrig=10.00 vDesc=0.00 vLiq=10.00) dup(nDup=001 dVenc=2027-01-10 vDup=10.00))", ""},
+     "cobr", "cobr(fat(nFat=F1 vOrig=10.00 vDesc=0.00 vLiq=10.00) dup(nDup=001 dVenc=2027-01-10 vDup=10.00))",
+     ""},
     {"fatura sem campos obrigatórios",
      [](TNFe& n, TNFeW& w) {
          n.Cobr.Fat = {"F1", C("10"), C("0"), C("10")};
@@ -125,7 +131,8 @@ const TCaso kCasos[] = {
      },
      "cobr", "cobr(dup(vDup=5.00))", ""},
     {"duplicata vazia em 4.00", [](TNFe& n, TNFeW&) { n.Cobr.Dup.Add(); }, "cobr",
-     "cobr(dup(nDup= dVenc= vDup=0.00))", "Y08/nDup: Nenhum valor informado | Y09/dVenc: Nenhum valor informado"},
+     "cobr(dup(nDup= dVenc= vDup=0.00))",
+     "Y08/nDup: Nenhum valor informado | Y09/dVenc: Nenhum valor informado"},
     {"sem cobrança", [](TNFe&, TNFeW&) {}, "cobr", "", ""},
     {"dinheiro com troco e indicador",
      [](TNFe& n, TNFeW&) {
@@ -133,8 +140,9 @@ const TCaso kCasos[] = {
          n.pag.vTroco = C("2");
      },
      "pag", "pag(detPag(indPag=0 tPag=01 vPag=3.00) vTroco=2.00)", ""},
-    {"crédito sem CNPJ nem integração", [](TNFe& n, TNFeW&) { n.pag[0].tPag = TpcnFormaPagamento::fpCartaoCredito; },
-     "pag", "pag(detPag(tPag=03 vPag=3.00))", ""},
+    {"crédito sem CNPJ nem integração",
+     [](TNFe& n, TNFeW&) { n.pag[0].tPag = TpcnFormaPagamento::fpCartaoCredito; }, "pag",
+     "pag(detPag(tPag=03 vPag=3.00))", ""},
     {"crédito integrado sem CNPJ",
      [](TNFe& n, TNFeW&) {
          n.pag[0].tPag = TpcnFormaPagamento::fpCartaoCredito;
@@ -151,7 +159,8 @@ const TCaso kCasos[] = {
      },
      "pag", "pag(detPag(tPag=04 vPag=3.00 card(tpIntegra= CNPJ=12345678000195 tBand=06 cAut=AUT1)))",
      "YA04a/tpIntegra: Nenhum valor informado"},
-    {"cheque com CNPJ não tem cartão", [](TNFe& n, TNFeW&) {
+    {"cheque com CNPJ não tem cartão",
+     [](TNFe& n, TNFeW&) {
          n.pag[0].tPag = TpcnFormaPagamento::fpCheque;
          n.pag[0].CNPJ = "12345678000195";
      },
@@ -174,13 +183,16 @@ const TCaso kCasos[] = {
          n.InfAdic.procRef.Add() = {"P1", TpcnIndicadorProcesso::ipJusticaFederal};
      },
      "infAdic",
-     "infAdic(infCpl=Obrigado obsCont[xCampo=\"Campo \"](xTexto=valor) obsCont[xCampo=\"" + std::string(21, 'c') +
+     "infAdic(infCpl=Obrigado obsCont[xCampo=\"Campo \"](xTexto=valor) obsCont[xCampo=\"" +
+         std::string(21, 'c') +
          "\"](xTexto=v) obsFisco[xCampo=\"Fisco\"](xTexto=x) obsFisco[xCampo=\"\"](xTexto=) procRef(nProc=P1 "
          "indProc=1))",
-     "Z05/xCampo: Tamanho maior que o máximo permitido | Z08/xCampo: Nenhum valor informado | Z09/xTexto: Nenhum "
+     "Z05/xCampo: Tamanho maior que o máximo permitido | Z08/xCampo: Nenhum valor informado | Z09/xTexto: "
+     "Nenhum "
      "valor informado"},
     {"sem informações adicionais", [](TNFe& n, TNFeW&) { n.InfAdic.infAdFisco = "  "; }, "infAdic", "", ""},
-    {"exportação só com despacho", [](TNFe& n, TNFeW&) { n.exporta.xLocDespacho = "PORTO"; }, "exporta", "", ""},
+    {"exportação só com despacho", [](TNFe& n, TNFeW&) { n.exporta.xLocDespacho = "PORTO"; }, "exporta", "",
+     ""},
     {"exportação 4.00",
      [](TNFe& n, TNFeW&) {
          n.exporta = {"RJ", "SANTOS", "SP", "PORTO DE SANTOS", "DESPACHO"};
@@ -192,7 +204,11 @@ const TCaso kCasos[] = {
          n.exporta = {"XX", "SANTOS", "SP", "PORTO DE SANTOS", "DESPACHO"};
      },
      "exporta", "exporta(UFEmbarq=XX xLocEmbarq=SANTOS)", "ZA02/UFEmbarq: Conteúdo inválido"},
-    {"compra", [](TNFe& n, TNFeW&) { n.compra = {"", "PED-1", ""}; }, "compra", "compra(xPed=PED-1)", ""},
+    {"compra",
+     [](TNFe& n, TNFeW&) {
+         n.compra = {"", "PED-1", ""};
+     },
+     "compra", "compra(xPed=PED-1)", ""},
     {"cana",
      [](TNFe& n, TNFeW&) {
          TCana& c = n.cana;
@@ -239,8 +255,7 @@ TEST_P(Fechamento, GroupAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, Fechamento, ::testing::ValuesIn(kCasos), [](const auto& info) {
     std::string n;
-    for (char ch : std::string(info.param.nome))
-        n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : std::string(info.param.nome)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return std::to_string(info.index) + "_" + n;
 });
 
@@ -264,31 +279,49 @@ TEST(FechamentoModelo, CountLimits) {
         std::function<void(TNFe&)> adicionar;
         std::string alerta;
     } casos[] = {
-        {"reboque", 5, [](TNFe& n) { n.Transp.Reboque.Add() = {"ABC1234", "SP", ""}; },
-         "TAG:<transp> ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo permitido - Máximo 5."},
-        {"dup", 120, [](TNFe& n) { n.Cobr.Dup.Add() = {"1", EncodeDate(2027, 1, 1), C("1")}; },
-         "TAG:<cobr> ID:Y07/dup(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 120."},
+        {"reboque", 5,
+         [](TNFe& n) {
+             n.Transp.Reboque.Add() = {"ABC1234", "SP", ""};
+         },
+         "TAG:<transp> ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo permitido - Máximo "
+         "5."},
+        {"dup", 120,
+         [](TNFe& n) {
+             n.Cobr.Dup.Add() = {"1", EncodeDate(2027, 1, 1), C("1")};
+         },
+         "TAG:<cobr> ID:Y07/dup(Numero do item) - Número de ocorrências maior que o máximo permitido - "
+         "Máximo 120."},
         {"detPag", 100, [](TNFe& n) { n.pag.Add().vPag = C("1"); },
          "TAG: ID:YA01/pag() - Número de ocorrências maior que o máximo permitido - Máximo 100."},
-        {"obsCont", 10, [](TNFe& n) { n.InfAdic.obsCont.Add() = {"C", "T"}; },
-         "TAG:<infAdic> ID:Z04/obsCont(Observações de interesse do contribuite) - Número de ocorrências maior que o "
+        {"obsCont", 10,
+         [](TNFe& n) {
+             n.InfAdic.obsCont.Add() = {"C", "T"};
+         },
+         "TAG:<infAdic> ID:Z04/obsCont(Observações de interesse do contribuite) - Número de ocorrências "
+         "maior que o "
          "máximo permitido - Máximo 10."},
-        {"obsFisco", 10, [](TNFe& n) { n.InfAdic.obsFisco.Add() = {"C", "T"}; },
-         "TAG:<infAdic> ID:Z07/obsFisco(Observações de interesse do fisco) - Número de ocorrências maior que o "
+        {"obsFisco", 10,
+         [](TNFe& n) {
+             n.InfAdic.obsFisco.Add() = {"C", "T"};
+         },
+         "TAG:<infAdic> ID:Z07/obsFisco(Observações de interesse do fisco) - Número de ocorrências maior que "
+         "o "
          "máximo permitido - Máximo 10."},
         {"forDia", 31,
          [](TNFe& n) {
              n.cana.safra = "2026";
              n.cana.fordia.Add() = {n.cana.fordia.Count(), C("1")};
          },
-         "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que o "
+         "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que "
+         "o "
          "máximo permitido - Máximo 31."},
         {"deduc", 10,
          [](TNFe& n) {
              n.cana.safra = "2026";
              n.cana.deduc.Add() = {"D", C("1")};
          },
-         "TAG:<cana> ID:ZC10/deduc(Grupo de Deduções – Taxas e Contribuições) - Número de ocorrências maior que o "
+         "TAG:<cana> ID:ZC10/deduc(Grupo de Deduções – Taxas e Contribuições) - Número de ocorrências maior "
+         "que o "
          "máximo permitido - Máximo 10."},
     };
     for (const auto& c : casos) {

@@ -17,8 +17,9 @@ using enum TpcnCSOSNIcms;
 
 // Every group identifier the ICMS writer may open, as TXT layout keys, so
 // that the identifiers opened can be read back.
-const char* const kIds[] = {"N01", "N02", "N03", "N04", "N05", "N06", "N07", "N08", "N09", "N10", "N11", "N12",
-                            "N10a", "N10b", "N10c", "N10d", "N10e", "N10f", "N10g", "N10h", "N"};
+const char* const kIds[] = {"N01",  "N02",  "N03",  "N04",  "N05",  "N06",  "N07",
+                            "N08",  "N09",  "N10",  "N11",  "N12",  "N10a", "N10b",
+                            "N10c", "N10d", "N10e", "N10f", "N10g", "N10h", "N"};
 
 struct TCaso {
     TpcnCRT crt;
@@ -35,11 +36,16 @@ const TpcnCRT N = TpcnCRT::crtRegimeNormal, SN = TpcnCRT::crtSimplesNacional;
 
 const TCaso kCasos[] = {
     // Recipe 00 and its FCP pair from 4.00.
-    {N, cst00, csosnVazio, 4.0, [](TICMS& c) { c.vBC = C("100"), c.pICMS = C("18"), c.vICMS = C("18"), c.pFCP = C("2"); },
+    {N, cst00, csosnVazio, 4.0,
+     [](TICMS& c) { c.vBC = C("100"), c.pICMS = C("18"), c.vICMS = C("18"), c.pFCP = C("2"); },
      "N02 ICMS00(orig=0 CST=00 modBC=0 vBC=100.00 pICMS=18.0000 vICMS=18.00 pFCP=2.0000 vFCP=0.00)", ""},
-    {N, cst00, csosnVazio, 3.1, [](TICMS& c) { c.vBC = C("100"), c.pICMS = C("18"), c.vICMS = C("18"), c.pFCP = C("2"); },
+    {N, cst00, csosnVazio, 3.1,
+     [](TICMS& c) { c.vBC = C("100"), c.pICMS = C("18"), c.vICMS = C("18"), c.pFCP = C("2"); },
      "N02 ICMS00(orig=0 CST=00 modBC=0 vBC=100.00 pICMS=18.0000 vICMS=18.00)", ""},
-    {N, cst00, csosnVazio, 2.0, [](TICMS& c) { c.pICMS = C("18"), c.orig = TpcnOrigemMercadoria::oeNacionalConteudoImportacaoSuperior70; },
+    {N, cst00, csosnVazio, 2.0,
+     [](TICMS& c) {
+         c.pICMS = C("18"), c.orig = TpcnOrigemMercadoria::oeNacionalConteudoImportacaoSuperior70;
+     },
      "N02 ICMS00(orig=8 CST=00 modBC=0 vBC=0.00 pICMS=18.00 vICMS=0.00)", ""},
     // Recipe 10: pRedBC and the sharing block only with UFST, pBCOp or the partition CST.
     {N, cst10, csosnVazio, 4.0, [](TICMS& c) { c.pRedBC = C("10"); },
@@ -56,7 +62,8 @@ const TCaso kCasos[] = {
          c.pFCPST = C("2"), c.modBCST = TpcnDeterminacaoBaseIcmsST::dbisPauta;
      },
      "N03 ICMS10(orig=0 CST=10 modBC=0 vBC=0.00 pRedBC=10.00 pICMS=0.0000 vICMS=0.00 vBCFCP=0.00 pFCP=0.0000 "
-     "vFCP=1.00 modBCST=5 pMVAST=40.0000 pRedBCST=5.0000 vBCST=0.00 pICMSST=0.0000 vICMSST=0.00 vBCFCPST=0.00 "
+     "vFCP=1.00 modBCST=5 pMVAST=40.0000 pRedBCST=5.0000 vBCST=0.00 pICMSST=0.0000 vICMSST=0.00 "
+     "vBCFCPST=0.00 "
      "pFCPST=2.0000 vFCPST=0.00 pBCOp=0.0000 UFST=RJ)",
      ""},
     {N, cst10, csosnVazio, 2.0, [](TICMS& c) { c.pBCOp = C("100"), c.pRedBC = C("1234.5"); },
@@ -66,7 +73,8 @@ const TCaso kCasos[] = {
     // Recipe 20 and the exemption block from 3.10.
     {N, cst20, csosnVazio, 3.1, kNada,
      "N04 ICMS20(orig=0 CST=20 modBC=0 pRedBC=0.0000 vBC=0.00 pICMS=0.0000 vICMS=0.00)", ""},
-    {N, cst20, csosnVazio, 3.1, [](TICMS& c) { c.vICMSDeson = C("1"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros; },
+    {N, cst20, csosnVazio, 3.1,
+     [](TICMS& c) { c.vICMSDeson = C("1"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros; },
      "N04 ICMS20(orig=0 CST=20 modBC=0 pRedBC=0.0000 vBC=0.00 pICMS=0.0000 vICMS=0.00 vICMSDeson=1.00 "
      "motDesICMS=9)",
      ""},
@@ -79,14 +87,17 @@ const TCaso kCasos[] = {
      ""},
     // Recipe 40: N17/N28 before 3.10, N13a/N13b from 3.10.
     {N, cst40, csosnVazio, 2.0, kNada, "N06 ICMS40(orig=0 CST=40)", ""},
-    {N, cst41, csosnVazio, 2.0, [](TICMS& c) { c.vICMS = C("5"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros; },
+    {N, cst41, csosnVazio, 2.0,
+     [](TICMS& c) { c.vICMS = C("5"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros; },
      "N06 ICMS40(orig=0 CST=41 vICMS=5.00 motDesICMS=9)", ""},
     {N, cst50, csosnVazio, 2.0,
      [](TICMS& c) { c.vICMS = C("5"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiSolicitadoFisco; },
-     "N06 ICMS40(orig=0 CST=50 vICMS=5.00 motDesICMS=90)", "N28/motDesICMS: Tamanho maior que o máximo permitido [90]"},
+     "N06 ICMS40(orig=0 CST=50 vICMS=5.00 motDesICMS=90)",
+     "N28/motDesICMS: Tamanho maior que o máximo permitido [90]"},
     {N, cst40, csosnVazio, 4.0,
      [](TICMS& c) {
-         c.vICMS = C("5"), c.vICMSDeson = C("3"), c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiSolicitadoFisco;
+         c.vICMS = C("5"), c.vICMSDeson = C("3"),
+         c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiSolicitadoFisco;
      },
      "N06 ICMS40(orig=0 CST=40 vICMSDeson=3.00 motDesICMS=90)", ""},
     // Recipe 51: vICMS required with a rate.
@@ -94,16 +105,20 @@ const TCaso kCasos[] = {
     {N, cst51, csosnVazio, 4.0, [](TICMS& c) { c.pDif = C("100"); },
      "N07 ICMS51(orig=0 CST=51 modBC=0 pDif=100.0000 vICMS=0.00)", ""},
     {N, cst51, csosnVazio, 3.1,
-     [](TICMS& c) { c.vBC = C("10"), c.pICMS = C("18"), c.vICMSOp = C("1.8"), c.vICMSDif = C("0.9"), c.vFCP = C("1"); },
+     [](TICMS& c) {
+         c.vBC = C("10"), c.pICMS = C("18"), c.vICMSOp = C("1.8"), c.vICMSDif = C("0.9"), c.vFCP = C("1");
+     },
      "N07 ICMS51(orig=0 CST=51 modBC=0 vBC=10.00 pICMS=18.0000 vICMSOp=1.80 vICMSDif=0.90 vICMS=0.00)", ""},
     // Recipe 60.
     {N, cst60, csosnVazio, 4.0, kNada, "N08 ICMS60(orig=0 CST=60)", ""},
     {N, cst60, csosnVazio, 4.0, [](TICMS& c) { c.vBCSTRet = C("10"); },
      "N08 ICMS60(orig=0 CST=60 vBCSTRet=10.00 pST=0.0000 vICMSSTRet=0.00)", ""},
-    {N, cst60, csosnVazio, 3.1, [](TICMS& c) { c.vBCSTRet = C("10"), c.pFCPSTRet = C("1"), c.vBCEfet = C("1"); },
+    {N, cst60, csosnVazio, 3.1,
+     [](TICMS& c) { c.vBCSTRet = C("10"), c.pFCPSTRet = C("1"), c.vBCEfet = C("1"); },
      "N08 ICMS60(orig=0 CST=60 vBCSTRet=10.00 vICMSSTRet=0.00)", ""},
     {N, cst60, csosnVazio, 4.0, [](TICMS& c) { c.pFCPSTRet = C("1"), c.vICMSEfet = C("2"); },
-     "N08 ICMS60(orig=0 CST=60 vBCFCPSTRet=0.00 pFCPSTRet=1.0000 vFCPSTRet=0.00 pRedBCEfet=0.0000 vBCEfet=0.00 "
+     "N08 ICMS60(orig=0 CST=60 vBCFCPSTRet=0.00 pFCPSTRet=1.0000 vFCPSTRet=0.00 pRedBCEfet=0.0000 "
+     "vBCEfet=0.00 "
      "pICMSEfet=0.0000 vICMSEfet=2.00)",
      ""},
     // Recipe 70: exemption from 3.00.
@@ -112,19 +127,22 @@ const TCaso kCasos[] = {
      "pICMSST=0.0000 vICMSST=0.00 vICMSDeson=1.00 motDesICMS=1)",
      ""},
     {N, cst70, csosnVazio, 4.0, [](TICMS& c) { c.vFCP = C("1"); },
-     "N09 ICMS70(orig=0 CST=70 modBC=0 pRedBC=0.0000 vBC=0.00 pICMS=0.0000 vICMS=0.00 vBCFCP=0.00 pFCP=0.0000 "
+     "N09 ICMS70(orig=0 CST=70 modBC=0 pRedBC=0.0000 vBC=0.00 pICMS=0.0000 vICMS=0.00 vBCFCP=0.00 "
+     "pFCP=0.0000 "
      "vFCP=1.00 modBCST=0 vBCST=0.00 pICMSST=0.0000 vICMSST=0.00)",
      ""},
     // Head-only groups.
     {N, cst80, csosnVazio, 4.0, kNada, "N10 ICMS80(orig=0 CST=80)", ""},
     {N, cst81, csosnVazio, 4.0, kNada, "N11 ICMS81(orig=0 CST=81)", ""},
     // Recipe 90.
-    {N, cst90, csosnVazio, 4.0, [](TICMS& c) { c.pICMS = C("18"), c.pMVAST = C("40"); }, "N12 ICMS90(orig=0 CST=90)",
-     ""},
+    {N, cst90, csosnVazio, 4.0, [](TICMS& c) { c.pICMS = C("18"), c.pMVAST = C("40"); },
+     "N12 ICMS90(orig=0 CST=90)", ""},
     {N, cst90, csosnVazio, 4.0, [](TICMS& c) { c.vBCST = C("1"), c.pMVAST = C("40"); },
      "N12 ICMS90(orig=0 CST=90 modBCST=0 pMVAST=40.00 vBCST=1.00 pICMSST=0.0000 vICMSST=0.00)", ""},
     {N, cst90, csosnVazio, 4.0,
-     [](TICMS& c) { c.vBC = C("100"), c.vICMS = C("18"), c.pFCP = C("2"), c.vFCPST = C("1"), c.vICMSDeson = C("1"); },
+     [](TICMS& c) {
+         c.vBC = C("100"), c.vICMS = C("18"), c.pFCP = C("2"), c.vFCPST = C("1"), c.vICMSDeson = C("1");
+     },
      "N12 ICMS90(orig=0 CST=90 modBC=0 vBC=100.00 pICMS=0.0000 vICMS=18.00 pFCP=2.0000 vFCPST=1.00 "
      "vICMSDeson=1.00 motDesICMS=1)",
      ""},
@@ -171,7 +189,9 @@ const TCaso kCasos[] = {
      "N10g ICMSSN500(orig=0 CSOSN=500 vBCSTRet=0.00 vICMSSTRet=1.00)", ""},
     {SN, cst00, csosn900, 4.0, kNada, "N10h ICMSSN900(orig=0 CSOSN=900)", ""},
     {SN, cst00, csosn900, 4.0,
-     [](TICMS& c) { c.vICMS = C("1"), c.vICMSST = C("1"), c.vFCPST = C("1"), c.pCredSN = C("1"), c.pRedBC = C("5"); },
+     [](TICMS& c) {
+         c.vICMS = C("1"), c.vICMSST = C("1"), c.vFCPST = C("1"), c.pCredSN = C("1"), c.pRedBC = C("5");
+     },
      "N10h ICMSSN900(orig=0 CSOSN=900 modBC=0 vBC=0.00 pRedBC=5.0000 pICMS=0.0000 vICMS=1.00 modBCST=0 "
      "vBCST=0.00 pICMSST=0.0000 vICMSST=1.00 vBCFCPST=0.00 pFCPST=0.0000 vFCPST=1.00 pCredSN=1.0000 "
      "vCredICMSSN=0.00)",
@@ -225,10 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, ICMS, ::testing::ValuesIn(kCasos));
 
 TEST(ICMSSufixo, GroupSuffixOfEachSituation) {
     const std::pair<TpcnCSTIcms, const char*> casos[] = {
-        {cst00, "00"},     {cst10, "10"},      {cst20, "20"},       {cst30, "30"},  {cst40, "40"},
-        {cst41, "40"},     {cst45, ""},        {cst50, "40"},       {cst51, "51"},  {cst60, "60"},
-        {cst70, "70"},     {cst80, "80"},      {cst81, "81"},       {cst90, "90"},  {cstPart10, "Part"},
-        {cstPart90, "Part"}, {cstRep41, "ST"}, {cstVazio, ""},      {cstICMSOutraUF, ""}, {cstICMSSN, ""},
+        {cst00, "00"},       {cst10, "10"},    {cst20, "20"},  {cst30, "30"},        {cst40, "40"},
+        {cst41, "40"},       {cst45, ""},      {cst50, "40"},  {cst51, "51"},        {cst60, "60"},
+        {cst70, "70"},       {cst80, "80"},    {cst81, "81"},  {cst90, "90"},        {cstPart10, "Part"},
+        {cstPart90, "Part"}, {cstRep41, "ST"}, {cstVazio, ""}, {cstICMSOutraUF, ""}, {cstICMSSN, ""},
     };
     for (auto [cst, sufixo] : casos) {
         EXPECT_EQ(SufixoGrupoICMS(cst, 4.0), sufixo);

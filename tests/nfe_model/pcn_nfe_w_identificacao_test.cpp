@@ -59,28 +59,35 @@ TEST_F(Partes, IdeInEachLayout) {
     nfe.Ide.indPag = TpcnIndicadorPagamento::ipPrazo;
     PreencherReferencias(nfe);
     const std::string refs =
-        "NFref(refNFe=" + test::ChaveValida("3526121122233300018155001000000001100000001") + " refNF(cUF=35 AAMM=2611 CNPJ=11222333000181 "
-        "mod=01 serie=2 nNF=300) refNFP(cUF=35 AAMM=2610 CPF=11144477735 IE=110042490114 mod=04 serie=3 nNF=400) "
-        "refCTe=" + test::ChaveValida("3526121122233300018157001000000001100000001") + " refECF(mod=2D nECF=005 nCOO=001234))";
+        "NFref(refNFe=" + test::ChaveValida("3526121122233300018155001000000001100000001") +
+        " refNF(cUF=35 AAMM=2611 CNPJ=11222333000181 "
+        "mod=01 serie=2 nNF=300) refNFP(cUF=35 AAMM=2610 CPF=11144477735 IE=110042490114 mod=04 serie=3 "
+        "nNF=400) "
+        "refCTe=" +
+        test::ChaveValida("3526121122233300018157001000000001100000001") +
+        " refECF(mod=2D nECF=005 nCOO=001234))";
     struct {
         double versao;
         std::string ide;
     } casos[] = {
-        {4.0, "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR mod=55 serie=1 nNF=123 "
-              "dhEmi=2026-12-21T10:30:15-03:00 dhSaiEnt=2026-12-21T11:00:00-03:00 tpNF=1 idDest=1 cMunFG=3550308 "
-              "tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 indFinal=1 indPres=1 procEmi=0 verProc=PDV 1.0 "
-              "dhCont=2026-12-21T09:00:00-03:00 xJust=FALHA NA COMUNICACAO COM A SEFAZ " +
-                  refs + ")"},
-        {3.1, "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR indPag=1 mod=55 serie=1 nNF=123 "
-              "dhEmi=2026-12-21T10:30:15-03:00 dhSaiEnt=2026-12-21T11:00:00-03:00 tpNF=1 idDest=1 cMunFG=3550308 "
-              "tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 indFinal=1 indPres=1 procEmi=0 verProc=PDV 1.0 "
-              "dhCont=2026-12-21T09:00:00-03:00 xJust=FALHA NA COMUNICACAO COM A SEFAZ " +
-                  refs + ")"},
-        {2.0, "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR indPag=1 mod=55 serie=1 nNF=123 dEmi=2026-12-21 "
-              "dSaiEnt=2026-12-21 hSaiEnt=11:00:00 tpNF=1 cMunFG=3550308 " +
-                  refs +
-                  " tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 procEmi=0 verProc=PDV 1.0 dhCont=2026-12-21T09:00:00 "
-                  "xJust=FALHA NA COMUNICACAO COM A SEFAZ)"},
+        {4.0,
+         "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR mod=55 serie=1 nNF=123 "
+         "dhEmi=2026-12-21T10:30:15-03:00 dhSaiEnt=2026-12-21T11:00:00-03:00 tpNF=1 idDest=1 cMunFG=3550308 "
+         "tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 indFinal=1 indPres=1 procEmi=0 verProc=PDV 1.0 "
+         "dhCont=2026-12-21T09:00:00-03:00 xJust=FALHA NA COMUNICACAO COM A SEFAZ " +
+             refs + ")"},
+        {3.1,
+         "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR indPag=1 mod=55 serie=1 nNF=123 "
+         "dhEmi=2026-12-21T10:30:15-03:00 dhSaiEnt=2026-12-21T11:00:00-03:00 tpNF=1 idDest=1 cMunFG=3550308 "
+         "tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 indFinal=1 indPres=1 procEmi=0 verProc=PDV 1.0 "
+         "dhCont=2026-12-21T09:00:00-03:00 xJust=FALHA NA COMUNICACAO COM A SEFAZ " +
+             refs + ")"},
+        {2.0,
+         "ide(cUF=35 cNF=00030517 natOp=VENDA AO CONSUMIDOR indPag=1 mod=55 serie=1 nNF=123 dEmi=2026-12-21 "
+         "dSaiEnt=2026-12-21 hSaiEnt=11:00:00 tpNF=1 cMunFG=3550308 " +
+             refs +
+             " tpImp=4 tpEmis=1 cDV=%D tpAmb=2 finNFe=1 procEmi=0 verProc=PDV 1.0 dhCont=2026-12-21T09:00:00 "
+             "xJust=FALHA NA COMUNICACAO COM A SEFAZ)"},
     };
     for (const auto& c : casos) {
         nfe.infNFe.Versao = c.versao;
@@ -107,11 +114,12 @@ TEST_F(Partes, IdeChecks) {
     r.RefNF = {99, "2613", "11222333000182", 3, 1, 1};
     std::string alertas;
     Grupo("ide", &alertas);
-    EXPECT_EQ(alertas,
-              "B02/cUF: Conteúdo inválido | B12/cMunFG: Conteúdo inválido | B13/refNFe: Tamanho menor que o mínimo "
-              "permitido [3526121122233300018155001000000001100000001] | B13/refNFe: Conteúdo inválido | B15/cUF: "
-              "Conteúdo inválido | B16/AAMM: Periodo inválido | B17/CNPJ: Conteúdo inválido | B18/mod: Modelo de "
-              "documento inválido");
+    EXPECT_EQ(
+        alertas,
+        "B02/cUF: Conteúdo inválido | B12/cMunFG: Conteúdo inválido | B13/refNFe: Tamanho menor que o mínimo "
+        "permitido [3526121122233300018155001000000001100000001] | B13/refNFe: Conteúdo inválido | B15/cUF: "
+        "Conteúdo inválido | B16/AAMM: Periodo inválido | B17/CNPJ: Conteúdo inválido | B18/mod: Modelo de "
+        "documento inválido");
 }
 
 TEST_F(Partes, IssuerIEAndNumberPadding) {
@@ -122,8 +130,10 @@ TEST_F(Partes, IssuerIEAndNumberPadding) {
         const char* esperadoIE;
         const char* esperadoNro;
     } casos[] = {
-        {"ISENTO", "5", true, "ISENTO", "005"},     {"110.042.490.114", "12", true, "110042490114", "012"},
-        {"110042490114", "5", false, "110042490114", "5"}, {"110042490114", "5A", true, "110042490114", "5A"},
+        {"ISENTO", "5", true, "ISENTO", "005"},
+        {"110.042.490.114", "12", true, "110042490114", "012"},
+        {"110042490114", "5", false, "110042490114", "5"},
+        {"110042490114", "5A", true, "110042490114", "5A"},
         {"110042490114", "1234", true, "110042490114", "1234"},
     };
     for (const auto& c : casos) {
@@ -138,7 +148,8 @@ TEST_F(Partes, IssuerIEAndNumberPadding) {
     // The issuer is always Brazilian.
     nfe.Emit.EnderEmit.cPais = 0;
     EXPECT_EQ(Grupo("enderEmit"),
-              "enderEmit(xLgr=RUA DAS FLORES nro=1234 xBairro=CENTRO cMun=3550308 xMun=SAO PAULO UF=SP CEP=01001000 "
+              "enderEmit(xLgr=RUA DAS FLORES nro=1234 xBairro=CENTRO cMun=3550308 xMun=SAO PAULO UF=SP "
+              "CEP=01001000 "
               "cPais=1058 xPais=BRASIL fone=1133334444)");
 }
 
@@ -165,7 +176,8 @@ TEST_F(Partes, RecipientVariants) {
         nfe = n;
     };
     const std::string endRJ =
-        "enderDest(xLgr=AV RIO BRANCO nro=156 xCpl=SALA 1 xBairro=CENTRO cMun=3304557 xMun=RIO DE JANEIRO UF=RJ "
+        "enderDest(xLgr=AV RIO BRANCO nro=156 xCpl=SALA 1 xBairro=CENTRO cMun=3304557 xMun=RIO DE JANEIRO "
+        "UF=RJ "
         "CEP=20040003 cPais=1058 xPais=BRASIL fone=2122223333)";
     const std::string endEX =
         "enderDest(xLgr=AV RIO BRANCO nro=156 xCpl=SALA 1 xBairro=CENTRO cMun=9999999 xMun=EXTERIOR UF=EX "
@@ -226,7 +238,8 @@ TEST_F(Partes, RecipientVariants) {
              n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
              n.Dest.EnderDest.xLgr.clear();
          },
-         "dest(CNPJ=12345678000195 xNome=NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL indIEDest=9)"},
+         "dest(CNPJ=12345678000195 xNome=NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL "
+         "indIEDest=9)"},
     };
     for (const auto& c : casos) {
         com(c.f);
@@ -244,9 +257,10 @@ TEST_F(Partes, RecipientIEValidation) {
     nfe.Dest.indIEDest = TpcnindIEDest::inContribuinte;
     for (auto [ie, suframa, esperado] :
          {std::tuple{"86.234.149", "", ""}, std::tuple{"ISENTO", "", ""},
-          std::tuple{"12345", "12",
-                     "E17/IE: Conteúdo inválido | E18/ISUF: Tamanho menor que o mínimo permitido [12] | E18/ISUF: "
-                     "Conteúdo inválido"}}) {
+          std::tuple{
+              "12345", "12",
+              "E17/IE: Conteúdo inválido | E18/ISUF: Tamanho menor que o mínimo permitido [12] | E18/ISUF: "
+              "Conteúdo inválido"}}) {
         nfe.Dest.IE = ie;
         nfe.Dest.ISUF = suframa;
         TNFeW w(nfe);
@@ -262,18 +276,20 @@ TEST_F(Partes, PlacesAndTheirChecks) {
     TNFeW w(nfe);
     Grupo("retirada", &alertas, &w);
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
-    EXPECT_EQ(Compacto(Elemento(xml, "retirada")),
-              "retirada(CNPJ=11222333000181 xLgr=RUA DA RETIRADA nro=007 xBairro=BRAS cMun=3550308 xMun=SAO PAULO "
-              "UF=SP)");
+    EXPECT_EQ(
+        Compacto(Elemento(xml, "retirada")),
+        "retirada(CNPJ=11222333000181 xLgr=RUA DA RETIRADA nro=007 xBairro=BRAS cMun=3550308 xMun=SAO PAULO "
+        "UF=SP)");
     EXPECT_EQ(Compacto(Elemento(xml, "entrega")),
               "entrega(CPF=11144477735 xLgr=RUA DA ENTREGA nro=020 xCpl=CASA 2 xBairro=MOOCA cMun=1234567 "
               "xMun=SAO PAULO UF=XX)");
     EXPECT_EQ(alertas, "G07/cMun: Conteúdo inválido | G09/UF: Conteúdo inválido");
     // The pick-up place follows the issuer's country; delivery is as stored.
     nfe.Emit.EnderEmit.cPais = 1600;
-    EXPECT_EQ(Grupo("retirada"),
-              "retirada(CNPJ=11222333000181 xLgr=RUA DA RETIRADA nro=007 xBairro=BRAS cMun=9999999 xMun=EXTERIOR "
-              "UF=EX)");
+    EXPECT_EQ(
+        Grupo("retirada"),
+        "retirada(CNPJ=11222333000181 xLgr=RUA DA RETIRADA nro=007 xBairro=BRAS cMun=9999999 xMun=EXTERIOR "
+        "UF=EX)");
     EXPECT_NE(Grupo("entrega").find("cMun=1234567 xMun=SAO PAULO UF=XX"), std::string::npos);
 }
 
@@ -316,7 +332,9 @@ TEST_F(Partes, CountLimits) {
         {"autXML", 10, [](TNFe& n) { n.autXML.Add().CNPJCPF = "12345678000195"; }, "autXML",
          "TAG: ID:G50/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 10."},
         {"NFref", 500,
-         [](TNFe& n) { n.Ide.NFref.Add().refNFe = test::ChaveValida("3526121122233300018155001000000001100000001"); },
+         [](TNFe& n) {
+             n.Ide.NFref.Add().refNFe = test::ChaveValida("3526121122233300018155001000000001100000001");
+         },
          "NFref",
          "TAG:<ide> ID:B12a/NFref(Quantidade de Documento Fiscal) - Número de ocorrências maior que o máximo "
          "permitido - Máximo 500."},

@@ -37,8 +37,8 @@ const auto kNada = [](TDetCollectionItem&, TNFeW&) {};
 const TCaso kCasos[] = {
     // The frame.
     {"produto", 55, 4.0, kNada, "imposto", "imposto(" + kICMS + " " + kPIS + " " + kCOFINS + ")", ""},
-    {"total aproximado", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.vTotTrib = C("1.5"); }, "imposto",
-     "imposto(vTotTrib=1.50 " + kICMS + " " + kPIS + " " + kCOFINS + ")", ""},
+    {"total aproximado", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.vTotTrib = C("1.5"); },
+     "imposto", "imposto(vTotTrib=1.50 " + kICMS + " " + kPIS + " " + kCOFINS + ")", ""},
     {"serviço 2.00 por situação", 55, 2.0,
      [](TDetCollectionItem& d, TNFeW&) {
          d.Imposto.ISSQN.cSitTrib = TpcnISSQNcSitTrib::ISSQNcSitTribNORMAL;
@@ -58,40 +58,48 @@ const TCaso kCasos[] = {
      "vISSQN=0.00 cMunFG=0000000 cListServ=14.01 indISS=1 indIncentivo=1) " +
          kPIS + " " + kCOFINS + ")",
      "U05/cMunFG: Conteúdo inválido"},
-    {"lista em 2.00 é produto", 55, 2.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ISSQN.cListServ = "1401"; },
-     "imposto", "imposto(" + kICMS + " " + kPIS2 + " " + kCOFINS2 + ")", ""},
-    {"partilha zerada", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ICMSUFDest.vICMSUFDest = C("5"); },
-     "ICMSUFDest", "", ""},
+    {"lista em 2.00 é produto", 55, 2.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ISSQN.cListServ = "1401"; }, "imposto",
+     "imposto(" + kICMS + " " + kPIS2 + " " + kCOFINS2 + ")", ""},
+    {"partilha zerada", 55, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ICMSUFDest.vICMSUFDest = C("5"); }, "ICMSUFDest", "", ""},
     {"partilha 3.10", 65, 3.1,
      [](TDetCollectionItem& d, TNFeW&) {
-         d.Imposto.ICMSUFDest = {C("100"), C("100"), C("2"), C("18"), C("12"), C("40"), C("2"), C("2.4"), C("3.6")};
+         d.Imposto.ICMSUFDest = {C("100"), C("100"), C("2"),   C("18"), C("12"),
+                                 C("40"),  C("2"),   C("2.4"), C("3.6")};
      },
      "ICMSUFDest",
-     "ICMSUFDest(vBCUFDest=100.00 pFCPUFDest=2.0000 pICMSUFDest=18.0000 pICMSInter=12.00 pICMSInterPart=40.0000 "
+     "ICMSUFDest(vBCUFDest=100.00 pFCPUFDest=2.0000 pICMSUFDest=18.0000 pICMSInter=12.00 "
+     "pICMSInterPart=40.0000 "
      "vFCPUFDest=2.00 vICMSUFDest=2.40 vICMSUFRemet=3.60)",
      ""},
     {"partilha 4.00", 55, 4.0,
      [](TDetCollectionItem& d, TNFeW&) {
-         d.Imposto.ICMSUFDest = {C("100"), C("100"), C("2"), C("18"), C("12"), C("100"), C("2"), C("6"), C("0")};
+         d.Imposto.ICMSUFDest = {C("100"), C("100"), C("2"), C("18"), C("12"),
+                                 C("100"), C("2"),   C("6"), C("0")};
      },
      "ICMSUFDest",
      "ICMSUFDest(vBCUFDest=100.00 vBCFCPUFDest=100.00 pFCPUFDest=2.0000 pICMSUFDest=18.0000 pICMSInter=12.00 "
      "pICMSInterPart=100.0000 vFCPUFDest=2.00 vICMSUFDest=6.00 vICMSUFRemet=0.00)",
      ""},
-    {"devolução zerada", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.vIPIDevol = C("1"); }, "impostoDevol", "",
-     ""},
+    {"devolução zerada", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.vIPIDevol = C("1"); }, "impostoDevol",
+     "", ""},
     {"devolução", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.pDevol = C("50"); }, "impostoDevol",
      "impostoDevol(pDevol=50.00 IPI(vIPIDevol=0.00))", ""},
     // IPI.
     {"IPI numa NFC-e", 65, 4.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI = {"", "", "", 0, "101", TpcnCstIpi::ipi50, C("10"), {}, {}, C("10"), C("1")}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.IPI = {"", "", "", 0, "101", TpcnCstIpi::ipi50, C("10"), {}, {}, C("10"), C("1")};
+     },
      "IPI", "", ""},
-    {"IPI 50 vazio guarda 999", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = TpcnCstIpi::ipi50; },
-     "IPI", "IPI(cEnq=999 IPITrib(CST=50 vBC=0.00 pIPI=0.0000 vIPI=0.00))", ""},
+    {"IPI 50 vazio guarda 999", 55, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = TpcnCstIpi::ipi50; }, "IPI",
+     "IPI(cEnq=999 IPITrib(CST=50 vBC=0.00 pIPI=0.0000 vIPI=0.00))", ""},
     {"IPI 00 vazio", 55, 4.0, kNada, "IPI", "", ""},
-    {"IPI 00 com enquadramento", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.cEnq = "101"; }, "IPI",
-     "IPI(cEnq=101 IPITrib(CST=00 vBC=0.00 pIPI=0.0000 vIPI=0.00))", ""},
-    {"IPI não tributado", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = TpcnCstIpi::ipi52; }, "IPI",
+    {"IPI 00 com enquadramento", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.cEnq = "101"; },
+     "IPI", "IPI(cEnq=101 IPITrib(CST=00 vBC=0.00 pIPI=0.0000 vIPI=0.00))", ""},
+    {"IPI não tributado", 55, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = TpcnCstIpi::ipi52; }, "IPI",
      "IPI(cEnq=999 IPINT(CST=52))", ""},
     {"IPI não tributado sem a opção", 55, 4.0,
      [](TDetCollectionItem& d, TNFeW& w) {
@@ -101,59 +109,78 @@ const TCaso kCasos[] = {
      "IPI", "", ""},
     {"IPI classe 3.10", 55, 3.1,
      [](TDetCollectionItem& d, TNFeW&) {
-         d.Imposto.IPI = {"ABC", "12345678000195", "SELO", 3, "", TpcnCstIpi::ipi99, C("100"), {}, {}, C("10"), C("10")};
+         d.Imposto.IPI = {"ABC", "12345678000195", "SELO", 3, "", TpcnCstIpi::ipi99, C("100"), {},
+                          {},    C("10"),          C("10")};
      },
      "IPI",
-     "IPI(clEnq=ABC CNPJProd=12345678000195 cSelo=SELO qSelo=3 cEnq=999 IPITrib(CST=99 vBC=100.00 pIPI=10.0000 "
+     "IPI(clEnq=ABC CNPJProd=12345678000195 cSelo=SELO qSelo=3 cEnq=999 IPITrib(CST=99 vBC=100.00 "
+     "pIPI=10.0000 "
      "vIPI=10.00))",
      ""},
     {"IPI classe 4.00", 55, 4.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI = {"ABC", "", "", 0, "", TpcnCstIpi::ipi99, {}, {}, {}, {}, {}}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.IPI = {"ABC", "", "", 0, "", TpcnCstIpi::ipi99, {}, {}, {}, {}, {}};
+     },
      "IPI", "IPI(cEnq=999 IPITrib(CST=99 vBC=0.00 pIPI=0.0000 vIPI=0.00))", ""},
     {"IPI nas duas formas", 55, 2.0,
      [](TDetCollectionItem& d, TNFeW&) {
-         d.Imposto.IPI = {"", "", "", 0, "001", TpcnCstIpi::ipi49, C("100"), C("10"), C("0.5"), C("10"), C("5")};
+         d.Imposto.IPI = {"",       "",      "",       0,       "001", TpcnCstIpi::ipi49,
+                          C("100"), C("10"), C("0.5"), C("10"), C("5")};
      },
      "IPI", "IPI(cEnq=001 IPITrib(CST=49 qUnid=10.0000 vUnid=0.5000 vIPI=5.00))",
      "O07/IPITrib: As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>"},
     // II.
-    {"II de importação zerado", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Prod.DefinirCFOP("3102"); }, "II",
-     "II(vBC=0.00 vDespAdu=0.00 vII=0.00 vIOF=0.00)", ""},
+    {"II de importação zerado", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Prod.DefinirCFOP("3102"); },
+     "II", "II(vBC=0.00 vDespAdu=0.00 vII=0.00 vIOF=0.00)", ""},
     {"II fora da importação", 55, 4.0, kNada, "II", "", ""},
     {"II com valor", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.II.vIOF = C("1"); }, "II",
      "II(vBC=0.00 vDespAdu=0.00 vII=0.00 vIOF=1.00)", ""},
     // PIS.
-    {"PIS 01 zerado numa NFC-e", 65, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis01; },
-     "PIS", "", ""},
-    {"PIS 07 zerado numa NFC-e", 65, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis07; },
-     "PIS", "PIS(PISNT(CST=07))", ""},
-    {"PIS 49 zerado numa NFC-e", 65, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis49; },
-     "PIS", "PIS(PISOutr(CST=49 vBC=0.00 pPIS=0.0000 vPIS=0.00))", ""},
-    {"PIS 50 zerado numa NFC-e", 65, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis50; },
-     "PIS", "", ""},
-    {"PIS 01 zerado numa NF-e", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis01; },
-     "PIS", "PIS(PISAliq(CST=01 vBC=0.00 pPIS=0.0000 vPIS=0.00))", ""},
+    {"PIS 01 zerado numa NFC-e", 65, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis01; }, "PIS", "", ""},
+    {"PIS 07 zerado numa NFC-e", 65, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis07; }, "PIS",
+     "PIS(PISNT(CST=07))", ""},
+    {"PIS 49 zerado numa NFC-e", 65, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis49; }, "PIS",
+     "PIS(PISOutr(CST=49 vBC=0.00 pPIS=0.0000 vPIS=0.00))", ""},
+    {"PIS 50 zerado numa NFC-e", 65, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis50; }, "PIS", "", ""},
+    {"PIS 01 zerado numa NF-e", 55, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = TpcnCstPis::pis01; }, "PIS",
+     "PIS(PISAliq(CST=01 vBC=0.00 pPIS=0.0000 vPIS=0.00))", ""},
     {"PIS 02 com quantidade", 65, 3.1,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS = {TpcnCstPis::pis02, C("100"), C("1.65"), C("1.65"), C("10"), C("0.5")}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.PIS = {TpcnCstPis::pis02, C("100"), C("1.65"), C("1.65"), C("10"), C("0.5")};
+     },
      "PIS", "PIS(PISAliq(CST=02 vBC=100.00 pPIS=1.6500 vPIS=1.65))", ""},
     {"PIS 03", 65, 2.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS = {TpcnCstPis::pis03, C("100"), C("1.65"), C("5"), C("10"), C("0.5")}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.PIS = {TpcnCstPis::pis03, C("100"), C("1.65"), C("5"), C("10"), C("0.5")};
+     },
      "PIS", "PIS(PISQtde(CST=03 qBCProd=10.0000 vAliqProd=0.5000 vPIS=5.00))", ""},
     {"PIS 99 nas duas formas", 55, 4.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS = {TpcnCstPis::pis99, C("100"), C("1.65"), C("5"), C("10"), C("0.5")}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.PIS = {TpcnCstPis::pis99, C("100"), C("1.65"), C("5"), C("10"), C("0.5")};
+     },
      "PIS", "PIS(PISOutr(CST=99 qBCProd=10.0000 vAliqProd=0.5000 vPIS=5.00))",
-     "Q05/PISOutr: As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"},
+     "Q05/PISOutr: As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
+     "<vAliqProd>"},
     {"PISST nas duas formas", 55, 4.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PISST = {C("100"), C("1.65"), C("10"), {}, C("1.65")}; },
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.PISST = {C("100"), C("1.65"), C("10"), {}, C("1.65")};
+     },
      "infNFe", "PISST(vBC=100.00 pPIS=1.6500 vPIS=1.65) PISST(qBCProd=10.0000 vAliqProd=0.0000 vPIS=1.65)",
-     "R01/PISST: As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"},
-    {"PISST só com o valor", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PISST.vPIS = C("5"); }, "PISST",
-     "", ""},
+     "R01/PISST: As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
+     "<vAliqProd>"},
+    {"PISST só com o valor", 55, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PISST.vPIS = C("5"); },
+     "PISST", "", ""},
     // COFINS.
     {"COFINS 01 zerado numa NFC-e", 65, 4.0,
      [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINS.CST = TpcnCstCofins::cof01; }, "COFINS", "", ""},
-    {"COFINS 06 numa NFC-e", 65, 4.0, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINS.CST = TpcnCstCofins::cof06; },
-     "COFINS", "COFINS(COFINSNT(CST=06))", ""},
+    {"COFINS 06 numa NFC-e", 65, 4.0,
+     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINS.CST = TpcnCstCofins::cof06; }, "COFINS",
+     "COFINS(COFINSNT(CST=06))", ""},
     {"COFINS 03", 55, 4.0,
      [](TDetCollectionItem& d, TNFeW&) {
          d.Imposto.COFINS.CST = TpcnCstCofins::cof03;
@@ -171,13 +198,18 @@ const TCaso kCasos[] = {
      "S05/COFINSOutr: As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
      "<vAliqProd>"},
     {"COFINSST nas duas formas", 55, 2.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINSST = {C("100"), {}, {}, C("0.5"), C("3")}; }, "infNFe",
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.COFINSST = {C("100"), {}, {}, C("0.5"), C("3")};
+     },
+     "infNFe",
      "COFINSST(vBC=100.00 pCOFINS=0.00 vCOFINS=3.00) COFINSST(qBCProd=0.0000 vAliqProd=0.5000 vCOFINS=3.00)",
      "T01/COFINSST: As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
      "<vAliqProd>"},
     {"COFINSST por quantidade", 55, 4.0,
-     [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINSST = {{}, {}, C("10"), C("0.5"), C("5")}; }, "COFINSST",
-     "COFINSST(qBCProd=10.0000 vAliqProd=0.5000 vCOFINS=5.00)", ""},
+     [](TDetCollectionItem& d, TNFeW&) {
+         d.Imposto.COFINSST = {{}, {}, C("10"), C("0.5"), C("5")};
+     },
+     "COFINSST", "COFINSST(qBCProd=10.0000 vAliqProd=0.5000 vCOFINS=5.00)", ""},
     // ISSQN.
     {"ISSQN 4.00 validado", 55, 4.0,
      [](TDetCollectionItem& d, TNFeW& w) {

@@ -127,7 +127,9 @@ TEST_F(NFeW, VersionAttributeAndRateKind) {
         double versao;
         const char* atributo;
         bool de4;
-    } casos[] = {{0, "versao=\"2.00\"", false}, {2.0, "versao=\"2.00\"", false}, {3.1, "versao=\"3.10\"", true},
+    } casos[] = {{0, "versao=\"2.00\"", false},
+                 {2.0, "versao=\"2.00\"", false},
+                 {3.1, "versao=\"3.10\"", true},
                  {4.0, "versao=\"4.00\"", true}};
     for (const auto& c : casos) {
         nfe.infNFe.Versao = c.versao;
@@ -148,8 +150,7 @@ TEST_F(NFeW, FrameSkeletons) {
         std::function<void(TNFe&)> preparar;
         const char* esqueleto;
     } casos[] = {
-        {"NFC-e anônima", mudar([](TNFe&) {}),
-         "NFe(infNFe(ide emit det total transp pag))"},
+        {"NFC-e anônima", mudar([](TNFe&) {}), "NFe(infNFe(ide emit det total transp pag))"},
         {"NFC-e com idEstrangeiro", mudar([](TNFe& n) { n.Dest.idEstrangeiro = "AB123"; }),
          "NFe(infNFe(ide emit dest det total transp pag))"},
         {"NFC-e com UF EX", mudar([](TNFe& n) { n.Dest.EnderDest.UF = "EX"; }),
@@ -160,23 +161,24 @@ TEST_F(NFeW, FrameSkeletons) {
          "NFe(infNFe(ide emit dest det total transp))"},
         {"NFC-e 3.10 com pag", mudar([](TNFe& n) { n.infNFe.Versao = 3.1; }),
          "NFe(infNFe(ide emit det total transp pag))"},
-        {"retirada, entrega e autXML",
-         mudar([](TNFe& n) {
+        {"retirada, entrega e autXML", mudar([](TNFe& n) {
              n.Retirada.xLgr = "RUA A";
              n.Entrega.xLgr = "RUA B";
              n.autXML.Add().CNPJCPF = "12345678000195";
          }),
          "NFe(infNFe(ide emit retirada entrega autXML det total transp pag))"},
-        {"QR em 4.00", mudar([](TNFe& n) { n.infNFeSupl = {std::string(100, 'q'), "https://consulta.example"}; }),
+        {"QR em 4.00", mudar([](TNFe& n) {
+             n.infNFeSupl = {std::string(100, 'q'), "https://consulta.example"};
+         }),
          "NFe(infNFe(ide emit det total transp pag) infNFeSupl(qrCode urlChave))"},
-        {"QR em 3.10",
-         mudar([](TNFe& n) {
+        {"QR em 3.10", mudar([](TNFe& n) {
              n.infNFe.Versao = 3.1;
              n.infNFeSupl = {std::string(100, 'q'), "https://consulta.example"};
          }),
          "NFe(infNFe(ide emit det total transp pag) infNFeSupl(qrCode))"},
         {"autorizada", mudar([](TNFe& n) { n.procNFe.nProt = "135260000012345"; }),
-         "nfeProc(NFe(infNFe(ide emit det total transp pag)) protNFe(infProt(tpAmb verAplic chNFe dhRecbto nProt "
+         "nfeProc(NFe(infNFe(ide emit det total transp pag)) protNFe(infProt(tpAmb verAplic chNFe dhRecbto "
+         "nProt "
          "digVal cStat xMotivo)))"},
     };
     for (const auto& c : casos) {
@@ -196,8 +198,9 @@ TEST_F(NFeW, RootsCarryTheirAttributesInOrder) {
     nfe.Ide.natOp.clear();
     EXPECT_FALSE(w.GerarXml());
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
-    EXPECT_TRUE(IniciaCom(xml, "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe "
-                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe"))
+    EXPECT_TRUE(IniciaCom(xml,
+                          "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe "
+                          "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe"))
         << xml;
     EXPECT_EQ(xml.find("<?xml"), std::string::npos);
     // nfeProc is not excluded from the alert path; NFe and infNFe are.
@@ -223,8 +226,10 @@ TEST_F(NFeW, InlineProtocolText) {
     p.xMotivo = "Autorizado o uso da NF-e & cia";
     const std::string prot =
         "<protNFe versao=\"%V\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE&lt;1&gt;</verAplic><chNFe>"
-        "35261211222333000181650010000001231000305175</chNFe><dhRecbto>2026-12-21T10:30:20%O</dhRecbto><nProt>"
-        "135260000012345</nProt><digVal>q1w2e3r4=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e "
+        "35261211222333000181650010000001231000305175</chNFe><dhRecbto>2026-12-21T10:30:20%O</"
+        "dhRecbto><nProt>"
+        "135260000012345</nProt><digVal>q1w2e3r4=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
+        "NF-e "
         "&amp; cia</xMotivo></infProt></protNFe></nfeProc>";
     for (auto [versao, texto, offset] : {std::tuple{4.0, "4.00", "-03:00"}, std::tuple{3.1, "3.10", "-03:00"},
                                          std::tuple{2.0, "2.00", ""}}) {
@@ -251,8 +256,9 @@ TEST_F(NFeW, SupplementRowsAndSizes) {
     nfe.infNFeSupl.urlChave = std::string(86, 'u');
     EXPECT_FALSE(w.GerarXml());
     EXPECT_EQ(test::Alertas(w), "ZX02/qrCode: Tamanho menor que o mínimo permitido [<![CDATA[" +
-                                    std::string(87, 'q') + "]]>] | ZX03/urlChave: Tamanho maior que o máximo "
-                                                           "permitido [" +
+                                    std::string(87, 'q') +
+                                    "]]>] | ZX03/urlChave: Tamanho maior que o máximo "
+                                    "permitido [" +
                                     std::string(86, 'u') + "]");
     nfe.infNFeSupl.urlChave.clear();
     nfe.infNFeSupl.qrCode = std::string(100, 'q');
