@@ -54,9 +54,20 @@ QMenu* TfrmPrincipal::Menu(const std::string& nome) const {
 void TfrmPrincipal::MontarMenus() {
     for (const auto& m : TControlePrincipal::Menus()) {
         if (!m.Titulo) {
-            // An action on the bar itself.
+            // An action on the bar itself. The bar shows an action's icon in
+            // place of its caption, so it gets a caption-only twin that
+            // follows the action and triggers it.
             QAction* a = acoes_.at(m.Itens.front());
-            menuBar()->addAction(a);
+            auto* item = new QAction(a->text(), this);
+            item->setObjectName(a->objectName());
+            auto seguir = [a, item] {
+                item->setEnabled(a->isEnabled());
+                item->setVisible(a->isVisible());
+            };
+            seguir();
+            connect(a, &QAction::changed, item, seguir);
+            connect(item, &QAction::triggered, a, &QAction::trigger);
+            menuBar()->addAction(item);
             continue;
         }
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.Titulo));

@@ -92,7 +92,16 @@ TEST_F(Principal, MenusEBarraNaOrdem) {
               (std::vector<std::string>{"actSATConsultarStatusOperacional", "actSATExtrairLogs", "-",
                                         "actSATManutencao", "-", "actPOSManutencao", "actAdquirenteManutencao"}));
     EXPECT_EQ(Nomes(f->Menu("mnuCaixaDiario")->actions()), (std::vector<std::string>{"actConsultarCaixaMovimento"}));
-    EXPECT_EQ(f->menuBar()->actions()[4]->objectName(), "actVendaCadastro");
+    // The sale on the bar itself: its caption, and it runs and follows the action.
+    QAction* vendas = f->menuBar()->actions()[4];
+    EXPECT_EQ(vendas->objectName(), "actVendaCadastro");
+    EXPECT_TRUE(vendas->icon().isNull());
+    int vendasAbertas = 0;
+    f->Controle().Acao("actVendaCadastro").OnExecute = [&] { ++vendasAbertas; };
+    vendas->trigger();
+    EXPECT_EQ(vendasAbertas, 1);
+    f->Controle().Acao("actVendaCadastro").SetEnabled(false);
+    EXPECT_FALSE(vendas->isEnabled());
     EXPECT_EQ(f->Acao("ctUnidade")->text(), "Unidades");
 
     EXPECT_EQ(Nomes(f->tbrPrincipal->actions()),
