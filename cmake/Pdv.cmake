@@ -1,10 +1,11 @@
-# pdv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <fixtures...>] [ENV <K=V...>])
+# pdv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <fixtures...>] [ENV <K=V...>]
+#              [TIMEOUT <seconds>])
 # A GoogleTest executable registered test by test with CTest. Tests find the
 # shared reference folder and the test certificate folder through defaults
 # compiled into the test support (the environment may override them), and
 # the private database server through the environment scripts/test exports.
 function(pdv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE pdv_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # The shared folder and the certificate folder are compiled into the test
@@ -17,6 +18,10 @@ function(pdv_add_test name)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  # Each test's own limit, where a hang must fail fast.
+  if(T_TIMEOUT)
+    list(APPEND props TIMEOUT "${T_TIMEOUT}")
   endif()
   list(LENGTH T_ENV n_env)
   if(n_env GREATER 1)

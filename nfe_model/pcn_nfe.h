@@ -9,6 +9,8 @@
 // keep their addresses while the collection grows.
 #pragma once
 
+#include <string>
+
 #include "fiscal_core/pcn_signature.h"
 #include "nfe_model/pcn_nfe_fechamento.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
@@ -37,6 +39,11 @@ struct TNFe {
     TinfNFeSupl infNFeSupl;
     TSignature signature;  // a copy takes its four texts, not its writer
     TProcNFe procNFe;
+
+    // Fills this document from the XML text (UTF-8) through the reader
+    // TNFeR; its errors pass through.
+    void SetXMLString(const std::string& xml);
+
     bool operator==(const TNFe&) const = default;
 };
 

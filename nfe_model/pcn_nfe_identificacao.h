@@ -265,6 +265,14 @@ struct TProcNFe {
     std::string Versao;  // the protocol's version attribute ("4.00")
     std::string XML_NFe;
     std::string XML_prot;
+
+    // Builds the authorised document (nfeProc) into Gerador's XML text from
+    // XML_NFe and XML_prot or, when both are empty, from the files and fields
+    // above; true when the build raised no alert. Without an nfeProc the
+    // result is false, the reason is in Gerador's alert list and its XML text
+    // is empty.
+    bool GerarXML();
+
     bool operator==(const TProcNFe&) const = default;
 };
 
