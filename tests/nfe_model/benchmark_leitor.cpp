@@ -1,6 +1,6 @@
 // Figures of the NF-e reader (not a test): the median time to read a written
-// 990-item NF-e (each item with ICMS 00, IPI, PIS and COFINS) into a fresh
-// document, and the process's peak memory.
+// 990-item NF-e (the benchmarks' document) into a fresh document, and the
+// process's peak memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,28 +18,7 @@ using Relogio = std::chrono::steady_clock;
 int main() {
     test::FusoPCN fuso;
     auto nfe = std::make_unique<TNFe>();
-    test::PreencherNFe(*nfe);
-    nfe->Emit.CRT = TpcnCRT::crtRegimeNormal;
-    while (nfe->Det.Count() < 990) test::AdicionarItem(*nfe);
-    for (TDetCollectionItem& d : nfe->Det) {
-        TImposto& i = d.Imposto;
-        i.ICMS.CST = TpcnCSTIcms::cst00;
-        i.ICMS.vBC = Currency::FromString("3.00");
-        i.ICMS.pICMS = Currency::FromString("18");
-        i.ICMS.vICMS = Currency::FromString("0.54");
-        i.IPI.CST = TpcnCstIpi::ipi50;
-        i.IPI.vBC = Currency::FromString("3.00");
-        i.IPI.pIPI = Currency::FromString("5");
-        i.IPI.vIPI = Currency::FromString("0.15");
-        i.PIS.CST = TpcnCstPis::pis01;
-        i.PIS.vBC = Currency::FromString("3.00");
-        i.PIS.pPIS = Currency::FromString("1.65");
-        i.PIS.vPIS = Currency::FromString("0.05");
-        i.COFINS.CST = TpcnCstCofins::cof01;
-        i.COFINS.vBC = Currency::FromString("3.00");
-        i.COFINS.pCOFINS = Currency::FromString("7.6");
-        i.COFINS.vCOFINS = Currency::FromString("0.23");
-    }
+    test::PreencherNFe990Itens(*nfe);
     TNFeW w(*nfe);
     w.GerarXml();
     const std::string xml = w.Gerador.ArquivoFormatoXML;

@@ -11,28 +11,7 @@ int main() {
     using namespace pdv;
     test::FusoPCN fuso;
     TNFe nfe;
-    test::PreencherNFe(nfe);
-    nfe.Det.Clear();
-    for (int i = 0; i < 990; ++i) {
-        TImposto& im = test::AdicionarItem(nfe).Imposto;
-        im.ICMS.vBC = Currency(100);
-        im.ICMS.pICMS = Currency(18);
-        im.ICMS.vICMS = Currency(18);
-        im.IPI.CST = TpcnCstIpi::ipi50;
-        im.IPI.vBC = Currency(100);
-        im.IPI.pIPI = Currency(10);
-        im.IPI.vIPI = Currency(10);
-        im.PIS = {TpcnCstPis::pis01,
-                  Currency(100),
-                  Currency::FromString("1.65"),
-                  Currency::FromString("1.65"),
-                  {},
-                  {}};
-        im.COFINS.CST = TpcnCstCofins::cof01;
-        im.COFINS.vBC = Currency(100);
-        im.COFINS.pCOFINS = Currency::FromString("7.6");
-        im.COFINS.vCOFINS = Currency::FromString("7.6");
-    }
+    test::PreencherNFe990Itens(nfe);
     TNFeW w(nfe);
     w.GerarXml();  // warm-up
     const int vezes = 20;

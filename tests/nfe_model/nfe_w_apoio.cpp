@@ -151,6 +151,26 @@ TDetCollectionItem& AdicionarItem(TNFe& nfe) {
     return det;
 }
 
+void PreencherNFe990Itens(TNFe& nfe) {
+    PreencherNFe(nfe);
+    nfe.Det.Clear();
+    for (int i = 0; i < 990; ++i) {
+        TImposto& im = AdicionarItem(nfe).Imposto;
+        im.ICMS.vBC = Currency(100);
+        im.ICMS.pICMS = Currency(18);
+        im.ICMS.vICMS = Currency(18);
+        im.IPI.CST = TpcnCstIpi::ipi50;
+        im.IPI.vBC = Currency(100);
+        im.IPI.pIPI = Currency(10);
+        im.IPI.vIPI = Currency(10);
+        im.PIS = {TpcnCstPis::pis01, Currency(100), C("1.65"), C("1.65"), {}, {}};
+        im.COFINS.CST = TpcnCstCofins::cof01;
+        im.COFINS.vBC = Currency(100);
+        im.COFINS.pCOFINS = C("7.6");
+        im.COFINS.vCOFINS = C("7.6");
+    }
+}
+
 void PreencherNFCe(TNFe& nfe) {
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;

@@ -41,6 +41,9 @@ void PreencherNFCe(TNFe& nfe);
 void PreencherNFe(TNFe& nfe);
 // One plain product item appended to the document (numbered after the last).
 TDetCollectionItem& AdicionarItem(TNFe& nfe);
+// The NF-e of the benchmarks: PreencherNFe with 990 items (the layout's
+// maximum), each with ICMS 00, IPI, PIS and COFINS.
+void PreencherNFe990Itens(TNFe& nfe);
 
 // A key with a right check digit from its first 43 digits.
 std::string ChaveValida(const std::string& digitos43);
