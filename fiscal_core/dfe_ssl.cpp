@@ -7,6 +7,7 @@
 
 #include "fiscal_core/dfe_open_ssl.h"
 #include "fiscal_core/dfe_send_thread.h"
+#include "fiscal_core/dfe_ssl_xml_sign_libxml2.h"
 #include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/arquivos.h"
@@ -57,6 +58,8 @@ std::unique_ptr<TDFeSSLHttpClass> NovoHttp(TSSLHttpLib lib, TDFeSSL* ssl) {
 
 std::unique_ptr<TDFeSSLXmlSignClass> NovoXmlSign(TSSLXmlSignLib lib, TDFeSSL* ssl) {
     switch (lib) {
+        case TSSLXmlSignLib::xsLibXml2:
+            return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
         default:
             return std::make_unique<TDFeSSLXmlSignClass>(ssl);
     }

@@ -1,5 +1,7 @@
 #include "fiscal_core/pcn_signature.h"
 
+#include <algorithm>
+
 #include "fiscal_core/texto_xml.h"
 
 namespace pdv {
@@ -45,6 +47,15 @@ bool TSignature::GerarXML() {
     };
 
     Gerador.wGrupo("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
+    // SignedInfo is what the signature value signs, blanks and line breaks
+    // included, and the signers sign it without them: indented, it would
+    // no longer match. So it stays on one line, at its own level.
+    const bool identar = Gerador.Opcoes.IdentarXML;
+    if (identar)
+        Gerador.ArquivoFormatoXML.append(
+            static_cast<std::size_t>(std::max(Gerador.Opcoes.TamanhoIdentacao * Gerador.Opcoes.NivelIdentacao, 0)),
+            ' ');
+    Gerador.Opcoes.IdentarXML = false;
     Gerador.wGrupo("SignedInfo", "XS02");
     Gerador.wGrupo(ComAlgoritmo("CanonicalizationMethod", kC14N), "XS03");
     Gerador.wGrupo(ComAlgoritmo("SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1"), "XS05");
@@ -58,6 +69,8 @@ bool TSignature::GerarXML() {
     campo("XS17", "DigestValue", DigestValue, "Digest Value");
     Gerador.wGrupo("/Reference");
     Gerador.wGrupo("/SignedInfo");
+    Gerador.Opcoes.IdentarXML = identar;
+    if (identar) Gerador.ArquivoFormatoXML += "\r\n";
     campo("XS18", "SignatureValue", SignatureValue, "Signature Value");
     Gerador.wGrupo("KeyInfo", "XS19");
     Gerador.wGrupo("X509Data", "XS20");

@@ -221,8 +221,10 @@ TEST(DFeSSL, ProviderChoices) {
               "DFE_SEM_XMLSEC}");
     EXPECT_EQ(ssl.SSLXmlSignLib(), TSSLXmlSignLib::xsNone);
     EXPECT_EQ(ssl.Assinar("<a/>", "a", "a"), "<assinado/>");
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);  // not built yet: the base class
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     EXPECT_EQ(ssl.SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
+    EXPECT_STREQ(ssl.SSLXmlSignClass().NomeClasse(), "TDFeSSLXmlSignLibXml2");
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);  // not built yet: the base class
     EXPECT_EQ(Erro([&] { ssl.Assinar("<a/>", "a", "a"); }), "TDFeSSLXmlSignClass.Assinar, não implementado");
 }
 

@@ -51,19 +51,19 @@ TEST(Signature, EmptyBlockIsOneExactLine) {
               BlocoVazio("#ID1101113508059999909091027055001000000001518005127301"));
 }
 
-TEST(Signature, IndentedLevelsFollowTheBlockTable) {
+TEST(Signature, IndentedLevelsFollowTheBlockTableOutsideSignedInfo) {
     TSignature s;
     s.Gerador.Opcoes.IdentarXML = true;
     s.DigestValue = "ZGlnZXN0";
     ASSERT_TRUE(s.GerarXML());
+    // SignedInfo is signed as one line: indented, its canonical form would
+    // change and no signature would match it.
     const std::vector<std::pair<int, std::string>> esperado = {
-        {0, "<Signature "},       {1, "<SignedInfo>"},      {2, "<CanonicalizationMethod "},
-        {2, "<SignatureMethod "}, {2, "<Reference "},       {3, "<Transforms>"},
-        {4, "<Transform "},       {4, "<Transform "},       {3, "</Transforms>"},
-        {3, "<DigestMethod "},    {4, "<DigestValue>"},     {2, "</Reference>"},
-        {1, "</SignedInfo>"},     {1, "<SignatureValue>"},  {1, "<KeyInfo>"},
-        {2, "<X509Data>"},        {3, "<X509Certificate>"}, {2, "</X509Data>"},
-        {1, "</KeyInfo>"},        {0, "</Signature>"},
+        {0, "<Signature "},      {1, "<SignedInfo><CanonicalizationMethod "},
+        {1, "<SignatureValue>"}, {1, "<KeyInfo>"},
+        {2, "<X509Data>"},       {3, "<X509Certificate>"},
+        {2, "</X509Data>"},      {1, "</KeyInfo>"},
+        {0, "</Signature>"},
     };
     const std::string& xml = s.Gerador.ArquivoFormatoXML;
     ASSERT_TRUE(TerminaCom(xml, "\r\n"));
@@ -74,7 +74,13 @@ TEST(Signature, IndentedLevelsFollowTheBlockTable) {
         EXPECT_TRUE(IniciaCom(linhas[i], brancos + esperado[i].second)) << i << ": " << linhas[i];
         EXPECT_NE(linhas[i][brancos.size()], ' ') << i << ": " << linhas[i];
     }
-    EXPECT_EQ(linhas[10], "            <DigestValue>ZGlnZXN0</DigestValue>");
+    s.Gerador.Opcoes.IdentarXML = false;
+    s.GerarXML();
+    const std::string compacto = s.Gerador.ArquivoFormatoXML;
+    const std::string signedInfo = compacto.substr(compacto.find("<SignedInfo>"),
+                                                   compacto.find("</SignedInfo>") + 13 - compacto.find("<SignedInfo>"));
+    EXPECT_EQ(linhas[1], "   " + signedInfo);
+    EXPECT_NE(linhas[1].find("<DigestValue>ZGlnZXN0</DigestValue>"), std::string::npos);
     EXPECT_EQ(s.Gerador.Opcoes.NivelIdentacao, 0);
 }
 
