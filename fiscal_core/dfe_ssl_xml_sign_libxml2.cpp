@@ -5,10 +5,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/xmlIO.h>
-#include <libxml/xpathInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
+#include <libxml/xpathInternals.h>
 
 #include <atomic>
 #include <climits>
@@ -60,7 +60,9 @@ std::string Atributo(xmlNodePtr no, const std::string& nome) {
     return t ? C(t.get()) : std::string();
 }
 
-bool TemAtributo(xmlNodePtr no, const std::string& nome) { return xmlHasProp(no, X(nome.c_str())) != nullptr; }
+bool TemAtributo(xmlNodePtr no, const std::string& nome) {
+    return xmlHasProp(no, X(nome.c_str())) != nullptr;
+}
 
 // --- process set-up --------------------------------------------------------
 
@@ -138,7 +140,8 @@ int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
 std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
     if (!saida) Levantar("Erro ao aplicar transformação C14N");
-    const int r = xmlC14NExecute(doc, NoVisivel, const_cast<TRecorte*>(&recorte), XML_C14N_1_0, nullptr, 0, saida);
+    const int r =
+        xmlC14NExecute(doc, NoVisivel, const_cast<TRecorte*>(&recorte), XML_C14N_1_0, nullptr, 0, saida);
     std::string bytes;
     if (r >= 0 && xmlOutputBufferGetSize(saida) > 0)
         bytes.assign(C(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
@@ -149,11 +152,12 @@ std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
 
 // Elements with the local name `nome` (any, when empty) whose attribute
 // `atributo` is `valor`, in document order.
-void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo, const std::string& valor,
-                    std::vector<xmlNodePtr>& achados) {
+void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,
+                    const std::string& valor, std::vector<xmlNodePtr>& achados) {
     for (; no != nullptr; no = no->next) {
         if (no->type != XML_ELEMENT_NODE) continue;
-        if ((nome.empty() || nome == C(no->name)) && TemAtributo(no, atributo) && Atributo(no, atributo) == valor)
+        if ((nome.empty() || nome == C(no->name)) && TemAtributo(no, atributo) &&
+            Atributo(no, atributo) == valor)
             achados.push_back(no);
         ElementosComId(no->children, nome, atributo, valor, achados);
     }
@@ -339,14 +343,15 @@ PXmlDoc LerDocumentoXml(const std::string& texto) {
 
 // --- node operations -----------------------------------------------------------
 
-void TDFeSSLXmlSignLibXml2::AjustarNoAssinatura(std::string& SignatureNode, std::string& SelectionNamespaces) {
+void TDFeSSLXmlSignLibXml2::AjustarNoAssinatura(std::string& SignatureNode,
+                                                std::string& SelectionNamespaces) {
     if (SignatureNode != "Signature") SignatureNode = "Signature";
     if (SelectionNamespaces != kNsXmlDSig) SelectionNamespaces = kNsXmlDSig;
 }
 
 PXmlNodeSet TDFeSSLXmlSignLibXml2::SelecionarNosElemento(xmlDocPtr doc, const std::string& nome) {
     std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> ctx(xmlXPathNewContext(doc),
-                                                                      xmlXPathFreeContext);
+                                                                       xmlXPathFreeContext);
     if (!ctx) Levantar("Erro ao obter o contexto do XPath");
     // The name goes in as a variable, never spliced into the expression.
     xmlXPathRegisterVariable(ctx.get(), X("nome"), xmlXPathNewCString(SemPrefixo(nome).c_str()));
@@ -376,7 +381,8 @@ bool TDFeSSLXmlSignLibXml2::NoCorresponde(xmlNodePtr no, const std::string& nome
     return true;
 }
 
-xmlNodePtr TDFeSSLXmlSignLibXml2::LocalizarElemento(xmlNodePtr no, const std::string& nome, const std::string& ns) {
+xmlNodePtr TDFeSSLXmlSignLibXml2::LocalizarElemento(xmlNodePtr no, const std::string& nome,
+                                                    const std::string& ns) {
     if (!no) return nullptr;
     if (Trim(nome).empty() || NoCorresponde(no, nome, ns)) return no;
     for (xmlNodePtr filho = no->children; filho != nullptr; filho = filho->next) {
@@ -441,8 +447,8 @@ xmlNodePtr TDFeSSLXmlSignLibXml2::InserirAssinatura(xmlDocPtr doc, const std::st
 
 std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                            const std::string& infElement, const std::string& SignatureNode,
-                                           const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                           const std::string& IdAttr) {
+                                           const std::string& SelectionNamespaces,
+                                           const std::string& IdSignature, const std::string& IdAttr) {
     IniciarLibXml2();
     std::string xml = ConteudoXML;
     const bool declaraUtf8 = MinusculasPt(xml.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
@@ -494,7 +500,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     if (!signedInfo) Levantar("Nenhum elemento encontrado");
     TRecorte r;
     r.incluir = signedInfo;
-    const std::string valor = FpDFeSSL->CalcHash(CanonizarRecorte(doc.get(), r), dgst, TSSLHashOutput::outBase64, true);
+    const std::string valor =
+        FpDFeSSL->CalcHash(CanonizarRecorte(doc.get(), r), dgst, TSSLHashOutput::outBase64, true);
     xmlNodePtr signatureValue = LocalizarElemento(assinatura, "SignatureValue", "");
     if (!signatureValue) Levantar("Node SignatureValue não encontrado");
     xmlNodeSetContent(signatureValue, X(valor.c_str()));
@@ -546,9 +553,11 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
 // was made with the key of the certificate the signature carries. That
 // certificate is taken as it comes: this is integrity, not who signed.
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                                const std::string& infElement, const std::string& SignatureNode,
+                                                const std::string& infElement,
+                                                const std::string& SignatureNode,
                                                 const std::string& SelectionNamespaces,
-                                                const std::string& /*IdSignature*/, const std::string& IdAttr) {
+                                                const std::string& /*IdSignature*/,
+                                                const std::string& IdAttr) {
     IniciarLibXml2();
     MsgErro.clear();
     TDescarregarAoSair descarregar{FpDFeSSL};

@@ -45,9 +45,10 @@ class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
                         const std::string& IdAttr) override;
     // Never raises: the reason of a false result is in MsgErro.
     bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
-    bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
-                             const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                             const std::string& IdSignature, const std::string& IdAttr) override;
+    bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                             const std::string& infElement, const std::string& SignatureNode,
+                             const std::string& SelectionNamespaces, const std::string& IdSignature,
+                             const std::string& IdAttr) override;
     // The signature is always "Signature" in the XML-DSig namespace.
     virtual void AjustarNoAssinatura(std::string& SignatureNode, std::string& SelectionNamespaces);
 

@@ -51,10 +51,10 @@ bool TSignature::GerarXML() {
     // included, and the signers sign it without them: indented, it would
     // no longer match. So it stays on one line, at its own level.
     const bool identar = Gerador.Opcoes.IdentarXML;
-    if (identar)
-        Gerador.ArquivoFormatoXML.append(
-            static_cast<std::size_t>(std::max(Gerador.Opcoes.TamanhoIdentacao * Gerador.Opcoes.NivelIdentacao, 0)),
-            ' ');
+    if (identar) {
+        const int brancos = Gerador.Opcoes.TamanhoIdentacao * Gerador.Opcoes.NivelIdentacao;
+        Gerador.ArquivoFormatoXML.append(static_cast<std::size_t>(std::max(brancos, 0)), ' ');
+    }
     Gerador.Opcoes.IdentarXML = false;
     Gerador.wGrupo("SignedInfo", "XS02");
     Gerador.wGrupo(ComAlgoritmo("CanonicalizationMethod", kC14N), "XS03");

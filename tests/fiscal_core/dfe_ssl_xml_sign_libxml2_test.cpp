@@ -40,7 +40,9 @@ std::unique_ptr<TDFeSSL> Facade(TSSLCryptLib lib = TSSLCryptLib::cryOpenSSL) {
     return ssl;
 }
 
-TDFeSSLXmlSignLibXml2& Signer(TDFeSSL& ssl) { return dynamic_cast<TDFeSSLXmlSignLibXml2&>(ssl.SSLXmlSignClass()); }
+TDFeSSLXmlSignLibXml2& Signer(TDFeSSL& ssl) {
+    return dynamic_cast<TDFeSSLXmlSignLibXml2&>(ssl.SSLXmlSignClass());
+}
 
 // xmlsec1's verdict on the text, trusting the test CA; `idAttr` names the
 // element whose Id attribute the reference points at.
@@ -137,8 +139,8 @@ TEST(SignerLibXml2, OutputOfTextWithoutLineBreaksIsTheDocumentDump) {
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(caso.nome);
         for (const std::string declaracao : {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) {
-            const std::string assinado =
-                Signer(*ssl).Assinar(declaracao + caso.documento(false), caso.docElement, caso.infElement, "", "", "", "");
+            const std::string assinado = Signer(*ssl).Assinar(
+                declaracao + caso.documento(false), caso.docElement, caso.infElement, "", "", "", "");
             PXmlDoc doc = LerDocumentoXml(assinado);
             ASSERT_TRUE(doc);
             const int antes = xmlSaveNoEmptyTags;
@@ -198,8 +200,9 @@ TEST(SignerLibXml2, ResigningLeavesOneSignatureLastAndVerifying) {
     prefixado = SubstituirTexto(prefixado, "<Signature xmlns=\"" + kDSig + "\"",
                                 "<ds:Signature xmlns:ds=\"" + kDSig + "\"");
     prefixado = SubstituirTexto(prefixado, "</Signature>", "</ds:Signature>");
-    std::regex tags("<(/?)(SignedInfo|CanonicalizationMethod|SignatureMethod|Reference|Transforms|Transform|"
-                    "DigestMethod|DigestValue|SignatureValue|KeyInfo|X509Data|X509Certificate)([ >])");
+    std::regex tags(
+        "<(/?)(SignedInfo|CanonicalizationMethod|SignatureMethod|Reference|Transforms|Transform|"
+        "DigestMethod|DigestValue|SignatureValue|KeyInfo|X509Data|X509Certificate)([ >])");
     prefixado = std::regex_replace(prefixado, tags, "<$1ds:$2$3");
     EXPECT_TRUE(Signer(*ssl).PossuiAssinatura(prefixado, "ds:Signature", "infNFe", ""));
     const std::string de_novo = ssl->Assinar(prefixado, "NFe", "infNFe", "ds:Signature");
@@ -212,15 +215,17 @@ TEST(SignerLibXml2, OnlyTheElementWithTheReferencedIdIsDigested) {
     // A batch of two NFC-e: each signature covers its own infNFe alone.
     const std::string nota1 = NFCe({1, false, "VENDA", 1});
     const std::string nota2 = NFCe({1, false, "VENDA", 2});
-    const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + nota1 +
-                             nota2 + "</enviNFe>";
+    const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+                             nota1 + nota2 + "</enviNFe>";
     const std::string assinado = ssl->Assinar(lote, "enviNFe", "infNFe");
     EXPECT_NE(assinado.find("URI=\"#NFe" + ChaveNFCe(1) + "\""), std::string::npos);
     EXPECT_TRUE(XmlsecAceita(assinado, "infNFe"));
 
     // An identifier that no infElement carries is refused.
-    std::string semAlvo = SubstituirTexto(nota1, "<infNFe versao=\"4.00\" Id=", "<infNFe versao=\"4.00\" xId=");
-    semAlvo = "<NFe xmlns=\"" + std::string(kNsNFe) + "\"><ide Id=\"X1\"/>" + semAlvo.substr(semAlvo.find("<infNFe"));
+    std::string semAlvo =
+        SubstituirTexto(nota1, "<infNFe versao=\"4.00\" Id=", "<infNFe versao=\"4.00\" xId=");
+    semAlvo = "<NFe xmlns=\"" + std::string(kNsNFe) + "\"><ide Id=\"X1\"/>" +
+              semAlvo.substr(semAlvo.find("<infNFe"));
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar(semAlvo, "NFe", "infNFe"); }),
               "Nenhum elemento encontrado");
 }
@@ -235,9 +240,10 @@ TEST(SignerLibXml2, AnIdAttributeOfAnotherNameIsHonoured) {
     // UTF-8 text is written as it is; empty elements get an end tag.
     EXPECT_NE(assinado.find(texto + "<vazio></vazio>"), std::string::npos) << assinado;
     std::string saida;
-    EXPECT_EQ(RodarSobreXml(assinado,
-                            "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Codigo infDoc",
-                            "", &saida),
+    EXPECT_EQ(RodarSobreXml(
+                  assinado,
+                  "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Codigo infDoc",
+                  "", &saida),
               0)
         << saida;
     std::string msg;
@@ -256,13 +262,15 @@ TEST(SignerLibXml2, Sha256SignaturesVerifyToo) {
 
 TEST(SignerLibXml2, SigningFailuresRaiseTheirMessages) {
     auto ssl = Facade();
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar("<NFe><infNFe>", "NFe", "infNFe"); }), kMsgParse);
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar("<NFe><infNFe>", "NFe", "infNFe"); }),
+              kMsgParse);
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar("", "NFe", "infNFe"); }), kMsgParse);
     // No certificate: the provider's failure passes out unchanged.
     TDFeSSL sem;
     sem.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     sem.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { sem.Assinar(NFCe({}), "NFe", "infNFe"); }), "(nenhum erro)");
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { sem.Assinar(NFCe({}), "NFe", "infNFe"); }),
+              "(nenhum erro)");
 }
 
 // --- the NFC-e road: sign, read back, regenerate ---------------------------------
@@ -296,8 +304,9 @@ TEST_P(CaminhoNFCe, RegeneratedDocumentVerifies) {
     std::string msg;
     if (identar) {
         // The writer's line break after the signature hides it.
-        EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->VerificarAssinatura(regenerado, msg, "infNFe"); }),
-                  "Erro: Falha ao localizar o nó de Assinatura");
+        EXPECT_EQ(
+            MensagemErro<DOREvEZaRererevoz>([&] { ssl->VerificarAssinatura(regenerado, msg, "infNFe"); }),
+            "Erro: Falha ao localizar o nó de Assinatura");
     } else {
         EXPECT_TRUE(ssl->VerificarAssinatura(regenerado, msg, "infNFe")) << msg;
     }
@@ -319,10 +328,12 @@ std::string AssinadoPorXmlsec(bool identar) {
     TempDir dir;
     // The signature ends the document, with no line break after it.
     const std::string modelo = GravarXml(
-        dir, "modelo.xml", SubstituirTexto(NFCe({2, identar}, &vazio), "</Signature>\r\n</NFe>", "</Signature></NFe>"));
+        dir, "modelo.xml",
+        SubstituirTexto(NFCe({2, identar}, &vazio), "</Signature>\r\n</NFe>", "</Signature></NFe>"));
     const std::string saida = dir.str() + "/assinado.xml";
-    RunCommand("xmlsec1 --sign --privkey-pem '" + Cert("company.key").string() + "," + Cert("company.crt").string() +
-               "' --id-attr:Id infNFe --output '" + saida + "' '" + modelo + "' 2>&1");
+    RunCommand("xmlsec1 --sign --privkey-pem '" + Cert("company.key").string() + "," +
+               Cert("company.crt").string() + "' --id-attr:Id infNFe --output '" + saida + "' '" + modelo +
+               "' 2>&1");
     return ReadFile(saida);
 }
 
@@ -357,12 +368,13 @@ TEST(SignerLibXml2, VerificationVerdicts) {
     auto duplicar = [](const std::string& xml) {
         const size_t ini = xml.find("<infNFe"), fim = xml.find("</infNFe>") + 9;
         const std::string original = xml.substr(ini, fim - ini);
-        return xml.substr(0, ini) + TrocarPrimeiro(original, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>") + original +
-               xml.substr(fim);
+        return xml.substr(0, ini) + TrocarPrimeiro(original, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>") +
+               original + xml.substr(fim);
     };
 
     auto semCertificado = [](const std::string& xml) {
-        return TrocarPrimeiro(TrocarPrimeiro(xml, "<X509Certificate>", "<Outro>"), "</X509Certificate>", "</Outro>");
+        return TrocarPrimeiro(TrocarPrimeiro(xml, "<X509Certificate>", "<Outro>"), "</X509Certificate>",
+                              "</Outro>");
     };
 
     // xmlsec1 judges the cryptography alone: it accepts the wrapped text,
@@ -380,8 +392,8 @@ TEST(SignerLibXml2, VerificationVerdicts) {
         {"xmlsec", AssinadoPorXmlsec(false), true, "", aceita},
         {"xmlsecIdentado", AssinadoPorXmlsec(true), true, "", aceita},
         {"alterado", TrocarPrimeiro(nosso, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>"), false, msgDigest, recusa},
-        {"alteradoXmlsec", TrocarPrimeiro(AssinadoPorXmlsec(false), "PRODUTO NUMERO 1", "PRODUTO NUMERO 7"), false,
-         msgDigest, recusa},
+        {"alteradoXmlsec", TrocarPrimeiro(AssinadoPorXmlsec(false), "PRODUTO NUMERO 1", "PRODUTO NUMERO 7"),
+         false, msgDigest, recusa},
         {"assinaturaDanificada", danificar(nosso), false, "", recusa},
         {"embrulhado", embrulhar(nosso), false, msgDigest, aceita},
         {"idDuplicado", duplicar(nosso), false, msgDigest, naoSe},
@@ -408,11 +420,13 @@ TEST(SignerLibXml2, VerificationUsesTheLocatedSignatureOnly) {
     auto ssl = Facade();
     // An event answer: the event with its signature, then the authority's
     // answer with a signature of its own over its own infEvento.
-    const std::string evento = XMLSemDeclaracao(ssl->Assinar(EventoCancelamento(false), "evento", "infEvento"));
-    const std::string retorno = XMLSemDeclaracao(ssl->Assinar(
-        "<retEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID135240000000002\">"
-        "<tpAmb>2</tpAmb><cStat>135</cStat></infEvento></retEvento>",
-        "retEvento", "infEvento"));
+    const std::string evento =
+        XMLSemDeclaracao(ssl->Assinar(EventoCancelamento(false), "evento", "infEvento"));
+    const std::string retorno =
+        XMLSemDeclaracao(ssl->Assinar("<retEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                                      "versao=\"1.00\"><infEvento Id=\"ID135240000000002\">"
+                                      "<tpAmb>2</tpAmb><cStat>135</cStat></infEvento></retEvento>",
+                                      "retEvento", "infEvento"));
     const std::string proc = "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">" +
                              evento + retorno + "</procEventoNFe>";
     std::string msg;
@@ -463,8 +477,9 @@ TEST(SignerLibXml2, SignatureMustBeTheLastChild) {
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { s.LocalizarNoAssinatura(doc.get(), no, "infNFe", ns); }),
               "Erro: Falha ao localizar o nó de Assinatura");
     EXPECT_EQ(no, "Signature");
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { s.LocalizarNoAssinatura(doc.get(), no, "infOutro", ns); }),
-              "Erro: Falha ao localizar o nó Raiz");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { s.LocalizarNoAssinatura(doc.get(), no, "infOutro", ns); }),
+        "Erro: Falha ao localizar o nó Raiz");
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { s.LocalizarNoAssinatura(nullptr, no, "", ns); }),
               "Erro: Falha ao localizar o nó Raiz");
 }
@@ -494,7 +509,8 @@ TEST(SignerLibXml2, CanonicalFormOfAnElementByName) {
     PXmlDoc doc = LerDocumentoXml("<r xmlns=\"urn:r\"><x:a xmlns:x=\"urn:x\" b='1'  c=\"2\"/><n>'</n></r>");
     ASSERT_TRUE(doc);
     // The prefix of the name is dropped; inherited namespaces are written.
-    EXPECT_EQ(s.CanonizarElemento(doc.get(), "y:a"), "<x:a xmlns=\"urn:r\" xmlns:x=\"urn:x\" b=\"1\" c=\"2\"></x:a>");
+    EXPECT_EQ(s.CanonizarElemento(doc.get(), "y:a"),
+              "<x:a xmlns=\"urn:r\" xmlns:x=\"urn:x\" b=\"1\" c=\"2\"></x:a>");
     // A name is a value of the expression, never part of its text.
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { s.CanonizarElemento(doc.get(), "a' or '1'='1"); }),
               "Nenhum elemento encontrado");
@@ -512,7 +528,9 @@ class ValidacaoSchema : public ::testing::Test {
         delete pasta_;
         pasta_ = nullptr;
     }
-    static std::string Schema(const std::string& nome) { return (pasta_->path() / "SCHEMAS" / nome).string(); }
+    static std::string Schema(const std::string& nome) {
+        return (pasta_->path() / "SCHEMAS" / nome).string();
+    }
     static TempDir* pasta_;
 };
 TempDir* ValidacaoSchema::pasta_ = nullptr;
@@ -533,15 +551,17 @@ TEST_F(ValidacaoSchema, VerdictsMatchXmllint) {
         {"nfceIdentada", nfceIdentada, nfe},
         {"semNatOp", TrocarPrimeiro(nfce, "<natOp>VENDA</natOp>", ""), nfe},
         {"modeloInvalido", TrocarPrimeiro(nfce, "<mod>65</mod>", "<mod>99</mod>"), nfe},
-        {"foraDeOrdem", TrocarPrimeiro(nfce, "<cNF>12345678</cNF><natOp>VENDA</natOp>",
-                                       "<natOp>VENDA</natOp><cNF>12345678</cNF>"),
+        {"foraDeOrdem",
+         TrocarPrimeiro(nfce, "<cNF>12345678</cNF><natOp>VENDA</natOp>",
+                        "<natOp>VENDA</natOp><cNF>12345678</cNF>"),
          nfe},
         {"valorInvalido", TrocarPrimeiro(nfce, "<vNF>20.00</vNF>", "<vNF>20,00</vNF>"), nfe},
         {"semAssinatura", NFCe({2}), nfe},
         {"evento", evento, ev},
-        {"eventoJustificativaCurta", ssl->Assinar(EventoCancelamento(false, "CURTA"), "evento", "infEvento"), ev},
-        {"eventoTipoErrado", TrocarPrimeiro(evento, "<tpEvento>110111</tpEvento>", "<tpEvento>110110</tpEvento>"),
+        {"eventoJustificativaCurta", ssl->Assinar(EventoCancelamento(false, "CURTA"), "evento", "infEvento"),
          ev},
+        {"eventoTipoErrado",
+         TrocarPrimeiro(evento, "<tpEvento>110111</tpEvento>", "<tpEvento>110110</tpEvento>"), ev},
         {"inutilizacao", inut, in},
         {"inutilizacaoSemCNPJ", TrocarPrimeiro(inut, "<CNPJ>12345678000195</CNPJ>", ""), in},
         {"outroDocumento", evento, nfe},
@@ -549,7 +569,8 @@ TEST_F(ValidacaoSchema, VerdictsMatchXmllint) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         std::string saida;
-        const bool xmllint = RodarSobreXml(c.xml, "xmllint --noout --schema '" + c.schema + "'", "", &saida) == 0;
+        const bool xmllint =
+            RodarSobreXml(c.xml, "xmllint --noout --schema '" + c.schema + "'", "", &saida) == 0;
         std::string msg;
         const bool nosso = ssl->Validar(c.xml, c.schema, msg);
         EXPECT_EQ(nosso, xmllint) << saida << msg;
@@ -573,14 +594,16 @@ TEST_F(ValidacaoSchema, FailuresAreReportedNotRaised) {
     EXPECT_EQ(msg, kMsgParse);
 
     TempDir dir;
-    const std::string quebrado = GravarXml(dir, "quebrado.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">");
+    const std::string quebrado =
+        GravarXml(dir, "quebrado.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">");
     EXPECT_FALSE(s.Validar("<a/>", quebrado, msg));
     EXPECT_EQ(msg, "Erro: Schema inválido");
     EXPECT_FALSE(s.Validar("<a/>", dir.str() + "/nao-existe.xsd", msg));
     EXPECT_EQ(msg, "Erro: Schema inválido");
     // Through the facade a missing file is its own message.
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Validar("<a/>", dir.str() + "/nao-existe.xsd", msg); }),
-              "Arquivo \r\n" + dir.str() + "/nao-existe.xsd\r\nNão encontrado");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { ssl->Validar("<a/>", dir.str() + "/nao-existe.xsd", msg); }),
+        "Arquivo \r\n" + dir.str() + "/nao-existe.xsd\r\nNão encontrado");
 }
 
 TEST_F(ValidacaoSchema, ParsedSchemasFollowTheirFiles) {
@@ -707,16 +730,19 @@ TEST(SignerLibXml2, HostileDocumentsAreRefusedWithoutReadingOrConnecting) {
         {"dtdExternaLocal", "<!DOCTYPE NFe SYSTEM \"file://" + marcador + "\">" + corpo},
         {"entidadeExterna", "<!DOCTYPE NFe [<!ENTITY x SYSTEM \"file://" + marcador + "\">]>" + comEntidade},
         {"entidadeRemota", "<!DOCTYPE NFe [<!ENTITY x SYSTEM \"" + ouvinte.Url("x") + "\">]>" + comEntidade},
-        {"entidadeParametro", "<!DOCTYPE NFe [<!ENTITY % p SYSTEM \"file://" + marcador + "\"> %p;]>" + corpo},
+        {"entidadeParametro",
+         "<!DOCTYPE NFe [<!ENTITY % p SYSTEM \"file://" + marcador + "\"> %p;]>" + corpo},
         {"bilhaoDeRisos", risos + TrocarPrimeiro(corpo, "<natOp>VENDA</natOp>", "<natOp>&k;</natOp>")},
         {"entidadeSemDeclaracao", comEntidade},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const std::string& declaracao : {std::string(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")}) {
+        for (const std::string& declaracao :
+             {std::string(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")}) {
             const std::string xml = declaracao + c.xml;
             const auto inicio = std::chrono::steady_clock::now();
-            EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar(xml, "NFe", "infNFe"); }), kMsgParse);
+            EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Assinar(xml, "NFe", "infNFe"); }),
+                      kMsgParse);
             std::string msg;
             EXPECT_FALSE(ssl->Validar(xml, schema, msg));
             EXPECT_EQ(msg, kMsgParse);
@@ -738,10 +764,12 @@ TEST(SignerLibXml2, SchemasAreReadFromLocalFilesOnly) {
     TempDir dir;
     for (const std::string tipo : {"include", "import namespace=\"urn:remoto\""}) {
         SCOPED_TRACE(tipo);
-        const std::string schema = GravarXml(dir, "remoto.xsd",
-                                             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
-                                             "<xs:" + tipo + " schemaLocation=\"" + ouvinte.Url("tipos.xsd") +
-                                                 "\"/><xs:element name=\"v\" type=\"xs:string\"/></xs:schema>");
+        const std::string schema =
+            GravarXml(dir, "remoto.xsd",
+                      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                      "<xs:" +
+                          tipo + " schemaLocation=\"" + ouvinte.Url("tipos.xsd") +
+                          "\"/><xs:element name=\"v\" type=\"xs:string\"/></xs:schema>");
         std::string msg;
         const bool valido = s.Validar("<v>1</v>", schema, msg);
         // An import that cannot be read is only a warning to libxml2; an
@@ -776,9 +804,10 @@ TEST(SignerLibXml2, DISABLED_BenchmarkNFCeOf100Items) {
     auto t3 = Relogio::now();
     for (int i = 0; i < n; ++i) ASSERT_TRUE(ssl->Validar(assinado, schema, msg)) << msg;
     auto t4 = Relogio::now();
-    std::printf("NFC-e de 100 itens (%zu bytes): assinar %.2f ms, verificar %.2f ms, "
-                "validar com o schema já lido %.2f ms, primeira validação (lê o schema) %.2f ms\n",
-                assinado.size(), ms(t1 - t0) / n, ms(t2 - t1) / n, ms(t4 - t3) / n, ms(t3 - t2));
+    std::printf(
+        "NFC-e de 100 itens (%zu bytes): assinar %.2f ms, verificar %.2f ms, "
+        "validar com o schema já lido %.2f ms, primeira validação (lê o schema) %.2f ms\n",
+        assinado.size(), ms(t1 - t0) / n, ms(t2 - t1) / n, ms(t4 - t3) / n, ms(t3 - t2));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ inline std::string NFCe(const TOpcoesNFCe& o, const TSignature* assinatura = nul
     const std::string chave = ChaveNFCe(o.numero);
     const long long total = 1000LL * o.itens;
     TEscritorTeste e(o.identar);
-    e.Abre(std::string("NFe xmlns=\"") + kNsNFe + "\"").Abre("infNFe versao=\"4.00\" Id=\"NFe" + chave + "\"");
+    e.Abre(std::string("NFe xmlns=\"") + kNsNFe + "\"")
+        .Abre("infNFe versao=\"4.00\" Id=\"NFe" + chave + "\"");
     e.Abre("ide")
         .Campo("cUF", "35")
         .Campo("cNF", chave.substr(35, 8))
@@ -146,11 +147,17 @@ inline std::string NFCe(const TOpcoesNFCe& o, const TSignature* assinatura = nul
     for (const char* zero : {"vBC", "vICMS", "vICMSDeson", "vFCP", "vBCST", "vST", "vFCPST", "vFCPSTRet"})
         e.Campo(zero, "0.00");
     e.Campo("vProd", Centavos(total));
-    for (const char* zero : {"vFrete", "vSeg", "vDesc", "vII", "vIPI", "vIPIDevol", "vPIS", "vCOFINS", "vOutro"})
+    for (const char* zero :
+         {"vFrete", "vSeg", "vDesc", "vII", "vIPI", "vIPIDevol", "vPIS", "vCOFINS", "vOutro"})
         e.Campo(zero, "0.00");
     e.Campo("vNF", Centavos(total)).Fecha("ICMSTot").Fecha("total");
     e.Abre("transp").Campo("modFrete", "9").Fecha("transp");
-    e.Abre("pag").Abre("detPag").Campo("tPag", "01").Campo("vPag", Centavos(total)).Fecha("detPag").Fecha("pag");
+    e.Abre("pag")
+        .Abre("detPag")
+        .Campo("tPag", "01")
+        .Campo("vPag", Centavos(total))
+        .Fecha("detPag")
+        .Fecha("pag");
     e.Fecha("infNFe");
     if (assinatura) {
         e.Abre("infNFeSupl")
@@ -171,7 +178,8 @@ inline const std::string kIdEvento = "ID110111" + ChaveNFCe() + "01";
 
 // A cancellation event of the NFC-e above (element "evento", signed
 // element "infEvento").
-inline std::string EventoCancelamento(bool identar, const std::string& xJust = "CANCELAMENTO POR ERRO NA VENDA") {
+inline std::string EventoCancelamento(bool identar,
+                                      const std::string& xJust = "CANCELAMENTO POR ERRO NA VENDA") {
     TEscritorTeste e(identar);
     e.Abre(std::string("evento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"")
         .Abre("infEvento Id=\"" + kIdEvento + "\"")
