@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "fiscal_core/dfe_ssl.h"
 #include "fiscal_core/pcn_leitor.h"
@@ -200,10 +199,14 @@ TEST(SignerLibXml2, ResigningLeavesOneSignatureLastAndVerifying) {
     prefixado = SubstituirTexto(prefixado, "<Signature xmlns=\"" + kDSig + "\"",
                                 "<ds:Signature xmlns:ds=\"" + kDSig + "\"");
     prefixado = SubstituirTexto(prefixado, "</Signature>", "</ds:Signature>");
-    std::regex tags(
-        "<(/?)(SignedInfo|CanonicalizationMethod|SignatureMethod|Reference|Transforms|Transform|"
-        "DigestMethod|DigestValue|SignatureValue|KeyInfo|X509Data|X509Certificate)([ >])");
-    prefixado = std::regex_replace(prefixado, tags, "<$1ds:$2$3");
+    for (const char* n :
+         {"SignedInfo", "CanonicalizationMethod", "SignatureMethod", "Reference", "Transforms", "Transform",
+          "DigestMethod", "DigestValue", "SignatureValue", "KeyInfo", "X509Data", "X509Certificate"})
+        for (const char* fim : {">", " "}) {
+            prefixado = SubstituirTexto(prefixado, std::string("<") + n + fim, std::string("<ds:") + n + fim);
+            prefixado =
+                SubstituirTexto(prefixado, std::string("</") + n + fim, std::string("</ds:") + n + fim);
+        }
     EXPECT_TRUE(Signer(*ssl).PossuiAssinatura(prefixado, "ds:Signature", "infNFe", ""));
     const std::string de_novo = ssl->Assinar(prefixado, "NFe", "infNFe", "ds:Signature");
     EXPECT_EQ(Contar(de_novo, "Signature "), 1) << de_novo;
@@ -578,7 +581,10 @@ TEST_F(ValidacaoSchema, VerdictsMatchXmllint) {
             EXPECT_EQ(msg, "");
         } else {
             // "code - message" of the last error, with libxml2's line end.
-            EXPECT_TRUE(std::regex_match(msg, std::regex("[0-9]+ - [^]*\n"))) << msg;
+            const size_t traco = msg.find(" - ");
+            ASSERT_NE(traco, std::string::npos) << msg;
+            EXPECT_TRUE(traco > 0 && ContemSoDigitos(msg.substr(0, traco))) << msg;
+            EXPECT_TRUE(TerminaCom(msg, "\n")) << msg;
             EXPECT_NE(saida.find(msg.substr(msg.find(" - ") + 3, 30)), std::string::npos) << msg << saida;
         }
     }
