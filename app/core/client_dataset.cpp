@@ -383,7 +383,7 @@ void TClientDataSet::NotificarDetalhes() {
 // are retried a few times; a duplicate of a typed key is the user's to mend.
 void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
     TConexao& c = *provider_->Connection;
-    constexpr int kRetentativas = 5;
+    constexpr int kRetentativas = 12;
     for (int tentativa = 0;; ++tentativa) {
         TGravacao g{c, {}, {}, false};
         // Inside a transaction of the caller, the apply joins it: the caller
@@ -404,7 +404,7 @@ void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
                 const bool repetir = (e.ErrorCode() == ER_LOCK_DEADLOCK ||
                                       (e.ErrorCode() == ER_DUP_ENTRY && g.DuplicidadeNaChaveGerada));
                 if (repetir && tentativa < kRetentativas) {
-                    PausaAleatoriaRetentativa();
+                    PausaAleatoriaRetentativa(tentativa);
                     continue;
                 }
             }

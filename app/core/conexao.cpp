@@ -1,5 +1,6 @@
 #include "app/core/conexao.h"
 
+#include <algorithm>
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
@@ -318,7 +319,11 @@ void PrepararThreadMySQL() {
     (void)t;
 }
 
-void PausaAleatoriaRetentativa() { Dormir(20 + static_cast<int64_t>(AleatorioSeguro(60))); }
+// The pause grows with each attempt, so terminals that collided spread out.
+void PausaAleatoriaRetentativa(int tentativa) {
+    const int64_t teto = 60 * (1 + std::min(tentativa, 6));
+    Dormir(20 + static_cast<int64_t>(AleatorioSeguro(static_cast<uint64_t>(teto))));
+}
 
 struct TConexao::TComando {
     MYSQL_STMT* stmt = nullptr;

@@ -65,7 +65,7 @@ void PrepararThreadMySQL();
 
 // Sleeps a few tens of milliseconds, by the secure random source, before a
 // retry, so that clients that collided do not collide again.
-void PausaAleatoriaRetentativa();
+void PausaAleatoriaRetentativa(int tentativa);
 
 class TConexao {
   public:
