@@ -82,4 +82,20 @@ bool TSignature::GerarXML() {
     return Gerador.ListaDeAlertas.empty();
 }
 
+bool GerarTagAssinaturaNoModo(TpcnTagAssinatura modo, const TSignature& assinatura) {
+    const bool d = !assinatura.DigestValue.empty(), s = !assinatura.SignatureValue.empty(),
+               c = !assinatura.X509Certificate.empty();
+    switch (modo) {
+        case TpcnTagAssinatura::taSempre:
+            return true;
+        case TpcnTagAssinatura::taNunca:
+            return false;
+        case TpcnTagAssinatura::taSomenteSeAssinada:
+            return d && s && c;
+        case TpcnTagAssinatura::taSomenteParaNaoAssinada:
+            return !d && !s && !c;
+    }
+    return false;
+}
+
 }  // namespace pdv

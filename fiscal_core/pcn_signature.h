@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 
 namespace pdv {
@@ -45,5 +46,10 @@ class TSignature {
     // Gerador.ListaDeAlertas is empty (it is never cleared here).
     bool GerarXML();
 };
+
+// Whether a document writer writes the block under `modo`: always, never,
+// only when the digest, the signature and the certificate are all filled, or
+// only when all three are empty.
+bool GerarTagAssinaturaNoModo(TpcnTagAssinatura modo, const TSignature& assinatura);
 
 }  // namespace pdv

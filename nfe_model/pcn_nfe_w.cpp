@@ -120,23 +120,7 @@ void TNFeW::GerarInfNFeSupl() {
 
 void TNFeW::GerarAssinatura() {
     TSignature& assinatura = NFe.signature;
-    const bool d = !assinatura.DigestValue.empty(), s = !assinatura.SignatureValue.empty(),
-               c = !assinatura.X509Certificate.empty();
-    bool gerar = false;
-    switch (Opcoes.GerarTagAssinatura) {
-        case TpcnTagAssinatura::taSempre:
-            gerar = true;
-            break;
-        case TpcnTagAssinatura::taNunca:
-            break;
-        case TpcnTagAssinatura::taSomenteSeAssinada:
-            gerar = d && s && c;
-            break;
-        case TpcnTagAssinatura::taSomenteParaNaoAssinada:
-            gerar = !d && !s && !c;
-            break;
-    }
-    if (!gerar) return;
+    if (!GerarTagAssinaturaNoModo(Opcoes.GerarTagAssinatura, assinatura)) return;
     assinatura.URI = ExtrairDigitos(NFe.infNFe.ID);
     assinatura.PrefixoReferencia = "#NFe";
     assinatura.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;

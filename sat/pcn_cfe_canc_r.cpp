@@ -1,0 +1,70 @@
+#include "sat/pcn_cfe_canc_r.h"
+
+#include "platform/formatar_numero.h"
+
+namespace pdv::pcnCFeCancR {
+
+namespace {
+
+using enum TpcnTipoCampo;
+
+std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
+int Inteiro(TLeitor& l, const char* tag) { return LerInteiroCFe(l, tag); }
+
+}  // namespace
+
+bool TCFeCancR::LerXml() {
+    CFeCanc.Clear();
+
+    if (!Leitor.rExtrai(1, "infCFe").empty()) {
+        pcnCFeCanc::TInfCFe& inf = CFeCanc.infCFe;
+        inf.ID = IdentificadorSemPrefixoCFe(Leitor.rAtributo("Id").ComoTexto());
+        inf.versao = TextoParaDoubleDef(Leitor.rAtributo("versao").ComoTexto(), 0);
+        inf.chCanc = Leitor.rAtributo("chCanc").ComoTexto();
+        inf.SetdEmi(Leitor.rCampo(tcDatCFe, "dEmi").ComoDataHora());
+        inf.SethEmi(Leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
+    }
+
+    if (!Leitor.rExtrai(1, "ide").empty()) {
+        pcnCFeCanc::Tide& ide = CFeCanc.ide;
+        ide.cUF = Inteiro(Leitor, "cUF");
+        ide.cNF = Inteiro(Leitor, "cNF");
+        ide.modelo = Inteiro(Leitor, "mod");
+        ide.nserieSAT = Inteiro(Leitor, "nserieSAT");
+        ide.nCFe = Inteiro(Leitor, "nCFe");
+        ide.SetdEmi(Leitor.rCampo(tcDatCFe, "dEmi").ComoDataHora());
+        ide.SethEmi(Leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
+        ide.cDV = Inteiro(Leitor, "cDV");
+        ide.CNPJ = Texto(Leitor, "CNPJ");
+        ide.signAC = Texto(Leitor, "signAC");
+        ide.assinaturaQRCODE = Texto(Leitor, "assinaturaQRCODE");
+        ide.numeroCaixa = Inteiro(Leitor, "numeroCaixa");
+    }
+
+    if (!Leitor.rExtrai(1, "emit").empty()) {
+        pcnCFeCanc::TEmit& emit = CFeCanc.Emit;
+        emit.CNPJ = Leitor.rCampoCNPJCPF();
+        emit.xNome = Texto(Leitor, "xNome");
+        emit.xFant = Texto(Leitor, "xFant");
+        emit.IE = Texto(Leitor, "IE");
+        emit.IM = Texto(Leitor, "IM");
+        if (!Leitor.rExtrai(2, "enderEmit").empty()) {
+            pcnCFeCanc::TenderEmit& e = emit.EnderEmit;
+            e.xLgr = Texto(Leitor, "xLgr");
+            e.nro = Texto(Leitor, "nro");
+            e.xCpl = Texto(Leitor, "xCpl");
+            e.xBairro = Texto(Leitor, "xBairro");
+            e.xMun = Texto(Leitor, "xMun");
+            e.CEP = Inteiro(Leitor, "CEP");
+        }
+    }
+
+    if (!Leitor.rExtrai(1, "dest").empty()) CFeCanc.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
+    if (!Leitor.rExtrai(1, "total").empty()) CFeCanc.Total.vCFe = Leitor.rCampo(tcDe2, "vCFe").ComoCurrency();
+    if (!Leitor.rExtrai(1, "infAdic").empty()) LerObsFiscoCFe(Leitor, CFeCanc.InfAdic.obsFisco);
+
+    LerAssinaturaCFe(Leitor, CFeCanc.signature);
+    return true;
+}
+
+}  // namespace pdv::pcnCFeCancR
