@@ -67,7 +67,15 @@ std::string TCFe::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) 
 void TCFe::SetXMLString(const std::string& AValue) {
     pcnCFeR::TCFeR leitor(*this);
     leitor.Leitor.Arquivo = TextoXMLParaLeitor(AValue);
-    leitor.LerXml();
+    // The reader may have cleared the model before it failed; the last
+    // document text stays the model's text.
+    const std::string anterior = FXMLOriginal;
+    try {
+        leitor.LerXml();
+    } catch (...) {
+        FXMLOriginal = anterior;
+        throw;
+    }
     FXMLOriginal = AValue;
 }
 

@@ -57,7 +57,15 @@ std::string TCFeCanc::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(fal
 void TCFeCanc::SetXMLString(const std::string& AValue) {
     pcnCFeCancR::TCFeCancR leitor(*this);
     leitor.Leitor.Arquivo = TextoXMLParaLeitor(AValue);
-    leitor.LerXml();
+    // The reader may have cleared the model before it failed; the last
+    // document text stays the model's text.
+    const std::string anterior = FXMLOriginal;
+    try {
+        leitor.LerXml();
+    } catch (...) {
+        FXMLOriginal = anterior;
+        throw;
+    }
     FXMLOriginal = AValue;
 }
 
