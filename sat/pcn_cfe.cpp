@@ -1,30 +1,10 @@
 #include "sat/pcn_cfe.h"
 
-#include "platform/arquivos.h"
 #include "platform/texto.h"
 #include "sat/pcn_cfe_r.h"
 #include "sat/pcn_cfe_w.h"
 
 namespace pdv::pcnCFe {
-
-void Tide::Clear() {
-    cUF = 0;
-    modelo = 0;
-    nserieSAT = 0;
-    numeroCaixa = 0;
-    tpAmb = TpcnTipoAmbiente::taHomologacao;
-    CNPJ.clear();
-    signAC.clear();
-    ClearSessao();
-}
-
-void Tide::ClearSessao() {
-    cNF = 0;
-    nCFe = 0;
-    LimparEmissao();
-    cDV = 0;
-    assinaturaQRCODE.clear();
-}
 
 void TCFe::Clear() {
     infCFe.Clear();
@@ -34,8 +14,7 @@ void TCFe::Clear() {
 }
 
 void TCFe::ClearSessao() {
-    FXMLOriginal.clear();
-    NomeArquivo.clear();
+    LimparDocumento();
     ide.ClearSessao();
     Dest.Clear();
     Entrega.Clear();
@@ -62,33 +41,10 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
     return texto;
 }
 
-std::string TCFe::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) : FXMLOriginal; }
-
-void TCFe::SetXMLString(const std::string& AValue) {
+void TCFe::LerXml(const std::string& texto) {
     pcnCFeR::TCFeR leitor(*this);
-    leitor.Leitor.Arquivo = TextoXMLParaLeitor(AValue);
-    // The reader may have cleared the model before it failed; the last
-    // document text stays the model's text.
-    const std::string anterior = FXMLOriginal;
-    try {
-        leitor.LerXml();
-    } catch (...) {
-        FXMLOriginal = anterior;
-        throw;
-    }
-    FXMLOriginal = AValue;
-}
-
-bool TCFe::LoadFromFile(const std::string& AFileName) {
-    SetXMLString(LerArquivoXMLCFe(AFileName));
-    NomeArquivo = AFileName;
-    return true;
-}
-
-bool TCFe::SaveToFile(const std::string& AFileName) {
-    GravarArquivo(AFileName, AsXMLString());
-    NomeArquivo = AFileName;
-    return true;
+    leitor.Leitor.Arquivo = texto;
+    leitor.LerXml();
 }
 
 }  // namespace pdv::pcnCFe

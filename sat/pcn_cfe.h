@@ -16,7 +16,8 @@
 #include "fiscal_core/pcn_signature.h"
 #include "platform/collection.h"
 #include "platform/fixed.h"
-#include "sat/cfe_comum.h"
+#include "sat/cfe_documento.h"
+#include "sat/cfe_grupos.h"
 
 namespace pdv::pcnCFe {
 
@@ -32,37 +33,17 @@ struct TInfCFe {
 };
 
 // ide: identification. dEmi/hEmi share one emission date-time.
-struct Tide : TEmissaoCFe {
-    int cUF = 0;
-    int cNF = 0;
-    int modelo = 0;
-    int nserieSAT = 0;
-    int nCFe = 0;
-    int cDV = 0;
+struct Tide : TIdeCFe {
     TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taHomologacao;
-    std::string CNPJ;    // of the commercial application's maker
-    std::string signAC;  // the application's signature (up to 344 characters)
-    std::string assinaturaQRCODE;
-    int numeroCaixa = 0;
-
-    // Everything, the terminal's part included.
-    void Clear();
-    // The per-sale part only: cNF, nCFe, the emission date-time, cDV and
-    // assinaturaQRCODE.
-    void ClearSessao();
+    // Everything, the terminal's part included (tpAmb homologation).
+    void Clear() {
+        TIdeCFe::Clear();
+        tpAmb = TpcnTipoAmbiente::taHomologacao;
+    }
     bool operator==(const Tide&) const = default;
 };
 
-struct TenderEmit {
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
-    int CEP = 0;
-    void Clear() { *this = {}; }
-    bool operator==(const TenderEmit&) const = default;
-};
+struct TenderEmit : TEnderEmitCFe {};
 
 struct TEmit {
     std::string CNPJ;
@@ -270,11 +251,7 @@ class TMPCollection : public TCollection<TMPCollectionItem> {
     bool operator==(const TMPCollection&) const = default;
 };
 
-struct TobsFiscoCollectionItem {
-    std::string xCampo;
-    std::string xTexto;
-    bool operator==(const TobsFiscoCollectionItem&) const = default;
-};
+struct TobsFiscoCollectionItem : TObsFiscoCFe {};
 using TobsFiscoCollection = TCollection<TobsFiscoCollectionItem>;
 
 struct TInfAdic {
@@ -284,7 +261,7 @@ struct TInfAdic {
     bool operator==(const TInfAdic&) const = default;
 };
 
-class TCFe {
+class TCFe : public TDocumentoXMLCFe {
   public:
     TCFe() { Clear(); }
 
@@ -307,18 +284,6 @@ class TCFe {
     // One- and two-digit address numbers written with three digits.
     bool AjustarTagNro = true;
 
-    // The file last loaded or saved.
-    std::string NomeArquivo;
-
-    // The XML bytes last produced or loaded; empty after Clear.
-    const std::string& XMLOriginal() const { return FXMLOriginal; }
-    // XMLOriginal, else the whole document generated.
-    std::string AsXMLString();
-    // Fills the model from CF-e XML bytes (sale data or an authorised CF-e);
-    // XMLOriginal becomes the bytes as given, once the reading succeeded.
-    // Reading errors (a bad date or item number) reach the caller.
-    void SetXMLString(const std::string& AValue);
-
     // Everything, the terminal's data included.
     void Clear();
     // What one sale adds: keeps infCFe, the terminal's part of ide and Emit.
@@ -327,18 +292,16 @@ class TCFe {
     // The sale data for the device (true) or the whole CF-e (false), in
     // UTF-8 with its declaration; kept as XMLOriginal. Alerts are dropped:
     // run pcnCFeW::TCFeW itself to see them.
-    std::string GerarXML(bool ApenasTagsAplicacao);
+    std::string GerarXML(bool ApenasTagsAplicacao) override;
 
-    bool LoadFromFile(const std::string& AFileName);
-    // The bytes of AsXMLString, as they are; file errors raise.
-    bool SaveToFile(const std::string& AFileName);
     // The INI form of a sale, from a file (a one-line text naming an
     // existing file) or from the text itself; appended to what the model
     // holds. False, with the model cleared, when a value cannot be stored.
     bool LoadFromIni(const std::string& IniArquivoOuString);
 
-  private:
-    std::string FXMLOriginal;
+  protected:
+    // An authorised CF-e replaces the content, sale data adds to it.
+    void LerXml(const std::string& texto) override;
 };
 
 }  // namespace pdv::pcnCFe

@@ -1,28 +1,9 @@
 #include "sat/pcn_cfe_canc.h"
 
-#include "platform/arquivos.h"
 #include "sat/pcn_cfe_canc_r.h"
 #include "sat/pcn_cfe_canc_w.h"
 
 namespace pdv::pcnCFeCanc {
-
-void Tide::Clear() {
-    cUF = 0;
-    modelo = 0;
-    nserieSAT = 0;
-    numeroCaixa = 0;
-    CNPJ.clear();
-    signAC.clear();
-    ClearSessao();
-}
-
-void Tide::ClearSessao() {
-    cNF = 0;
-    nCFe = 0;
-    LimparEmissao();
-    cDV = 0;
-    assinaturaQRCODE.clear();
-}
 
 void TCFeCanc::Clear() {
     infCFe.Clear();
@@ -32,8 +13,7 @@ void TCFeCanc::Clear() {
 }
 
 void TCFeCanc::ClearSessao() {
-    FXMLOriginal.clear();
-    NomeArquivo.clear();
+    LimparDocumento();
     ide.ClearSessao();
     Dest.Clear();
     Total.Clear();
@@ -52,33 +32,10 @@ std::string TCFeCanc::GerarXML(bool ApenasTagsAplicacao) {
     return FXMLOriginal;
 }
 
-std::string TCFeCanc::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) : FXMLOriginal; }
-
-void TCFeCanc::SetXMLString(const std::string& AValue) {
+void TCFeCanc::LerXml(const std::string& texto) {
     pcnCFeCancR::TCFeCancR leitor(*this);
-    leitor.Leitor.Arquivo = TextoXMLParaLeitor(AValue);
-    // The reader may have cleared the model before it failed; the last
-    // document text stays the model's text.
-    const std::string anterior = FXMLOriginal;
-    try {
-        leitor.LerXml();
-    } catch (...) {
-        FXMLOriginal = anterior;
-        throw;
-    }
-    FXMLOriginal = AValue;
-}
-
-bool TCFeCanc::LoadFromFile(const std::string& AFileName) {
-    SetXMLString(LerArquivoXMLCFe(AFileName));
-    NomeArquivo = AFileName;
-    return true;
-}
-
-bool TCFeCanc::SaveToFile(const std::string& AFileName) {
-    GravarArquivo(AFileName, AsXMLString());
-    NomeArquivo = AFileName;
-    return true;
+    leitor.Leitor.Arquivo = texto;
+    leitor.LerXml();
 }
 
 }  // namespace pdv::pcnCFeCanc

@@ -9,7 +9,8 @@
 #include "fiscal_core/pcn_signature.h"
 #include "platform/collection.h"
 #include "platform/fixed.h"
-#include "sat/cfe_comum.h"
+#include "sat/cfe_documento.h"
+#include "sat/cfe_grupos.h"
 
 namespace pdv::pcnCFeCanc {
 
@@ -28,33 +29,9 @@ struct TInfCFe : TEmissaoCFe {
     bool operator==(const TInfCFe&) const = default;
 };
 
-struct Tide : TEmissaoCFe {
-    int cUF = 0;
-    int cNF = 0;
-    int modelo = 0;
-    int nserieSAT = 0;
-    int nCFe = 0;
-    int cDV = 0;
-    std::string CNPJ;  // of the commercial application's maker
-    std::string signAC;
-    std::string assinaturaQRCODE;
-    int numeroCaixa = 0;
-    void Clear();
-    // cNF, nCFe, the emission date-time, cDV and assinaturaQRCODE.
-    void ClearSessao();
-    bool operator==(const Tide&) const = default;
-};
+struct Tide : TIdeCFe {};
 
-struct TenderEmit {
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
-    int CEP = 0;
-    void Clear() { *this = {}; }
-    bool operator==(const TenderEmit&) const = default;
-};
+struct TenderEmit : TEnderEmitCFe {};
 
 struct TEmit {
     std::string CNPJ;
@@ -79,11 +56,7 @@ struct TTotal {
     bool operator==(const TTotal&) const = default;
 };
 
-struct TobsFiscoCollectionItem {
-    std::string xCampo;
-    std::string xTexto;
-    bool operator==(const TobsFiscoCollectionItem&) const = default;
-};
+struct TobsFiscoCollectionItem : TObsFiscoCFe {};
 using TobsFiscoCollection = TCollection<TobsFiscoCollectionItem>;
 
 struct TInfAdic {
@@ -92,7 +65,7 @@ struct TInfAdic {
     bool operator==(const TInfAdic&) const = default;
 };
 
-class TCFeCanc {
+class TCFeCanc : public TDocumentoXMLCFe {
   public:
     TCFeCanc() { Clear(); }
 
@@ -110,28 +83,16 @@ class TCFeCanc {
     bool IdentarXML = false;
     int TamanhoIdentacao = 3;
 
-    std::string NomeArquivo;
-
-    // The XML bytes last generated or loaded; empty after Clear.
-    const std::string& XMLOriginal() const { return FXMLOriginal; }
-    // XMLOriginal, else the whole document generated.
-    std::string AsXMLString();
-    // Replaces the content by the document read; XMLOriginal becomes the
-    // bytes as given once the reading succeeded.
-    void SetXMLString(const std::string& AValue);
-
     void Clear();
     void ClearSessao();
 
     // The cancellation data for the device (true) or the whole document
-    // (false), with its declaration; kept as XMLOriginal. Alerts are dropped.
-    std::string GerarXML(bool ApenasTagsAplicacao);
+    // (false), declaration first; kept as XMLOriginal. Alerts are dropped.
+    std::string GerarXML(bool ApenasTagsAplicacao) override;
 
-    bool LoadFromFile(const std::string& AFileName);
-    bool SaveToFile(const std::string& AFileName);
-
-  private:
-    std::string FXMLOriginal;
+  protected:
+    // Replaces the content by the document read.
+    void LerXml(const std::string& texto) override;
 };
 
 }  // namespace pdv::pcnCFeCanc

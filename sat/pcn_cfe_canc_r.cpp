@@ -9,7 +9,6 @@ namespace {
 using enum TpcnTipoCampo;
 
 std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
-int Inteiro(TLeitor& l, const char* tag) { return LerInteiroCFe(l, tag); }
 
 }  // namespace
 
@@ -25,21 +24,7 @@ bool TCFeCancR::LerXml() {
         inf.SethEmi(Leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
     }
 
-    if (!Leitor.rExtrai(1, "ide").empty()) {
-        pcnCFeCanc::Tide& ide = CFeCanc.ide;
-        ide.cUF = Inteiro(Leitor, "cUF");
-        ide.cNF = Inteiro(Leitor, "cNF");
-        ide.modelo = Inteiro(Leitor, "mod");
-        ide.nserieSAT = Inteiro(Leitor, "nserieSAT");
-        ide.nCFe = Inteiro(Leitor, "nCFe");
-        ide.SetdEmi(Leitor.rCampo(tcDatCFe, "dEmi").ComoDataHora());
-        ide.SethEmi(Leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
-        ide.cDV = Inteiro(Leitor, "cDV");
-        ide.CNPJ = Texto(Leitor, "CNPJ");
-        ide.signAC = Texto(Leitor, "signAC");
-        ide.assinaturaQRCODE = Texto(Leitor, "assinaturaQRCODE");
-        ide.numeroCaixa = Inteiro(Leitor, "numeroCaixa");
-    }
+    if (!Leitor.rExtrai(1, "ide").empty()) LerIdeCFe(Leitor, CFeCanc.ide);
 
     if (!Leitor.rExtrai(1, "emit").empty()) {
         pcnCFeCanc::TEmit& emit = CFeCanc.Emit;
@@ -48,15 +33,7 @@ bool TCFeCancR::LerXml() {
         emit.xFant = Texto(Leitor, "xFant");
         emit.IE = Texto(Leitor, "IE");
         emit.IM = Texto(Leitor, "IM");
-        if (!Leitor.rExtrai(2, "enderEmit").empty()) {
-            pcnCFeCanc::TenderEmit& e = emit.EnderEmit;
-            e.xLgr = Texto(Leitor, "xLgr");
-            e.nro = Texto(Leitor, "nro");
-            e.xCpl = Texto(Leitor, "xCpl");
-            e.xBairro = Texto(Leitor, "xBairro");
-            e.xMun = Texto(Leitor, "xMun");
-            e.CEP = Inteiro(Leitor, "CEP");
-        }
+        LerEnderEmitCFe(Leitor, emit.EnderEmit);
     }
 
     if (!Leitor.rExtrai(1, "dest").empty()) CFeCanc.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();

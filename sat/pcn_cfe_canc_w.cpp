@@ -4,6 +4,7 @@
 #include "fiscal_core/texto_xml.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
+#include "sat/cfe_documento.h"
 
 namespace pdv::pcnCFeCancW {
 
@@ -11,11 +12,11 @@ namespace {
 
 using enum TpcnTipoCampo;
 
-constexpr const char* kIgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
-
 }  // namespace
 
-TCFeCancW::TCFeCancW(pcnCFeCanc::TCFeCanc& cfeCanc) : CFeCanc(cfeCanc) { Gerador.IgnorarTagNivel = kIgnorarTagNivel; }
+TCFeCancW::TCFeCancW(pcnCFeCanc::TCFeCanc& cfeCanc) : CFeCanc(cfeCanc) {
+    Gerador.IgnorarTagNivel = kIgnorarTagNivelCFe;
+}
 
 std::string TCFeCancW::ObterNomeArquivo() const { return ExtrairDigitos(CFeCanc.infCFe.ID) + "-can-cfe.xml"; }
 
@@ -76,10 +77,12 @@ void TCFeCancW::GerarIde() {
         const std::string descUF = "Código do UF (Unidade da Federação)";
         Gerador.wCampo(tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, descUF);
         if (!UFCodigoValido(ide.cUF)) Gerador.wAlerta("B02", "cUF", descUF, "Conteúdo inválido");
-        Gerador.wCampo(tcStr, "B03", "cNF", 6, 6, 1, InteiroComZeros(ide.cNF, 6), "Número da Nota Fiscal Eletrônica");
+        Gerador.wCampo(tcStr, "B03", "cNF", 6, 6, 1, InteiroComZeros(ide.cNF, 6),
+                       "Número da Nota Fiscal Eletrônica");
         Gerador.wCampo(tcInt, "B04", "mod", 2, 2, 1, ide.modelo, "Modelo");
         Gerador.wCampo(tcInt, "B05", "nserieSAT", 9, 9, 1, ide.nserieSAT, "Série do Documento Fiscal");
-        Gerador.wCampo(tcStr, "B06", "nCFe", 6, 6, 1, InteiroComZeros(ide.nCFe, 6), "Número do Cupom Fiscal Eletronico");
+        Gerador.wCampo(tcStr, "B06", "nCFe", 6, 6, 1, InteiroComZeros(ide.nCFe, 6),
+                       "Número do Cupom Fiscal Eletronico");
         Gerador.wCampo(tcDatCFe, "B07", "dEmi", 10, 10, 1, ide.dEmi(), "Data de emissão");
         Gerador.wCampo(tcHorCFe, "B08", "hEmi", 8, 8, 0, ide.hEmi(), "Hora de emissão");
         Gerador.wCampo(tcInt, "B09", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
@@ -101,16 +104,7 @@ void TCFeCancW::GerarEmit() {
         Gerador.wCampoCNPJCPF("C02", "C02", emit.CNPJ, true, true);
         Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 1, emit.xNome, "Razão Social ou Nome");
         Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Razão Social ou Nome");
-        const pcnCFeCanc::TenderEmit& e = emit.EnderEmit;
-        Gerador.wGrupo("enderEmit", "C05");
-        Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 1, CompletarCodigoNumerico(Opcoes.AjustarTagNro, e.nro),
-                       "Número");
-        Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
-        Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 1, e.xBairro, "Bairro");
-        Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 1, e.xMun, "Nome do Município");
-        Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 1, e.CEP, "CEP");
-        Gerador.wGrupo("/enderEmit");
+        GerarEnderEmitCFe(Gerador, emit.EnderEmit, Opcoes.AjustarTagNro, 1);
         Gerador.wCampo(tcStr, "C12", "IE", 12, 12, 1, ExtrairDigitos(emit.IE), "Inscrição Estadual");
         Gerador.wCampo(tcStr, "C13", "IM", 1, 15, 0, emit.IM, "Inscrição Municipal");
     }

@@ -10,17 +10,8 @@
 
 namespace pdv::pcnCFeCancW {
 
-// The writer's options; only AjustarTagNro and GerarTagAssinatura act here.
-struct TGeradorOpcoes {
-    bool AjustarTagNro = true;
-    bool GerarTagIPIparaNaoTributado = true;
-    bool GerarTXTSimultaneamente = false;
-    bool NormatizarMunicipios = false;
-    TpcnTagAssinatura GerarTagAssinatura = TpcnTagAssinatura::taSomenteSeAssinada;
-    std::string PathArquivoMunicipios;
-    bool ValidarInscricoes = false;
-    bool ValidarListaServicos = false;
-};
+// The writer's own options (the primitives' are in Gerador.Opcoes).
+struct TGeradorOpcoes : TOpcoesEscritorCFe {};
 
 class TCFeCancW {
   public:

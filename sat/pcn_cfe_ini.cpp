@@ -26,13 +26,15 @@ class TLeituraIni {
     std::string Texto(const std::string& secao, std::initializer_list<const char*> chaves,
                       const std::string& padrao = "") {
         std::string valor = padrao;
-        for (auto it = std::rbegin(chaves); it != std::rend(chaves); ++it) valor = FIni.ReadString(secao, *it, valor);
+        for (auto it = std::rbegin(chaves); it != std::rend(chaves); ++it)
+            valor = FIni.ReadString(secao, *it, valor);
         return valor;
     }
 
     int Inteiro(const std::string& secao, std::initializer_list<const char*> chaves, int padrao) {
         int valor = padrao;
-        for (auto it = std::rbegin(chaves); it != std::rend(chaves); ++it) valor = FIni.ReadInteger(secao, *it, valor);
+        for (auto it = std::rbegin(chaves); it != std::rend(chaves); ++it)
+            valor = FIni.ReadInteger(secao, *it, valor);
         return valor;
     }
 
@@ -84,7 +86,8 @@ bool TCFe::LoadFromIni(const std::string& IniArquivoOuString) {
         // when it is not given.
         const std::string secId = "Identificacao";
         int cUFPadrao = ide.cUF;
-        if (arquivo.ValueExists("Emitente", "UF")) cUFPadrao = UFSiglaParaCodigo(ini.Texto("Emitente", {"UF"}));
+        if (arquivo.ValueExists("Emitente", "UF"))
+            cUFPadrao = UFSiglaParaCodigo(ini.Texto("Emitente", {"UF"}));
         ide.cUF = ini.Inteiro(secId, {"cUF"}, cUFPadrao);
         ide.cNF = ini.Inteiro(secId, {"Codigo", "cNF"}, ide.cNF);
         ide.modelo = ini.Inteiro(secId, {"Modelo", "mod"}, ide.modelo);
@@ -111,7 +114,8 @@ bool TCFe::LoadFromIni(const std::string& IniArquivoOuString) {
         Emit.xFant = ini.Texto(secEmit, {"Fantasia", "xFant"}, Emit.xFant);
         Emit.IE = ini.Texto(secEmit, {"IE"}, Emit.IE);
         Emit.IM = ini.Texto(secEmit, {"IM"}, Emit.IM);
-        Emit.cRegTrib = TextoParaRegTrib(ok, ini.Texto(secEmit, {"cRegTrib"}, RegTribParaTexto(Emit.cRegTrib)));
+        Emit.cRegTrib =
+            TextoParaRegTrib(ok, ini.Texto(secEmit, {"cRegTrib"}, RegTribParaTexto(Emit.cRegTrib)));
         Emit.cRegTribISSQN = TextoParaRegTribISSQN(
             ok, ini.Texto(secEmit, {"cRegTribISSQN"}, RegTribISSQNParaTexto(Emit.cRegTribISSQN)));
         Emit.indRatISSQN = TextoParaIndRatISSQN(

@@ -38,24 +38,13 @@ bool TCFeR::LerXml() {
         inf.ID = IdentificadorSemPrefixoCFe(Leitor.rAtributo("Id").ComoTexto());
         inf.versao = AtributoDecimal(Leitor, "versao", inf.versao);
         inf.versaoDadosEnt = AtributoDecimal(Leitor, "versaoDadosEnt", inf.versaoDadosEnt);
-        if (auto sb = TextoParaInteiro(Leitor.rAtributo("versaoSB").ComoTexto())) inf.versaoSB = static_cast<int>(*sb);
+        if (auto sb = TextoParaInteiro(Leitor.rAtributo("versaoSB").ComoTexto()))
+            inf.versaoSB = static_cast<int>(*sb);
     }
 
     if (!Leitor.rExtrai(1, "ide").empty()) {
-        pcnCFe::Tide& ide = CFe.ide;
-        ide.cUF = Inteiro(Leitor, "cUF");
-        ide.cNF = Inteiro(Leitor, "cNF");
-        ide.modelo = Inteiro(Leitor, "mod");
-        ide.nserieSAT = Inteiro(Leitor, "nserieSAT");
-        ide.nCFe = Inteiro(Leitor, "nCFe");
-        ide.SetdEmi(Leitor.rCampo(tcDatCFe, "dEmi").ComoDataHora());
-        ide.SethEmi(Leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
-        ide.cDV = Inteiro(Leitor, "cDV");
-        ide.tpAmb = TextoParaTipoAmbiente(ok, Texto(Leitor, "tpAmb"));
-        ide.CNPJ = Leitor.rCampo(tcEsp, "CNPJ").ComoTexto();
-        ide.signAC = Texto(Leitor, "signAC");
-        ide.assinaturaQRCODE = Texto(Leitor, "assinaturaQRCODE");
-        ide.numeroCaixa = Inteiro(Leitor, "numeroCaixa");
+        LerIdeCFe(Leitor, CFe.ide);
+        CFe.ide.tpAmb = TextoParaTipoAmbiente(ok, Texto(Leitor, "tpAmb"));
     }
 
     if (!Leitor.rExtrai(1, "emit").empty()) {
@@ -75,15 +64,7 @@ bool TCFeR::LerXml() {
             emit.cRegTribISSQN = TextoParaRegTribISSQN(ok, c);
         if (std::string c = Texto(Leitor, "indRatISSQN"); !c.empty())
             emit.indRatISSQN = TextoParaIndRatISSQN(ok, c);
-        if (!Leitor.rExtrai(2, "enderEmit").empty()) {
-            pcnCFe::TenderEmit& e = emit.EnderEmit;
-            e.xLgr = Texto(Leitor, "xLgr");
-            e.nro = Texto(Leitor, "nro");
-            e.xCpl = Texto(Leitor, "xCpl");
-            e.xBairro = Texto(Leitor, "xBairro");
-            e.xMun = Texto(Leitor, "xMun");
-            e.CEP = Inteiro(Leitor, "CEP");
-        }
+        LerEnderEmitCFe(Leitor, emit.EnderEmit);
     }
 
     if (!Leitor.rExtrai(1, "dest").empty()) {
@@ -108,7 +89,8 @@ bool TCFeR::LerXml() {
     const std::size_t fim = documento.find("<total");
     if (inicio != std::string::npos && fim != std::string::npos && fim > inicio) {
         std::string trecho = documento.substr(inicio, fim - inicio);
-        for (std::size_t p = trecho.find("<det nItem="); p != std::string::npos; p = trecho.find("<det nItem=")) {
+        for (std::size_t p = trecho.find("<det nItem="); p != std::string::npos;
+             p = trecho.find("<det nItem=")) {
             const std::size_t fimItem = trecho.find("</det>", p);
             const std::string item =
                 fimItem == std::string::npos ? trecho.substr(p) : trecho.substr(p, fimItem + 6 - p);
@@ -174,7 +156,8 @@ void TCFeR::LerItem(const std::string& textoItem) {
     std::string numero;
     if (const std::size_t p = textoItem.find(marca); p != std::string::npos) {
         const std::size_t q = textoItem.find(FAspas, p + marca.size());
-        numero = textoItem.substr(p + marca.size(), q == std::string::npos ? std::string::npos : q - p - marca.size());
+        numero = textoItem.substr(p + marca.size(),
+                                  q == std::string::npos ? std::string::npos : q - p - marca.size());
     }
     const std::optional<long long> nItem = TextoParaInteiro(numero);
     if (!nItem) throw EConvertError("'" + numero + "' não é um número de item válido");

@@ -11,7 +11,6 @@ namespace {
 
 using enum TpcnTipoCampo;
 
-constexpr const char* kIgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
 constexpr const char* kInvalido = "Conteúdo inválido";
 constexpr const char* kMaximoOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
@@ -26,10 +25,10 @@ int NumeroCST(const std::string& codigo) { return codigo.empty() ? 0 : std::stoi
 // What tells the PIS and COFINS groups apart: identifiers, tags, labels
 // and the few sizes that differ between them.
 struct TContribuicao {
-    char letra;           // 'Q' for PIS, 'S' for COFINS
-    const char* grupo;    // "PIS"
-    const char* aliquota; // "pPIS"
-    const char* valor;    // "vPIS"
+    char letra;            // 'Q' for PIS, 'S' for COFINS
+    const char* grupo;     // "PIS"
+    const char* aliquota;  // "pPIS"
+    const char* valor;     // "vPIS"
     const char* descAliquota;
     const char* descValor;
     int minValorAliq;  // vPIS/vCOFINS in the rate sub-group
@@ -37,11 +36,24 @@ struct TContribuicao {
     const char* conflito;
 };
 
-constexpr TContribuicao kPIS{'Q', "PIS", "pPIS", "vPIS", "Alíquota do PIS (em percentual)", "Valor do PIS", 1, 1,
+constexpr TContribuicao kPIS{'Q',
+                             "PIS",
+                             "pPIS",
+                             "vPIS",
+                             "Alíquota do PIS (em percentual)",
+                             "Valor do PIS",
+                             1,
+                             1,
                              "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG "
                              "<qBCProd> e <vAliqProd>"};
-constexpr TContribuicao kCOFINS{'S', "COFINS", "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)",
-                                "Valor do COFINS", 3, 5,
+constexpr TContribuicao kCOFINS{'S',
+                                "COFINS",
+                                "pCOFINS",
+                                "vCOFINS",
+                                "Alíquota da COFINS (em percentual)",
+                                "Valor do COFINS",
+                                3,
+                                5,
                                 "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG "
                                 "<qBCProd> e <vAliqProd>"};
 
@@ -121,15 +133,16 @@ struct TContribuicaoST {
     int ocorrenciasValor;
 };
 
-constexpr TContribuicaoST kPISST{'R', "PISST", "pPIS", "vPIS", "Alíquota do PIS (em percentual)", "Valor do PIS",
-                                 5, 3, 1};
-constexpr TContribuicaoST kCOFINSST{'T',  "COFINSST", "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)",
-                                    "Valor do COFINS", 4, 1, 0};
+constexpr TContribuicaoST kPISST{
+    'R', "PISST", "pPIS", "vPIS", "Alíquota do PIS (em percentual)", "Valor do PIS", 5, 3, 1};
+constexpr TContribuicaoST kCOFINSST{
+    'T', "COFINSST", "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)", "Valor do COFINS", 4, 1, 0};
 
 void GerarContribuicaoST(TGerador& g, bool completo, const TContribuicaoST& c, const Currency& vBC,
                          const Currency& aliquota, const Currency& qBCProd, const Currency& vAliqProd,
                          const Currency& valor) {
-    if (!Positivo(vBC) && !Positivo(aliquota) && !Positivo(qBCProd) && !Positivo(vAliqProd) && !Positivo(valor))
+    if (!Positivo(vBC) && !Positivo(aliquota) && !Positivo(qBCProd) && !Positivo(vAliqProd) &&
+        !Positivo(valor))
         return;
     auto id = [&](int n) { return std::string(1, c.letra) + "0" + std::to_string(n); };
     g.wGrupo(c.grupo, id(1));
@@ -138,7 +151,8 @@ void GerarContribuicaoST(TGerador& g, bool completo, const TContribuicaoST& c, c
         g.wCampo(tcDe4, id(3), c.aliquota, 5, 5, 0, aliquota, c.descAliquota);
     } else {
         g.wCampo(tcDe4, id(4), "qBCProd", c.minQuantidade, 16, 0, qBCProd, "BC da CIDE");
-        g.wCampo(tcDe4, id(5), "vAliqProd", c.minQuantidade, 15, 0, vAliqProd, "Valor da alíquota (em reais)");
+        g.wCampo(tcDe4, id(5), "vAliqProd", c.minQuantidade, 15, 0, vAliqProd,
+                 "Valor da alíquota (em reais)");
     }
     if (completo) g.wCampo(tcDe2, id(6), c.valor, c.minValor, 15, c.ocorrenciasValor, valor, c.descValor);
     g.wGrupo(std::string("/") + c.grupo);
@@ -146,7 +160,7 @@ void GerarContribuicaoST(TGerador& g, bool completo, const TContribuicaoST& c, c
 
 }  // namespace
 
-TCFeW::TCFeW(pcnCFe::TCFe& cfe) : CFe(cfe) { Gerador.IgnorarTagNivel = kIgnorarTagNivel; }
+TCFeW::TCFeW(pcnCFe::TCFe& cfe) : CFe(cfe) { Gerador.IgnorarTagNivel = kIgnorarTagNivelCFe; }
 
 std::string TCFeW::ObterNomeArquivo() const { return ExtrairDigitos(CFe.infCFe.ID) + "-cfe.xml"; }
 
@@ -176,7 +190,8 @@ void TCFeW::GerarInfCFe() {
     if (Completo()) abertura += " versao=\"" + TextoVersao(inf.versao) + "\"";
     abertura += " versaoDadosEnt=\"" + TextoVersao(inf.versaoDadosEnt) + "\"";
     if (Completo())
-        abertura += " versaoSB=\"" + InteiroComZeros(inf.versaoSB, 6) + "\" Id=\"" + EscaparXML(inf.ID) + "\"";
+        abertura +=
+            " versaoSB=\"" + InteiroComZeros(inf.versaoSB, 6) + "\" Id=\"" + EscaparXML(inf.ID) + "\"";
     Gerador.wGrupo(abertura, "A01");
 
     GerarIde();
@@ -228,7 +243,7 @@ void TCFeW::GerarEmit() {
     if (Completo()) {
         Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 0, emit.xNome, "Razão Social ou Nome");
         Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome de Fantasia");
-        GerarEmitEnderEmit();
+        GerarEnderEmitCFe(Gerador, emit.EnderEmit, Opcoes.AjustarTagNro, 0);
     }
     // The size checks see a registration shorter than 12 characters padded
     // with blanks to 12; the field's cleaning trims them off the XML.
@@ -249,18 +264,6 @@ void TCFeW::GerarEmit() {
     Gerador.wGrupo("/emit");
 }
 
-void TCFeW::GerarEmitEnderEmit() {
-    const pcnCFe::TenderEmit& e = CFe.Emit.EnderEmit;
-    Gerador.wGrupo("enderEmit", "C05");
-    Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 0, e.xLgr, "Logradouro");
-    Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 0, CompletarCodigoNumerico(Opcoes.AjustarTagNro, e.nro), "Número");
-    Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
-    Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 0, e.xBairro, "Bairro");
-    Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 0, e.xMun, "Nome do Município");
-    Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 0, e.CEP, "CEP");
-    Gerador.wGrupo("/enderEmit");
-}
-
 void TCFeW::GerarDest() {
     Gerador.wGrupo("dest", "E01");
     Gerador.wCampoCNPJCPF("E02", "E03", CFe.Dest.CNPJCPF, false, true);
@@ -272,7 +275,8 @@ void TCFeW::GerarEntrega() {
     const pcnCFe::TEntrega& e = CFe.Entrega;
     Gerador.wGrupo("entrega", "G01");
     Gerador.wCampo(tcStr, "G02", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
-    Gerador.wCampo(tcStr, "G03", "nro", 1, 60, 1, CompletarCodigoNumerico(Opcoes.AjustarTagNro, e.nro), "Número");
+    Gerador.wCampo(tcStr, "G03", "nro", 1, 60, 1, CompletarCodigoNumerico(Opcoes.AjustarTagNro, e.nro),
+                   "Número");
     Gerador.wCampo(tcStr, "G04", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
     Gerador.wCampo(tcStr, "G05", "xBairro", 1, 60, 1, e.xBairro, "Bairro");
     Gerador.wCampo(tcStr, "G06", "xMun", 2, 60, 1, e.xMun, "Nome do Município");
@@ -286,7 +290,8 @@ void TCFeW::GerarDet() {
         Gerador.wGrupo("det nItem=\"" + std::to_string(item.nItem) + "\"", "H01");
         GerarDetProd(item);
         GerarDetImposto(item);
-        Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd, "Informações adicionais do Produto");
+        Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd,
+                       "Informações adicionais do Produto");
         Gerador.wGrupo("/det");
     }
     if (CFe.Det.Count() > 500)
@@ -303,14 +308,16 @@ void TCFeW::GerarDetProd(pcnCFe::TDetCollectionItem& item) {
     Gerador.wCampo(tcStr, "I04", "xProd", 1, 120, 1, p.xProd, "Descrição do Produto ou Serviço");
     Gerador.wCampo(tcStr, "I05", "NCM", 2, 8, 0, p.NCM, "Código NCM");
     if (FVersaoDadosEnt >= 8)
-        Gerador.wCampo(tcStr, "I05w", "CEST", 2, 7, 0, p.CEST, "Código Identificador da Substitução Tributária");
+        Gerador.wCampo(tcStr, "I05w", "CEST", 2, 7, 0, p.CEST,
+                       "Código Identificador da Substitução Tributária");
     Gerador.wCampo(tcEsp, "I06", "CFOP", 4, 4, 1, ExtrairDigitos(p.CFOP), "CFOP");
     Gerador.wCampo(tcStr, "I07", "uCom", 1, 6, 1, p.uCom, "Unidade Comercial");
     Gerador.wCampo(tcDe4, "I08", "qCom", 5, 15, 1, p.qCom, "Quantidade Comercial");
     Gerador.wCampo(p.EhCombustivel ? tcDe3 : tcDe2, "I09", "vUnCom", 3, 15, 1, p.vUnCom,
                    "Valor Unitário de Comercialização");
     if (Completo())
-        Gerador.wCampo(tcDe2, "I10", "vProd", 3, 15, 1, p.vProd, "Valor Total Bruto dos Produtos ou Serviços");
+        Gerador.wCampo(tcDe2, "I10", "vProd", 3, 15, 1, p.vProd,
+                       "Valor Total Bruto dos Produtos ou Serviços");
     Gerador.wCampo(tcStr, "I11", "indRegra", 1, 1, 1, IndRegraParaTexto(p.indRegra));
     Gerador.wCampo(tcDe2, "I12", "vDesc", 3, 15, 0, p.vDesc, "Valor do desconto");
     Gerador.wCampo(tcDe2, "I13", "vOutro", 3, 15, 0, p.vOutro, "Outras Despesas Acessórias");
@@ -347,10 +354,12 @@ void TCFeW::GerarDetImpostoICMS(const pcnCFe::TICMS& icms) {
     using enum TpcnCSTIcms;
     using enum TpcnCSOSNIcms;
     auto orig = [&] {
-        Gerador.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigemMercadoriaParaTexto(icms.orig), "Origem da mercadoria");
+        Gerador.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigemMercadoriaParaTexto(icms.orig),
+                       "Origem da mercadoria");
     };
     auto cst = [&] {
-        Gerador.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "Código da situação tributária ");
+        Gerador.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST),
+                       "Código da situação tributária ");
     };
     auto csosn = [&] {
         Gerador.wCampo(tcStr, "N10", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(icms.CSOSN),
@@ -422,8 +431,8 @@ void TCFeW::GerarDetImpostoPISST(const pcnCFe::TPISST& st) {
 
 void TCFeW::GerarDetImpostoCOFINS(const pcnCFe::TCOFINS& cofins) {
     GerarContribuicao(Gerador, Completo(), kCOFINS,
-                      {CstCofinsParaTexto(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd,
-                       cofins.vAliqProd});
+                      {CstCofinsParaTexto(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
+                       cofins.qBCProd, cofins.vAliqProd});
 }
 
 void TCFeW::GerarDetImpostoCOFINSST(const pcnCFe::TCOFINSST& st) {
@@ -433,10 +442,12 @@ void TCFeW::GerarDetImpostoCOFINSST(const pcnCFe::TCOFINSST& st) {
 
 void TCFeW::GerarDetImpostoISSQN(const pcnCFe::TISSQN& iss) {
     // A service item without any ISSQN amount carries no tax group of its own.
-    if (!Positivo(iss.vDeducISSQN) && !Positivo(iss.vBC) && !Positivo(iss.vAliq) && !Positivo(iss.vISSQN)) return;
+    if (!Positivo(iss.vDeducISSQN) && !Positivo(iss.vBC) && !Positivo(iss.vAliq) && !Positivo(iss.vISSQN))
+        return;
     Gerador.wGrupo("ISSQN", "U01");
     Gerador.wCampo(tcDe2, "U02", "vDeducISSQN", 3, 15, 1, iss.vDeducISSQN, "Valor das deduções para ISSQN");
-    if (Completo()) Gerador.wCampo(tcDe2, "U03", "vBC", 3, 15, 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
+    if (Completo())
+        Gerador.wCampo(tcDe2, "U03", "vBC", 3, 15, 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
     Gerador.wCampo(tcDe2, "U04", "vAliq", 5, 5, 1, iss.vAliq, "Alíquota");
     if (Completo())
         Gerador.wCampo(tcDe2, "U05", "vISSQN", 3, 15, 1, iss.vISSQN,
@@ -469,7 +480,8 @@ void TCFeW::GerarTotal() {
             Positivo(i.vCOFINS) || Positivo(i.vPISST) || Positivo(i.vCOFINSST) || Positivo(i.vOutro)) {
             Gerador.wGrupo("ICMSTot", "W02");
             Gerador.wCampo(tcDe2, "W03", "vICMS", 3, 15, 1, i.vICMS, "Valor do ICMS");
-            Gerador.wCampo(tcDe2, "W04", "vProd", 3, 15, 1, i.vProd, "Valor Total Bruto dos Produtos ou Serviços");
+            Gerador.wCampo(tcDe2, "W04", "vProd", 3, 15, 1, i.vProd,
+                           "Valor Total Bruto dos Produtos ou Serviços");
             Gerador.wCampo(tcDe2, "W05", "vDesc", 3, 15, 1, i.vDesc, "Valor do desconto");
             Gerador.wCampo(tcDe2, "W06", "vPIS", 3, 15, 1, i.vPIS, "Valor do PIS");
             Gerador.wCampo(tcDe2, "W07", "vCOFINS", 3, 15, 1, i.vCOFINS, "Valor do COFINS");
@@ -495,8 +507,10 @@ void TCFeW::GerarTotal() {
     const pcnCFe::TDescAcrEntr& d = t.DescAcrEntr;
     if (Positivo(d.vDescSubtot) || Positivo(d.vAcresSubtot)) {
         Gerador.wGrupo("DescAcrEntr", "W19");
-        Gerador.wCampo(tcDe2, "W20", "vDescSubtot", 3, 15, 0, d.vDescSubtot, "Valor de Desconto sobre Subtotal");
-        Gerador.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot, "Valor de Acréscimo sobre Subtotal");
+        Gerador.wCampo(tcDe2, "W20", "vDescSubtot", 3, 15, 0, d.vDescSubtot,
+                       "Valor de Desconto sobre Subtotal");
+        Gerador.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot,
+                       "Valor de Acréscimo sobre Subtotal");
         Gerador.wGrupo("/DescAcrEntr");
     }
     Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, 1, t.vCFeLei12741,
@@ -511,9 +525,11 @@ void TCFeW::GerarPgto() {
                         std::string(kMaximoOcorrencias) + "10");
     for (const pcnCFe::TMPCollectionItem& mp : CFe.Pagto) {
         Gerador.wGrupo("MP", "WA02");
-        Gerador.wCampo(tcStr, "WA03", "cMP", 2, 2, 0, CodigoMPParaTexto(mp.cMP), "Código do Meio de Pagamento");
+        Gerador.wCampo(tcStr, "WA03", "cMP", 2, 2, 0, CodigoMPParaTexto(mp.cMP),
+                       "Código do Meio de Pagamento");
         Gerador.wCampo(tcDe2, "WA04", "vMP", 3, 15, 1, mp.vMP, "Valor do Meio de Pagamento");
-        Gerador.wCampo(tcInt, "WA05", "cAdmC", 3, 3, 0, mp.cAdmC, "Credenciadora de cartão de débito ou crédito");
+        Gerador.wCampo(tcInt, "WA05", "cAdmC", 3, 3, 0, mp.cAdmC,
+                       "Credenciadora de cartão de débito ou crédito");
         Gerador.wGrupo("/MP");
     }
     if (Completo()) Gerador.wCampo(tcDe2, "WA06", "vTroco", 3, 15, 1, CFe.Pagto.vTroco, "Valor do troco");

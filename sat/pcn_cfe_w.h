@@ -11,21 +11,8 @@
 
 namespace pdv::pcnCFeW {
 
-// The CF-e options of the writer, apart from the primitives' own in
-// Gerador.Opcoes.
-struct TGeradorOpcoes {
-    // An all-digit address number of one or two digits padded to three.
-    bool AjustarTagNro = true;
-    // Kept for the options' common shape; the CF-e has no IPI group.
-    bool GerarTagIPIparaNaoTributado = true;
-    bool GerarTXTSimultaneamente = false;
-    bool NormatizarMunicipios = false;
-    TpcnTagAssinatura GerarTagAssinatura = TpcnTagAssinatura::taSomenteSeAssinada;
-    std::string PathArquivoMunicipios;
-    bool ValidarInscricoes = false;
-    // An alert for a service-list item not in the national list.
-    bool ValidarListaServicos = false;
-};
+// The writer's own options (the primitives' are in Gerador.Opcoes).
+struct TGeradorOpcoes : TOpcoesEscritorCFe {};
 
 class TCFeW {
   public:
@@ -51,7 +38,6 @@ class TCFeW {
     void GerarInfCFe();
     void GerarIde();
     void GerarEmit();
-    void GerarEmitEnderEmit();
     void GerarDest();
     void GerarEntrega();
     void GerarDet();

@@ -194,7 +194,9 @@ void PreencherCFeCompleto(pcnCFe::TCFe& cfe) {
     of.xTexto = "Texto do fisco";
 }
 
-std::string LerDados(const std::string& nome) { return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/" + nome); }
+std::string LerDados(const std::string& nome) {
+    return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/" + nome);
+}
 
 std::string LerGabarito(const std::string& nome) {
     std::string r;

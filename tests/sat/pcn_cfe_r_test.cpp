@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cfe_fixture.h"
-#include "platform/errors.h"
 #include "fiscal_core/texto_xml.h"
+#include "platform/errors.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
@@ -189,7 +189,8 @@ TEST(CFeR, CESTIsReadFromLayout008) {
     for (const char* versao : {"0.07", "0.08"}) {
         SCOPED_TRACE(versao);
         std::string xml = test::LerDados("cfe_autorizado.xml");
-        xml = SubstituirTexto(xml, "versaoDadosEnt=\"0.07\"", std::string("versaoDadosEnt=\"") + versao + "\"");
+        xml =
+            SubstituirTexto(xml, "versaoDadosEnt=\"0.07\"", std::string("versaoDadosEnt=\"") + versao + "\"");
         xml = SubstituirTexto(xml, "<CFOP>5102</CFOP>", "<CEST>1234567</CEST><CFOP>5102</CFOP>");
         TCFe cfe;
         cfe.SetXMLString(xml);

@@ -65,31 +65,37 @@ TEST(CFeWVendaSimples, ConsumerDiscountAndMunicipalRegistrationVariants) {
          "<dest><CPF>11144477735</CPF></dest>"},
         {"CNPJ", [](TCFe& c) { c.Dest.CNPJCPF = test::kCNPJConsumidor; }, "<dest></dest>",
          "<dest><CNPJ>99888777000100</CNPJ></dest>"},
-        {"nome", [](TCFe& c) { c.Dest.xNome = "Maria"; }, "<dest></dest>", "<dest><xNome>Maria</xNome></dest>"},
-        {"desconto no subtotal", [](TCFe& c) { c.Total.DescAcrEntr.vDescSubtot = Currency::FromString("0.5"); },
-         "<total>", "<total><DescAcrEntr><vDescSubtot>0.50</vDescSubtot></DescAcrEntr>"},
+        {"nome", [](TCFe& c) { c.Dest.xNome = "Maria"; }, "<dest></dest>",
+         "<dest><xNome>Maria</xNome></dest>"},
+        {"desconto no subtotal",
+         [](TCFe& c) { c.Total.DescAcrEntr.vDescSubtot = Currency::FromString("0.5"); }, "<total>",
+         "<total><DescAcrEntr><vDescSubtot>0.50</vDescSubtot></DescAcrEntr>"},
         {"acréscimo no subtotal", [](TCFe& c) { c.Total.DescAcrEntr.vAcresSubtot = Currency(1); }, "<total>",
          "<total><DescAcrEntr><vAcresSubtot>1.00</vAcresSubtot></DescAcrEntr>"},
-        {"IM com regime", [](TCFe& c) {
+        {"IM com regime",
+         [](TCFe& c) {
              c.Emit.IM = "12345";
              c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSEstimativa;
          },
          "</IE>", "</IE><IM>12345</IM><cRegTribISSQN>2</cRegTribISSQN>"},
         {"IM sem regime", [](TCFe& c) { c.Emit.IM = "12345"; }, "</IE>", "</IE><IM>12345</IM>"},
         {"regime sem IM", [](TCFe& c) { c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI; }, "", ""},
-        {"IM em branco", [](TCFe& c) {
+        {"IM em branco",
+         [](TCFe& c) {
              c.Emit.IM = "   ";
              c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI;
          },
          "", ""},
         {"entrega", [](TCFe& c) { c.Entrega.UF = "SP"; }, "</dest>",
          "</dest><entrega><xLgr/><nro/><xBairro/><xMun/><UF>SP</UF></entrega>"},
-        {"observação do item", [](TCFe& c) {
+        {"observação do item",
+         [](TCFe& c) {
              auto& o = c.Det[0].Prod.obsFiscoDet.Add();
              o.xCampoDet = " a\"b ";
              o.xTextoDet = "x";
          },
-         "</indRegra>", "</indRegra><obsFiscoDet xCampoDet=\" a&quot;b \"><xTextoDet>x</xTextoDet></obsFiscoDet>"},
+         "</indRegra>",
+         "</indRegra><obsFiscoDet xCampoDet=\" a&quot;b \"><xTextoDet>x</xTextoDet></obsFiscoDet>"},
         {"infCpl", [](TCFe& c) { c.InfAdic.infCpl = "a  b"; }, "</pgto>",
          "</pgto><infAdic><infCpl>a  b</infCpl></infAdic>"},
         {"observação do fisco só", [](TCFe& c) { c.InfAdic.obsFisco.Add().xCampo = "x"; }, "</pgto>",
@@ -143,8 +149,8 @@ TEST(CFeWValores, UnitPriceRoundsOnItsExactDigits) {
         bool combustivel;
         const char* escrito;
     } casos[] = {
-        {"2.675", false, "2.68"},        {"1.005", false, "1.01"},     {"0.125", false, "0.13"},
-        {"2.6749999999", false, "2.67"}, {"4.1995", true, "4.200"},    {"4.19949", true, "4.199"},
+        {"2.675", false, "2.68"},           {"1.005", false, "1.01"},  {"0.125", false, "0.13"},
+        {"2.6749999999", false, "2.67"},    {"4.1995", true, "4.200"}, {"4.19949", true, "4.199"},
         {"1234567.8", false, "1234567.80"}, {"0.0001", false, "0.00"},
     };
     for (const auto& c : casos) {
@@ -153,9 +159,10 @@ TEST(CFeWValores, UnitPriceRoundsOnItsExactDigits) {
         test::PreencherVendaSimples(cfe);
         cfe.Det[0].Prod.vUnCom = TDecimal10::FromString(c.preco);
         cfe.Det[0].Prod.EhCombustivel = c.combustivel;
-        EXPECT_EQ(Trecho(Escrever(cfe, true).xml, "vUnCom"), std::string("<vUnCom>") + c.escrito + "</vUnCom>");
-        EXPECT_EQ(cfe.Det[0].Prod.indRegra, c.combustivel ? TpcnindRegra::irTruncamento
-                                                          : TpcnindRegra::irArredondamento);
+        EXPECT_EQ(Trecho(Escrever(cfe, true).xml, "vUnCom"),
+                  std::string("<vUnCom>") + c.escrito + "</vUnCom>");
+        EXPECT_EQ(cfe.Det[0].Prod.indRegra,
+                  c.combustivel ? TpcnindRegra::irTruncamento : TpcnindRegra::irArredondamento);
     }
 }
 

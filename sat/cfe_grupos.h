@@ -1,12 +1,13 @@
-// What the CF-e sale and cancellation models share: the emission date-time
-// read and written as a date and a time of day, the text and file rules of
-// their XML, and the groups both writers and readers handle alike (the
-// tax-authority observations and the signature values).
+// Groups the CF-e sale and cancellation models share (the identification,
+// the emitter's address, the emission date-time seen as a date and a time),
+// the writers' common options, and the parts of the documents both write and
+// read alike: the emitter's address, the tax-authority observations and the
+// signature values.
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/pcn_signature.h"
@@ -36,21 +37,77 @@ class TEmissaoCFe {
     TDateTime FDataHora;
 };
 
-// The declaration the CF-e documents start with.
-inline constexpr const char* kDeclaracaoXMLCFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+// ide: the identification of both documents.
+struct TIdeCFe : TEmissaoCFe {
+    int cUF = 0;
+    int cNF = 0;
+    int modelo = 0;
+    int nserieSAT = 0;
+    int nCFe = 0;
+    int cDV = 0;
+    std::string CNPJ;    // of the commercial application's maker
+    std::string signAC;  // the application's signature (up to 344 characters)
+    std::string assinaturaQRCODE;
+    int numeroCaixa = 0;
 
-// Whether the first 50 characters declare encoding="utf-8" (any letter case).
-bool DeclaraUtf8(std::string_view texto);
-// Stored or received XML bytes as the readers take them: UTF-8 by the
-// stored-text rule (UTF-8 when declared or valid, else Windows-1252), the
-// first declaration dropped.
-std::string TextoXMLParaLeitor(std::string_view bytes);
-// A stored document as its model loads it: a byte-order mark dropped (UTF-16
-// converted to UTF-8), the other bytes as they are, every line ended by CR LF.
-std::string LerArquivoXMLCFe(const std::string& arquivo);
+    // Everything, the terminal's part included.
+    void Clear();
+    // The per-sale part only: cNF, nCFe, the emission date-time, cDV and
+    // assinaturaQRCODE; the rest stays the same for every sale of a terminal.
+    void ClearSessao();
+    bool operator==(const TIdeCFe&) const = default;
+};
+
+// enderEmit: the emitter's address.
+struct TEnderEmitCFe {
+    std::string xLgr;
+    std::string nro;
+    std::string xCpl;
+    std::string xBairro;
+    std::string xMun;
+    int CEP = 0;
+    void Clear() { *this = {}; }
+    bool operator==(const TEnderEmitCFe&) const = default;
+};
+
+// obsFisco: one tax-authority observation (field name and text).
+struct TObsFiscoCFe {
+    std::string xCampo;
+    std::string xTexto;
+    bool operator==(const TObsFiscoCFe&) const = default;
+};
+
+// The options of both writers, apart from the primitives' own in
+// Gerador.Opcoes; only AjustarTagNro, GerarTagAssinatura and (in the sale
+// writer) ValidarListaServicos act.
+struct TOpcoesEscritorCFe {
+    // An all-digit address number of one or two digits padded to three.
+    bool AjustarTagNro = true;
+    bool GerarTagIPIparaNaoTributado = true;
+    bool GerarTXTSimultaneamente = false;
+    bool NormatizarMunicipios = false;
+    TpcnTagAssinatura GerarTagAssinatura = TpcnTagAssinatura::taSomenteSeAssinada;
+    std::string PathArquivoMunicipios;
+    bool ValidarInscricoes = false;
+    // An alert for a service-list item not in the national list.
+    bool ValidarListaServicos = false;
+};
+
+// The groups left out of the writers' alert path.
+inline constexpr const char* kIgnorarTagNivelCFe = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
+
 // An identifier as the readers keep it: upper-cased, every "CFE" removed
 // ("CFe3519..." gives the 44 digits).
 std::string IdentificadorSemPrefixoCFe(const std::string& id);
+
+// enderEmit (C05 to C11); `ocorrencias` of the street, number, district,
+// town and CEP (the sale writes them when filled, the cancellation always).
+void GerarEnderEmitCFe(TGerador& g, const TEnderEmitCFe& e, bool ajustarNro, int ocorrencias);
+// enderEmit inside the emit group cut at level 1, when present.
+void LerEnderEmitCFe(TLeitor& leitor, TEnderEmitCFe& e);
+// The identification fields of the ide group cut at level 1 (absent ones as
+// 0 or empty); a malformed date or time raises EConvertError.
+void LerIdeCFe(TLeitor& leitor, TIdeCFe& ide);
 
 // The tax-authority observations of infAdic. The layout identifiers move
 // from Z03/Z04/Z05 to ZA01/ZA02/ZA03 with layout 0.08 (`versao008`).
