@@ -12,6 +12,8 @@ namespace {
 // first declaration dropped.
 std::string TextoParaLeitor(std::string_view bytes) {
     std::string texto = TextoParaUtf8(bytes);
+    // A text that declares UTF-8 but is none is read in the 8-bit code page.
+    if (!Utf8Valido(texto)) texto = Win1252ParaUtf8(texto);
     const std::size_t inicio = texto.find("<?");
     if (inicio == std::string::npos) return texto;
     const std::size_t fim = texto.find("?>", inicio);
