@@ -163,7 +163,8 @@ void TCFeR::LerItem(const std::string& textoItem) {
     if (!nItem) throw EConvertError("'" + numero + "' não é um número de item válido");
 
     Leitor.Arquivo = textoItem;
-    Leitor.rExtrai(1, "det");
+    // An item cut short (no "</det>" before the totals) is read as it is.
+    if (Leitor.rExtrai(1, "det").empty()) Leitor.Nivel[1] = Leitor.Grupo = textoItem;
     bool ok = false;
     pcnCFe::TDetCollectionItem& item = CFe.Det.Add();
     item.nItem = static_cast<int>(*nItem);

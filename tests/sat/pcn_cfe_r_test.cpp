@@ -185,6 +185,36 @@ TEST(CFeR, SaleDataIsReadOverTheModel) {
     EXPECT_EQ(cfe.XMLOriginal(), dados);
 }
 
+TEST(CFeR, EmitterTextsReplaceOnlyWhenGiven) {
+    // Without nserieSAT the text is read over the model.
+    std::string xml =
+        SubstituirTexto(test::LerDados("cfe_autorizado.xml"), "<nserieSAT>900004019</nserieSAT>", "");
+    xml = SubstituirTexto(xml, "<xFant>Pão Quente</xFant>", "<xFant>  </xFant>");
+    xml = SubstituirTexto(xml, "<cRegTrib>1</cRegTrib>", "<cRegTrib></cRegTrib>");
+    TCFe cfe;
+    cfe.Emit.xFant = "Fantasia do terminal";
+    cfe.Emit.IM = "999";
+    cfe.Emit.cRegTrib = TpcnRegTrib::RTRegimeNormal;
+    cfe.SetXMLString(xml);
+    EXPECT_EQ(cfe.Emit.xFant, "Fantasia do terminal");
+    EXPECT_EQ(cfe.Emit.IM, "999");
+    EXPECT_EQ(cfe.Emit.cRegTrib, TpcnRegTrib::RTRegimeNormal);
+    EXPECT_EQ(cfe.Emit.xNome, "Padaria Pão & Açúcar");
+    EXPECT_EQ(cfe.Emit.indRatISSQN, TpcnindRatISSQN::irNao);
+}
+
+TEST(CFeR, ItemCutShortBeforeTheTotalsIsReadAsItStands) {
+    std::string xml = test::LerDados("cfe_autorizado.xml");
+    const std::size_t fim = xml.rfind("</det>");
+    xml.erase(fim, 6);
+    TCFe cfe;
+    cfe.SetXMLString(xml);
+    ASSERT_EQ(cfe.Det.Count(), 2);
+    EXPECT_EQ(cfe.Det[1].nItem, 4);
+    EXPECT_EQ(cfe.Det[1].Prod.cProd, "20");
+    EXPECT_EQ(cfe.Det[1].infAdProd, "Bomba 2");
+}
+
 TEST(CFeR, CESTIsReadFromLayout008) {
     for (const char* versao : {"0.07", "0.08"}) {
         SCOPED_TRACE(versao);

@@ -14,6 +14,17 @@ namespace {
 
 using pcnCFe::TCFe;
 
+// UTF-16LE with its byte-order mark (the characters of the fixtures are all
+// in the basic plane).
+std::string Utf16LE(const std::string& utf8) {
+    std::string r = "\xFF\xFE";
+    for (char32_t c : DecodificarUtf8(utf8)) {
+        r += static_cast<char>(c & 0xFF);
+        r += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return r;
+}
+
 TEST(CFeModelo, ClearGivesTheLayoutDefaults) {
     TCFe cfe;
     test::PreencherCFeCompleto(cfe);
@@ -183,6 +194,7 @@ TEST(CFeModelo, LoadFromFileJoinsLinesWithCrLfAndDropsAByteOrderMark) {
         {"LF", lf, crlf},
         {"marca UTF-8", "\xEF\xBB\xBF" + lf, crlf},
         {"Windows-1252", Utf8ParaWin1252(lf), Utf8ParaWin1252(crlf)},
+        {"UTF-16 com marca", Utf16LE(lf), crlf},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
