@@ -1,9 +1,11 @@
-// The system's printer queues as the device channel uses them: the list, the
-// default queue and one raw job per write. Tests hand the device a fake.
+// The system's printer queues as the device channel and the plain-text
+// printing use them: the list, the default queue, one raw job per write and
+// text jobs. Tests hand the device a fake.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdv {
@@ -23,6 +25,12 @@ public:
     // One job titled `documento` with `dados` as a single raw document.
     virtual TSpoolerResultado ImprimirRaw(const std::string& impressora, const std::string& documento,
                                           const std::string& dados) = 0;
+    // One job titled `documento` with `texto` (UTF-8) as a single text/plain
+    // document, with the job options of `opcoes` ("cpi", "lpi" ...), which
+    // the queue's text filter honours.
+    virtual TSpoolerResultado ImprimirTexto(
+        const std::string& impressora, const std::string& documento, const std::string& texto,
+        const std::vector<std::pair<std::string, std::string>>& opcoes) = 0;
 };
 
 // The CUPS destinations of the server the client library is pointed at

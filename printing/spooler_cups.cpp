@@ -29,9 +29,27 @@ public:
 
     TSpoolerResultado ImprimirRaw(const std::string& impressora, const std::string& documento,
                                   const std::string& dados) override {
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, impressora.c_str(), documento.c_str(), 0, nullptr);
+        return Imprimir(impressora, documento, dados, CUPS_FORMAT_RAW, {});
+    }
+
+    TSpoolerResultado ImprimirTexto(const std::string& impressora, const std::string& documento,
+                                    const std::string& texto,
+                                    const std::vector<std::pair<std::string, std::string>>& opcoes) override {
+        return Imprimir(impressora, documento, texto, CUPS_FORMAT_TEXT, opcoes);
+    }
+
+private:
+    static TSpoolerResultado Imprimir(const std::string& impressora, const std::string& documento,
+                                      const std::string& dados, const char* formato,
+                                      const std::vector<std::pair<std::string, std::string>>& opcoes) {
+        cups_option_t* opts = nullptr;
+        int nOpts = 0;
+        for (const auto& [nome, valor] : opcoes)
+            nOpts = cupsAddOption(nome.c_str(), valor.c_str(), nOpts, &opts);
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, impressora.c_str(), documento.c_str(), nOpts, opts);
+        cupsFreeOptions(nOpts, opts);
         if (job == 0) return Erro();
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, impressora.c_str(), job, documento.c_str(), CUPS_FORMAT_RAW, 1) !=
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, impressora.c_str(), job, documento.c_str(), formato, 1) !=
             HTTP_STATUS_CONTINUE)
             return Cancelar(impressora, job);
         if (!dados.empty() &&
@@ -44,7 +62,6 @@ public:
         return {};
     }
 
-private:
     static TSpoolerResultado Erro() {
         TSpoolerResultado r;
         r.Status = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? TSpoolerResultado::ImpressoraInexistente

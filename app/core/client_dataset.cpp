@@ -2,6 +2,8 @@
 
 #include <mysqld_error.h>
 
+#include <optional>
+
 #include "app/core/proximo_id.h"
 #include "platform/segredo.h"
 #include "platform/texto.h"
@@ -383,43 +385,22 @@ void TClientDataSet::NotificarDetalhes() {
 // are retried a few times; a duplicate of a typed key is the user's to mend.
 void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
     TConexao& c = *provider_->Connection;
-    constexpr int kRetentativas = 12;
-    for (int tentativa = 0;; ++tentativa) {
-        TGravacao g{c, {}, {}, false};
-        // Inside a transaction of the caller, the apply joins it: the caller
-        // commits, or rolls back on the error that reaches it.
-        const bool propria = !c.InTransaction();
-        try {
-            if (propria) c.StartTransaction();
-            gravar(g);
-            if (propria) c.Commit();
-            Efetivar(g);
-            return;
-        } catch (const EDatabaseError& e) {
-            if (propria) {
-                try {
-                    c.Rollback();
-                } catch (const std::exception&) {
-                }
-                const bool repetir = (e.ErrorCode() == ER_LOCK_DEADLOCK ||
-                                      (e.ErrorCode() == ER_DUP_ENTRY && g.DuplicidadeNaChaveGerada));
-                if (repetir && tentativa < kRetentativas) {
-                    PausaAleatoriaRetentativa(tentativa);
-                    continue;
-                }
-            }
-            if (OnReconcileError) OnReconcileError(*this, e);
-            throw;
-        } catch (...) {
-            if (propria) {
-                try {
-                    c.Rollback();
-                } catch (const std::exception&) {
-                }
-            }
-            throw;
-        }
+    std::optional<TGravacao> g;
+    try {
+        ExecutarComRetentativas(
+            c,
+            [&] {
+                g.emplace(TGravacao{c, {}, {}, false});
+                gravar(*g);
+            },
+            [&](const EDatabaseError& e) {
+                return e.ErrorCode() == ER_DUP_ENTRY && g->DuplicidadeNaChaveGerada;
+            });
+    } catch (const EDatabaseError& e) {
+        if (OnReconcileError) OnReconcileError(*this, e);
+        throw;
     }
+    Efetivar(*g);
 }
 
 void TClientDataSet::AplicarPost(TLinha* existente, TLinha& novo) {

@@ -325,6 +325,39 @@ void PausaAleatoriaRetentativa(int tentativa) {
     Dormir(20 + static_cast<int64_t>(AleatorioSeguro(static_cast<uint64_t>(teto))));
 }
 
+void ExecutarComRetentativas(TConexao& conexao, const std::function<void()>& trabalho,
+                             const std::function<bool(const EDatabaseError&)>& repetir) {
+    if (conexao.InTransaction()) {
+        trabalho();
+        return;
+    }
+    auto desfazer = [&conexao] {
+        try {
+            conexao.Rollback();
+        } catch (const std::exception&) {
+        }
+    };
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            conexao.StartTransaction();
+            trabalho();
+            conexao.Commit();
+            return;
+        } catch (const EDatabaseError& e) {
+            desfazer();
+            const bool outraVez = e.ErrorCode() == ER_LOCK_DEADLOCK || (repetir && repetir(e));
+            if (outraVez && tentativa < kRetentativasTransacao) {
+                PausaAleatoriaRetentativa(tentativa);
+                continue;
+            }
+            throw;
+        } catch (...) {
+            desfazer();
+            throw;
+        }
+    }
+}
+
 struct TConexao::TComando {
     MYSQL_STMT* stmt = nullptr;
     std::vector<std::string> nomes;

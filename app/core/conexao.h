@@ -67,6 +67,17 @@ void PrepararThreadMySQL();
 // retry, so that clients that collided do not collide again.
 void PausaAleatoriaRetentativa(int tentativa);
 
+// Runs `trabalho` in a transaction of its own and commits it. A deadlock, or
+// an error that `repetir` accepts (a generated id another link took at the
+// same moment), rolls it back and runs it again after PausaAleatoriaRetentativa,
+// at most kRetentativasTransacao times; any other failure rolls back and goes
+// on to the caller. Inside a transaction of the caller, `trabalho` joins it
+// and runs once: the caller commits or rolls back.
+constexpr int kRetentativasTransacao = 12;
+class TConexao;
+void ExecutarComRetentativas(TConexao& conexao, const std::function<void()>& trabalho,
+                             const std::function<bool(const EDatabaseError&)>& repetir = {});
+
 class TConexao {
   public:
     TConexao();

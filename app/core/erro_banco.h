@@ -22,4 +22,12 @@ class EDatabaseError : public std::runtime_error {
     std::string sqlState_;
 };
 
+// A failed save under the operation's own text ("Ocorreu o seguinte erro ao
+// gravar ...:"), the cause on the next line, keeping the server's error number.
+inline EDatabaseError ErroAoGravar(const std::string& prefixo, const std::exception& causa) {
+    const auto* banco = dynamic_cast<const EDatabaseError*>(&causa);
+    return EDatabaseError(prefixo + "\r\n" + causa.what(), banco ? banco->ErrorCode() : 0,
+                          banco ? banco->SQLState() : std::string());
+}
+
 }  // namespace pdv

@@ -1,5 +1,7 @@
 #include "app/core/proximo_id.h"
 
+#include <mysqld_error.h>
+
 namespace pdv {
 
 bool IdentificadorSimples(std::string_view nome) {
@@ -26,6 +28,11 @@ int64_t ProximoId(TConexao& conexao, std::string_view tabela, std::string_view c
     TResultadoSQL r = conexao.Executar(sql);
     if (r.Linhas.empty() || r.Linhas[0].empty()) return 1;
     return r.Linhas[0][0].AsLargeInt();
+}
+
+bool DuplicidadeNaChavePrimaria(const EDatabaseError& erro) {
+    return erro.ErrorCode() == ER_DUP_ENTRY &&
+           std::string_view(erro.what()).find("'PRIMARY'") != std::string_view::npos;
 }
 
 }  // namespace pdv

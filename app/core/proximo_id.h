@@ -19,4 +19,8 @@ std::string CitarIdentificador(std::string_view nome);
 // reading the same maximum.
 int64_t ProximoId(TConexao& conexao, std::string_view tabela, std::string_view campo);
 
+// Whether an insert failed on a duplicate of the table's primary key (an id
+// another link took first), not of another unique key.
+bool DuplicidadeNaChavePrimaria(const EDatabaseError& erro);
+
 }  // namespace pdv

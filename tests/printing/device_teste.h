@@ -16,6 +16,8 @@ class TSpoolerFalso : public TSpooler {
 public:
     struct Job {
         std::string impressora, documento, dados;
+        bool texto = false;  // a text/plain job, else raw
+        std::vector<std::pair<std::string, std::string>> opcoes;
     };
     std::vector<std::string> lista;
     std::string padrao;
@@ -26,7 +28,13 @@ public:
     std::string ImpressoraPadrao() override { return padrao; }
     TSpoolerResultado ImprimirRaw(const std::string& impressora, const std::string& documento,
                                   const std::string& dados) override {
-        jobs.push_back({impressora, documento, dados});
+        jobs.push_back({impressora, documento, dados, false, {}});
+        return resposta;
+    }
+    TSpoolerResultado ImprimirTexto(const std::string& impressora, const std::string& documento,
+                                    const std::string& texto,
+                                    const std::vector<std::pair<std::string, std::string>>& opcoes) override {
+        jobs.push_back({impressora, documento, texto, true, opcoes});
         return resposta;
     }
 };

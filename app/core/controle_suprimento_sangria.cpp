@@ -1,0 +1,22 @@
+#include "app/core/controle_suprimento_sangria.h"
+
+#include "app/core/caixa_mov_record.h"
+#include "app/core/ss_record.h"
+
+namespace pdv {
+
+std::string TituloSuprimentoSangria(const std::string& tipo) {
+    return tipo == "+" ? "Suprimento" : "Sangria";
+}
+
+void RegistrarSuprimentoSangria(const std::string& tipo, const Currency& valor, const std::string& anotacao) {
+    TSSRecord ss;
+    if (valor > Currency())
+        ss.GerarSuprimentoSangria(CaixaMovAtual().Id_Caixa_Movimento, tipo, valor, anotacao);
+    if (tipo == "+")
+        ss.ImprimirSuprimento(valor, anotacao);
+    else
+        ss.ImprimirSangria(valor, anotacao);
+}
+
+}  // namespace pdv
