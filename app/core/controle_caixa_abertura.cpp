@@ -16,11 +16,12 @@ TControleCaixaAbertura::TControleCaixaAbertura(IMensagens& mensagens, TConfigIni
     : mensagens_(mensagens) {
     const int caixa = config.Caixa().NumeroCaixa();
     cdsCaixa.SetProvider(dtmConnection->dspCaixa);
+    cdsCaixa.Open();
+    todosCaixas_ = OpcoesDe(cdsCaixa, "ID_CAIXA", "NOME");
     cdsCaixa.OnFilterRecord = [caixa](TDataSet& ds) {
         return ds.FieldByName("ID_CAIXA").AsInteger() == caixa;
     };
     cdsCaixa.SetFiltered(true);
-    cdsCaixa.Open();
     cdsOperador.SetProvider(dtmConnection->dspOperador);
     cdsOperador.Open();
     cdsTurno.SetProvider(dtmConnection->dspTurno);
@@ -28,6 +29,16 @@ TControleCaixaAbertura::TControleCaixaAbertura(IMensagens& mensagens, TConfigIni
     if (!cdsCaixa.IsEmpty()) IdCaixa = cdsCaixa.FieldByName("ID_CAIXA").AsInteger();
     DataAbertura = Hoje();
 }
+
+std::vector<TOpcao> TControleCaixaAbertura::Caixas() const {
+    return CaixaEditavel() ? todosCaixas_ : OpcoesDe(cdsCaixa, "ID_CAIXA", "NOME");
+}
+
+std::vector<TOpcao> TControleCaixaAbertura::Operadores() const {
+    return OpcoesDe(cdsOperador, "ID_OPERADOR", "NOME");
+}
+
+std::vector<TOpcao> TControleCaixaAbertura::Turnos() const { return OpcoesDe(cdsTurno, "ID_TURNO", "NOME"); }
 
 bool TControleCaixaAbertura::Confirmar() {
     auto recusar = [this](TCampo campo, const char* texto) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "app/core/caixa_mov_record.h"
 #include "app/core/client_dataset.h"
 #include "app/core/config_ini.h"
+#include "app/core/form_basico.h"
 #include "app/core/mensagens.h"
 #include "platform/data_hora.h"
 #include "platform/fixed.h"
@@ -32,6 +34,11 @@ class TControleCaixaAbertura {
 
     // The register can be chosen only when config.ini's register is not in TB_CAIXA.
     bool CaixaEditavel() const { return cdsCaixa.IsEmpty(); }
+    // What the dialog's lists offer: the terminal's register (every register
+    // when it can be chosen), the operators and the shifts.
+    std::vector<TOpcao> Caixas() const;
+    std::vector<TOpcao> Operadores() const;
+    std::vector<TOpcao> Turnos() const;
 
     enum class TCampo { Caixa, Operador, Turno, DataAbertura };
     // Focuses the editor of a field that failed its check (set by the view).
@@ -52,6 +59,7 @@ class TControleCaixaAbertura {
 
   private:
     IMensagens& mensagens_;
+    std::vector<TOpcao> todosCaixas_;
 };
 
 }  // namespace pdv

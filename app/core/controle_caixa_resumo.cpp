@@ -75,6 +75,8 @@ TControleCaixaResumoManutencao::TControleCaixaResumoManutencao(TClientDataSet& r
                   ? caixa
                   : cdsCaixa.FieldByName("ID_CAIXA").AsInteger();
     DataInicial = DataFinal = Hoje();
+    actResumoDia.OnExecute = [this] { ResumoDia(); };
+    actResumoPeriodo.OnExecute = [this] { ResumoPeriodo(); };
 }
 
 TControleCaixaResumoManutencao::~TControleCaixaResumoManutencao() {
@@ -82,19 +84,12 @@ TControleCaixaResumoManutencao::~TControleCaixaResumoManutencao() {
     if (cdsRegistros.Active()) cdsRegistros.Close();
 }
 
-std::vector<TControleCaixaResumoManutencao::TOpcao> TControleCaixaResumoManutencao::Caixas() const {
-    std::vector<TOpcao> r;
-    for (int i = 0; i < cdsCaixa.RecordCount(); ++i)
-        r.push_back({cdsCaixa.ValorNaLinha(i, cdsCaixa.FieldByName("ID_CAIXA")).AsInteger(),
-                     cdsCaixa.ValorNaLinha(i, cdsCaixa.FieldByName("NOME")).AsString()});
-    return r;
+std::vector<TOpcao> TControleCaixaResumoManutencao::Caixas() const {
+    return OpcoesDe(cdsCaixa, "ID_CAIXA", "NOME");
 }
 
-std::vector<TControleCaixaResumoManutencao::TOpcao> TControleCaixaResumoManutencao::Operadores() const {
-    std::vector<TOpcao> r;
-    for (int i = 0; i < cdsOperador.RecordCount(); ++i)
-        r.push_back({cdsOperador.ValorNaLinha(i, cdsOperador.FieldByName("ID_OPERADOR")).AsInteger(),
-                     cdsOperador.ValorNaLinha(i, cdsOperador.FieldByName("NOME")).AsString()});
+std::vector<TOpcao> TControleCaixaResumoManutencao::Operadores() const {
+    std::vector<TOpcao> r = OpcoesDe(cdsOperador, "ID_OPERADOR", "NOME");
     r.push_back({kTodos, "[TODOS]"});
     return r;
 }

@@ -14,6 +14,7 @@
 #include "app/core/config_ini.h"
 #include "app/core/controle_manutencao.h"
 #include "app/core/dataset_provider.h"
+#include "app/core/form_basico.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
@@ -27,10 +28,6 @@ class TControleCaixaResumoManutencao : public TControleManutencao {
                                    TConfigIni& config = ConfigIni());
     ~TControleCaixaResumoManutencao() override;
 
-    struct TOpcao {
-        int Id;
-        std::string Nome;
-    };
     static constexpr int kTodos = -1;
     // The registers, and the operators followed by "[TODOS]" (id -1), which
     // exists on the screen only.
@@ -59,6 +56,9 @@ class TControleCaixaResumoManutencao : public TControleManutencao {
 
     // The list's actions never change.
     void AtualizarAcoes() override {}
+
+    TAcao actResumoDia{"actResumoDia", "Resumo Dia"};
+    TAcao actResumoPeriodo{"actResumoPeriodo", "Resumo Período"};
 
     TClientDataSet cdsCaixa{"cdsCaixa"}, cdsOperador{"cdsOperador"};
 

@@ -141,4 +141,13 @@ bool ErroChaveDuplicada(const std::exception& erro) {
     return MaiusculasAscii(erro.what()).find("KEY VIOLATION") != std::string::npos;
 }
 
+std::vector<TOpcao> OpcoesDe(const TDataSet& lista, std::string_view campoId, std::string_view campoNome) {
+    std::vector<TOpcao> r;
+    const TField& id = lista.FieldByName(campoId);
+    const TField& nome = lista.FieldByName(campoNome);
+    for (int i = 0; i < lista.RecordCount(); ++i)
+        r.push_back({lista.ValorNaLinha(i, id).AsInteger(), Trim(lista.ValorNaLinha(i, nome).AsString())});
+    return r;
+}
+
 }  // namespace pdv

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/dataset.h"
 #include "app/core/valor.h"
@@ -54,6 +55,15 @@ void VerificarCamposObrigatorios(TDataSet& dataSet, const std::function<void(TFi
 // error number (1062 stays a duplicate key).
 void TratarPostError(TDataSet& dataSet, const EDatabaseError& erro);
 void TratarReconciliarErros(TDataSet& dataSet, const EDatabaseError& erro);
+
+// A row of a list a form chooses from: the id it keeps and the name it shows.
+struct TOpcao {
+    int Id = 0;
+    std::string Nome;
+    friend bool operator==(const TOpcao&, const TOpcao&) = default;
+};
+// The visible rows of `lista` as options, in their order.
+std::vector<TOpcao> OpcoesDe(const TDataSet& lista, std::string_view campoId, std::string_view campoNome);
 
 // Whether a save failed on a duplicate key (error 1062, or a driver's text
 // with "KEY VIOLATION").

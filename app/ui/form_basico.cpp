@@ -1,10 +1,13 @@
 #include "app/ui/form_basico.h"
 
+#include <QAbstractButton>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 
 namespace pdv {
 
@@ -44,6 +47,35 @@ void TfrmBasico::PassoFechamento() {
 }
 
 void Protegido(const std::function<void()>& f) { ExecutarProtegido(f); }
+
+bool EnterMudaDeCampo(QWidget& janela, QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) ||
+        (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget* foco = janela.focusWidget();
+    if (auto* b = dynamic_cast<QAbstractButton*>(foco)) {
+        b->click();
+    } else if (!dynamic_cast<QTextEdit*>(foco) && !dynamic_cast<QPlainTextEdit*>(foco)) {
+        // The next field in the window's own tab order.
+        QWidget* w = foco ? foco->nextInFocusChain() : janela.nextInFocusChain();
+        for (; w && w != foco; w = w->nextInFocusChain())
+            if (janela.isAncestorOf(w) && w->isVisibleTo(&janela) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+    }
+    e->accept();
+    return true;
+}
+
+void PreencherCombo(QComboBox& combo, const std::vector<TOpcao>& opcoes, int id) {
+    combo.clear();
+    for (const TOpcao& o : opcoes) combo.addItem(QString::fromStdString(o.Nome), o.Id);
+    combo.setCurrentIndex(combo.findData(id));
+}
+
+int IdEscolhido(const QComboBox& combo) { return combo.currentIndex() < 0 ? 0 : combo.currentData().toInt(); }
 
 QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens) {
     auto* a = new QAction(QString::fromStdString(acao.Caption), dono);

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "app/core/acao.h"
 #include "app/core/dataset.h"
+#include "app/core/form_basico.h"
 #include "app/core/mensagens.h"
 #include "app/core/parametros.h"
 
@@ -46,5 +49,15 @@ class TfrmBasico {
 QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens = Mensagens());
 // Runs `f` as a slot: inside the action guard.
 void Protegido(const std::function<void()>& f);
+// Enter (without modifiers) moves `janela`'s focus to the next field, or
+// presses the focused button; multi-line editors keep it. True when the key
+// was taken.
+bool EnterMudaDeCampo(QWidget& janela, QKeyEvent* e);
+
+// A list to choose from: the names shown, each keeping its id; the option of
+// `id` is chosen, none when no option has it.
+void PreencherCombo(QComboBox& combo, const std::vector<TOpcao>& opcoes, int id);
+// The id of the chosen option; 0 when none is chosen.
+int IdEscolhido(const QComboBox& combo);
 
 }  // namespace pdv

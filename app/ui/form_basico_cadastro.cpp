@@ -1,9 +1,6 @@
 #include "app/ui/form_basico_cadastro.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace pdv {
@@ -97,18 +94,7 @@ void TfrmBasicoCadastro::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmBasicoCadastro::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        QWidget* foco = focusWidget();
-        if (auto* b = dynamic_cast<QAbstractButton*>(foco)) {
-            b->click();
-        } else if (!dynamic_cast<QTextEdit*>(foco) && !dynamic_cast<QPlainTextEdit*>(foco)) {
-            focusNextChild();
-        }
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!EnterMudaDeCampo(*this, e)) QDialog::keyPressEvent(e);
 }
 
 }  // namespace pdv

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/ui/caixa_resumo_manutencao.h"
+
 namespace pdv {
 
 TfrmPrincipal::TfrmPrincipal(TTipoAplicativo tipo, TConfigIni& config, IMensagens& mensagens)
@@ -111,6 +113,9 @@ void TfrmPrincipal::ConectarAcoes() {
     // The forms of the registers, lists, dialogs and the sale screen set
     // their action's OnExecute here as they are built, for example
     //   controle_.Acao("actTurno").OnExecute = [this] { AbrirManutencaoMDI<TfrmTurnoManutencao>(); };
+    controle_.Acao("actConsultarCaixaMovimento").OnExecute = [this] {
+        AbrirManutencaoMDI<TfrmCaixaResumoManutencao>();
+    };
 }
 
 std::optional<std::string> TfrmPrincipal::PedirSenha() {
