@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "fiscal_core/dfe_http_indy.h"
+#include "fiscal_core/dfe_http_open_ssl.h"
+#include "fiscal_core/dfe_http_win_http.h"
 #include "fiscal_core/dfe_open_ssl.h"
 #include "fiscal_core/dfe_send_thread.h"
 #include "fiscal_core/dfe_ssl_xml_sign_libxml2.h"
@@ -51,6 +54,13 @@ std::unique_ptr<TDFeSSLCryptClass> NovoCrypt(TSSLCryptLib lib, TDFeSSL* ssl) {
 // every other choice gets the base class.
 std::unique_ptr<TDFeSSLHttpClass> NovoHttp(TSSLHttpLib lib, TDFeSSL* ssl) {
     switch (lib) {
+        case TSSLHttpLib::httpWinINet:
+        case TSSLHttpLib::httpWinHttp:
+            return std::make_unique<TDFeHttpWinHttp>(ssl);
+        case TSSLHttpLib::httpOpenSSL:
+            return std::make_unique<TDFeHttpOpenSSL>(ssl);
+        case TSSLHttpLib::httpIndy:
+            return std::make_unique<TDFeHttpIndy>(ssl);
         default:
             return std::make_unique<TDFeSSLHttpClass>(ssl);
     }

@@ -13,6 +13,7 @@
 #include "fiscal_core/dfe_excecao.h"
 #include "fiscal_core/dfe_ssl_class.h"
 #include "platform/cert_store.h"
+#include "platform/tipo_ssl.h"
 
 namespace pdv {
 
@@ -21,7 +22,6 @@ enum class TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 enum class TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
 enum class TSSLHashOutput { outHexa, outBase64, outBinary };
-enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_SSHv2 };
 
 // Called before signing with a copy of the text; a handler that changes the
 // text signs by itself, and its text is the result.

@@ -10,7 +10,10 @@
 #       san-printable, san-octet (the other name as PrintableString, OCTET
 #       STRING), san-cpf (only the 2.16.76.1.3.1 other name), san-none (no
 #       alternative name), top-serial (a serial with its top bit set), each
-#       with .crt and .p12, and company-nokey.p12 (no private key)
+#       with .crt and .p12, and company-nokey.p12 (no private key); and two
+#       TLS servers that must fail verification: server-outro-host (for
+#       another host name) and server-ca-desconhecida (loopback, from the CA
+#       ca-desconhecida, which nothing trusts)
 #
 #   make_test_certs.sh ca --out <prefix> [--name CN]
 #       another CA (an "unknown" CA for negative tests)
@@ -187,6 +190,10 @@ case "${1:-}" in
     make_leaf --out "$dir.tmp/company" --ca "$dir.tmp/ca"
     cp "$dir.tmp/company.p12-password" "$dir.tmp/p12-password"
     make_leaf --out "$dir.tmp/server" --ca "$dir.tmp/ca" --server "IP:127.0.0.1,DNS:localhost"
+    make_leaf --out "$dir.tmp/server-outro-host" --ca "$dir.tmp/ca" --server "DNS:outro-host.invalid"
+    make_ca "$dir.tmp/ca-desconhecida" "PDV Teste AC Desconhecida"
+    make_leaf --out "$dir.tmp/server-ca-desconhecida" --ca "$dir.tmp/ca-desconhecida" \
+      --server "IP:127.0.0.1,DNS:localhost"
     pw=$(cat "$dir.tmp/p12-password")
     variant() { make_leaf --ca "$dir.tmp/ca" --key "$dir.tmp/company.key" --password "$pw" --p12 current "$@"; }
     variant --out "$dir.tmp/san-printable" --othername-type PRINTABLE
@@ -198,6 +205,6 @@ case "${1:-}" in
       -passout "pass:$pw" -out "$dir.tmp/company-nokey.p12"
     rm -rf "$dir"; mv "$dir.tmp" "$dir"
     # the CA database folder records its own path; fix it after the move
-    sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf"
+    sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf" "$dir/ca-desconhecida.db/ca.cnf"
     ;;
 esac
