@@ -25,8 +25,12 @@ int TDFeHttpIndy::HTTPResultCode() const { return Atual()->HTTPResultCode(); }
 
 void TDFeHttpIndy::ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction,
                                   const std::string& AMimeType) {
+    Configurar(Atual(), AURL, ASoapAction, AMimeType);
+}
+
+void TDFeHttpIndy::Configurar(const std::shared_ptr<TVIVaWinINetReqResp>& r, const std::string& AURL,
+                              const std::string& ASoapAction, const std::string& AMimeType) {
     const TConfigHttpDFe c = FConfig.Ler();
-    const std::shared_ptr<TVIVaWinINetReqResp> r = Atual();
     // The proxy is "host:port", or the host alone without a port.
     r->ProxyHost = c.ProxyHost;
     r->ProxyPort = c.ProxyHost.empty() ? "" : c.ProxyPort;
@@ -47,8 +51,9 @@ void TDFeHttpIndy::ConfigurarHTTP(const std::string& AURL, const std::string& AS
 std::string TDFeHttpIndy::Enviar(const std::string& ConteudoXML, const std::string& AURL,
                                  const std::string& ASoapAction, const std::string& AMimeType) {
     std::string resposta;
-    ConfigurarHTTP(AURL, ASoapAction, AMimeType);
+    // One object for the whole send: an Abortar meanwhile aborts this one.
     const std::shared_ptr<TVIVaWinINetReqResp> r = Atual();
+    Configurar(r, AURL, ASoapAction, AMimeType);
     try {
         r->Execute(ConteudoXML, resposta);
     } catch (const std::exception& e) {

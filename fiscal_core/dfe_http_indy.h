@@ -31,6 +31,8 @@ class TDFeHttpIndy : public TDFeSSLHttpClass {
 
   private:
     std::shared_ptr<TVIVaWinINetReqResp> Atual() const;
+    void Configurar(const std::shared_ptr<TVIVaWinINetReqResp>& r, const std::string& AURL,
+                    const std::string& ASoapAction, const std::string& AMimeType);
 
     TFonteConfigHttp FConfig;
     mutable std::mutex FMutex;  // guards FIndyReqResp
