@@ -50,8 +50,8 @@ std::unique_ptr<TDFeSSLCryptClass> NovoCrypt(TSSLCryptLib lib, TDFeSSL* ssl) {
     }
 }
 
-// The transports and the XML signers join these two as their units arrive;
-// every other choice gets the base class.
+// The transports and the XML signers; every other choice gets the base
+// class.
 std::unique_ptr<TDFeSSLHttpClass> NovoHttp(TSSLHttpLib lib, TDFeSSL* ssl) {
     switch (lib) {
         case TSSLHttpLib::httpWinINet:
