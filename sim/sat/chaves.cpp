@@ -5,7 +5,6 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "nucleo.h"
@@ -68,11 +67,7 @@ void Gerar(const PastaEstado& pasta) {
 
 std::string DataHora(const ASN1_TIME* t) {
     std::tm tm{};
-    if (!ASN1_TIME_to_tm(t, &tm)) return {};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    return ASN1_TIME_to_tm(t, &tm) ? Carimbo(tm) : std::string();
 }
 
 }  // namespace

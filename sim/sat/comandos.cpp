@@ -26,19 +26,6 @@ std::mutex g_mu;
 // One buffer per export: its text stays valid until that export's next call.
 std::array<std::string, 15> g_respostas;
 
-std::string Zeros(long long n, int digitos) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", digitos, n);
-    return buf;
-}
-
-std::string Carimbo(const std::tm& t) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
-    return buf;
-}
-
 // The device's clock: the fixed one of the control file, or the local time.
 std::tm Agora(const Valores& controle) {
     std::tm t{};

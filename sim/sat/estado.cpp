@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -95,6 +96,19 @@ std::vector<std::string> Dividir(const std::string& s, char sep) {
     }
     r.push_back(atual);
     return r;
+}
+
+std::string Zeros(long long n, int digitos) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", digitos, n);
+    return buf;
+}
+
+std::string Carimbo(const std::tm& t) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    return buf;
 }
 
 std::string LerArquivo(const std::string& caminho, bool* existe) {

@@ -28,6 +28,10 @@ std::string Digitos(std::string_view s);
 // else becomes "?").
 std::string Utf8ParaLatin1(std::string_view s);
 std::vector<std::string> Dividir(const std::string& s, char sep);
+// `n` in `digitos` digits, zero-padded.
+std::string Zeros(long long n, int digitos);
+// "AAAAMMDDhhmmss".
+std::string Carimbo(const std::tm& t);
 
 // ---------------------------------------------------------------------------
 // Files of the state folder.

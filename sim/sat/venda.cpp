@@ -146,24 +146,6 @@ std::string Quatro(int64_t milionesimos) {
     return buf;
 }
 
-std::string Zeros(long long n, int digitos) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", digitos, n);
-    return buf;
-}
-
-std::string Data(const std::tm& t) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return buf;
-}
-
-std::string Hora(const std::tm& t) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    return buf;
-}
-
 std::string Estado(const Emissao& e, const char* chave, const char* padrao = "") {
     const auto it = e.estado->find(chave);
     return it == e.estado->end() || it->second.empty() ? padrao : it->second;
@@ -295,6 +277,69 @@ void Documento(xmlNodePtr pai, const std::string& documento) {
 
 std::string AssinaturaQRCode(const DocumentoEmitido& d, const Chaves& chaves) {
     return Base64(chaves.Assinar(d.chave + "|" + d.timestamp + "|" + d.vCFe + "|" + d.cpfCnpj));
+}
+
+// A group of totals, written when one of them is above 0.
+void GrupoDeTotais(xmlNodePtr pai, const char* grupo, std::initializer_list<std::pair<const char*, int64_t>> valores) {
+    bool algum = false;
+    for (const auto& v : valores) algum = algum || v.second > 0;
+    if (!algum) return;
+    xmlNodePtr t = NovoGrupo(pai, grupo);
+    for (const auto& [nome, valor] : valores) Novo(t, nome, Dinheiro(valor));
+}
+
+// A document of the device: its root and infCFe, the key and the moment of
+// this emission.
+struct NovoDocumento {
+    Doc doc;
+    xmlNodePtr inf = nullptr;
+    xmlNodePtr qr = nullptr;  // assinaturaQRCODE, filled at the end
+    std::string id;
+};
+
+NovoDocumento Iniciar(const char* raiz, const Emissao& e, DocumentoEmitido& d) {
+    NovoDocumento n;
+    n.doc.reset(xmlNewDoc(X("1.0")));
+    xmlNodePtr r = xmlNewNode(nullptr, X(raiz));
+    xmlDocSetRootElement(n.doc.get(), r);
+    n.inf = NovoGrupo(r, "infCFe");
+    d.chave = MontarChave(Estado(e, "cuf", "35"), e.agora, Estado(e, "cnpj"), Estado(e, "numero_serie", "900000001"),
+                          e.nCFe, e.cNF);
+    n.id = "CFe" + d.chave;
+    d.timestamp = Carimbo(e.agora);
+    d.dEmi = d.timestamp.substr(0, 8);
+    d.hEmi = d.timestamp.substr(8);
+    xmlNewProp(n.inf, X("versao"), X(Estado(e, "versao_layout", "0.07").c_str()));
+    return n;
+}
+
+// ide from cUF to cDV, as the device fills it.
+void IdeDoSAT(xmlNodePtr ide, const Emissao& e, const DocumentoEmitido& d) {
+    Novo(ide, "cUF", Zeros(std::stoll(Estado(e, "cuf", "35")), 2));
+    Novo(ide, "cNF", Zeros(e.cNF, 6));
+    Novo(ide, "mod", "59");
+    Novo(ide, "nserieSAT", Zeros(std::stoll(Estado(e, "numero_serie", "900000001")), 9));
+    Novo(ide, "nCFe", Zeros(e.nCFe, 6));
+    Novo(ide, "dEmi", d.dEmi);
+    Novo(ide, "hEmi", d.hEmi);
+    Novo(ide, "cDV", d.chave.substr(43));
+}
+
+// The rest of ide from the data sent: the software house, its signature, an
+// empty assinaturaQRCODE and the register.
+void IdeDoAC(NovoDocumento& n, xmlNodePtr ide, xmlNodePtr entrada) {
+    Novo(ide, "CNPJ", Valor(entrada, "CNPJ"));
+    Novo(ide, "signAC", Valor(entrada, "signAC"));
+    n.qr = Novo(ide, "assinaturaQRCODE", "");
+    Novo(ide, "numeroCaixa", NumeroCaixa(entrada));
+}
+
+// The QR-code signature, the XML signature and the text.
+void Concluir(NovoDocumento& n, DocumentoEmitido& d, const Emissao& e) {
+    d.assinaturaQRCODE = AssinaturaQRCode(d, *e.chaves);
+    xmlNodeSetContent(n.qr, X(d.assinaturaQRCODE.c_str()));
+    Assinar(n.doc.get(), n.inf, n.id, *e.chaves);
+    d.xml = Serializar(n.doc.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -502,39 +547,18 @@ DocumentoEmitido EmitirVenda(const std::string& dadosVenda, const Emissao& e) {
     Ratear(rateados, vDescSubtot, &Item::vRatDesc);
     Ratear(rateados, vAcresSubtot, &Item::vRatAcr);
 
-    // The document.
+    // The document. versao before versaoDadosEnt: the program's reader
+    // takes the first occurrence of an attribute's name.
     DocumentoEmitido d;
-    Doc saida(xmlNewDoc(X("1.0")));
-    xmlNodePtr raiz = xmlNewNode(nullptr, X("CFe"));
-    xmlDocSetRootElement(saida.get(), raiz);
-    xmlNodePtr oInf = NovoGrupo(raiz, "infCFe");
-    d.chave = MontarChave(Estado(e, "cuf", "35"), e.agora, Estado(e, "cnpj"), Estado(e, "numero_serie", "900000001"),
-                          e.nCFe, e.cNF);
-    const std::string id = "CFe" + d.chave;
-    // versao before versaoDadosEnt: the program's reader takes the first
-    // occurrence of an attribute's name.
-    xmlNewProp(oInf, X("versao"), X(Estado(e, "versao_layout", "0.07").c_str()));
+    NovoDocumento n = Iniciar("CFe", e, d);
+    xmlNodePtr oInf = n.inf;
     xmlNewProp(oInf, X("versaoDadosEnt"), X(versaoDadosEnt.c_str()));
     xmlNewProp(oInf, X("versaoSB"), X("010000"));
-    xmlNewProp(oInf, X("Id"), X(id.c_str()));
-
-    d.dEmi = Data(e.agora);
-    d.hEmi = Hora(e.agora);
-    d.timestamp = d.dEmi + d.hEmi;
+    xmlNewProp(oInf, X("Id"), X(n.id.c_str()));
     xmlNodePtr oIde = NovoGrupo(oInf, "ide");
-    Novo(oIde, "cUF", Zeros(std::stoll(Estado(e, "cuf", "35")), 2));
-    Novo(oIde, "cNF", Zeros(e.cNF, 6));
-    Novo(oIde, "mod", "59");
-    Novo(oIde, "nserieSAT", Zeros(std::stoll(Estado(e, "numero_serie", "900000001")), 9));
-    Novo(oIde, "nCFe", Zeros(e.nCFe, 6));
-    Novo(oIde, "dEmi", d.dEmi);
-    Novo(oIde, "hEmi", d.hEmi);
-    Novo(oIde, "cDV", d.chave.substr(43));
+    IdeDoSAT(oIde, e, d);
     Novo(oIde, "tpAmb", Estado(e, "ambiente", "2"));
-    Novo(oIde, "CNPJ", Valor(ide, "CNPJ"));
-    Novo(oIde, "signAC", Valor(ide, "signAC"));
-    xmlNodePtr qr = Novo(oIde, "assinaturaQRCODE", "");
-    Novo(oIde, "numeroCaixa", NumeroCaixa(ide));
+    IdeDoAC(n, oIde, ide);
 
     xmlNodePtr oEmit = NovoGrupo(oInf, "emit");
     Emitente(oEmit, e, ie, Valor(emit, "IM"));
@@ -607,28 +631,14 @@ DocumentoEmitido EmitirVenda(const std::string& dadosVenda, const Emissao& e) {
     }
 
     xmlNodePtr oTotal = NovoGrupo(oInf, "total");
-    if (tICMS || tProd || tDesc || tPIS || tCOFINS || tPISST || tCOFINSST || tOutro) {
-        xmlNodePtr t = NovoGrupo(oTotal, "ICMSTot");
-        Novo(t, "vICMS", Dinheiro(tICMS));
-        Novo(t, "vProd", Dinheiro(tProd));
-        Novo(t, "vDesc", Dinheiro(tDesc));
-        Novo(t, "vPIS", Dinheiro(tPIS));
-        Novo(t, "vCOFINS", Dinheiro(tCOFINS));
-        Novo(t, "vPISST", Dinheiro(tPISST));
-        Novo(t, "vCOFINSST", Dinheiro(tCOFINSST));
-        Novo(t, "vOutro", Dinheiro(tOutro));
-    }
+    GrupoDeTotais(oTotal, "ICMSTot",
+                  {{"vICMS", tICMS}, {"vProd", tProd}, {"vDesc", tDesc}, {"vPIS", tPIS}, {"vCOFINS", tCOFINS},
+                   {"vPISST", tPISST}, {"vCOFINSST", tCOFINSST}, {"vOutro", tOutro}});
     d.vCFe = Dinheiro(vCFe);
     Novo(oTotal, "vCFe", d.vCFe);
-    if (sBC || sISS || sPIS || sCOFINS || sPISST || sCOFINSST) {
-        xmlNodePtr t = NovoGrupo(oTotal, "ISSQNtot");
-        Novo(t, "vBC", Dinheiro(sBC));
-        Novo(t, "vISS", Dinheiro(sISS));
-        Novo(t, "vPIS", Dinheiro(sPIS));
-        Novo(t, "vCOFINS", Dinheiro(sCOFINS));
-        Novo(t, "vPISST", Dinheiro(sPISST));
-        Novo(t, "vCOFINSST", Dinheiro(sCOFINSST));
-    }
+    GrupoDeTotais(oTotal, "ISSQNtot",
+                  {{"vBC", sBC}, {"vISS", sISS}, {"vPIS", sPIS}, {"vCOFINS", sCOFINS}, {"vPISST", sPISST},
+                   {"vCOFINSST", sCOFINSST}});
     if (vDescSubtot > 0 || vAcresSubtot > 0) {
         xmlNodePtr t = NovoGrupo(oTotal, "DescAcrEntr");
         if (vDescSubtot > 0) Novo(t, "vDescSubtot", Dinheiro(vDescSubtot));
@@ -669,10 +679,7 @@ DocumentoEmitido EmitirVenda(const std::string& dadosVenda, const Emissao& e) {
 
     d.ie = ie;
     d.im = Valor(emit, "IM");
-    d.assinaturaQRCODE = AssinaturaQRCode(d, *e.chaves);
-    xmlNodeSetContent(qr, X(d.assinaturaQRCODE.c_str()));
-    Assinar(saida.get(), oInf, id, *e.chaves);
-    d.xml = Serializar(saida.get());
+    Concluir(n, d, e);
     return d;
 }
 
@@ -687,36 +694,16 @@ DocumentoEmitido EmitirCancelamento(const std::string& chave, const std::string&
     if (chCanc != chave) throw ErroConteudo("1022", "chCanc difere da chave informada");
 
     DocumentoEmitido d;
-    Doc saida(xmlNewDoc(X("1.0")));
-    xmlNodePtr raiz = xmlNewNode(nullptr, X("CFeCanc"));
-    xmlDocSetRootElement(saida.get(), raiz);
-    xmlNodePtr oInf = NovoGrupo(raiz, "infCFe");
-    d.chave = MontarChave(Estado(e, "cuf", "35"), e.agora, Estado(e, "cnpj"), Estado(e, "numero_serie", "900000001"),
-                          e.nCFe, e.cNF);
-    const std::string id = "CFe" + d.chave;
-    xmlNewProp(oInf, X("versao"), X(Estado(e, "versao_layout", "0.07").c_str()));
-    xmlNewProp(oInf, X("Id"), X(id.c_str()));
+    NovoDocumento n = Iniciar("CFeCanc", e, d);
+    xmlNodePtr oInf = n.inf;
+    xmlNewProp(oInf, X("Id"), X(n.id.c_str()));
     xmlNewProp(oInf, X("chCanc"), X(chCanc.c_str()));
     // The sale's emission, then the cancellation's own in ide.
     Novo(oInf, "dEmi", Estado(e, "ultima_dEmi"));
     Novo(oInf, "hEmi", Estado(e, "ultima_hEmi"));
-
-    d.dEmi = Data(e.agora);
-    d.hEmi = Hora(e.agora);
-    d.timestamp = d.dEmi + d.hEmi;
     xmlNodePtr oIde = NovoGrupo(oInf, "ide");
-    Novo(oIde, "cUF", Zeros(std::stoll(Estado(e, "cuf", "35")), 2));
-    Novo(oIde, "cNF", Zeros(e.cNF, 6));
-    Novo(oIde, "mod", "59");
-    Novo(oIde, "nserieSAT", Zeros(std::stoll(Estado(e, "numero_serie", "900000001")), 9));
-    Novo(oIde, "nCFe", Zeros(e.nCFe, 6));
-    Novo(oIde, "dEmi", d.dEmi);
-    Novo(oIde, "hEmi", d.hEmi);
-    Novo(oIde, "cDV", d.chave.substr(43));
-    Novo(oIde, "CNPJ", Valor(ide, "CNPJ"));
-    Novo(oIde, "signAC", Valor(ide, "signAC"));
-    xmlNodePtr qr = Novo(oIde, "assinaturaQRCODE", "");
-    Novo(oIde, "numeroCaixa", NumeroCaixa(ide));
+    IdeDoSAT(oIde, e, d);
+    IdeDoAC(n, oIde, ide);
 
     Emitente(NovoGrupo(oInf, "emit"), e, Estado(e, "ultima_ie"), Estado(e, "ultima_im"));
     d.cpfCnpj = Estado(e, "ultima_dest");
@@ -724,10 +711,7 @@ DocumentoEmitido EmitirCancelamento(const std::string& chave, const std::string&
     d.vCFe = Estado(e, "ultima_vCFe", "0.00");
     Novo(NovoGrupo(oInf, "total"), "vCFe", d.vCFe);
 
-    d.assinaturaQRCODE = AssinaturaQRCode(d, *e.chaves);
-    xmlNodeSetContent(qr, X(d.assinaturaQRCODE.c_str()));
-    Assinar(saida.get(), oInf, id, *e.chaves);
-    d.xml = Serializar(saida.get());
+    Concluir(n, d, e);
     return d;
 }
 
