@@ -14,6 +14,8 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
+#include "sat/pcn_cfe.h"
+#include "sat/pcn_cfe_canc.h"
 #include "sat/viva_sat_dinamico.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/sat/sat_teste.h"
@@ -23,7 +25,7 @@ namespace {
 
 using namespace test;
 
-std::string VendaDeTeste() { return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/venda.xml"); }
+std::string VendaDeTeste() { return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/venda_sat_simulado.xml"); }
 
 std::string DadosCancelamento(const std::string& chCanc) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe chCanc=\"") + chCanc +
@@ -130,6 +132,23 @@ TEST_F(SatSimulado, VendaAutorizadaComTotaisTrocoChaveEAssinaturas) {
     EXPECT_TRUE(IniciaCom(xml, "<CFe><infCFe versao=\"0.07\" versaoDadosEnt=\"0.07\" versaoSB=\"010000\" Id=\""))
         << xml.substr(0, 120);
 
+    // The program's reader takes it as the SAT component hands it over.
+    pcnCFe::TCFe cfe;
+    cfe.SetXMLString(std::string(kDeclaracaoXMLCFe) + xml);
+    EXPECT_EQ(cfe.infCFe.ID, chave);
+    EXPECT_EQ(cfe.ide.nCFe, 1);
+    EXPECT_EQ(cfe.ide.assinaturaQRCODE, qr);
+    ASSERT_EQ(cfe.Det.Count(), 3);
+    EXPECT_EQ(cfe.Det[1].nItem, 2);
+    EXPECT_EQ(cfe.Det[1].Prod.vProd, Currency::FromString("13.49"));
+    EXPECT_EQ(cfe.Det[2].Prod.vRatDesc, Currency::FromString("0.63"));
+    EXPECT_EQ(cfe.Total.vCFe, Currency::FromString("69.52"));
+    EXPECT_EQ(cfe.Pagto.Count(), 2);
+    EXPECT_EQ(cfe.Pagto.vTroco, Currency::FromString("10.48"));
+    EXPECT_EQ(cfe.Emit.xNome, "EMPÓRIO AÇAÍ & CIA LTDA");
+    EXPECT_EQ(cfe.signature.URI, "#CFe" + chave);
+    EXPECT_FALSE(cfe.signature.DigestValue.empty());
+
     // The device's state follows the sale.
     const auto e = sat.Estado();
     EXPECT_EQ(e.at("proximo_cfe"), "2");
@@ -168,6 +187,13 @@ TEST_F(SatSimulado, CancelamentoDaUltimaVendaEOutraChaveRecusada) {
     EXPECT_EQ(XPathTexto(xml, "/CFeCanc/infCFe/emit/IE"), "110120231018");
     EXPECT_EQ(XPathTexto(xml, "string-length(/CFeCanc/infCFe/ide/assinaturaQRCODE)"), "344");
     EXPECT_EQ(r[9], "69.52");
+    pcnCFeCanc::TCFeCanc canc;
+    canc.SetXMLString(xml);
+    EXPECT_EQ(canc.infCFe.ID, chave);
+    EXPECT_EQ(canc.infCFe.chCanc, chaveVenda);
+    EXPECT_EQ(canc.ide.nCFe, 2);
+    EXPECT_EQ(canc.Total.vCFe, Currency::FromString("69.52"));
+    EXPECT_EQ(canc.Dest.CNPJCPF, "39053344705");
 
     // Once cancelled, the sale cannot be cancelled again.
     r = Campos(Proxima([&] { return modelo->CancelarUltimaVenda(chaveVenda, DadosCancelamento(chaveVenda)); }));
