@@ -29,7 +29,7 @@ std::string VendaDeTeste() { return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/
 
 std::string DadosCancelamento(const std::string& chCanc) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe chCanc=\"") + chCanc +
-           "\"><ide><CNPJ>" + kCnpjSoftwareHouse + "</CNPJ><signAC>" + kAssinaturaAC +
+           "\"><ide><CNPJ>" + kCnpjSoftwareHouseSAT + "</CNPJ><signAC>" + kAssinaturaAC +
            "</signAC><numeroCaixa>002</numeroCaixa></ide><emit/><dest/><total/></infCFe></CFeCanc>";
 }
 
@@ -79,7 +79,7 @@ TEST_F(SatSimulado, VendaAutorizadaComTotaisTrocoChaveEAssinaturas) {
     EXPECT_EQ(f[8].substr(0, 3), "CFe");
     ASSERT_TRUE(DigitosDeTamanho(chave, 44)) << chave;
     EXPECT_TRUE(ChaveAcessoValida(chave)) << chave;
-    EXPECT_EQ(chave.substr(0, 20), std::string("352601") + kCnpjEmitente);
+    EXPECT_EQ(chave.substr(0, 20), std::string("352601") + kCnpjContribuinteSAT);
     EXPECT_EQ(chave.substr(20, 2), "59");
     EXPECT_EQ(chave.substr(22, 9), kSerieSAT);
     EXPECT_EQ(chave.substr(31, 6), "000001");
@@ -327,12 +327,12 @@ TEST_F(SatSimulado, AtivacaoEAssociacao) {
     auto r = Campos(Proxima([&] { return modelo->EnviarDadosVenda(VendaDeTeste()); }));
     EXPECT_EQ(r.at(1), "06002");
     EXPECT_EQ(Campos(Proxima([&] { return modelo->ConsultarSAT(); })).at(1), "08000");
-    EXPECT_EQ(Campos(Proxima([&] { return modelo->AtivarSAT(1, kCnpjEmitente, 35); })).at(1), "04000");
-    EXPECT_EQ(Campos(Proxima([&] { return modelo->AtivarSAT(1, kCnpjEmitente, 35); })).at(1), "04003");
+    EXPECT_EQ(Campos(Proxima([&] { return modelo->AtivarSAT(1, kCnpjContribuinteSAT, 35); })).at(1), "04000");
+    EXPECT_EQ(Campos(Proxima([&] { return modelo->AtivarSAT(1, kCnpjContribuinteSAT, 35); })).at(1), "04003");
     r = Campos(Proxima([&] { return modelo->EnviarDadosVenda(VendaDeTeste()); }));
     EXPECT_EQ(r.at(1), "06003");
-    const std::string cnpjs = std::string(kCnpjSoftwareHouse) + kCnpjEmitente;
-    EXPECT_EQ(Campos(Proxima([&] { return modelo->AssociarAssinatura("11222333000181" + std::string(kCnpjSoftwareHouse),
+    const std::string cnpjs = std::string(kCnpjSoftwareHouseSAT) + kCnpjContribuinteSAT;
+    EXPECT_EQ(Campos(Proxima([&] { return modelo->AssociarAssinatura("11222333000181" + std::string(kCnpjSoftwareHouseSAT),
                                                                      kAssinaturaAC); }))
                   .at(1),
               "13004");

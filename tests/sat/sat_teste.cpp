@@ -43,10 +43,10 @@ TSatSimuladoTeste::TSatSimuladoTeste(bool ativado) {
         fs::copy_file(fs::path(PastaDasChaves()) / arquivo, FPasta.path() / arquivo);
     if (ativado) {
         Preparar(std::string("ativado=S\ncodigo_ativacao=") + kCodigoAtivacao +
-                 "\ncodigo_emergencia=" + kCodigoEmergencia + "\ncnpj=" + kCnpjEmitente +
+                 "\ncodigo_emergencia=" + kCodigoEmergencia + "\ncnpj=" + kCnpjContribuinteSAT +
                  "\ncuf=35\nIE=110120231018\nxNome=EMPÓRIO AÇAÍ & CIA LTDA\nxFant=EMPÓRIO AÇAÍ\n"
                  "xLgr=RUA DA CONSOLAÇÃO\nnro=1500\nxBairro=CONSOLAÇÃO\nxMun=SÃO PAULO\nCEP=01302000\n"
-                 "numero_serie=" + kSerieSAT + "\ncnpj_sh=" + kCnpjSoftwareHouse + "\nassinatura_sh=" +
+                 "numero_serie=" + kSerieSAT + "\ncnpj_sh=" + kCnpjSoftwareHouseSAT + "\nassinatura_sh=" +
                  kAssinaturaAC + "\n");
     }
     // The device's clock stands still for the tests.

@@ -18,8 +18,8 @@ namespace pdv::test {
 // The activation code, emergency code and identities of the prepared device.
 inline constexpr const char* kCodigoAtivacao = "12345678";
 inline constexpr const char* kCodigoEmergencia = "87654321";
-inline constexpr const char* kCnpjEmitente = "27418596000109";
-inline constexpr const char* kCnpjSoftwareHouse = "09134418000166";
+inline constexpr const char* kCnpjContribuinteSAT = "27418596000109";
+inline constexpr const char* kCnpjSoftwareHouseSAT = "09134418000166";
 inline constexpr const char* kAssinaturaAC = "ASSINATURA-DO-AC-DE-TESTE";
 inline constexpr const char* kSerieSAT = "900004019";
 

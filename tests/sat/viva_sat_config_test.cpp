@@ -27,10 +27,10 @@ TEST(SatConfig, ClearVoltaAosPadroesMenosAPaginaDeCodigo) {
     EXPECT_EQ(c.PaginaDeCodigo(), 0);
 
     c.infCFe_versaoDadosEnt = 0.08;
-    c.ide_CNPJ = kCnpjSoftwareHouse;
+    c.ide_CNPJ = kCnpjSoftwareHouseSAT;
     c.ide_numeroCaixa = 2;
     c.ide_tpAmb = TpcnTipoAmbiente::taProducao;
-    c.emit_CNPJ = kCnpjEmitente;
+    c.emit_CNPJ = kCnpjContribuinteSAT;
     c.emit_IE = "110120231018";
     c.emit_cRegTrib = TpcnRegTrib::RTRegimeNormal;
     c.emit_indRatISSQN = TpcnindRatISSQN::irNao;
@@ -175,8 +175,8 @@ TEST_F(SatConfigArquivos, CalcPathMontaOsNiveisDasRegras) {
          "/base/27418596000109/201902/", "27418596000109", false},
         {"sem CNPJ cai no do emitente; data 0 fica 0", "/base", "", true, true, false, false, false, false,
          "/base/11222333000181/", "11222333000181", false},
-        {"pasta vazia é a de vendas, gravada com separador", nullptr, kCnpjEmitente, false, true, false, false,
-         false, false, "/base/vendas/27418596000109/", kCnpjEmitente, false},
+        {"pasta vazia é a de vendas, gravada com separador", nullptr, kCnpjContribuinteSAT, false, true, false, false,
+         false, false, "/base/vendas/27418596000109/", kCnpjContribuinteSAT, false},
         {"modelo, ano, mês e dia com a data de agora", "/base", "x", true, false, true, true, true, true,
          "/base/CFe/2026/01/15/", "x", true},
         {"só o dia liga o mês", "/base", "", false, false, false, false, false, true, "/base/201902/10/", "", false},
@@ -212,9 +212,9 @@ TEST_F(SatConfigArquivos, OnCalcPathPodeTrocarAPasta) {
         EXPECT_EQ(pasta, "/base/27418596000109");
         pasta = "  /outra/pasta  ";
     };
-    EXPECT_EQ(arq->CalcPath("/base", kCnpjEmitente, TDateTime()), "/outra/pasta/");
+    EXPECT_EQ(arq->CalcPath("/base", kCnpjContribuinteSAT, TDateTime()), "/outra/pasta/");
     dono.OnCalcPath = [](std::string& pasta, const std::string&, TDateTime) { pasta.clear(); };
-    EXPECT_EQ(arq->CalcPath("/base", kCnpjEmitente, TDateTime()), "");
+    EXPECT_EQ(arq->CalcPath("/base", kCnpjContribuinteSAT, TDateTime()), "");
     dono.OnCalcPath = nullptr;
     EXPECT_EQ(arq->CalcPath("/base", "", TDateTime()), "/base/");
 }

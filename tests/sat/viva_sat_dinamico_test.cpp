@@ -61,14 +61,14 @@ TEST_F(SatDinamico, CadaOperacaoChegaABibliotecaComSeusArgumentosEDevolveARespos
     const std::string venda = VendaDeTeste();
     const std::string cod = ComoSegredo(kCodigoAtivacao);
     const std::string rede = "<config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>";
-    const std::string cnpjs = std::string(kCnpjSoftwareHouse) + kCnpjEmitente;
+    const std::string cnpjs = std::string(kCnpjSoftwareHouseSAT) + kCnpjContribuinteSAT;
     std::string chaveDaVenda;
     int sessaoDaVenda = 0;
     const std::vector<CasoOperacao> casos = {
         {"AssociarAssinatura", [&](TVIVaSATClass& m) { return m.AssociarAssinatura(cnpjs, kAssinaturaAC); },
          {{"codigoDeAtivacao", cod}, {"CNPJvalue", cnpjs}, {"assinaturaCNPJs", kAssinaturaAC}}, "13000", 1},
-        {"AtivarSAT", [](TVIVaSATClass& m) { return m.AtivarSAT(1, kCnpjEmitente, 35); },
-         {{"subComando", "1"}, {"codigoDeAtivacao", cod}, {"CNPJ", kCnpjEmitente}, {"cUF", "35"}}, "04003", 1},
+        {"AtivarSAT", [](TVIVaSATClass& m) { return m.AtivarSAT(1, kCnpjContribuinteSAT, 35); },
+         {{"subComando", "1"}, {"codigoDeAtivacao", cod}, {"CNPJ", kCnpjContribuinteSAT}, {"cUF", "35"}}, "04003", 1},
         {"AtualizarSoftwareSAT", [](TVIVaSATClass& m) { return m.AtualizarSoftwareSAT(); },
          {{"codigoDeAtivacao", cod}}, "14000", 1},
         {"BloquearSAT", [](TVIVaSATClass& m) { return m.BloquearSAT(); }, {{"codigoDeAtivacao", cod}}, "16000", 1},
