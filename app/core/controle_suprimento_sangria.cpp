@@ -10,10 +10,13 @@ std::string TituloSuprimentoSangria(const std::string& tipo) {
 }
 
 void RegistrarSuprimentoSangria(const std::string& tipo, const Currency& valor, const std::string& anotacao) {
+    // Stored as the summary adds it up: "+" or "-".
+    const bool suprimento = tipo == "+";
     TSSRecord ss;
     if (valor > Currency())
-        ss.GerarSuprimentoSangria(CaixaMovAtual().Id_Caixa_Movimento, tipo, valor, anotacao);
-    if (tipo == "+")
+        ss.GerarSuprimentoSangria(CaixaMovAtual().Id_Caixa_Movimento, suprimento ? "+" : "-", valor,
+                                  anotacao);
+    if (suprimento)
         ss.ImprimirSuprimento(valor, anotacao);
     else
         ss.ImprimirSangria(valor, anotacao);

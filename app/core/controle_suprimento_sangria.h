@@ -12,8 +12,8 @@ namespace pdv {
 std::string TituloSuprimentoSangria(const std::string& tipo);
 
 // "Registrar": an amount above 0 is booked against the current cash opening
-// (a database failure raises and prints nothing); the receipt prints
-// whatever the amount.
+// as "+" (supply) or "-" (anything else); a database failure raises and
+// prints nothing. The receipt prints whatever the amount.
 void RegistrarSuprimentoSangria(const std::string& tipo, const Currency& valor, const std::string& anotacao);
 
 }  // namespace pdv

@@ -55,6 +55,8 @@ TfrmCaixaResumoManutencao::TfrmCaixaResumoManutencao(QWidget* parent, IMensagens
     }
     layout->addWidget(totais);
 
+    // Its "Registros" menu would hold only the hidden actions.
+    mnuRegistros->actions().first()->setVisible(false);
     actResumoDia = CriarAcao(c.actResumoDia, this, mensagens);
     actResumoPeriodo = CriarAcao(c.actResumoPeriodo, this, mensagens);
     tbrRegistros->insertAction(actTelaFechar, actResumoDia);

@@ -14,6 +14,7 @@
 #include "app/core/config_ini.h"
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
+#include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/inicializacao.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
@@ -56,11 +57,13 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TdtmConnection> conexao;
     std::unique_ptr<TdtmBuscas> buscas;
+    std::unique_ptr<TdtmNotaEletronica> nota;
     const std::vector<TEtapaInicializacao> etapas = {
         {"dtmConnection", [&] { conexao = std::make_unique<TdtmConnection>(ConfigIni()); }, true},
         // dtmTef is created here, right after the connection, once it exists.
         {"dtmBuscas", [&] { buscas = std::make_unique<TdtmBuscas>(*conexao); }, false},
-        // dtmNotaEletronica is created here, last of the data modules, once it exists.
+        {"dtmNotaEletronica",
+         [&] { nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni()); }, false},
     };
     if (const auto fatal = CriarModulos(etapas)) {
         std::cerr << *fatal << std::endl;

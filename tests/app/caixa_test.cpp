@@ -246,6 +246,10 @@ TEST_F(Suprimento, RegistrarGravaEImprime) {
     ASSERT_EQ(impressos.size(), 5u);
     EXPECT_EQ(impressos[3][9], "<n>VALOR DA SANGRIA... : R$ 0,00</n>");
     EXPECT_EQ(impressos[4][9], "<n>VALOR DO SUPRIMENTO : -R$ 5,00</n>");
+    // Any kind but "+" is a withdrawal, stored as the summary counts it.
+    RegistrarSuprimentoSangria("S", C("5"), "");
+    EXPECT_EQ(db.Scalar("select TIPO_EMISSAO from TB_SUPRIMENTO_SANGRIA where ID_SS = 4"), "-");
+    EXPECT_EQ(impressos[5][0], "<ce><e>SANGRIA</e></ce>");
 
     TSSRecord ss;
     ss.GetSSById(1);
