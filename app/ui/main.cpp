@@ -75,8 +75,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The application type comes from the fiscal data module once its set-up
+    // reads it; until then the terminal starts as NFC-e, as that module does.
     TfrmPrincipal frmPrincipal(TTipoAplicativo::tpaNFce);
     TMensagensQt::DefinirJanelaPrincipal(&frmPrincipal);
+    frmPrincipal.Controle().IsExisteNFCePendenteEnvio = [&] {
+        return nota && nota->IsExisteNFCePendenteEnvio();
+    };
     frmPrincipal.AposExibir = [inicio] {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();

@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "app/core/inicializacao.h"
+#include "app/core/numeracao_nfce.h"
 #include "app/core/senha_supervisor.h"
 #include "platform/arquivos.h"
 #include "platform/texto.h"
+#include "tests/app/banco_teste.h"
 #include "tests/app/mensagens_roteiro.h"
 #include "tests/support/test_support.h"
 
@@ -153,6 +155,39 @@ TEST(Principal, AvisoDeNotasOffLine) {
     EXPECT_EQ(m.Vistas[0].Tipo, "Informar");
     EXPECT_EQ(m.Vistas[0].Titulo, "Notas Pendentes");
     EXPECT_EQ(m.Vistas[0].Texto, "Existe notas off-line pendentes de envio, verifique!");
+}
+
+// The warning on the program's schema: only this register's series counts.
+TEST(Principal, NotasOffLineDaSerieDoCaixa) {
+    test::TestDatabase db;
+    db.LoadSchema();
+    test::ConfigTeste cfg(db, "", "", 1);
+    test::TConexaoTeste con(db);
+    TNumeracaoNFCe numeracao(con, *cfg.ini);
+    struct Caso {
+        const char* vendas;  // rows of TB_NFE (SERIE, NUMERO, SITUACAO)
+        bool aviso;
+    } casos[] = {
+        {"", false},
+        {"(1, 1, 'E'), (1, 2, 'A'), (1, 3, 'C')", false},
+        {"(2, 1, 'O'), (3, 7, 'O')", false},
+        {"(1, 1, 'E'), (1, 2, 'O')", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vendas);
+        db.Exec("delete from TB_NFE");
+        if (*c.vendas) db.Exec(std::string("insert into TB_NFE (SERIE, NUMERO, SITUACAO) values ") + c.vendas);
+        TMensagensRoteiro m;
+        TControlePrincipal p(*cfg.ini, m);
+        p.IsExisteNFCePendenteEnvio = [&] { return numeracao.IsExisteNFCePendenteEnvio(); };
+        p.FormCreate(TTipoAplicativo::tpaNFce);
+        p.FormShow();
+        ASSERT_EQ(m.Vistas.size(), c.aviso ? 1u : 0u);
+        if (c.aviso) {
+            EXPECT_EQ(m.Vistas[0].Titulo, "Notas Pendentes");
+            EXPECT_EQ(m.Vistas[0].Texto, "Existe notas off-line pendentes de envio, verifique!");
+        }
+    }
 }
 
 TEST(SenhaSupervisor, HashSalgadoVerificado) {
