@@ -31,3 +31,19 @@ function(pdv_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# pdv_embutir_recurso(<target> <file> <function>)
+# Builds the bytes of <file> into <target> as the function
+# `std::string_view pdv::<function>()`, regenerated when the file changes;
+# the target registers them as a named resource (platform/recursos.h).
+function(pdv_embutir_recurso target arquivo funcao)
+  set(saida "${CMAKE_CURRENT_BINARY_DIR}/${funcao}.cpp")
+  add_custom_command(
+    OUTPUT "${saida}"
+    COMMAND ${CMAKE_COMMAND} -DENTRADA=${arquivo} -DSAIDA=${saida} -DFUNCAO=${funcao}
+            -P "${PROJECT_SOURCE_DIR}/cmake/EmbutirRecurso.cmake"
+    DEPENDS "${arquivo}" "${PROJECT_SOURCE_DIR}/cmake/EmbutirRecurso.cmake"
+    COMMENT "Embedding ${arquivo}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${saida}")
+endfunction()

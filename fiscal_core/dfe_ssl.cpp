@@ -1,7 +1,5 @@
 #include "fiscal_core/dfe_ssl.h"
 
-#include <openssl/crypto.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +10,8 @@
 #include "fiscal_core/dfe_send_thread.h"
 #include "fiscal_core/dfe_ssl_xml_sign_libxml2.h"
 #include "fiscal_core/dfe_win_crypt.h"
+#include "fiscal_core/senha_embaralhada.h"
+#include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
@@ -21,23 +21,6 @@
 namespace pdv {
 
 namespace {
-
-// XOR with the key repeated; a byte equal to its key byte stays as it is,
-// so no zero byte comes out. Applied twice it gives the text back.
-std::string Embaralhar(const std::string& texto, const std::string& chave) {
-    if (chave.empty()) return texto;
-    std::string r = texto;
-    for (size_t i = 0; i < r.size(); ++i) {
-        const char k = chave[i % chave.size()];
-        if (r[i] != k) r[i] = static_cast<char>(r[i] ^ k);
-    }
-    return r;
-}
-
-void Apagar(std::string& s) {
-    OPENSSL_cleanse(s.data(), s.size());
-    s.clear();
-}
 
 std::unique_ptr<TDFeSSLCryptClass> NovoCrypt(TSSLCryptLib lib, TDFeSSL* ssl) {
     switch (lib) {
@@ -90,18 +73,15 @@ TDFeSSL::~TDFeSSL() {
     ApagarSenha();
 }
 
-void TDFeSSL::ApagarSenha() {
-    Apagar(FSenha);
-    Apagar(FK);
-}
+void TDFeSSL::ApagarSenha() { FSenha.Limpar(); }
 
 void TDFeSSL::Clear() {
     FArquivoPFX.clear();
-    Apagar(FDadosPFX);
+    ApagarTexto(FDadosPFX);
     FNameSpaceURI.clear();
     FNumeroSerie.clear();
     FProxyHost.clear();
-    Apagar(FProxyPass);
+    ApagarTexto(FProxyPass);
     FProxyPort.clear();
     FProxyUser.clear();
     ApagarSenha();
@@ -151,41 +131,36 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
 void TDFeSSL::SetArquivoPFX(const std::string& v) {
     if (v == FArquivoPFX) return;
     FArquivoPFX = v;
-    Apagar(FDadosPFX);
+    ApagarTexto(FDadosPFX);
     if (CertificadoLido()) DescarregarCertificado();
 }
 
 void TDFeSSL::SetDadosPFX(const std::string& v) {
     if (v == FDadosPFX) return;
-    Apagar(FDadosPFX);
+    ApagarTexto(FDadosPFX);
     FDadosPFX = v;
     if (CertificadoLido()) DescarregarCertificado();
 }
 
-void TDFeSSL::SetNumeroSerie(const std::string& v) {
+std::string NormalizarNumeroSerie(const std::string& v) {
     std::string s;
     for (char c : v)
         if (c != ' ') s += c;
-    s = Trim(MaiusculasPt(s));
+    return Trim(MaiusculasPt(s));
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string& v) {
+    const std::string s = NormalizarNumeroSerie(v);
     if (s == FNumeroSerie) return;
     FNumeroSerie = s;
-    Apagar(FDadosPFX);
+    ApagarTexto(FDadosPFX);
     if (CertificadoLido()) DescarregarCertificado();
 }
 
-std::string TDFeSSL::Senha() const { return Embaralhar(FSenha, FK); }
+std::string TDFeSSL::Senha() const { return FSenha.Valor(); }
 
 void TDFeSSL::SetSenha(const std::string& v) {
-    if (!FK.empty()) {
-        std::string e = Embaralhar(v, FK);
-        const bool igual = e == FSenha;
-        Apagar(e);
-        if (igual) return;
-    }
-    ApagarSenha();
-    FK = FormatDateTime("hhnnsszzz", Agora());
-    FSenha = Embaralhar(v, FK);
-    if (CertificadoLido()) DescarregarCertificado();
+    if (FSenha.Definir(v) && CertificadoLido()) DescarregarCertificado();
 }
 
 // --- signing and validation ---------------------------------------------
@@ -195,7 +170,7 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
                              const std::string& SelectionNamespaces, const std::string& IdSignature,
                              const std::string& IdAttr) {
     std::string declaracao;
-    if (MinusculasPt(ConteudoXML.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos) {
+    if (XMLDeclaraUTF8(ConteudoXML)) {
         const size_t ini = ConteudoXML.find("<?");
         const size_t fim = ConteudoXML.find("?>", ini == std::string::npos ? 0 : ini);
         if (ini != std::string::npos && fim != std::string::npos)
@@ -333,7 +308,7 @@ std::string TDFeSSL::CalcHMAC(const std::string& BinaryString, const std::string
         ipad[i] = static_cast<char>(ipad[i] ^ chave[i]);
         opad[i] = static_cast<char>(opad[i] ^ chave[i]);
     }
-    Apagar(chave);
+    ApagarTexto(chave);
     const std::string interno = CalcHash(ipad + BinaryString, Digest, TSSLHashOutput::outBinary);
     return CalcHash(opad + interno, Digest, TSSLHashOutput::outBinary);
 }

@@ -12,6 +12,7 @@
 #include "fiscal_core/dados_certificado.h"
 #include "fiscal_core/dfe_excecao.h"
 #include "fiscal_core/dfe_ssl_class.h"
+#include "fiscal_core/senha_embaralhada.h"
 #include "platform/cert_store.h"
 #include "platform/tipo_ssl.h"
 
@@ -22,6 +23,9 @@ enum class TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 enum class TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
 enum class TSSLHashOutput { outHexa, outBase64, outBinary };
+
+// A certificate serial as stored: without blanks, upper-cased, trimmed.
+std::string NormalizarNumeroSerie(const std::string& v);
 
 // Called before signing with a copy of the text; a handler that changes the
 // text signs by itself, and its text is the result.
@@ -159,8 +163,7 @@ class TDFeSSL {
     std::string FNameSpaceURI;
     std::string FNumeroSerie;
     std::string FProxyHost, FProxyPass, FProxyPort, FProxyUser;
-    std::string FSenha;  // scrambled with FK
-    std::string FK;
+    TSenhaEmbaralhada FSenha;
     std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
     TSSLCryptLib FSSLCryptLib = TSSLCryptLib::cryNone;
     std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;

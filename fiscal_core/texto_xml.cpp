@@ -73,6 +73,15 @@ std::string XMLSemDeclaracao(std::string_view xml) {
     return std::string(xml.substr(f));
 }
 
+bool XMLDeclaraUTF8(std::string_view xml) {
+    return MinusculasPt(xml.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
+}
+
+std::string GarantirDeclaracaoUTF8(std::string_view xml) {
+    if (XMLDeclaraUTF8(xml)) return std::string(xml);
+    return std::string(kDeclaracaoXMLUTF8) + XMLSemDeclaracao(xml);
+}
+
 std::string EscaparXML(std::string_view texto) {
     std::string r;
     r.reserve(texto.size());

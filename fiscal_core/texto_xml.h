@@ -24,6 +24,15 @@ std::string PrimeiraTagPreenchida(std::string_view xml, const std::vector<std::s
 // around it; any other text is returned as it is.
 std::string XMLSemDeclaracao(std::string_view xml);
 
+// The declaration the fiscal layer puts before the UTF-8 texts it saves and sends.
+inline constexpr std::string_view kDeclaracaoXMLUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+// The first 50 characters declare UTF-8 (encoding="utf-8", any case).
+bool XMLDeclaraUTF8(std::string_view xml);
+// The text declared as UTF-8: unchanged when it says so already, another
+// declaration replaced by kDeclaracaoXMLUTF8, else that one put in front.
+// The bytes are UTF-8 already and are not converted.
+std::string GarantirDeclaracaoUTF8(std::string_view xml);
+
 // "&", "<", ">", the double quote and the apostrophe as entities, for text
 // from outside that goes into an element or an attribute unchanged otherwise.
 std::string EscaparXML(std::string_view texto);
