@@ -213,18 +213,9 @@ std::shared_ptr<X509_STORE> NovoStore(const std::string& extras, std::string& er
 }
 
 bool CarregarRaizes(TEstado& e, TRespostaHttp& r) {
-    static TCacheRaizes& cache = *new TCacheRaizes;
-    const std::string extras = ArquivoRaizesExtras();
-    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
-    const std::string chave = MarcaArquivo(extras) + "|" + (v->cainfo ? MarcaArquivo(v->cainfo) : "");
-    std::lock_guard<std::mutex> l(cache.mutex);
-    if (chave != cache.chave || (!cache.store && cache.erro.empty())) {
-        cache.erro.clear();
-        cache.store = NovoStore(extras, cache.erro);
-        cache.chave = chave;
-    }
-    if (!cache.store) return Falhar(r, ERRO_HTTP_INTERNO, cache.erro);
-    e.raizes = cache.store;
+    std::string erro;
+    e.raizes = RaizesConfiaveis(erro);
+    if (!e.raizes) return Falhar(r, ERRO_HTTP_INTERNO, erro);
     return true;
 }
 
@@ -320,6 +311,21 @@ std::string ArquivoRaizesExtras() {
 void DefinirArquivoRaizesExtras(const std::string& caminho) {
     std::lock_guard<std::mutex> l(MutexRaizes());
     CaminhoRaizes() = caminho;
+}
+
+std::shared_ptr<X509_STORE> RaizesConfiaveis(std::string& erro) {
+    static TCacheRaizes& cache = *new TCacheRaizes;
+    const std::string extras = ArquivoRaizesExtras();
+    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+    const std::string chave = MarcaArquivo(extras) + "|" + (v->cainfo ? MarcaArquivo(v->cainfo) : "");
+    std::lock_guard<std::mutex> l(cache.mutex);
+    if (chave != cache.chave || (!cache.store && cache.erro.empty())) {
+        cache.erro.clear();
+        cache.store = NovoStore(extras, cache.erro);
+        cache.chave = chave;
+    }
+    if (!cache.store) erro = cache.erro;
+    return cache.store;
 }
 
 void TEnvioHttp::Abortar() {

@@ -6,7 +6,10 @@
 // further up search their messages for.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,6 +86,10 @@ std::string VersaoBibliotecaHttp();
 // restores the default. A missing file adds none.
 std::string ArquivoRaizesExtras();
 void DefinirArquivoRaizesExtras(const std::string& caminho);
+// The trusted roots (the system's and the extra file's), built once and again
+// when a file changes, shared by every TLS connection of the process (posts
+// and e-mail); none, with the cause in `erro`, when the extra file is bad.
+std::shared_ptr<X509_STORE> RaizesConfiaveis(std::string& erro);
 
 class TEnvioHttp {
   public:

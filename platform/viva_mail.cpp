@@ -11,6 +11,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/data_hora.h"
+#include "platform/envio_http.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
@@ -284,15 +285,6 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* p) {
         (*g.status)(TMailStatus::pmsSendData);
     }
     return 0;
-}
-
-// The system's trusted roots, as curl would load them.
-std::shared_ptr<X509_STORE> RaizesConfiaveis(std::string&) {
-    std::shared_ptr<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
-    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
-    if (v->cainfo) X509_STORE_load_file(store.get(), v->cainfo);
-    if (v->capath) X509_STORE_load_path(store.get(), v->capath);
-    return store;
 }
 
 CURLcode ConfigurarTls(CURL*, void* sslctx, void* store) {

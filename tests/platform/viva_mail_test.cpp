@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/envio_http.h"
 #include "platform/texto.h"
 #include "tests/support/smtp_teste.h"
 
@@ -208,6 +209,70 @@ TEST(Mail, OnAWorkerThread) {
     f.mail.AguardarEnvio();
     EXPECT_EQ(f.Estados().back(), "pmsError");
     EXPECT_EQ(f.mail.UltimoErro().rfind("Erro ao enviar e-mail: ", 0), 0u);
+}
+
+// The test CA trusted through the extra-roots file, as the store's ICP-Brasil roots.
+class MailTls : public ::testing::Test {
+  protected:
+    void SetUp() override { DefinirArquivoRaizesExtras((TestCertsDir() / "ca.crt").string()); }
+    void TearDown() override { DefinirArquivoRaizesExtras(""); }
+};
+
+TEST_F(MailTls, StartTlsWithTheKnownCaAndALogin) {
+    TServidorSMTPTeste::TOpcoes o;
+    o.modo = "starttls";
+    o.usuario = "loja";
+    o.senha = "s3nha";
+    TServidorSMTPTeste sink(o);
+    TMailTeste t(sink);
+    t.mail.SetTLS = true;
+    t.mail.Username = "loja";
+    t.mail.Password = "s3nha";
+    t.mail.AddAddress("a@exemplo.com");
+    t.mail.Subject = "com STARTTLS";
+    t.mail.Send();
+    const auto r = sink.Mensagem();
+    EXPECT_EQ(r.Um("tls"), "1");
+    EXPECT_EQ(r.Um("login"), "loja");
+
+    // Without SetTLS the server, which demands it, refuses the message.
+    t.mail.SetTLS = false;
+    EXPECT_EQ(Erro([&] { t.mail.Send(); }).rfind("Erro ao enviar e-mail: ", 0), 0u);
+    EXPECT_EQ(sink.Quantas(), 1);
+}
+
+TEST_F(MailTls, ServerCertificatesAreVerified) {
+    struct Caso {
+        const char* modo;
+        const char* certificado;
+        bool aceito;
+    } casos[] = {
+        {"starttls", "server", true},
+        {"tls", "server", true},
+        {"starttls", "server-ca-desconhecida", false},
+        {"tls", "server-ca-desconhecida", false},
+        {"starttls", "server-outro-host", false},
+    };
+    for (const auto& k : casos) {
+        TServidorSMTPTeste::TOpcoes o;
+        o.modo = k.modo;
+        o.certificado = (TestCertsDir() / (std::string(k.certificado) + ".crt")).string();
+        o.chave = (TestCertsDir() / (std::string(k.certificado) + ".key")).string();
+        TServidorSMTPTeste sink(o);
+        TMailTeste t(sink);
+        t.mail.SetTLS = std::string(k.modo) == "starttls";
+        t.mail.SetSSL = std::string(k.modo) == "tls";
+        t.mail.AddAddress("a@exemplo.com");
+        if (k.aceito) {
+            EXPECT_NO_THROW(t.mail.Send()) << k.modo << " " << k.certificado;
+            EXPECT_EQ(sink.Mensagem().Um("tls"), "1");
+        } else {
+            EXPECT_EQ(Erro([&] { t.mail.Send(); }).rfind("Erro ao enviar e-mail: ", 0), 0u)
+                << k.modo << " " << k.certificado;
+            EXPECT_EQ(sink.Quantas(), 0);
+            EXPECT_EQ(t.Estados().back(), "pmsError");
+        }
+    }
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ class Registro:
         self.n += 1
         linhas = [f"mail_from={envelope.mail_from}"]
         linhas += [f"rcpt={r}" for r in envelope.rcpt_tos]
-        linhas.append(f"tls={1 if session.ssl else 0}")
+        tls = session.ssl or server.transport.get_extra_info("ssl_object") is not None
+        linhas.append(f"tls={1 if tls else 0}")
         login = session.auth_data.login.decode() if session.authenticated and session.auth_data else ""
         linhas.append(f"login={login}")
         bruto = envelope.original_content
