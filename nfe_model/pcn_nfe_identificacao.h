@@ -18,6 +18,9 @@
 
 namespace pdv {
 
+// The target namespace of the national NF-e schemas.
+inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
 // infNFe: the Id attribute and the layout version.
 class TInfNFe {
   public:

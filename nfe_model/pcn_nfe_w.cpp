@@ -14,7 +14,6 @@ namespace {
 
 using namespace nfew;
 
-constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kIgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
 
 int CodigoTipoEmissao(TpcnTipoEmissao tpEmis) {

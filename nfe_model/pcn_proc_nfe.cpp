@@ -17,7 +17,6 @@ namespace pdv {
 
 namespace {
 
-const char* const kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 const char* const kNaoEncontrado = "Arquivo não encontrado";
 const char* const kNenhumValor = "Nenhum valor informado";
 

@@ -1,0 +1,14 @@
+// The exception of the NF-e component and of its documents, clients and
+// receipt printers: a message, as the fiscal layer's own.
+#pragma once
+
+#include "fiscal_core/dfe_excecao.h"
+
+namespace pdv {
+
+class EVIVaNFeException : public DOREvEZaRererevoz {
+  public:
+    using DOREvEZaRererevoz::DOREvEZaRererevoz;
+};
+
+}  // namespace pdv

@@ -1,0 +1,100 @@
+// TVIVaNFe: the NF-e/NFC-e component the application drives. It owns the NF-e
+// configuration and the objects of the services, reports its status, links a
+// receipt printer, and gives the clients and documents what they need of it:
+// the endpoint lookup by layout, the schema of a service or a text, and the
+// status codes that count as authorised, processed or cancelled.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fiscal_core/pcn_conversao.h"
+#include "fiscal_core/pcn_conversao_nfe.h"
+#include "fiscal_core/viva_dfe.h"
+#include "nfe_services/nfe_configuracoes.h"
+#include "nfe_services/nfe_excecao.h"
+
+namespace pdv {
+
+class TVIVaNFeDANFEClass;
+
+class TVIVaNFe : public TVIVaDFe {
+  public:
+    explicit TVIVaNFe(TVIVaComponent* AOwner = nullptr);
+    ~TVIVaNFe() override;
+
+    TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TVIVaDFe::Configuracoes()); }
+
+    // The linked receipt printer (not owned); linking either side links
+    // both, and a partner left behind on either side is unlinked.
+    TVIVaNFeDANFEClass* DANFE() const { return FDANFE; }
+    void DefinirDANFE(TVIVaNFeDANFEClass* AValue);
+
+    // stIdle at rest; each client sets its own while it runs.
+    TStatusVIVaNFe Status() const { return FStatus; }
+    // Fires OnStatusChange only when the status changes. Its handler must
+    // not start another operation of this component.
+    void SetStatus(TStatusVIVaNFe stNewStatus);
+
+    // The base's send with the status stNFeEmail, back to stIdle even when
+    // it raises.
+    void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                     const std::vector<std::string>* sMensagem = nullptr,
+                     const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
+                     std::istream* StreamNFe = nullptr, const std::string& NomeArq = "",
+                     const std::vector<std::string>* sReplyTo = nullptr) override;
+
+    // The schema a document or event text is checked with.
+    TSchemaNFe IdentificaSchema(const std::string& AXML);
+    // The schema file of a layout for the highest version not above
+    // VersaoServico; empty when none.
+    std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    using TVIVaDFe::LerVersaoDeParams;
+    using TVIVaDFe::LerServicoDeParams;
+    // The version of a service for the configured model, state, environment
+    // and layout version, as "4.00".
+    std::string LerVersaoDeParams(TLayOut LayOutServico);
+    // The endpoint of a service; in SVC contingency the "SVC-AN" or "SVC-RS"
+    // section stands for the state.
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                            std::string& SoapAction);
+    // The authorisation service (not the old batch reception) serves the version.
+    bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo) const;
+    // 100, 110, 150, 301, 302, 303.
+    static bool CstatConfirmada(int AValue);
+    static bool CstatProcessado(int AValue);
+    // 101, 151, 155.
+    static bool CstatCancelada(int AValue);
+
+    std::string SchemaDoServico(const std::string& NomeServico) override;
+    // "NFe" or "NFCe" by the configured model.
+    std::string GetNomeModeloDFe() override;
+    std::string GetNameSpaceURI() override;
+
+  protected:
+    std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
+    // Clears the DANFE link when the linked printer goes.
+    void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
+
+  private:
+    TVIVaNFeDANFEClass* FDANFE = nullptr;
+    // The same link as a component, taken while it was alive: a removal
+    // notice arrives from a printer already half destroyed.
+    TVIVaComponent* FDANFEComponente = nullptr;
+    TStatusVIVaNFe FStatus = TStatusVIVaNFe::stIdle;
+
+    // Owned objects, made in this order and so destroyed in the reverse one:
+    // the web-service clients, which point at the document list and the
+    // event batch, go before them.
+    // NotasFiscais (the document list)
+    // CartaCorrecao (the stand-alone correction letter)
+    // EventoNFe (the event batch)
+    // InutNFe (the number-range voiding request)
+    // DownloadNFe (the download request)
+    // RetDistDFeInt (the distribution answer)
+    // WebServices (the clients)
+    // RetDownloadNFe (the download answer)
+};
+
+}  // namespace pdv
