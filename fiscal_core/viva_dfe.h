@@ -50,8 +50,8 @@ class TVIVaDFe : public TVIVaComponent {
 
     TVIVaDFeOnTransmit OnTransmit;
     TVIVaDFeOnTransmitError OnTransmitError;
-    // Raised by descendants when their status changes.
-    std::function<void()> OnStatusChange;
+    // Raised by descendants when their status changes, with the component.
+    std::function<void(TVIVaDFe& Sender)> OnStatusChange;
     TVIVaGravarLog OnGerarLog;
     // Kept in the facade.
     const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() { return SSL().AntesDeAssinar; }

@@ -49,7 +49,7 @@ void TVIVaNFe::TratarNotificacao(TVIVaComponent* AComponent, TOperation Operatio
 void TVIVaNFe::SetStatus(TStatusVIVaNFe stNewStatus) {
     if (stNewStatus == FStatus) return;
     FStatus = stNewStatus;
-    if (OnStatusChange) OnStatusChange();
+    if (OnStatusChange) OnStatusChange(*this);
 }
 
 void TVIVaNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,

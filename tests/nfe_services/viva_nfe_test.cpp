@@ -198,7 +198,10 @@ TEST_F(Componente, ContingencyTakesTheSVCSectionWhateverTheState) {
 class Status : public NFeTeste {
   protected:
     Status() {
-        nfe_.OnStatusChange = [this] { vistos_.push_back(nfe_.Status()); };
+        nfe_.OnStatusChange = [this](TVIVaDFe& Sender) {
+            EXPECT_EQ(&Sender, &nfe_);
+            vistos_.push_back(nfe_.Status());
+        };
     }
     TVIVaNFe nfe_;
     std::vector<TStatusVIVaNFe> vistos_;
