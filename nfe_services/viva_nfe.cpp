@@ -2,13 +2,16 @@
 
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
+#include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
 namespace pdv {
 
-TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {}
+TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {
+    FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+}
 
 TVIVaNFe::~TVIVaNFe() = default;
 

@@ -14,10 +14,13 @@
 #include "fiscal_core/viva_dfe.h"
 #include "nfe_services/nfe_configuracoes.h"
 #include "nfe_services/nfe_excecao.h"
+#include "platform/fixed.h"
 
 namespace pdv {
 
 class TVIVaNFeDANFEClass;
+class TNotasFiscais;
+struct TNFe;
 
 class TVIVaNFe : public TVIVaDFe {
   public:
@@ -30,6 +33,22 @@ class TVIVaNFe : public TVIVaDFe {
     // both, and a partner left behind on either side is unlinked.
     TVIVaNFeDANFEClass* DANFE() const { return FDANFE; }
     void DefinirDANFE(TVIVaNFeDANFEClass* AValue);
+
+    // The documents of the component.
+    TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+
+    // The NFC-e QR-code text of a document, by the QR-code version its
+    // layout version and the configuration give. Raises without a CSC.
+    std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao,
+                             const Currency& ValorTotalNF, const Currency& ValorTotalICMS,
+                             const std::string& DigestValue, double Versao);
+    // The address where a consumer looks the NFC-e up by its key.
+    std::string GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
+    // Layout 4.00: veqr200 when so configured, else veqr100; older: veqr000.
+    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+    // The 36-digit contingency key of a document.
+    static std::string GerarChaveContingencia(const TNFe& FNFe);
 
     // stIdle at rest; each client sets its own while it runs.
     TStatusVIVaNFe Status() const { return FStatus; }
@@ -87,7 +106,7 @@ class TVIVaNFe : public TVIVaDFe {
     // Owned objects, made in this order and so destroyed in the reverse one:
     // the web-service clients, which point at the document list and the
     // event batch, go before them.
-    // NotasFiscais (the document list)
+    std::unique_ptr<TNotasFiscais> FNotasFiscais;
     // CartaCorrecao (the stand-alone correction letter)
     // EventoNFe (the event batch)
     // InutNFe (the number-range voiding request)

@@ -4,9 +4,11 @@
 #include "fiscal_core/viva_validador.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/nfe_excecao.h"
+#include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe.h"
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
+#include "platform/relogio.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -86,6 +88,23 @@ void TVIVaNFeDANFEClass::DefinirPathPDF(const std::string& AValue) {
 std::string TVIVaNFeDANFEClass::PathPDF() const {
     std::string pasta = Trim(FPathPDF);
     if (pasta.empty()) pasta = PathApp() + "pdf";
+    // The PDF files beside the documents: the sub-folders of the component's
+    // first document.
+    if (UsarSeparadorPathPDF && FVIVaNFe && FVIVaNFe->NotasFiscais().Count() > 0) {
+        const TNFe& nfe = FVIVaNFe->NotasFiscais().Items(0).NFe();
+        TArquivosConfNFe& arquivos = FVIVaNFe->Configuracoes().Arquivos();
+        const TDateTime data = arquivos.EmissaoPathNFe ? nfe.Ide.dEmi : Agora();
+        std::string literal;
+        if (arquivos.AdicionarLiteral) {
+            if (nfe.Ide.modelo == 0)
+                literal = FVIVaNFe->GetNomeModeloDFe();
+            else if (nfe.Ide.modelo == 55)
+                literal = "NFe";
+            else if (nfe.Ide.modelo == 65)
+                literal = "NFCe";
+        }
+        pasta = arquivos.GetPath(pasta, literal, nfe.Emit.CNPJCPF, data, literal);
+    }
     return IncluirBarra(pasta);
 }
 

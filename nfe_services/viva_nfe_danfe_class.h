@@ -50,7 +50,9 @@ class TVIVaNFeDANFEClass : public TVIVaComponent {
     void DefinirVIVaNFe(TVIVaComponent* AValue);
 
     // The PDF folder, always ending in "/": the stored value trimmed, else
-    // PathApp + "pdf". Set trimmed, with a final "/" added (blank stays empty).
+    // PathApp + "pdf"; with UsarSeparadorPathPDF, followed by the document
+    // sub-folders of the linked component's first document (made when
+    // missing). Set trimmed, with a final "/" added (blank stays empty).
     std::string PathPDF() const;
     void DefinirPathPDF(const std::string& AValue);
     // The last PDF file a concrete printer wrote.

@@ -1,0 +1,500 @@
+#include "nfe_services/notas_fiscais.h"
+
+#include <istream>
+#include <iterator>
+
+#include "fiscal_core/fuso_horario.h"
+#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/pcn_conversao_nfe.h"
+#include "fiscal_core/pcn_leitor.h"
+#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/viva_dfe_util.h"
+#include "nfe_services/viva_nfe.h"
+#include "nfe_services/viva_nfe_danfe_class.h"
+#include "platform/arquivos.h"
+#include "platform/errors.h"
+#include "platform/relogio.h"
+#include "platform/texto.h"
+#include "platform/versao.h"
+
+namespace pdv {
+
+namespace {
+
+const char* const kQuebra = "\r\n";
+
+// The folder part of a path, with its "/"; "" when it has none.
+std::string PastaDe(const std::string& caminho) {
+    const size_t barra = caminho.rfind('/');
+    return barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
+}
+
+std::string NomeDe(const std::string& caminho) {
+    const size_t barra = caminho.rfind('/');
+    return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+// The path with its extension (after the last "." of the name) replaced.
+std::string TrocarExtensao(const std::string& caminho, const std::string& extensao) {
+    const size_t barra = caminho.rfind('/');
+    const size_t ponto = caminho.rfind('.');
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return caminho + extensao;
+    return caminho.substr(0, ponto) + extensao;
+}
+
+// Lines as the old string lists gave their text: each ended by CR LF.
+std::string TextoDasLinhas(const std::vector<std::string>& linhas) {
+    std::string r;
+    for (const auto& l : linhas) r += l + kQuebra;
+    return r;
+}
+
+// The text of an escaped document ("&lt;NFe ...").
+bool XMLEscapado(const std::string& texto) { return IniciaCom(TrimEsquerda(texto), "&lt;"); }
+
+}  // namespace
+
+// --- NotaFiscal ------------------------------------------------------------
+
+NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
+    : FColecao(Collection),
+      FNFe(std::make_unique<TNFe>()),
+      FNFeW(std::make_unique<TNFeW>(*FNFe)),
+      FNFeR(std::make_unique<TNFeR>(*FNFe)) {
+    TConfiguracoesNFe& conf = Configuracoes();
+    TNFe& nfe = *FNFe;
+    nfe.Ide.modelo = conf.Geral().ModeloDFCodigo();
+    nfe.infNFe.Versao = VersaoDFParaNumero(conf.Geral().VersaoDF());
+    nfe.Ide.tpNF = TpcnTipoNFe::tnSaida;
+    nfe.Ide.indPag = TpcnIndicadorPagamento::ipVista;
+    nfe.Ide.verProc = "VIVaNFe";
+    nfe.Ide.tpAmb = conf.WebServices().Ambiente;
+    nfe.Ide.tpEmis = conf.Geral().FormaEmissao;
+    if (TVIVaNFeDANFEClass* danfe = Componente().DANFE()) nfe.Ide.tpImp = danfe->TipoDANFE;
+    nfe.Emit.EnderEmit.xPais = "BRASIL";
+    nfe.Emit.EnderEmit.cPais = 1058;
+    nfe.Emit.EnderEmit.nro = "SEM NUMERO";
+    nfe.Dest.EnderDest.xPais = "BRASIL";
+    nfe.Dest.EnderDest.cPais = 1058;
+}
+
+// The writer and the reader go before the document they point at.
+NotaFiscal::~NotaFiscal() {
+    FNFeW.reset();
+    FNFeR.reset();
+}
+
+TVIVaNFe& NotaFiscal::Componente() const { return FColecao.VIVaNFe(); }
+
+TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return FColecao.Configuracoes(); }
+
+std::string NotaFiscal::NumID() const { return ExtrairDigitos(FNFe->infNFe.ID); }
+
+bool NotaFiscal::Confirmada() const { return TVIVaNFe::CstatConfirmada(FNFe->procNFe.cStat); }
+
+bool NotaFiscal::Processada() const { return TVIVaNFe::CstatProcessado(FNFe->procNFe.cStat); }
+
+bool NotaFiscal::Cancelada() const { return TVIVaNFe::CstatCancelada(FNFe->procNFe.cStat); }
+
+void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
+    FXMLOriginal = GarantirDeclaracaoUTF8(AValue);
+    if (XmlAssinado(FXMLOriginal))
+        FXMLAssinado = FXMLOriginal;
+    else
+        FXMLAssinado.clear();
+}
+
+const std::string& NotaFiscal::XMLAssinado() {
+    if (FXMLAssinado.empty()) Assinar();
+    return FXMLAssinado;
+}
+
+void NotaFiscal::Imprimir() {
+    TVIVaNFeDANFEClass* danfe = Componente().DANFE();
+    if (!danfe) throw EVIVaNFeException("Componente DANFE não associado.");
+    danfe->ImprimirDANFE(FNFe.get());
+}
+
+void NotaFiscal::ImprimirPDF() {
+    TVIVaNFeDANFEClass* danfe = Componente().DANFE();
+    if (!danfe) throw EVIVaNFeException("Componente DANFE não associado.");
+    danfe->ImprimirDANFEPDF(FNFe.get());
+}
+
+void NotaFiscal::Gerar(bool TXT, bool Identar) {
+    TConfiguracoesNFe& conf = Configuracoes();
+    TGeradorOpcoes& g = FNFeW->Gerador.Opcoes;
+    g.FormatoAlerta = conf.Geral().FormatoAlerta();
+    g.RetirarAcentos = conf.Geral().RetirarAcentos;
+    g.RetirarEspacos = conf.Geral().RetirarEspacos;
+    g.IdentarXML = Identar;
+    pcnNFeW::TGeradorOpcoes& o = FNFeW->Opcoes;
+    o.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
+    o.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
+    o.CamposFatObrigatorios = conf.Geral().CamposFatObrigatorios;
+    o.GerarTXTSimultaneamente = TXT;
+    TimeZoneConfPadrao().Assign(conf.WebServices().TimeZoneConf);
+
+    const std::string idAnterior = FNFe->infNFe.ID;
+    FNFeW->GerarXml();
+    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
+
+    // The file name follows a new key, in the same folder.
+    if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
+        FNomeArq = CalcularNomeArquivoCompleto("", PastaDe(FNomeArq));
+
+    FAlertas = TextoDasLinhas(FNFeW->Gerador.ListaDeAlertas);
+}
+
+std::string NotaFiscal::GerarXML() {
+    // A signed text is only verifiable without indentation (the signature
+    // must be the document's last node, and SignedInfo stays as signed), so
+    // what is signed, or carries a signature, is never indented.
+    const TSignature& s = FNFe->signature;
+    const bool assinado = !s.DigestValue.empty() || !s.SignatureValue.empty();
+    Gerar(false, Configuracoes().Geral().IdentarXML && !FAssinando && !assinado);
+    return FXMLOriginal;
+}
+
+std::string NotaFiscal::GerarTXT() {
+    const TSignature& s = FNFe->signature;
+    const bool assinado = !s.DigestValue.empty() || !s.SignatureValue.empty();
+    Gerar(true, Configuracoes().Geral().IdentarXML && !FAssinando && !assinado);
+    return FNFeW->Gerador.ArquivoFormatoTXT;
+}
+
+void NotaFiscal::Assinar() {
+    TVIVaNFe& componente = Componente();
+    TConfiguracoesNFe& conf = Configuracoes();
+    TNFe& nfe = *FNFe;
+    const bool nfce = nfe.Ide.modelo == 65;
+
+    // Nothing is signed for an NFC-e whose QR code cannot be hashed.
+    if (nfce && conf.Geral().CSC().empty()) throw EVIVaNFeException("CSC não informado para a emissão de NFC-e");
+    if (!componente.OnAntesDeAssinar()) componente.SSL().ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
+
+    struct TAssinando {
+        bool& f;
+        explicit TAssinando(bool& b) : f(b) { f = true; }
+        ~TAssinando() { f = false; }
+    } assinando(FAssinando);
+
+    const std::string assinado =
+        componente.SSL().Assinar(GarantirDeclaracaoUTF8(GerarXML()), "NFe", "infNFe");
+    FXMLOriginal = assinado;
+    FXMLAssinado = assinado;
+
+    TLeitor leitor;
+    leitor.Arquivo = assinado;
+    leitor.Grupo = assinado;
+    nfe.signature.URI = leitor.rAtributo("URI=", "Reference").ComoTexto();
+    if (!leitor.rExtrai(1, "Signature").empty()) {
+        nfe.signature.DigestValue = leitor.rCampo(TpcnTipoCampo::tcStr, "DigestValue").ComoTexto();
+        nfe.signature.SignatureValue = leitor.rCampo(TpcnTipoCampo::tcStr, "SignatureValue").ComoTexto();
+        nfe.signature.X509Certificate = leitor.rCampo(TpcnTipoCampo::tcStr, "X509Certificate").ComoTexto();
+    }
+
+    if (nfce) {
+        const double versao = nfe.infNFe.ObterVersao();
+        const std::string destinatario =
+            Trim(!nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.idEstrangeiro : nfe.Dest.CNPJCPF);
+        nfe.infNFeSupl.qrCode = componente.GetURLQRCode(
+            nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario, nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF,
+            nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue, versao);
+        if (VersaoParaCentesimos(versao) >= 400)
+            nfe.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao);
+        // infNFe comes out as it was signed (same numeric code, options and
+        // offsets); infNFeSupl lies outside what the signature covers.
+        GerarXML();
+    }
+
+    if (conf.Arquivos().Salvar && !conf.Arquivos().SalvarApenasNFeProcessadas)
+        componente.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
+}
+
+std::string NotaFiscal::XMLParaValidar() const {
+    const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+    std::string declaracao;
+    const size_t ini = xml.find("<?");
+    if (ini != std::string::npos) {
+        const size_t fim = xml.find("?>", ini);
+        if (fim != std::string::npos) declaracao = xml.substr(ini, fim + 2 - ini);
+    }
+    return declaracao + "<NFe xmlns" + TextoEntreMarcas(xml, "<NFe xmlns", "</NFe>") + "</NFe>";
+}
+
+void NotaFiscal::Validar() {
+    TVIVaNFe& componente = Componente();
+    const TNFe& nfe = *FNFe;
+    bool ok = false;
+    const double versao = nfe.infNFe.ObterVersao();
+    const TpcnModeloDF modelo = TextoParaModeloDF(ok, std::to_string(nfe.Ide.modelo));
+    const TpcnVersaoDF versaoDF = NumeroParaVersaoDF(ok, versao);
+    const TLayOut layout = componente.EhAutorizacao(versaoDF, modelo, nfe.Ide.cUF) ? TLayOut::LayNfeAutorizacao
+                                                                                   : TLayOut::LayNfeRecepcao;
+    const std::string schema = componente.GerarNomeArqSchema(layout, versao);
+
+    std::string erro;
+    if (componente.SSL().Validar(XMLParaValidar(), schema, erro)) return;
+    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + kQuebra + FAlertas;
+    FErroValidacaoCompleto = FErroValidacao + kQuebra + erro;
+    throw EVIVaNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+    std::string erro;
+    const bool valida = Componente().SSL().VerificarAssinatura(XMLParaValidar(), erro, "infNFe");
+    if (!valida)
+        FErroValidacao =
+            "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + erro;
+    return valida;
+}
+
+bool NotaFiscal::LerXML(const std::string& AXML) {
+    // Only an escaped document is decoded here: the reader decodes every
+    // field itself, and decoding twice would turn a written "&amp;lt;" into "<".
+    SetXMLOriginal(XMLEscapado(AXML) ? DecodificarEntidadesXML(AXML) : AXML);
+    FNFeR->Leitor.Arquivo = FXMLOriginal;
+    FNFeR->LerXml();
+    return true;
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) {
+    if (NomeArquivo.empty()) {
+        const std::string id = NumID();
+        if (id.empty()) throw EVIVaNFeException("ID Inválido. Impossível Salvar XML");
+        NomeArquivo = id + "-nfe.xml";
+    }
+    if (NomeArquivo.find('/') != std::string::npos) return NomeArquivo;
+
+    if (PathArquivo.empty()) {
+        TArquivosConfNFe& arquivos = Configuracoes().Arquivos();
+        const TDateTime data = arquivos.EmissaoPathNFe ? FNFe->Ide.dEmi : Agora();
+        PathArquivo = arquivos.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Ide.modelo);
+    }
+    return IncluirBarra(PathArquivo) + NomeArquivo;
+}
+
+bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
+    if (FXMLOriginal.empty()) GerarXML();
+    FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    return Componente().Gravar(FNomeArq, FXMLOriginal);
+}
+
+bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& PathArquivo) {
+    FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    const std::string txt = GerarTXT();
+    const std::string arquivo = TrocarExtensao(FNomeArq, ".txt");
+    const std::string pasta = PastaDe(arquivo);
+    if (!pasta.empty()) GarantirPasta(pasta);
+    GravarArquivo(arquivo, txt);
+    return true;
+}
+
+bool NotaFiscal::GravarStream(std::stringstream& AStream) {
+    if (FXMLOriginal.empty()) GerarXML();
+    AStream.str(FXMLOriginal);
+    AStream.clear();
+    AStream.seekg(0);
+    return true;
+}
+
+void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>* sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>* sCC, const std::vector<std::string>* Anexos,
+                             const std::vector<std::string>* sReplyTo) {
+    TVIVaNFe& componente = Componente();
+    if (!componente.MAIL()) throw EVIVaNFeException("Componente VIVaMail não associado");
+
+    std::vector<std::string> anexos;
+    if (Anexos) anexos = *Anexos;
+    std::stringstream xml;
+    GravarStream(xml);
+
+    if (EnviaPDF) {
+        if (TVIVaNFeDANFEClass* danfe = componente.DANFE()) {
+            danfe->ImprimirDANFEPDF(FNFe.get());
+            anexos.push_back(IncluirBarra(danfe->PathPDF()) + NumID() + "-nfe.pdf");
+        }
+    }
+    componente.EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &xml, NumID() + "-nfe.xml", sReplyTo);
+}
+
+// --- TNotasFiscais ---------------------------------------------------------
+
+TNotasFiscais::TNotasFiscais(TVIVaComponent* AOwner) : FVIVaNFe(dynamic_cast<TVIVaNFe*>(AOwner)) {
+    if (!FVIVaNFe) throw EVIVaNFeException("AOwner deve ser do tipo TVIVaNFe");
+}
+
+TNotasFiscais::~TNotasFiscais() = default;
+
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FVIVaNFe->Configuracoes(); }
+
+NotaFiscal& TNotasFiscais::Add() {
+    FItens.push_back(std::make_unique<NotaFiscal>(*this));
+    return *FItens.back();
+}
+
+NotaFiscal& TNotasFiscais::Insert(int Index) {
+    if (Index < 0 || Index > Count()) throw EListError(Index);
+    auto nota = std::make_unique<NotaFiscal>(*this);
+    NotaFiscal& r = *nota;
+    FItens.insert(FItens.begin() + Index, std::move(nota));
+    return r;
+}
+
+NotaFiscal& TNotasFiscais::Items(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(Index);
+    return *FItens[static_cast<size_t>(Index)];
+}
+
+void TNotasFiscais::Clear() { FItens.clear(); }
+
+void TNotasFiscais::GerarNFe() {
+    for (auto& n : FItens) n->GerarXML();
+}
+
+void TNotasFiscais::Assinar() {
+    for (auto& n : FItens) n->Assinar();
+}
+
+void TNotasFiscais::Validar() {
+    for (auto& n : FItens) n->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
+    Erros.clear();
+    if (FItens.empty()) {
+        Erros = "Nenhuma NFe carregada";
+        return false;
+    }
+    bool todas = true;
+    for (auto& n : FItens) {
+        if (n->VerificarAssinatura()) continue;
+        todas = false;
+        Erros += n->ErroValidacao() + kQuebra;
+    }
+    return todas;
+}
+
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) {
+    Erros.clear();
+    bool todas = true;
+    for (auto& n : FItens) {
+        if (n->ValidarRegrasdeNegocios()) continue;
+        todas = false;
+        Erros += n->ErroRegrasdeNegocios() + kQuebra;
+    }
+    return todas;
+}
+
+void TNotasFiscais::ExigirDANFE() const {
+    if (!FVIVaNFe->DANFE()) throw EVIVaNFeException("Componente DANFE não associado.");
+}
+
+void TNotasFiscais::Imprimir() {
+    ExigirDANFE();
+    FVIVaNFe->DANFE()->ImprimirDANFE(nullptr);
+}
+
+void TNotasFiscais::ImprimirCancelado() {
+    ExigirDANFE();
+    FVIVaNFe->DANFE()->ImprimirDANFECancelado(nullptr);
+}
+
+void TNotasFiscais::ImprimirResumido() {
+    ExigirDANFE();
+    FVIVaNFe->DANFE()->ImprimirDANFEResumido(nullptr);
+}
+
+void TNotasFiscais::ImprimirPDF() {
+    ExigirDANFE();
+    FVIVaNFe->DANFE()->ImprimirDANFEPDF(nullptr);
+}
+
+void TNotasFiscais::ImprimirResumidoPDF() {
+    ExigirDANFE();
+    FVIVaNFe->DANFE()->ImprimirDANFEResumidoPDF(nullptr);
+}
+
+bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+    static const char* const kFimNFe = "</NFe>";
+    std::string resto = Trim(XMLSemDeclaracao(AXMLString));
+    size_t fimNFe;
+    while ((fimNFe = resto.find(kFimNFe)) != std::string::npos) {
+        size_t fim = fimNFe + std::string_view(kFimNFe).size();
+        // A wrapper's end belongs to this document only when it comes before
+        // the next document starts: otherwise a plain NFe followed by an
+        // nfeProc would be read as one document and the second one lost.
+        size_t proximo = std::string::npos;
+        for (const char* inicio : {"<NFe", "<nfeProc", "<procNFe"})
+            proximo = std::min(proximo, resto.find(inicio, fim));
+        size_t fimEnvelope = std::string::npos;
+        std::string_view envelope;
+        for (std::string_view fecho : {std::string_view("</nfeProc>"), std::string_view("</procNFe>")}) {
+            const size_t p = resto.find(fecho, fim);
+            if (p < fimEnvelope) {
+                fimEnvelope = p;
+                envelope = fecho;
+            }
+        }
+        if (fimEnvelope != std::string::npos && fimEnvelope < proximo) fim = fimEnvelope + envelope.size();
+
+        const std::string peca = resto.substr(0, fim);
+        resto = Trim(std::string_view(resto).substr(fim));
+        NotaFiscal& nota = Add();
+        nota.LerXML(peca);
+        if (AGerarNFe) nota.GerarXML();
+    }
+    return Count() > 0;
+}
+
+bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
+    const int antes = Count();
+    const bool ok = LoadFromString(LerArquivoTexto(CaminhoArquivo), AGerarNFe);
+    if (ok)
+        for (int i = antes; i < Count(); ++i) Items(i).SetNomeArq(CaminhoArquivo);
+    return ok;
+}
+
+bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
+    AStream.clear();
+    AStream.seekg(0);
+    const std::string bytes{std::istreambuf_iterator<char>(AStream), std::istreambuf_iterator<char>()};
+    return LoadFromString(TextoParaUtf8(bytes), AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
+    Add().LerArqIni(AIniString);
+    return Count() > 0;
+}
+
+std::string TNotasFiscais::GerarIni() { return FItens.empty() ? std::string() : FItens.front()->GerarNFeIni(); }
+
+bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
+    const std::string nome = NomeDe(APathNomeArquivo), pasta = PastaDe(APathNomeArquivo);
+    for (auto& n : FItens)
+        if (!n->GravarXML(nome, pasta)) return false;
+    return true;
+}
+
+bool TNotasFiscais::GravarTXT(const std::string& APathNomeArquivo) {
+    std::vector<std::string> entradas;
+    for (auto& n : FItens) entradas.push_back(n->GerarTXT());
+    if (entradas.empty()) return false;
+
+    std::string texto = "NOTA FISCAL|" + std::to_string(Count()) + kQuebra;
+    for (const auto& e : entradas) {
+        if (e.empty()) continue;
+        texto += e;
+        if (!TerminaCom(e, "\n")) texto += kQuebra;
+    }
+    const std::string arquivo =
+        APathNomeArquivo.empty() ? Configuracoes().Arquivos().PathSalvar() + "NFe.TXT" : APathNomeArquivo;
+    const std::string pasta = PastaDe(arquivo);
+    if (!pasta.empty()) GarantirPasta(pasta);
+    GravarArquivo(arquivo, texto);
+    return true;
+}
+
+}  // namespace pdv
