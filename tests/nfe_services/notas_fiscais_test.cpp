@@ -170,6 +170,19 @@ TEST_F(Lista, SignedNFCeAndNFePassTheIndependentChecks) {
     }
 }
 
+// Indentation is for what is not signed: a signed text must stay as signed.
+TEST_F(Lista, IndentedSettingLeavesTheSignedTextVerifiable) {
+    NotaFiscal& n = NovaNFCe(nfe_);
+    EXPECT_EQ(n.GerarXML().find("\n"), std::string::npos);
+    nfe_.Configuracoes().Geral().IdentarXML = true;
+    EXPECT_NE(n.GerarXML().find("\n"), std::string::npos);
+    n.Assinar();
+    ConferirAssinatura(n.XMLAssinado());
+    EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+    n.GerarXML();
+    EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+}
+
 TEST_F(Lista, TheCertificateOfAnotherCompanyWritesNothing) {
     NotaFiscal& n = NovaNFCe(nfe_);
     n.NFe().Emit.CNPJCPF = "11222333000181";
