@@ -1,0 +1,52 @@
+// Figures for the report, built but not run by ctest (run it after ctest has
+// made the test certificates): the time to sign and to validate one NFC-e of
+// 20 items and one NF-e of 990 items through the document list.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "platform/arquivos.h"
+#include "platform/segredo.h"
+#include "tests/nfe_model/nfe_w_apoio.h"
+#include "tests/nfe_services/nfe_lista_apoio.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+double MsPorVez(int vezes, const std::function<void()>& f) {
+    f();  // warm-up
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < vezes; ++k) f();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes;
+}
+
+}  // namespace
+
+int main() {
+    using namespace pdv;
+    test::TempDir app;
+    DefinirPathApp(app.str() + "/");
+    DefinirArquivoChaveSegredo("");
+    TVIVaNFe nfe;
+    test::ConfigurarComponente(nfe, app.str() + "/");
+    nfe.Configuracoes().Arquivos().Salvar = false;  // the signing alone, no file written
+
+    NotaFiscal& nfce = test::NovaNFCe(nfe);
+    for (int i = 1; i < 20; ++i) test::AdicionarItem(nfce.NFe());
+    const double nfceAssinar = MsPorVez(20, [&] { nfce.Assinar(); });
+    const double nfceValidar = MsPorVez(20, [&] { nfce.Validar(); });
+    const std::size_t nfceBytes = nfce.XMLAssinado().size();
+
+    NotaFiscal& nfe990 = test::NovaNFe(nfe);
+    test::PreencherNFe990Itens(nfe990.NFe());
+    nfe990.NFe().Emit.CNPJCPF = test::kCNPJCertificado;
+    const double nfeAssinar = MsPorVez(5, [&] { nfe990.Assinar(); });
+    const double nfeValidar = MsPorVez(5, [&] { nfe990.Validar(); });
+    const std::size_t nfeBytes = nfe990.XMLAssinado().size();
+
+    std::printf("NFC-e, 20 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfceBytes, nfceAssinar,
+                nfceValidar);
+    std::printf("NF-e, 990 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfeBytes, nfeAssinar, nfeValidar);
+    return 0;
+}
