@@ -261,8 +261,9 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
 
 std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) {
     if (NomeArquivo.empty()) {
+        // The key becomes a file name: nothing but an access key may.
         const std::string id = NumID();
-        if (id.empty()) throw EVIVaNFeException("ID Inválido. Impossível Salvar XML");
+        if (!DigitosDeTamanho(id, 44)) throw EVIVaNFeException("ID Inválido. Impossível Salvar XML");
         NomeArquivo = id + "-nfe.xml";
     }
     if (NomeArquivo.find('/') != std::string::npos) return NomeArquivo;

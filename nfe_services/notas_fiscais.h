@@ -69,8 +69,9 @@ class NotaFiscal {
                      const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
                      const std::vector<std::string>* sReplyTo = nullptr);
     // The file the document would be saved as: a name holding a folder as
-    // it is; else the name (NumID + "-nfe.xml" when empty) in PathArquivo,
-    // or in the document folder when that is empty.
+    // it is; else the name (NumID + "-nfe.xml" when empty, which needs a
+    // 44-digit key) in PathArquivo, or in the document folder when that is
+    // empty.
     std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
 
     const std::string& NomeArq() const { return FNomeArq; }

@@ -451,6 +451,12 @@ TEST_F(Lista, FileNames) {
     NotaFiscal& n = NovaNFCe(nfe_);
     EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] { n.CalcularNomeArquivoCompleto(); }),
               "ID Inválido. Impossível Salvar XML");
+    // Only an access key names a file.
+    n.NFe().infNFe.ID = "NFe3526121234";
+    EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] { n.CalcularNomeArquivoCompleto(); }),
+              "ID Inválido. Impossível Salvar XML");
+    EXPECT_EQ(n.CalcularNomeArquivoCompleto("nota.xml", "/tmp/x"), "/tmp/x/nota.xml");
+    n.NFe().infNFe.ID.clear();
     n.GerarXML();
     const std::string chave = n.NumID();
     ASSERT_EQ(chave.size(), 44u);
