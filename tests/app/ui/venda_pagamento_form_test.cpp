@@ -1,0 +1,155 @@
+// The payment wizard on Qt, offscreen, over the demo database, as a new user
+// meets it: the buttons of the first and last pages, Next through the
+// checks, F1 with an amount on the payment page, Esc on a page and while
+// the sale is being issued.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/ui/venda_pagamento.h"
+#include "tests/app/venda_pagamento_teste.h"
+
+namespace pdv {
+namespace {
+
+struct VendaPagamentoForm : ::testing::Test, test::VendaPagamentoBase {
+    std::unique_ptr<TfrmVendaPagamento> f;
+    void SetUp() override { Preparar(); }
+    TfrmVendaPagamento& Abrir() {
+        Assistente(TPaginaPagamento::pageSubTotal);
+        w->cdsCidades.Open();
+        f = std::make_unique<TfrmVendaPagamento>(nullptr, *w, msgs);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return *f;
+    }
+    void TearDown() override { f.reset(); }
+    bool Mostra(QWizard::WizardButton b) { return f->button(b)->isVisible(); }
+    std::vector<std::string> Botoes() {
+        std::vector<std::string> r;
+        for (auto b : {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton,
+                       QWizard::HelpButton})
+            if (Mostra(b)) r.push_back(f->button(b)->text().toStdString());
+        return r;
+    }
+    std::vector<std::string> LinhasTroco() {
+        std::vector<std::string> r;
+        for (int i = 0; i < f->lstDescricaoTroco->count(); ++i)
+            r.push_back(f->lstDescricaoTroco->item(i)->text().toStdString());
+        return r;
+    }
+};
+
+TEST_F(VendaPagamentoForm, NextThroughThePagesAndF1FinishesTheSale) {
+    TfrmVendaPagamento& w = Abrir();
+    EXPECT_EQ(w.windowTitle(), "Fechar Venda");
+    EXPECT_EQ(w.currentPage(), w.pageSubTotal);
+    EXPECT_EQ(Botoes(), (std::vector<std::string>{"&Próximo >", "Cancelar"}));
+    EXPECT_EQ(w.lblValorTotal->text(), "87,35");
+    ASSERT_EQ(w.btnFormasPagamento.size(), 3u);
+    EXPECT_EQ(w.btnFormasPagamento[0]->text(), "F1 - DINHEIRO");
+
+    w.next();
+    EXPECT_EQ(w.currentPage(), w.pageCliente);
+    EXPECT_EQ(Botoes(), (std::vector<std::string>{"< &Voltar", "&Próximo >", "Cancelar"}));
+    // The city first.
+    w.next();
+    EXPECT_EQ(w.currentPage(), w.pageCliente);
+    ASSERT_EQ(msgs.Vistas.size(), 1u);
+    EXPECT_EQ(msgs.Vistas[0].Texto, "Selecione a cidade!");
+    EXPECT_TRUE(w.cbxCidade->hasFocus());
+    w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(3550308));
+    QTest::keyClicks(w.edtCnpjCpf, "31804625078");
+    w.next();
+    EXPECT_EQ(w.currentPage(), w.pageVendedor);
+    EXPECT_EQ(w.listVendedor->currentText(), "VENDEDOR PADRÃO");
+    w.next();
+    EXPECT_EQ(w.currentPage(), w.pageFormasPagamento);
+    EXPECT_EQ(w.edtValorPagamento->text(), "87,35");
+    EXPECT_EQ(w.edtValorRestante->text(), "87,35");
+
+    // Leaving the page unpaid is refused.
+    msgs.Vistas.clear();
+    w.next();
+    EXPECT_EQ(w.currentPage(), w.pageFormasPagamento);
+    ASSERT_EQ(msgs.Vistas.size(), 1u);
+    EXPECT_EQ(msgs.Vistas[0].Texto, "Total pago informado é inferior ao valor total da nota!");
+
+    // F1 with 100,00: cash, change 12,65, the sale finished.
+    msgs.Vistas.clear();
+    w.edtValorPagamento->setFocus();
+    w.edtValorPagamento->selectAll();
+    QTest::keyClicks(w.edtValorPagamento, "100,00");
+    QTest::keyClick(w.edtValorPagamento, Qt::Key_F1);
+    EXPECT_TRUE(msgs.Vistas.empty()) << UltimaMensagem();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.currentPage(), w.pageFinalizar);
+    EXPECT_EQ(Pagamentos(), "1=100.00");
+    EXPECT_EQ(Troco(), "12.65");
+    EXPECT_EQ(LinhasTroco(), (std::vector<std::string>{"**** DEMONSTRATIVO DE TROCO ****", "", "1 Cédula de Dez Reais",
+                                                 "1 Cédula de Dois Reais", "1 Moeda de Cinquenta Centavos",
+                                                 "1 Moeda de Dez Centavos", "1 Moeda de Cinco Centavos"}));
+    EXPECT_EQ(w.pnlMensagemStatusNFe->text(), "Terminado.TryFinally");
+    EXPECT_EQ(fiscal.Chamadas, std::vector<std::string>{"EnviarNFCe 2 1"});
+    EXPECT_EQ(exportacao.Vezes, 1);
+    EXPECT_EQ(db.Scalar("select concat(DEST_CIDADE, ' ', DEST_CNPJ_CPF) from TB_NFE"), "3550308 31804625078");
+}
+
+TEST_F(VendaPagamentoForm, EscOnAPageCancelsTheSalesPayments) {
+    TfrmVendaPagamento& w = Abrir();
+    w.next();
+    // A method key off the payment page only tells TEF.
+    QTest::keyClick(w.edtNome, Qt::Key_F2);
+    EXPECT_EQ(tef.Estado, TEstadoEcfSimulado::tpsPagamento);
+    EXPECT_EQ(Pagamentos(), "");
+    db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (2, 1, 1, 5.00)");
+    QTest::keyClick(w.edtNome, Qt::Key_Escape);
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Pagamentos(), "");
+    EXPECT_EQ(tef.Estado, TEstadoEcfSimulado::tpsVenda);
+    EXPECT_EQ(tef.Chamadas, std::vector<std::string>{"CancelarTransacoesPendentes"});
+}
+
+TEST_F(VendaPagamentoForm, EscAndCancelDuringFinishingDoNothing) {
+    TfrmVendaPagamento& w = Abrir();
+    w.next();
+    w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
+    w.next();
+    w.next();
+    ASSERT_EQ(w.currentPage(), w.pageFormasPagamento);
+    bool cancelDesabilitado = false;
+    fiscal.Enviar = [&](int, int) {
+        cancelDesabilitado = !w.button(QWizard::CancelButton)->isEnabled();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        w.reject();
+        QTest::keyClick(&w, Qt::Key_F1);
+        EXPECT_TRUE(w.isVisible());
+        throw std::runtime_error("Serviço Paralisado Momentaneamente");
+    };
+    w.edtValorPagamento->setFocus();
+    QTest::keyClick(w.edtValorPagamento, Qt::Key_F1);
+    EXPECT_TRUE(cancelDesabilitado);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.currentPage(), w.pageFinalizar);
+    EXPECT_EQ(Botoes(), (std::vector<std::string>{"< &Voltar", "&Finalizar", "Cancelar"}));
+    EXPECT_TRUE(w.button(QWizard::CancelButton)->isEnabled());
+    EXPECT_TRUE(w.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_EQ(UltimaMensagem(), "Serviço Paralisado Momentaneamente");
+    EXPECT_EQ(w.pnlMensagemStatusNFe->text(), "Terminado.TryFinally");
+    EXPECT_EQ(fiscal.Chamadas.size(), 1u);
+    EXPECT_EQ(Pagamentos(), "1=87.35");
+    EXPECT_TRUE(tef.Chamadas.empty());
+
+    // Finish again, by its button.
+    fiscal.Enviar = nullptr;
+    w.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(exportacao.Vezes, 1);
+}
+
+}  // namespace
+}  // namespace pdv
