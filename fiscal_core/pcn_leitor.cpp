@@ -39,12 +39,15 @@ std::size_t FimDoGrupo(std::string_view texto, const std::string& F) {
     return p != std::string_view::npos ? p : texto.find("</" + F + ":");
 }
 
-// A date or time part at 1-based character `pos`: decimal digits only.
+// A date or time part at 1-based character `pos`: exactly `tamanho` decimal
+// digits, so a text cut short ("2024-05-14T10:20:3") is malformed rather
+// than read as another time.
 int Parte(const std::string& conteudo, int pos, int tamanho) {
     std::string t = CopiarTexto(conteudo, pos, tamanho);
     int v = 0;
     auto [fim, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || fim != t.data() + t.size() || !ContemSoDigitos(t))
+    if (static_cast<int>(t.size()) != tamanho || ec != std::errc() || fim != t.data() + t.size() ||
+        !ContemSoDigitos(t))
         throw EConvertError("\"" + t + "\" não é um número inteiro válido");
     return v;
 }

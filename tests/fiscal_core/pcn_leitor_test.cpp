@@ -196,6 +196,9 @@ TEST(Leitor, ConversionsByFormat) {
     EXPECT_THROW(campo(tcDat, "2019-13-01"), EConvertError);
     EXPECT_THROW(campo(tcDat, "2019-02-3x"), EConvertError);
     EXPECT_THROW(campo(tcDatHor, "2019-02-15"), EConvertError);
+    // Cut short by one character: a malformed time, not 10:20:03.
+    EXPECT_THROW(campo(tcDatHor, "2019-02-15T10:20:3"), EConvertError);
+    EXPECT_THROW(campo(tcHorCFe, "10203"), EConvertError);
     EXPECT_THROW(campo(tcHor, "25:00:00"), EConvertError);
 
     for (TpcnTipoCampo t : {tcBoolStr, tcStrOrig, tcNumStr}) {

@@ -1,0 +1,104 @@
+#include "nfe_services/pcn_cons_sit_nfe.h"
+
+#include <exception>
+
+#include "nfe_services/pcn_mensagem.h"
+#include "platform/texto.h"
+
+namespace pdv {
+
+namespace {
+
+// The statuses whose answer carries the document's protNFe.
+bool StatusComProtocolo(int cStat) {
+    switch (cStat) {
+        case 100:
+        case 101:
+        case 104:
+        case 110:
+        case 150:
+        case 151:
+        case 155:
+        case 301:
+        case 302:
+        case 303:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TConsSitNFe::GerarXML() {
+    using enum TpcnTipoCampo;
+    mensagem::AbrirRaiz(Gerador, "consSitNFe", Versao);
+    Gerador.wCampo(tcStr, "EP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "EP04", "xServ", 9, 9, 1, "CONSULTAR", "Descrição do serviço");
+    Gerador.wCampo(tcEsp, "EP05", "chNFe", 44, 44, 1, chNFe, "Chave da NFe");
+    Gerador.wGrupo("/consSitNFe");
+    return Gerador.ListaDeAlertas.empty();
+}
+
+std::string TConsSitNFe::ObterNomeArquivo() const { return ExtrairDigitos(chNFe) + "-ped-sit.xml"; }
+
+bool TRetCancNFe::LerXml() {
+    try {
+        if (Leitor.rExtrai(1, "infCanc").empty()) return false;
+        versao = mensagem::Versao(Leitor);
+        tpAmb = mensagem::Ambiente(Leitor);
+        verAplic = mensagem::Texto(Leitor, "verAplic");
+        cStat = mensagem::Inteiro(Leitor, "cStat");
+        xMotivo = mensagem::Texto(Leitor, "xMotivo");
+        cUF = mensagem::Inteiro(Leitor, "cUF");
+        if (mensagem::StatusCancelada(cStat)) {
+            chNFE = mensagem::Texto(Leitor, "chNFe");
+            mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
+            nProt = mensagem::Texto(Leitor, "nProt");
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TRetConsSitNFe::LerXml() {
+    try {
+        if (Leitor.rExtrai(1, "retConsSitNFe").empty()) return false;
+        versao = mensagem::Versao(Leitor);
+        tpAmb = mensagem::Ambiente(Leitor);
+        verAplic = mensagem::Texto(Leitor, "verAplic");
+        nRec = mensagem::Texto(Leitor, "nRec");
+        cStat = mensagem::Inteiro(Leitor, "cStat");
+        xMotivo = mensagem::Texto(Leitor, "xMotivo");
+        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
+        chNfe = mensagem::Texto(Leitor, "chNFe");
+
+        if (StatusComProtocolo(cStat)) {
+            std::string prot = Leitor.rExtrai(1, "protNFe");
+            if (!prot.empty()) {
+                // Cut from the text as received: nothing decoded, nothing trimmed inside.
+                XMLprotNFe = std::move(prot);
+                if (!Leitor.rExtrai(2, "infProt").empty()) mensagem::LerInfProt(Leitor, protNFe);
+            }
+        }
+
+        retCancNFe.cStat = 0;
+        if (mensagem::StatusCancelada(cStat) && !Leitor.rExtrai(1, "infCanc").empty()) {
+            retCancNFe.tpAmb = mensagem::Ambiente(Leitor);
+            retCancNFe.verAplic = mensagem::Texto(Leitor, "verAplic");
+            retCancNFe.cStat = mensagem::Inteiro(Leitor, "cStat");
+            retCancNFe.xMotivo = mensagem::Texto(Leitor, "xMotivo");
+            retCancNFe.cUF = mensagem::Inteiro(Leitor, "cUF");
+            retCancNFe.chNFE = mensagem::Texto(Leitor, "chNFe");
+            mensagem::DataHora(Leitor, "dhRecbto", retCancNFe.dhRecbto, retCancNFe.dhRecbtoOffsetMinutos);
+            retCancNFe.nProt = mensagem::Texto(Leitor, "nProt");
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace pdv

@@ -1,0 +1,78 @@
+// The situation query of one document: the consSitNFe request and the
+// retConsSitNFe answer with the document's authorisation protocol and
+// cancellation data; and TRetCancNFe, the cancellation data on its own.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fiscal_core/pcn_conversao.h"
+#include "fiscal_core/pcn_gerador.h"
+#include "fiscal_core/pcn_leitor.h"
+#include "nfe_model/pcn_nfe_identificacao.h"
+#include "platform/data_hora.h"
+
+namespace pdv {
+
+class TConsSitNFe {
+  public:
+    TGerador Gerador;
+    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
+    std::string chNFe;  // the 44-digit access key
+    std::string Versao;
+
+    // Writes the request into Gerador.ArquivoFormatoXML (even with alerts);
+    // true when the alert list, which is never cleared, is empty.
+    bool GerarXML();
+    // The digits of chNFe followed by "-ped-sit.xml".
+    std::string ObterNomeArquivo() const;
+};
+
+// The cancellation data (infCanc) of a voided document.
+class TRetCancNFe {
+  public:
+    TLeitor Leitor;
+    std::string versao;
+    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
+    std::string verAplic;
+    int cStat = 0;
+    std::string xMotivo;
+    int cUF = 0;
+    std::string chNFE;
+    TDateTime dhRecbto;  // the wall time written in the answer
+    std::optional<int> dhRecbtoOffsetMinutos;
+    std::string nProt;
+
+    // Reads the first infCanc of Leitor.Arquivo; the key, time and protocol
+    // only for a voided status (101, 151, 155). False, never an exception,
+    // when infCanc is missing or a value does not convert.
+    bool LerXml();
+};
+
+class TRetConsSitNFe {
+  public:
+    TLeitor Leitor;
+    std::string versao;
+    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
+    std::string verAplic;
+    int cStat = 0;
+    std::string xMotivo;
+    int cUF = 0;
+    TDateTime dhRecbto;  // the wall time written in the answer
+    std::optional<int> dhRecbtoOffsetMinutos;
+    std::string chNfe;
+    // The protocol fields of protNFe; its other fields are left alone.
+    TProcNFe protNFe;
+    TRetCancNFe retCancNFe;
+    std::string nRec;
+    // The whole protNFe element byte for byte as received.
+    std::string XMLprotNFe;
+
+    // Reads Leitor.Arquivo: the protocol for the statuses that carry one
+    // and the cancellation data for a voided one. False, never an
+    // exception, when the root is missing or a value does not convert (what
+    // was read before stays).
+    bool LerXml();
+};
+
+}  // namespace pdv

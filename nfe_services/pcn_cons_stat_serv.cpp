@@ -1,0 +1,47 @@
+#include "nfe_services/pcn_cons_stat_serv.h"
+
+#include <exception>
+
+#include "fiscal_core/pcn_auxiliar.h"
+#include "nfe_services/pcn_mensagem.h"
+#include "platform/relogio.h"
+
+namespace pdv {
+
+bool TConsStatServ::GerarXML() {
+    using enum TpcnTipoCampo;
+    mensagem::AbrirRaiz(Gerador, "consStatServ", Versao);
+    Gerador.wCampo(tcStr, "FP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcInt, "FP04", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
+    Gerador.wCampo(tcStr, "FP05", "xServ", 6, 6, 1, "STATUS", "Descrição do serviço");
+    Gerador.wGrupo("/consStatServ");
+    return Gerador.ListaDeAlertas.empty();
+}
+
+std::string TConsStatServ::ObterNomeArquivo() const {
+    const TDataDecodificada d = DecodeDateTime(Agora());
+    return InteiroComZeros(d.Ano, 4) + InteiroComZeros(d.Mes, 2) + InteiroComZeros(d.Dia, 2) +
+           InteiroComZeros(d.Hora, 2) + InteiroComZeros(d.Minuto, 2) + InteiroComZeros(d.Segundo, 2) +
+           "-ped-sta.xml";
+}
+
+bool TRetConsStatServ::LerXml() {
+    try {
+        if (Leitor.rExtrai(1, "retConsStatServ").empty()) return false;
+        versao = mensagem::Versao(Leitor);
+        tpAmb = mensagem::Ambiente(Leitor);
+        verAplic = mensagem::Texto(Leitor, "verAplic");
+        cStat = mensagem::Inteiro(Leitor, "cStat");
+        xMotivo = mensagem::Texto(Leitor, "xMotivo");
+        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
+        tMed = mensagem::Inteiro(Leitor, "tMed");
+        mensagem::DataHora(Leitor, "dhRetorno", dhRetorno, dhRetornoOffsetMinutos);
+        xObs = mensagem::Texto(Leitor, "xObs");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace pdv
