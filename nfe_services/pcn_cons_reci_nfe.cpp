@@ -21,13 +21,8 @@ std::string TConsReciNFe::ObterNomeArquivo() const { return ExtrairDigitos(nRec)
 bool TRetConsReciNFe::LerXML() {
     try {
         if (Leitor.rExtrai(1, "retConsReciNFe").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
+        mensagem::LerCabecalho(Leitor, *this);
         nRec = mensagem::Texto(Leitor, "nRec");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
         cMsg = mensagem::Inteiro(Leitor, "cMsg");
         xMsg = mensagem::Texto(Leitor, "xMsg");
         if (cStat == 104) {

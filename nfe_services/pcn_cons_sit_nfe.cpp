@@ -45,12 +45,7 @@ std::string TConsSitNFe::ObterNomeArquivo() const { return ExtrairDigitos(chNFe)
 bool TRetCancNFe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "infCanc").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::LerCabecalho(Leitor, *this);
         if (mensagem::StatusCancelada(cStat)) {
             chNFE = mensagem::Texto(Leitor, "chNFe");
             mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
@@ -65,13 +60,8 @@ bool TRetCancNFe::LerXml() {
 bool TRetConsSitNFe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retConsSitNFe").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
+        mensagem::LerCabecalho(Leitor, *this);
         nRec = mensagem::Texto(Leitor, "nRec");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
         mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
         chNfe = mensagem::Texto(Leitor, "chNFe");
 

@@ -28,12 +28,7 @@ std::string TConsStatServ::ObterNomeArquivo() const {
 bool TRetConsStatServ::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retConsStatServ").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::LerCabecalho(Leitor, *this);
         mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
         tMed = mensagem::Inteiro(Leitor, "tMed");
         mensagem::DataHora(Leitor, "dhRetorno", dhRetorno, dhRetornoOffsetMinutos);

@@ -18,12 +18,7 @@ bool TRetInutNFe::LerXml() {
         // the first infInut is the request's own and no answer.
         if (Leitor.rExtrai(1, "retInutNFe").empty() && Leitor.rExtrai(1, "infInut", "", comPedido ? 2 : 1).empty())
             return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::LerCabecalho(Leitor, *this);
         ano = mensagem::Inteiro(Leitor, "ano");
         CNPJ = mensagem::Texto(Leitor, "CNPJ");
         Modelo = mensagem::Inteiro(Leitor, "mod");

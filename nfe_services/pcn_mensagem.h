@@ -28,6 +28,17 @@ std::string Versao(TLeitor& Leitor);
 // tcDatHor: the wall time written and the UTC offset written with it;
 // 0 and none when absent. A malformed date-time raises EConvertError.
 void DataHora(TLeitor& Leitor, const std::string& Tag, TDateTime& Valor, std::optional<int>& OffsetMinutos);
+// The fields every answer opens with, from its root group: versao (the
+// root's own attribute), tpAmb, verAplic, cStat, xMotivo and cUF.
+template <class R>
+void LerCabecalho(TLeitor& Leitor, R& Resposta) {
+    Resposta.versao = Versao(Leitor);
+    Resposta.tpAmb = Ambiente(Leitor);
+    Resposta.verAplic = Texto(Leitor, "verAplic");
+    Resposta.cStat = Inteiro(Leitor, "cStat");
+    Resposta.xMotivo = Texto(Leitor, "xMotivo");
+    Resposta.cUF = Inteiro(Leitor, "cUF");
+}
 // The fields of the infProt group (the current group) into a protocol
 // holder with the layout's field names: the answer's protocol items and the
 // document's TProcNFe.

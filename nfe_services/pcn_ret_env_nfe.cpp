@@ -9,12 +9,7 @@ namespace pdv {
 bool TretEnvNFe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retEnviNFe").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        cUF = mensagem::Inteiro(Leitor, "cUF");
+        mensagem::LerCabecalho(Leitor, *this);
         // The layout places these inside infRec; they are the first of their
         // names in the answer.
         infRec.nRec = mensagem::Texto(Leitor, "nRec");

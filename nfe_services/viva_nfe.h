@@ -14,6 +14,7 @@
 #include "fiscal_core/viva_dfe.h"
 #include "nfe_services/nfe_configuracoes.h"
 #include "nfe_services/nfe_excecao.h"
+#include "nfe_services/pcn_inut_nfe.h"
 #include "platform/fixed.h"
 
 namespace pdv {
@@ -36,6 +37,8 @@ class TVIVaNFe : public TVIVaDFe {
 
     // The documents of the component.
     TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+    // The voiding request, for loading a stored voiding document back.
+    TinutNFe& InutNFe() { return FInutNFe; }
 
     // The NFC-e QR-code text of a document, by the QR-code version its
     // layout version and the configuration give. Raises without a CSC.
@@ -109,7 +112,7 @@ class TVIVaNFe : public TVIVaDFe {
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     // CartaCorrecao (the stand-alone correction letter)
     // EventoNFe (the event batch)
-    // InutNFe (the number-range voiding request)
+    TinutNFe FInutNFe;
     // DownloadNFe (the download request)
     // RetDistDFeInt (the distribution answer)
     // WebServices (the clients)
