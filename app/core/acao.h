@@ -16,9 +16,18 @@ class TAcao {
     TAcao(const TAcao&) = delete;
     TAcao& operator=(const TAcao&) = delete;
 
-    const std::string Nome, Caption, Categoria;
+    const std::string Nome;
+    // Changed through SetCaption, so that the view follows.
+    std::string Caption;
+    const std::string Categoria;
     // Portable key text ("Ctrl+Shift+F11"); empty for none.
     const std::string Atalho;
+
+    void SetCaption(std::string v) {
+        if (v == Caption) return;
+        Caption = std::move(v);
+        if (OnChange) OnChange();
+    }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v) {

@@ -4,6 +4,32 @@ namespace pdv {
 
 TdtmBuscas* dtmBuscas = nullptr;
 
+namespace {
+
+// Each joined part is COALESCEd: with one NULL part CONCAT gives NULL, and
+// a customer without a nickname would never be found.
+const char* const kBuscaPessoa =
+    "select cp.CodigoPalm as ID_PESSOA, cp.cnpj as CNPJ_CPF, cp.NOME, "
+    "case when cp.Ativo = 'True' then 'S' else 'N' end as ATIVO, cp.TipoPessoa as TIPO_PESSOA, "
+    "cp.fone1 as FONE, concat(coalesce(cp.tipologr, ''), ' ', coalesce(cp.logradouro, '')) as ENDERECO, "
+    "cp.logrnumero as NUMERO, cp.logrcomplemento as COMPLEMENTO, cp.bairro as BAIRRO, cp.CEP, cp.EMAIL, "
+    "cp.cidade as CIDADE, cp.Codigo as CodigoBrivo, cp.municipio as CIDADE_IBGE, cp.UF "
+    "from cp where cp.Ativo = 'True' and concat(coalesce(cp.Codigo, ''), '|', coalesce(cp.NOME, ''), '|', "
+    "coalesce(cp.Apelido, ''), '|', coalesce(cp.cnpj, '')) like :PESQUISA";
+
+const char* const kBuscaProduto =
+    "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, p.codigobarras as GTIN, "
+    "p.descricao as DESCRICAO, left(p.Ativo, 1) as ATIVO, 'S' as PERMITE_FRACIONAR, p.unidade as UND, "
+    "p.precoVenda as VL_UNITARIO, p.NCM, c.EXTipi as EXTIPI, c.CEST, 5403 as CFOP, 0 as ORIGEM, "
+    "'102' as CST, p.icmss as ICMS_ALIQUOTA, p.icmse as SN_ALIQCREDITO, '99' as ID_CSTPIS, "
+    "0 as PIS_ALIQUOTA, '99' as ID_CSTCOFINS, 0 as COFINS_ALIQUOTA "
+    "from produto p left join classfiscal c on c.codigo = p.classfiscal "
+    "where p.Ativo = 'Sim' and p.TipoItem = 'M' and p.ExibirMaterialTelaVendas = 'Sim' "
+    "and p.ControlaEstoque = 'Sim' and concat(coalesce(p.Codigo, ''), '|', coalesce(p.Referencia, ''), '|', "
+    "coalesce(p.descricao, ''), '|', coalesce(p.codigobarras, '')) like :PESQUISA order by p.descricao";
+
+}  // namespace
+
 TdtmBuscas::TdtmBuscas(TdtmConnection& c)
     : dspCidade(c.ADConexaoBD, "dspCidade", "select * from TB_CIDADE order by DESCRICAO"),
       dspUF(c.ADConexaoBD, "dspUF", "select * from TB_UF order by ID_UF"),
@@ -17,10 +43,19 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
       dspUnidade(c.ADConexaoBD, "dspUnidade", "select * from TB_UNIDADE order by ID_UNIDADE"),
       dspInutilizacao(c.ADConexaoBD, "dspInutilizacao",
                       "select * from TB_NFE_INUTILIZACAO order by ANO, SERIE, NUM_INICIAL, NUM_FINAL"),
-      dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO") {
+      dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO"),
+      dspPessoa(c.ADConexaoBD, "dspPessoa", kBuscaPessoa),
+      dspProduto(c.ADConexaoBD, "dspProduto", kBuscaProduto) {
     for (TDataSetProvider* p : {&dspCidade, &dspUF, &dspCRT, &dspCFOP, &dspOrigem, &dspCST, &dspCstPis,
-                                &dspCstCofins, &dspUnidade, &dspInutilizacao, &dspFormasPagto})
+                                &dspCstCofins, &dspUnidade, &dspInutilizacao, &dspFormasPagto, &dspPessoa,
+                                &dspProduto})
         p->ReadOnly = true;
+    dspPessoa.Campos.Campo("ID_PESSOA").DisplayLabel = "#";
+    dspPessoa.Campos.Campo("CNPJ_CPF").DisplayLabel = "CNPJ/CPF";
+    dspProduto.Campos.Campo("ID_PRODUTO").DisplayLabel = "Código";
+    dspProduto.Campos.Campo("ATIVO").DisplayLabel = "Ativo";
+    dspProduto.Campos.Campo("VL_UNITARIO").DisplayLabel = "Valor Venda";
+    dspProduto.Campos.Campo("VL_UNITARIO").DisplayFormat = ",#0.00";
     dtmBuscas = this;
 }
 

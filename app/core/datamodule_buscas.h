@@ -15,6 +15,9 @@ class TdtmBuscas {
 
     TDataSetProvider dspCidade, dspUF, dspCRT, dspCFOP, dspOrigem, dspCST, dspCstPis, dspCstCofins,
         dspUnidade, dspInutilizacao, dspFormasPagto;
+    // The back-office customer and product searches: one parameter, PESQUISA,
+    // the LIKE pattern the text must be contained in (see AbrirBuscaContendo).
+    TDataSetProvider dspPessoa, dspProduto;
 };
 
 // The process-wide instance while it exists.

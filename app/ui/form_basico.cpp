@@ -89,6 +89,7 @@ QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens) {
     QPointer<QAction> p(a);
     auto sincronizar = [p, &acao] {
         if (!p) return;
+        p->setText(QString::fromStdString(acao.Caption));
         p->setEnabled(acao.Enabled());
         p->setVisible(acao.Visible());
     };

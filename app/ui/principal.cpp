@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/ui/caixa_resumo_manutencao.h"
+#include "app/ui/venda_cadastro.h"
 
 namespace pdv {
 
@@ -116,6 +117,7 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actConsultarCaixaMovimento").OnExecute = [this] {
         AbrirManutencaoMDI<TfrmCaixaResumoManutencao>();
     };
+    controle_.Acao("actVendaCadastro").OnExecute = [this] { TfrmVendaCadastro::ShowVenda(this); };
 }
 
 std::optional<std::string> TfrmPrincipal::PedirSenha() {

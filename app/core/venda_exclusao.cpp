@@ -1,0 +1,60 @@
+#include "app/core/venda_exclusao.h"
+
+#include "platform/formatar_numero.h"
+#include "platform/log.h"
+
+namespace pdv {
+
+namespace {
+
+TParams Chave(int serie, int numero) {
+    TParams p;
+    p.CreateParam("SERIE") = serie;
+    p.CreateParam("NUMERO") = numero;
+    return p;
+}
+
+std::string Texto(const TValor& v) { return v.IsNull() ? std::string("(nulo)") : v.AsString(); }
+
+}  // namespace
+
+void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
+    const TParams p = Chave(serie, numero);
+    const TResultadoSQL r = conexao.Executar(
+        "select IDPAGAMENTO, IDFILA, VALORPAGAMENTO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
+        "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO for update",
+        p);
+    for (const auto& linha : r.Linhas) {
+        const std::string valor = linha[2].IsNull() ? "(nulo)" : NumeroComSeparadores(linha[2].AsCurrency());
+        GravarLog("Venda série " + std::to_string(serie) + " número " + std::to_string(numero) +
+                  ": excluído o pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) +
+                  ", valor " + valor + ", autorização " + Texto(linha[3]));
+    }
+    if (!r.Linhas.empty())
+        conexao.ExecSQL("delete from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
+}
+
+void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
+    const TParams p = Chave(serie, numero);
+    conexao.StartTransaction();
+    try {
+        const TResultadoSQL h = conexao.Executar(
+            "select SITUACAO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO for update", p);
+        if (h.Linhas.empty() || h.Linhas[0][0].AsString() != "A")
+            throw EDatabaseError("Não existe venda aberta para cancelar!");
+        conexao.ExecSQL("delete from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO", p);
+        conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
+        conexao.ExecSQL("delete from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO", p);
+        ExcluirPagamentosMFeDaVenda(conexao, serie, numero);
+        conexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", p);
+        conexao.Commit();
+    } catch (...) {
+        try {
+            conexao.Rollback();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace pdv

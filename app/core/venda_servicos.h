@@ -1,0 +1,134 @@
+// What the sale screen uses of the modules around it, each reached through
+// the few operations it calls: the fiscal data module, the TEF data module,
+// the current cash opening with its dialogs, the payment wizard and the
+// screen's own dialogs. The null modules stand for an NFC-e terminal without
+// TEF and without the MF-e until the real ones replace them.
+#pragma once
+
+#include <string>
+
+#include "app/core/desconto_acrescimo.h"
+#include "platform/enumerado.h"
+#include "tef/tefd_tipos.h"
+
+namespace pdv {
+
+class TControleVenda;
+
+// The simulated fiscal-printer state the TEF component is told.
+PDV_ENUMERADO(TEstadoEcfSimulado, tpsLivre, tpsVenda, tpsSubTotal, tpsTotalPagar, tpsPagamento, tpsRelatorio);
+
+// What the fiscal module found of a document an open sale may already have.
+enum class TAcertoDocumento {
+    adEmitido,      // authorised or denied, now stored: the sale is no longer open
+    adDesconhecido,  // the authority does not know it: the sale may be cancelled
+    adInacessivel,  // the authority could not be asked: nothing changed
+};
+
+class IFiscalVenda {
+  public:
+    virtual ~IFiscalVenda() = default;
+    // The NF-e or SAT set-up of the terminal (run when the screen is made).
+    virtual void ConfigurarAplicativo() = 0;
+    // Whether the fiscal calls go through the MF-e Integrador.
+    virtual bool UsaIntegradorCE() = 0;
+    // Whether the open sale of that series and number may already hold an
+    // issued document (a signed NFC-e whose answer was lost, a held CF-e).
+    virtual bool DocumentoEmAberto(int serie, int numero) = 0;
+    // Settles such a document with the authority.
+    virtual TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) = 0;
+};
+
+class ITefVenda {
+  public:
+    virtual ~ITefVenda() = default;
+    virtual void ConfigurarTEF() = 0;
+    // The configured TEF client; gpNenhum when none.
+    virtual TVIVaTEFDTipo ModeloTEF() = 0;
+    virtual TEstadoEcfSimulado EstadoSimuladoEcf() = 0;
+    virtual void SetEstadoSimuladoEcf(TEstadoEcfSimulado estado) = 0;
+    // The administrative operation of that client; true when it succeeded.
+    virtual bool ADM(TVIVaTEFDTipo tipo) = 0;
+    // Prints the vouchers the TEF operations left.
+    virtual void ImprimirTEF() = 0;
+    // Whether the MF-e Integrador answers.
+    virtual bool IsIntegradorAtivo() = 0;
+};
+
+// The current cash opening, and the cash dialogs the "Caixa" menu runs.
+class ICaixaVenda {
+  public:
+    virtual ~ICaixaVenda() = default;
+    virtual bool IsCaixaAberto() = 0;
+    // The register and the opening of the current cash opening.
+    virtual int IdCaixa() = 0;
+    virtual int IdCaixaMovimento() = 0;
+    // The opening dialog; true when the cash register was opened.
+    virtual bool IniciarCaixaAbertura() = 0;
+    // Closes the current opening and prints its summary.
+    virtual void FecharCaixaAberto() = 0;
+    // The supply ("+") or withdrawal ("-") dialog.
+    virtual void IniciarSuprimentoSangria(const std::string& tipo) = 0;
+};
+
+// The payment wizard: true when the sale was finished.
+class IPagamentoVenda {
+  public:
+    virtual ~IPagamentoVenda() = default;
+    virtual bool IniciarPagamento(TControleVenda& venda) = 0;
+};
+
+// The screen's own dialogs.
+class IDialogosVenda {
+  public:
+    virtual ~IDialogosVenda() = default;
+    virtual TDescontoAcrescimo ShowDesconto() = 0;
+    virtual TDescontoAcrescimo ShowAcrescimo() = 0;
+    // The chosen id, or -1; `consulta` only shows.
+    virtual int BuscarProduto(bool consulta) = 0;
+    virtual int BuscarPessoa(bool consulta) = 0;
+};
+
+struct TServicosVenda {
+    IFiscalVenda& Fiscal;
+    ITefVenda& Tef;
+    ICaixaVenda& Caixa;
+    IPagamentoVenda& Pagamento;
+    IDialogosVenda& Dialogos;
+};
+
+// An NFC-e terminal without the MF-e and without an open fiscal document.
+class TFiscalVendaNulo : public IFiscalVenda {
+  public:
+    void ConfigurarAplicativo() override {}
+    bool UsaIntegradorCE() override { return false; }
+    bool DocumentoEmAberto(int, int) override { return false; }
+    TAcertoDocumento AcertarDocumentoEmAberto(int, int) override { return TAcertoDocumento::adDesconhecido; }
+};
+
+// No TEF client; the Integrador counts as active.
+class TTefVendaNulo : public ITefVenda {
+  public:
+    void ConfigurarTEF() override {}
+    TVIVaTEFDTipo ModeloTEF() override { return TVIVaTEFDTipo::gpNenhum; }
+    TEstadoEcfSimulado EstadoSimuladoEcf() override { return FEstado; }
+    void SetEstadoSimuladoEcf(TEstadoEcfSimulado estado) override { FEstado = estado; }
+    bool ADM(TVIVaTEFDTipo) override { return false; }
+    void ImprimirTEF() override {}
+    bool IsIntegradorAtivo() override { return true; }
+
+  private:
+    TEstadoEcfSimulado FEstado = TEstadoEcfSimulado::tpsLivre;
+};
+
+// The modules the program's sale screen works with. The start-up installs
+// each real one as it exists; until then the null modules stand in.
+struct TModulosVenda {
+    IFiscalVenda* Fiscal;
+    ITefVenda* Tef;
+    ICaixaVenda* Caixa;
+    IPagamentoVenda* Pagamento;
+};
+TModulosVenda& ModulosVenda();
+
+}  // namespace pdv
