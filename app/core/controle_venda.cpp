@@ -556,13 +556,17 @@ void TControleVenda::VenderItem(const std::string& texto) {
     try {
         TProdutoRecord produto;
         produto.GetProdutoByCodigoBrivo(Trim(codigo), CRT() == 1);
-        if (!produto.PermiteVendaFracionado && quantidade.Raw() % 10000 != 0)
-            throw std::runtime_error("Produto não permite a venda fracionada!");
-        AdicionarItem(produto, quantidade);
+        VenderProduto(produto, quantidade);
     } catch (const std::exception& e) {
         FMensagens.MsgErro("Vender Item", e.what());
         ExibirUltimoItem();
     }
+}
+
+void TControleVenda::VenderProduto(const TProdutoRecord& produto, const Currency& quantidade) {
+    if (!produto.PermiteVendaFracionado && quantidade.Raw() % 10000 != 0)
+        throw std::runtime_error("Produto não permite a venda fracionada!");
+    AdicionarItem(produto, quantidade);
 }
 
 void TControleVenda::VIVaInStore1GetPrecoUnitario(const std::string& codigo, double& precoUnitario) {

@@ -137,6 +137,9 @@ class TControleVenda {
     void AbrirVenda();
     void FecharVenda();
     void VenderItem(const std::string& texto);
+    // The last step of selling a text: a quantity with a fraction only for a
+    // product that allows it ("Produto não permite a venda fracionada!").
+    void VenderProduto(const TProdutoRecord& produto, const Currency& quantidade);
     void LerBalanca();
     void CancelarItem();
     void CancelarVenda();

@@ -27,7 +27,7 @@ void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
     for (const auto& linha : r.Linhas) {
         const std::string valor = linha[2].IsNull() ? "(nulo)" : NumeroComSeparadores(linha[2].AsCurrency());
         GravarLog("Venda série " + std::to_string(serie) + " número " + std::to_string(numero) +
-                  ": excluído o pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) +
+                  ": exclusão do pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) +
                   ", valor " + valor + ", autorização " + Texto(linha[3]));
     }
     if (!r.Linhas.empty())
