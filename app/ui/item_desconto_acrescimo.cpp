@@ -22,10 +22,13 @@ TfrmItemDescontoAcrescrimo::TfrmItemDescontoAcrescrimo(QWidget* owner, const TTe
     layout->addWidget(rbValor, 1, 0);
     layout->addWidget(rbPercentual, 1, 1);
     layout->addWidget(edtValor, 2, 0, 1, 2);
-    // The value has the focus when the dialog shows.
-    setTabOrder(edtValor, rbValor);
-    setTabOrder(rbValor, rbPercentual);
     Resultado.Clear();
+}
+
+void TfrmItemDescontoAcrescrimo::showEvent(QShowEvent* e) {
+    TfrmBasicoBranco::showEvent(e);
+    // The value has the focus when the dialog shows.
+    edtValor->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmItemDescontoAcrescrimo::eventFilter(QObject* o, QEvent* e) {

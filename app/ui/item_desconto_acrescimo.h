@@ -27,6 +27,7 @@ class TfrmItemDescontoAcrescrimo : public TfrmBasicoBranco {
     TDescontoAcrescimo Resultado;
 
   protected:
+    void showEvent(QShowEvent* e) override;
     void accept() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

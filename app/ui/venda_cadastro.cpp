@@ -39,8 +39,8 @@ class TVendaEmExibicao {
 
 }  // namespace
 
-TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulos, IMensagens& mensagens,
-                                     IMensagemStatus& status)
+TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulos, TConfigIni& config,
+                                     IMensagens& mensagens, IMensagemStatus& status)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       TfrmBasico(static_cast<QWidget&>(*this)),
       mensagens_(mensagens) {
@@ -49,8 +49,8 @@ TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulo
     // The screen is laid out for 600 pixels of height.
     if (QScreen* s = screen()) escala_ = std::max(0.5, s->geometry().height() / 600.0);
     controle_ = std::make_unique<TControleVenda>(
-        TServicosVenda{*modulos.Fiscal, *modulos.Tef, *modulos.Caixa, *modulos.Pagamento, *this}, mensagens,
-        status);
+        TServicosVenda{*modulos.Fiscal, *modulos.Tef, *modulos.Caixa, *modulos.Pagamento, *this}, mensagens, status,
+        config);
     MontarTela();
     controle_->OnTela = [this] { Mostrar(); };
     controle_->OnDigitacao = [this](TAjusteDigitacao a) { MostrarDigitacao(a); };

@@ -21,8 +21,8 @@ namespace pdv {
 
 class TfrmVendaCadastro : public QDialog, public TfrmBasico, public IDialogosVenda {
   public:
-    TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulos, IMensagens& mensagens = Mensagens(),
-                      IMensagemStatus& status = MensagemStatusAtual());
+    TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulos, TConfigIni& config = ConfigIni(),
+                      IMensagens& mensagens = Mensagens(), IMensagemStatus& status = MensagemStatusAtual());
     ~TfrmVendaCadastro() override;
 
     // Creates the screen, checks the company and the configuration, takes
