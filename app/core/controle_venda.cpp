@@ -133,19 +133,15 @@ TControleVenda::~TControleVenda() {
 }
 
 std::vector<TAcao*> TControleVenda::Acoes() {
-    return {&actVendaAbrirFechar, &actVendaCancelarItem, &actVendaCancelar, &actItemDesconto,
+    return {&actVendaAbrirFechar, &actVendaCancelarItem, &actVendaCancelar,    &actItemDesconto,
             &actItemAcrescimo,    &actPesquisarProduto,  &actPesquisarCliente, &ActFaturarPedido,
             &actTEFAdministracao, &actCaixaAbrir,        &actCaixaFechar,      &actSuprimento,
             &actSangria};
 }
 
-int TControleVenda::Serie() const {
-    return VendaAberta() ? cdsNFe.FieldByName("SERIE").AsInteger() : 0;
-}
+int TControleVenda::Serie() const { return VendaAberta() ? cdsNFe.FieldByName("SERIE").AsInteger() : 0; }
 
-int TControleVenda::Numero() const {
-    return VendaAberta() ? cdsNFe.FieldByName("NUMERO").AsInteger() : 0;
-}
+int TControleVenda::Numero() const { return VendaAberta() ? cdsNFe.FieldByName("NUMERO").AsInteger() : 0; }
 
 int TControleVenda::CRT() const {
     return cdsEmpresa.Active() && !cdsEmpresa.IsEmpty() ? cdsEmpresa.FieldByName("CRT").AsInteger() : 0;
@@ -248,10 +244,10 @@ void TControleVenda::LimparTela() {
     }
     auto campo = [this](const char* nome) { return cdsEmpresa.FieldByName(nome).AsString(); };
     FTela.EmpresaFantasia = campo("NOME_FANTASIA");
-    FTela.EmpresaDadosGerais = "CNPJ: " + FormatarCNPJTexto(campo("CNPJ")) + " - I.E.: " +
-                               FormatarIETexto(campo("IE"), campo("CIDADE_UF")) + "\n" + campo("ENDERECO") +
-                               ", " + campo("NUMERO") + " " + campo("COMPLEMENTO") + "\n" + campo("CIDADE_NOME") +
-                               "/" + campo("CIDADE_UF");
+    FTela.EmpresaDadosGerais = "CNPJ: " + FormatarCNPJTexto(campo("CNPJ")) +
+                               " - I.E.: " + FormatarIETexto(campo("IE"), campo("CIDADE_UF")) + "\n" +
+                               campo("ENDERECO") + ", " + campo("NUMERO") + " " + campo("COMPLEMENTO") +
+                               "\n" + campo("CIDADE_NOME") + "/" + campo("CIDADE_UF");
 }
 
 void TControleVenda::AtualizarTela(bool vendendo) {
@@ -330,8 +326,9 @@ void TControleVenda::ExibirUltimoItem() {
         FTela.CorProduto = TCorProdutoVenda::Normal;
     }
     FTela.ProdutoCodigo = cdsNFeItem.FieldByName("CodigoBrivo").AsString();
-    FTela.ProdutoQuantidade =
-        cdsNFeItem.IsEmpty() ? std::string() : QuantidadeTexto(cdsNFeItem.FieldByName("QUANTIDADE").AsCurrency());
+    FTela.ProdutoQuantidade = cdsNFeItem.IsEmpty()
+                                  ? std::string()
+                                  : QuantidadeTexto(cdsNFeItem.FieldByName("QUANTIDADE").AsCurrency());
     FTela.ProdutoValorUnitario = Valor(cdsNFeItem.FieldByName("VL_UNITARIO"));
     FTela.ProdutoValorTotal = Valor(cdsNFeItem.FieldByName("VL_TOTAL"));
     FTela.SubTotal = VendaAberta() ? Valor(cdsNFe.FieldByName("VL_TOTAL_NF")) : std::string("0,00");
@@ -352,15 +349,17 @@ std::vector<TLinhaGradeVenda> TControleVenda::LinhasGrade() const {
         l.Unidade = v("UND").AsString();
         l.ValorUnitario = FormatarNumero(kMascaraValor, v("VL_UNITARIO").AsDecimal10());
         l.ValorTotal = FormatarNumero(kMascaraValor, v("VL_TOTAL").AsCurrency());
-        l.Aliquota = v("ICMS_ALIQUOTA").IsNull() ? std::string()
-                                                   : FormatarNumero(kMascaraValor, v("ICMS_ALIQUOTA").AsCurrency());
+        l.Aliquota = v("ICMS_ALIQUOTA").IsNull()
+                         ? std::string()
+                         : FormatarNumero(kMascaraValor, v("ICMS_ALIQUOTA").AsCurrency());
         linhas.push_back(std::move(l));
     }
     return linhas;
 }
 
 void TControleVenda::SelecionarItem(int indice) {
-    if (cdsNFeItem.Active() && indice >= 0 && indice < cdsNFeItem.RecordCount()) cdsNFeItem.SetRecNo(indice + 1);
+    if (cdsNFeItem.Active() && indice >= 0 && indice < cdsNFeItem.RecordCount())
+        cdsNFeItem.SetRecNo(indice + 1);
 }
 
 void TControleVenda::AbrirNFe(int numero) {
@@ -531,7 +530,8 @@ void TControleVenda::Esc() {
 void TControleVenda::VenderItem(const std::string& texto) {
     if (!VendaAberta())
         throw std::runtime_error(
-            "Venda ainda não foi aberta, por favor efetue a abertura da venda pressionando a tecla de atalho [F2] "
+            "Venda ainda não foi aberta, por favor efetue a abertura da venda pressionando a tecla de atalho "
+            "[F2] "
             "antes de continuar!");
     std::string codigo;
     Currency quantidade;
@@ -634,8 +634,7 @@ void TControleVenda::AdicionarItemVenda(const TProdutoRecord& produto, const Cur
     TField& fUnitario = cdsNFeItem.FieldByName("VL_UNITARIO");
     const Currency q = fQuantidade.Converter(TValor(quantidade)).AsCurrency();
     const TDecimal10 unitario = fUnitario.Converter(TValor(valorUnitario)).AsDecimal10();
-    const TItemVenda item =
-        CalcularItemVenda({produto, q, unitario, desconto, FDesconto, FAcrescimo, CRT()});
+    const TItemVenda item = CalcularItemVenda({produto, q, unitario, desconto, FDesconto, FAcrescimo, CRT()});
     const TValor maior = cdsNFeItem.AggregateValue("MaxItem");
     const int numeroItem = maior.IsNull() ? 1 : maior.AsInteger() + 1;
 
@@ -738,11 +737,11 @@ bool TControleVenda::DocumentoPermiteExcluir(const std::string& titulo) {
     const TAcertoDocumento acerto = FServicos.Fiscal.AcertarDocumentoEmAberto(serie, numero);
     if (acerto == TAcertoDocumento::adDesconhecido) return true;
     RecarregarVenda();
-    FMensagens.MsgAvisar(titulo,
-                         acerto == TAcertoDocumento::adEmitido
-                             ? "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"
-                             : "Não foi possível consultar a situação do documento fiscal desta venda, tente "
-                               "novamente!");
+    FMensagens.MsgAvisar(
+        titulo, acerto == TAcertoDocumento::adEmitido
+                    ? "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"
+                    : "Não foi possível consultar a situação do documento fiscal desta venda, tente "
+                      "novamente!");
     return false;
 }
 
@@ -810,7 +809,9 @@ void TControleVenda::FecharCaixa() {
     AtualizarEstadoCaixa();
 }
 
-void TControleVenda::SuprimentoSangria(const std::string& tipo) { FServicos.Caixa.IniciarSuprimentoSangria(tipo); }
+void TControleVenda::SuprimentoSangria(const std::string& tipo) {
+    FServicos.Caixa.IniciarSuprimentoSangria(tipo);
+}
 
 void TControleVenda::AdministracaoTEF() {
     const TVIVaTEFDTipo tipo = FServicos.Tef.ModeloTEF();

@@ -51,8 +51,8 @@ struct TTelaVenda {
     TCorProdutoVenda CorProduto = TCorProdutoVenda::Normal;
     std::string ProdutoCodigo, ProdutoQuantidade, ProdutoValorUnitario, ProdutoValorTotal, SubTotal;
     std::string NFCeNumero, NFCeDataHora;
-    std::string Mensagem;  // lblMensagem: the customer's name
-    std::string ArquivoLogo;  // empty when none
+    std::string Mensagem;       // lblMensagem: the customer's name
+    std::string ArquivoLogo;    // empty when none
     bool VendeOffLine = false;  // the switch shows "Off-Line" (it starts "On-Line" and disabled)
 };
 
@@ -67,7 +67,8 @@ class TControleVenda {
   public:
     // Needs the connection data module (dtmConnection).
     explicit TControleVenda(TServicosVenda servicos, IMensagens& mensagens = Mensagens(),
-                            IMensagemStatus& status = MensagemStatusAtual(), TConfigIni& config = ConfigIni());
+                            IMensagemStatus& status = MensagemStatusAtual(),
+                            TConfigIni& config = ConfigIni());
     ~TControleVenda();
     TControleVenda(const TControleVenda&) = delete;
     TControleVenda& operator=(const TControleVenda&) = delete;

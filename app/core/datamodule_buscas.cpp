@@ -46,9 +46,9 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
       dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO"),
       dspPessoa(c.ADConexaoBD, "dspPessoa", kBuscaPessoa),
       dspProduto(c.ADConexaoBD, "dspProduto", kBuscaProduto) {
-    for (TDataSetProvider* p : {&dspCidade, &dspUF, &dspCRT, &dspCFOP, &dspOrigem, &dspCST, &dspCstPis,
-                                &dspCstCofins, &dspUnidade, &dspInutilizacao, &dspFormasPagto, &dspPessoa,
-                                &dspProduto})
+    for (TDataSetProvider* p :
+         {&dspCidade, &dspUF, &dspCRT, &dspCFOP, &dspOrigem, &dspCST, &dspCstPis, &dspCstCofins, &dspUnidade,
+          &dspInutilizacao, &dspFormasPagto, &dspPessoa, &dspProduto})
         p->ReadOnly = true;
     dspPessoa.Campos.Campo("ID_PESSOA").DisplayLabel = "#";
     dspPessoa.Campos.Campo("CNPJ_CPF").DisplayLabel = "CNPJ/CPF";

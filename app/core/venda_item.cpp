@@ -14,7 +14,8 @@ Currency Percentual(const Currency& base, const Currency& taxa) {
 }
 
 // A pending discount or surcharge of the product value; empty when none is pending.
-std::optional<Currency> Pendente(const TDescontoAcrescimo& d, const Currency& vlProduto, const char* mensagem) {
+std::optional<Currency> Pendente(const TDescontoAcrescimo& d, const Currency& vlProduto,
+                                 const char* mensagem) {
     if (d.Valor <= Currency()) return std::nullopt;
     if (d.Tipo == TTipoDescAcresc::tpPercentual) return Percentual(vlProduto, d.Valor);
     // Compared as the column will hold it, so that no rounding turns a
@@ -34,8 +35,10 @@ TItemVenda CalcularItemVenda(const TEntradaItemVenda& e) {
     r.VlDescontoRateio = Coluna2(e.DescontoRateio);
     r.VlOutrosRateio = Currency();
     r.VlProduto = Multiplicar<Currency>(r.VlUnitario, r.Quantidade, 2);
-    r.VlDesconto = Pendente(e.Desconto, r.VlProduto, "Valor do desconto deve ser menor que o valor do produto!");
-    r.VlOutros = Pendente(e.Acrescimo, r.VlProduto, "Valor do acréscimo deve ser menor que o valor do produto!");
+    r.VlDesconto =
+        Pendente(e.Desconto, r.VlProduto, "Valor do desconto deve ser menor que o valor do produto!");
+    r.VlOutros =
+        Pendente(e.Acrescimo, r.VlProduto, "Valor do acréscimo deve ser menor que o valor do produto!");
     r.VlTotal = Coluna2(r.VlProduto - (r.VlDescontoRateio + r.VlDesconto.value_or(Currency())) +
                         (r.VlOutrosRateio + r.VlOutros.value_or(Currency())));
 

@@ -20,9 +20,9 @@ PDV_ENUMERADO(TEstadoEcfSimulado, tpsLivre, tpsVenda, tpsSubTotal, tpsTotalPagar
 
 // What the fiscal module found of a document an open sale may already have.
 enum class TAcertoDocumento {
-    adEmitido,      // authorised or denied, now stored: the sale is no longer open
+    adEmitido,       // authorised or denied, now stored: the sale is no longer open
     adDesconhecido,  // the authority does not know it: the sale may be cancelled
-    adInacessivel,  // the authority could not be asked: nothing changed
+    adInacessivel,   // the authority could not be asked: nothing changed
 };
 
 class IFiscalVenda {

@@ -82,8 +82,8 @@ int TfrmPessoaBusca::ShowBusca(QWidget* owner, bool AConsulta) {
 }
 
 int TfrmProdutoBusca::ShowBusca(QWidget* owner, bool AConsulta) {
-    TfrmBuscaRetaguarda d(owner, Buscas().dspProduto, "Buscar Produto", "Descrição da Mercadoria", "ID_PRODUTO",
-                          AConsulta);
+    TfrmBuscaRetaguarda d(owner, Buscas().dspProduto, "Buscar Produto", "Descrição da Mercadoria",
+                          "ID_PRODUTO", AConsulta);
     return d.Executar();
 }
 

@@ -38,7 +38,8 @@ bool TfrmItemDescontoAcrescrimo::eventFilter(QObject* o, QEvent* e) {
         // Keys without text (arrows, Home, End, Delete) move and edit as usual.
         if (t.isEmpty() || k->key() == Qt::Key_Delete) return false;
         // Enter and Esc go on to the dialog (OK, Cancelar).
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape) return false;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)
+            return false;
         const char32_t c = t.toUcs4().value(0);
         return !AceitaTeclaDescontoAcrescimo(edtValor->text().toStdString(), c);
     }
@@ -57,13 +58,16 @@ void TfrmItemDescontoAcrescrimo::accept() {
     TfrmBasicoBranco::accept();
 }
 
-TDescontoAcrescimo TfrmItemDescontoAcrescrimo::Mostrar(QWidget* owner, const TTextosDescontoAcrescimo& textos) {
+TDescontoAcrescimo TfrmItemDescontoAcrescrimo::Mostrar(QWidget* owner,
+                                                       const TTextosDescontoAcrescimo& textos) {
     TfrmItemDescontoAcrescrimo d(owner, textos);
     if (d.exec() != QDialog::Accepted) d.Resultado.Clear();
     return d.Resultado;
 }
 
-TDescontoAcrescimo TfrmItemDescontoAcrescrimo::ShowDesconto(QWidget* owner) { return Mostrar(owner, kTextosDesconto); }
+TDescontoAcrescimo TfrmItemDescontoAcrescrimo::ShowDesconto(QWidget* owner) {
+    return Mostrar(owner, kTextosDesconto);
+}
 
 TDescontoAcrescimo TfrmItemDescontoAcrescrimo::ShowAcrescimo(QWidget* owner) {
     return Mostrar(owner, kTextosAcrescimo);

@@ -41,7 +41,8 @@ class TVendaEmExibicao {
 
 TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulos, TConfigIni& config,
                                      IMensagens& mensagens, IMensagemStatus& status)
-    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+    : QDialog(owner,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       TfrmBasico(static_cast<QWidget&>(*this)),
       mensagens_(mensagens) {
     setWindowTitle("Venda");
@@ -49,8 +50,8 @@ TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulo
     // The screen is laid out for 600 pixels of height.
     if (QScreen* s = screen()) escala_ = std::max(0.5, s->geometry().height() / 600.0);
     controle_ = std::make_unique<TControleVenda>(
-        TServicosVenda{*modulos.Fiscal, *modulos.Tef, *modulos.Caixa, *modulos.Pagamento, *this}, mensagens, status,
-        config);
+        TServicosVenda{*modulos.Fiscal, *modulos.Tef, *modulos.Caixa, *modulos.Pagamento, *this}, mensagens,
+        status, config);
     MontarTela();
     controle_->OnTela = [this] { Mostrar(); };
     controle_->OnDigitacao = [this](TAjusteDigitacao a) { MostrarDigitacao(a); };
@@ -114,8 +115,8 @@ void TfrmVendaCadastro::MontarTela() {
     pnlUltimoItem = new QWidget(this);
     auto* g = new QGridLayout(pnlUltimoItem);
     const char* titulos[] = {"Código", "Quantidade", "Valor Unitário", "Valor Total", "Sub-Total"};
-    QLabel** valores[] = {&lblProdutoCodigo, &lblProdutoQuantidade, &lblProdutoValorUnitario, &lblProdutoValorTotal,
-                          &lblSubTotal};
+    QLabel** valores[] = {&lblProdutoCodigo, &lblProdutoQuantidade, &lblProdutoValorUnitario,
+                          &lblProdutoValorTotal, &lblSubTotal};
     const char* nomes[] = {"lblProdutoCodigo", "lblProdutoQuantidade", "lblProdutoValorUnitario",
                            "lblProdutoValorTotal", "lblSubTotal"};
     for (int i = 0; i < 5; ++i) {
@@ -178,9 +179,9 @@ void TfrmVendaCadastro::MontarBotoes(QWidget* barra) {
         addAction(qa);
         acoes_[a->Nome] = qa;
     }
-    for (const char* nome : {"actVendaAbrirFechar", "actVendaCancelarItem", "actVendaCancelar", "actItemDesconto",
-                             "actItemAcrescimo", "actPesquisarProduto", "actPesquisarCliente", "ActFaturarPedido",
-                             "actTEFAdministracao"}) {
+    for (const char* nome : {"actVendaAbrirFechar", "actVendaCancelarItem", "actVendaCancelar",
+                             "actItemDesconto", "actItemAcrescimo", "actPesquisarProduto",
+                             "actPesquisarCliente", "ActFaturarPedido", "actTEFAdministracao"}) {
         auto* b = new QToolButton(barra);
         b->setDefaultAction(acoes_.at(nome));
         b->setFocusPolicy(Qt::NoFocus);
@@ -246,7 +247,8 @@ void TfrmVendaCadastro::MostrarGrade() {
     gridItens->clear();
     for (const auto& l : linhas) {
         gridItens->addItem(Q(l.Item + " " + l.Produto + " " + l.Descricao + "\n     " + l.Quantidade + " " +
-                             l.Unidade + " X " + l.ValorUnitario + "   " + l.ValorTotal + "   " + l.Aliquota));
+                             l.Unidade + " X " + l.ValorUnitario + "   " + l.ValorTotal + "   " +
+                             l.Aliquota));
     }
     const TClientDataSet& itens = controle_->cdsNFeItem;
     if (itens.Active() && itens.RecNo() > 0) {
@@ -348,9 +350,13 @@ void TfrmVendaCadastro::reject() {
     QDialog::reject();
 }
 
-TDescontoAcrescimo TfrmVendaCadastro::ShowDesconto() { return TfrmItemDescontoAcrescrimo::ShowDesconto(this); }
+TDescontoAcrescimo TfrmVendaCadastro::ShowDesconto() {
+    return TfrmItemDescontoAcrescrimo::ShowDesconto(this);
+}
 
-TDescontoAcrescimo TfrmVendaCadastro::ShowAcrescimo() { return TfrmItemDescontoAcrescrimo::ShowAcrescimo(this); }
+TDescontoAcrescimo TfrmVendaCadastro::ShowAcrescimo() {
+    return TfrmItemDescontoAcrescrimo::ShowAcrescimo(this);
+}
 
 int TfrmVendaCadastro::BuscarProduto(bool consulta) { return TfrmProdutoBusca::ShowBusca(this, consulta); }
 

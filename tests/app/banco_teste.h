@@ -2,6 +2,8 @@
 // terminal's config.ini on it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "app/core/conexao.h"
 #include "app/core/config_ini.h"
+#include "app/core/datamodule_conexao.h"
 #include "platform/arquivos.h"
 #include "tests/support/test_support.h"
 
@@ -49,6 +52,23 @@ struct ConfigTeste {
                                                                     std::filesystem::perms::owner_write);
         ini = std::make_unique<TConfigIni>((dir.path() / "config.ini").string());
     }
+};
+
+// The demo database, terminal `caixa`'s config.ini on it and the connection
+// data module, made before each test.
+struct TTerminalDemoTeste : ::testing::Test {
+    explicit TTerminalDemoTeste(int caixa = 1) : caixa_(caixa) {}
+    TestDatabase db;
+    std::unique_ptr<ConfigTeste> cfg;
+    std::unique_ptr<TdtmConnection> dtm;
+    void SetUp() override {
+        db.LoadSchema(true);
+        cfg = std::make_unique<ConfigTeste>(db, "", "", caixa_);
+        dtm = std::make_unique<TdtmConnection>(*cfg->ini);
+    }
+
+  private:
+    int caixa_;
 };
 
 }  // namespace pdv::test

@@ -13,23 +13,14 @@
 #include "app/core/datamodule_conexao.h"
 #include "app/core/produto_record.h"
 #include "platform/arquivos.h"
+#include "tests/app/medidas.h"
 #include "tests/support/test_support.h"
 
 using namespace pdv;
-using Relogio = std::chrono::steady_clock;
+using Relogio = test::RelogioMedida;
 
-namespace {
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Ms(Relogio::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
-}
-
-}  // namespace
+using test::Mediana;
+using test::Ms;
 
 int main() {
     test::TestDatabase db;

@@ -13,26 +13,16 @@
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
 #include "tests/app/banco_teste.h"
+#include "tests/app/medidas.h"
 #include "tests/app/mensagens_roteiro.h"
 #include "tests/app/venda_roteiro.h"
 
 using namespace pdv;
-using Relogio = std::chrono::steady_clock;
+using Relogio = test::RelogioMedida;
 
-namespace {
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Maximo(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
-double Ms(Relogio::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
-}
-
-}  // namespace
+using test::Maximo;
+using test::Mediana;
+using test::Ms;
 
 int main() {
     test::TestDatabase db;
@@ -67,9 +57,10 @@ int main() {
         tempos.push_back(Ms(t0));
     }
     if (!msgs.Vistas.empty()) std::printf("aviso: %s\n", msgs.Vistas.back().Texto.c_str());
-    std::printf("Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %.3f ms, máximo %.3f ms "
-                "(%zu itens numa venda)\n",
-                Mediana(tempos), Maximo(tempos), tempos.size());
+    std::printf(
+        "Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %.3f ms, máximo %.3f ms "
+        "(%zu itens numa venda)\n",
+        Mediana(tempos), Maximo(tempos), tempos.size());
 
     TClientDataSet lista("cdsBusca");
     lista.SetProvider(buscas.dspProduto);

@@ -11,15 +11,10 @@
 namespace pdv {
 namespace {
 
-struct BuscaVenda : ::testing::Test {
-    test::TestDatabase db;
-    std::unique_ptr<test::ConfigTeste> cfg;
-    std::unique_ptr<TdtmConnection> dtm;
+struct BuscaVenda : test::TTerminalDemoTeste {
     std::unique_ptr<TdtmBuscas> buscas;
     void SetUp() override {
-        db.LoadSchema(true);
-        cfg = std::make_unique<test::ConfigTeste>(db, "", "", 1);
-        dtm = std::make_unique<TdtmConnection>(*cfg->ini);
+        TTerminalDemoTeste::SetUp();
         buscas = std::make_unique<TdtmBuscas>(*dtm);
     }
     // The ids found for the text, in the list's order; "fechada" when the list closed.
@@ -36,33 +31,33 @@ struct BuscaVenda : ::testing::Test {
 };
 
 TEST_F(BuscaVenda, ClientePorCodigoNomeApelidoOuDocumento) {
-    db.Exec("insert into cp (Codigo, CodigoPalm, cnpj, NOME, Apelido, Ativo, TipoPessoa, tipologr, logradouro, "
-            "municipio) values "
-            "('000010', 10, '12.345.678/0001-95', 'MARIA SEM APELIDO', NULL, 'True', 'J', NULL, 'RUA A', '3550308'),"
-            "('000011', 11, NULL, '50% OFF_LOJA', 'PROMO', 'True', 'J', 'RUA', NULL, '3550308'),"
-            "('000012', 12, '', '50X OFFALOJA', 'OUTRA', 'True', 'J', 'RUA', 'B', '3550308'),"
-            "('000013', 13, '98765432000198', 'CLIENTE INATIVO', 'INATIVO', 'False', 'J', 'RUA', 'C', '3550308')");
+    db.Exec(
+        "insert into cp (Codigo, CodigoPalm, cnpj, NOME, Apelido, Ativo, TipoPessoa, tipologr, logradouro, "
+        "municipio) values "
+        "('000010', 10, '12.345.678/0001-95', 'MARIA SEM APELIDO', NULL, 'True', 'J', NULL, 'RUA A', "
+        "'3550308'),"
+        "('000011', 11, NULL, '50% OFF_LOJA', 'PROMO', 'True', 'J', 'RUA', NULL, '3550308'),"
+        "('000012', 12, '', '50X OFFALOJA', 'OUTRA', 'True', 'J', 'RUA', 'B', '3550308'),"
+        "('000013', 13, '98765432000198', 'CLIENTE INATIVO', 'INATIVO', 'False', 'J', 'RUA', 'C', "
+        "'3550308')");
     TDataSetProvider& p = buscas->dspPessoa;
     struct Caso {
         const char* texto;
         const char* ids;
     };
     const Caso casos[] = {
-        {"345.678/0001", "10"},   // part of a CNPJ, as stored
-        {"31804625", "2"},        // part of a CPF
-        {"SEM APEL", "10"},       // by name, with no nickname
-        {"JOÃOZ", "2"},           // by nickname
-        {"joão", "2"},            // letter case ignored
-        {"000011", "11"},         // by code
-        {"50%", "11"},            // "%" matches itself only
-        {"F_L", "11"},            // "_" too
-        {"|", "1,2,10,11,12"},    // the separator is part of the text searched
-        {" CONCEI", "2"},         // the text is not trimmed
-        {"CONCEI ", "fechada"},
-        {"INATIVO", "fechada"},   // inactive customers never appear
-        {"   ", "fechada"},
-        {"", "fechada"},
-        {"ZZZZ", "fechada"},
+        {"345.678/0001", "10"},                          // part of a CNPJ, as stored
+        {"31804625", "2"},                               // part of a CPF
+        {"SEM APEL", "10"},                              // by name, with no nickname
+        {"JOÃOZ", "2"},                                  // by nickname
+        {"joão", "2"},                                   // letter case ignored
+        {"000011", "11"},                                // by code
+        {"50%", "11"},                                   // "%" matches itself only
+        {"F_L", "11"},                                   // "_" too
+        {"|", "1,2,10,11,12"},                           // the separator is part of the text searched
+        {" CONCEI", "2"},                                // the text is not trimmed
+        {"CONCEI ", "fechada"}, {"INATIVO", "fechada"},  // inactive customers never appear
+        {"   ", "fechada"},     {"", "fechada"},        {"ZZZZ", "fechada"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -80,19 +75,21 @@ TEST_F(BuscaVenda, ClientePorCodigoNomeApelidoOuDocumento) {
 }
 
 TEST_F(BuscaVenda, SoMercadoriasAtivasVisiveisComControleDeEstoque) {
-    db.Exec("insert into produto (Codigo, CodigoPalm, Referencia, Ativo, descricao, codigobarras, NCM, unidade, "
-            "precoVenda, icmss, icmse, classfiscal, TipoItem, ExibirMaterialTelaVendas, ControlaEstoque) values "
-            "('30001', 31, 'R1', 'Não', 'OCULTO INATIVO', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Sim', 'Sim'),"
-            "('30002', 32, 'R2', 'Sim', 'OCULTO SERVICO', NULL, '1', 'UN', 1, 0, 0, NULL, 'S', 'Sim', 'Sim'),"
-            "('30003', 33, 'R3', 'Sim', 'OCULTO FORA DA TELA', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Não', 'Sim'),"
-            "('30004', 34, 'R4', 'Sim', 'OCULTO SEM ESTOQUE', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Sim', 'Não'),"
-            "('30005', 35, NULL, 'Sim', 'OCULTO NAO, VISIVEL', NULL, '1', 'UN', 1.5, 18, 0, 'SEMCLASSE', "
-            "'M', 'Sim', 'Sim')");
+    db.Exec(
+        "insert into produto (Codigo, CodigoPalm, Referencia, Ativo, descricao, codigobarras, NCM, unidade, "
+        "precoVenda, icmss, icmse, classfiscal, TipoItem, ExibirMaterialTelaVendas, ControlaEstoque) values "
+        "('30001', 31, 'R1', 'Não', 'OCULTO INATIVO', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Sim', 'Sim'),"
+        "('30002', 32, 'R2', 'Sim', 'OCULTO SERVICO', NULL, '1', 'UN', 1, 0, 0, NULL, 'S', 'Sim', 'Sim'),"
+        "('30003', 33, 'R3', 'Sim', 'OCULTO FORA DA TELA', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Não', "
+        "'Sim'),"
+        "('30004', 34, 'R4', 'Sim', 'OCULTO SEM ESTOQUE', NULL, '1', 'UN', 1, 0, 0, NULL, 'M', 'Sim', 'Não'),"
+        "('30005', 35, NULL, 'Sim', 'OCULTO NAO, VISIVEL', NULL, '1', 'UN', 1.5, 18, 0, 'SEMCLASSE', "
+        "'M', 'Sim', 'Sim')");
     TDataSetProvider& p = buscas->dspProduto;
     EXPECT_EQ(Achados(p, "ID_PRODUTO", "OCULTO"), "35");
-    EXPECT_EQ(Achados(p, "ID_PRODUTO", "REF-COLA"), "1");      // by reference
-    EXPECT_EQ(Achados(p, "ID_PRODUTO", "100011"), "1");        // by barcode
-    EXPECT_EQ(Achados(p, "ID_PRODUTO", "1000"), "2,3,1,4");    // by code, in description order
+    EXPECT_EQ(Achados(p, "ID_PRODUTO", "REF-COLA"), "1");    // by reference
+    EXPECT_EQ(Achados(p, "ID_PRODUTO", "100011"), "1");      // by barcode
+    EXPECT_EQ(Achados(p, "ID_PRODUTO", "1000"), "2,3,1,4");  // by code, in description order
     EXPECT_EQ(Achados(p, "ID_PRODUTO", "%"), "fechada");
     EXPECT_EQ(Achados(p, "ID_PRODUTO", "REF_COLA"), "fechada");
 

@@ -50,7 +50,8 @@ TEST_F(Venda, ClientePadraoDesconhecidoOuIntegradorInativoNaoInsereNada) {
         SCOPED_TRACE(codigo);
         db.Exec(std::string("update parametros_cfe set ConsumidorFinal = '") + codigo + "' where ID = 1");
         Tela();
-        EXPECT_EQ(test::MensagemDe<EPessoaRecord>([&] { v->AbrirVenda(); }), "Código da pessoa não encontrado!");
+        EXPECT_EQ(test::MensagemDe<EPessoaRecord>([&] { v->AbrirVenda(); }),
+                  "Código da pessoa não encontrado!");
         EXPECT_EQ(Q("select count(*) from TB_NFE"), "0");
         EXPECT_FALSE(v->VendaAberta());
         EXPECT_EQ(v->TagAbrirFechar(), 0);
@@ -62,18 +63,19 @@ TEST_F(Venda, ClientePadraoDesconhecidoOuIntegradorInativoNaoInsereNada) {
     EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->AbrirVenda(); }),
               "Integrador não está ativo, impossível continuar com a venda!");
     EXPECT_EQ(Q("select count(*) from TB_NFE"), "0");
-    EXPECT_EQ(status.Vistos,
-              (std::vector<std::string>{"Integrador MF-e|Verificando se o Integrador está ativo...", "fechar"}));
+    EXPECT_EQ(status.Vistos, (std::vector<std::string>{
+                                 "Integrador MF-e|Verificando se o Integrador está ativo...", "fechar"}));
     m.Tef.IntegradorAtivo = true;
     v->AbrirVenda();
     EXPECT_EQ(Q("select count(*) from TB_NFE where SITUACAO = 'A'"), "1");
 }
 
 TEST_F(Venda, InicioRetomaAVendaAbertaSemPerguntar) {
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, VL_TOTAL_NF) values "
-            "(1, 12, 'A', '2026-03-06', 19.80);"
-            "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, QUANTIDADE, "
-            "VL_UNITARIO, VL_TOTAL) values (1, 12, 1, 1, '10001', 'REFRIGERANTE COLA 2L', 2, 9.9, 19.80)");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, VL_TOTAL_NF) values "
+        "(1, 12, 'A', '2026-03-06', 19.80);"
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, QUANTIDADE, "
+        "VL_UNITARIO, VL_TOTAL) values (1, 12, 1, 1, '10001', 'REFRIGERANTE COLA 2L', 2, 9.9, 19.80)");
     Tela();
     EXPECT_TRUE(msgs.Vistas.empty());
     EXPECT_TRUE(v->VendaAberta());
@@ -106,8 +108,9 @@ TEST_F(Venda, SemEmpresaOuSemConfiguracaoATelaNaoInicia) {
 TEST_F(Venda, RotulosDaEmpresa) {
     Tela();
     EXPECT_EQ(v->Tela().EmpresaFantasia, "EMPÓRIO AÇAÍ");
-    EXPECT_EQ(v->Tela().EmpresaDadosGerais,
-              "CNPJ: 27.418.596/0001-09 - I.E.: 110.120.231.018\nRUA DA CONSOLAÇÃO, 1500 LOJA 2\nSão Paulo/SP");
+    EXPECT_EQ(
+        v->Tela().EmpresaDadosGerais,
+        "CNPJ: 27.418.596/0001-09 - I.E.: 110.120.231.018\nRUA DA CONSOLAÇÃO, 1500 LOJA 2\nSão Paulo/SP");
 }
 
 // Items ------------------------------------------------------------------------
@@ -116,12 +119,13 @@ TEST_F(Venda, DigitarQuantidadeVezesCodigoGravaItemECabecalho) {
     TelaComVenda();
     Vender("3*10001");
     EXPECT_TRUE(msgs.Vistas.empty()) << Ultima()->Texto;
-    EXPECT_EQ(Q("select concat_ws('|', ITEM, ID_PRODUTO, CodigoBrivo, GTIN, UND, QUANTIDADE, VL_UNITARIO, "
-                "VL_PRODUTO, coalesce(VL_DESCONTO, 'NULL'), coalesce(VL_OUTROS, 'NULL'), VL_DESCONTO_RATEIO, "
-                "VL_TOTAL, ICMS_VBASE, ICMS_ALIQUOTA, ICMS_VIMPOSTO, IN_ALIQ_ESTADUAL, IN_VL_ESTADUAL, "
-                "SN_VBASE, coalesce(PedOsXREF, 'NULL'), coalesce(INF_ADICIONAL, 'NULL')) from TB_NFE_ITEM"),
-              "1|1|10001|7891000100011|UN|3.0000|9.9000000000|29.70|NULL|NULL|0.00|29.70|0.00|0.00|0.00|18.00|"
-              "5.35|0.00|NULL|NULL");
+    EXPECT_EQ(
+        Q("select concat_ws('|', ITEM, ID_PRODUTO, CodigoBrivo, GTIN, UND, QUANTIDADE, VL_UNITARIO, "
+          "VL_PRODUTO, coalesce(VL_DESCONTO, 'NULL'), coalesce(VL_OUTROS, 'NULL'), VL_DESCONTO_RATEIO, "
+          "VL_TOTAL, ICMS_VBASE, ICMS_ALIQUOTA, ICMS_VIMPOSTO, IN_ALIQ_ESTADUAL, IN_VL_ESTADUAL, "
+          "SN_VBASE, coalesce(PedOsXREF, 'NULL'), coalesce(INF_ADICIONAL, 'NULL')) from TB_NFE_ITEM"),
+        "1|1|10001|7891000100011|UN|3.0000|9.9000000000|29.70|NULL|NULL|0.00|29.70|0.00|0.00|0.00|18.00|"
+        "5.35|0.00|NULL|NULL");
     EXPECT_EQ(Totais(1), "0.00|0.00|0.00|0.00|0.00|0.00|29.70|29.70");
     EXPECT_EQ(v->Tela().ProdutoDescricao, "REFRIGERANTE COLA 2L");
     EXPECT_EQ(v->Tela().ProdutoCodigo, "10001");
@@ -150,15 +154,17 @@ TEST_F(Venda, FalhasAntesDoProdutoDeixamOTextoDepoisMostramVenderItem) {
     Tela();
     // No sale: the key filter swallows everything; selling directly refuses.
     EXPECT_EQ(v->Tecla(U'3').Acao, TAcaoTecla::Engolir);
-    EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->VenderItem("10001"); }),
-              "Venda ainda não foi aberta, por favor efetue a abertura da venda pressionando a tecla de atalho "
-              "[F2] antes de continuar!");
+    EXPECT_EQ(
+        test::MensagemDe<std::runtime_error>([&] { v->VenderItem("10001"); }),
+        "Venda ainda não foi aberta, por favor efetue a abertura da venda pressionando a tecla de atalho "
+        "[F2] antes de continuar!");
     v->AbrirVenda();
     for (const char* texto : {"0*10001", "*10001", "9999*10001"}) {
         SCOPED_TRACE(texto);
         v->SetDigitacao(texto);
         ajustes.clear();
-        EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->Tecla(U'\r'); }), "Quantidade digitada inválida!");
+        EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->Tecla(U'\r'); }),
+                  "Quantidade digitada inválida!");
         EXPECT_EQ(v->Digitacao(), texto);
         EXPECT_EQ(ajustes, std::vector<TAjusteDigitacao>{TAjusteDigitacao::SelecionarTudo});
     }
@@ -280,8 +286,9 @@ TEST_F(Venda, EscPerguntaPeloClienteELimpaOsPendentes) {
 TEST_F(Venda, FalhaAoAplicarOItemNaoGravaNadaEReleOBanco) {
     TelaComVenda();
     Vender("10001");
-    db.Exec("create trigger TR_FALHA before update on TB_NFE for each row "
-            "signal sqlstate '45000' set message_text = 'falha injetada no cabeçalho'");
+    db.Exec(
+        "create trigger TR_FALHA before update on TB_NFE for each row "
+        "signal sqlstate '45000' set message_text = 'falha injetada no cabeçalho'");
     m.Dialogos.Desconto = {TTipoDescAcresc::tpValor, Currency(1)};
     v->Desconto();
     Vender("10002");
@@ -304,9 +311,10 @@ TEST_F(Venda, FalhaAoAplicarOItemNaoGravaNadaEReleOBanco) {
 }
 
 TEST_F(Venda, CaixaFechadoSobreVendaRetomadaEngoleTeclas) {
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO) values (1, 3, 'A', '2026-03-06');"
-            "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, QUANTIDADE, "
-            "VL_UNITARIO, VL_TOTAL) values (1, 3, 1, 1, '10001', 'REFRIGERANTE COLA 2L', 1, 9.9, 9.90)");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO) values (1, 3, 'A', '2026-03-06');"
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, QUANTIDADE, "
+        "VL_UNITARIO, VL_TOTAL) values (1, 3, 1, 1, '10001', 'REFRIGERANTE COLA 2L', 1, 9.9, 9.90)");
     m.Caixa.Aberto = false;
     Tela();
     EXPECT_TRUE(v->VendaAberta());
@@ -456,8 +464,9 @@ TEST_F(Venda, PagamentosMFeFicamNoLogAntesDeSumir) {
     Vender("10001");
     Pendurar(1);
     // The MF-e rows cannot be deleted: the log already has them, nothing is gone.
-    db.Exec("create trigger TR_FALHA before delete on TB_MFE_PAGAMENTO for each row "
-            "signal sqlstate '45000' set message_text = 'falha injetada no MF-e'");
+    db.Exec(
+        "create trigger TR_FALHA before delete on TB_MFE_PAGAMENTO for each row "
+        "signal sqlstate '45000' set message_text = 'falha injetada no MF-e'");
     msgs.Respostas = {TRespostaTripla::Sim};
     EXPECT_NE(test::MensagemDe<EDatabaseError>([&] { v->CancelarVenda(); }).find("falha injetada no MF-e"),
               std::string::npos);
@@ -482,8 +491,9 @@ TEST_F(Venda, DocumentoFiscalEmAbertoSoCancelaQuandoDesconhecido) {
     m.Fiscal.EmAberto = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acerto));
-        db.Exec("delete from TB_NFE_ITEM; delete from TB_NFE_PAGAMENTO; delete from TB_NFE_RELAC; "
-                "delete from TB_MFE_PAGAMENTO; delete from TB_NFE");
+        db.Exec(
+            "delete from TB_NFE_ITEM; delete from TB_NFE_PAGAMENTO; delete from TB_NFE_RELAC; "
+            "delete from TB_MFE_PAGAMENTO; delete from TB_NFE");
         TelaComVenda();
         const int n = v->Numero();
         Vender("10001");
@@ -514,9 +524,10 @@ TEST_F(Venda, DocumentoFiscalEmAbertoSoCancelaQuandoDesconhecido) {
 }
 
 TEST_F(Venda, FecharATelaApagaAVendaMesmoSemAsChavesEstrangeiras) {
-    db.Exec("alter table TB_NFE_ITEM drop foreign key FK_NFE_ITEM_NFE;"
-            "alter table TB_NFE_PAGAMENTO drop foreign key FK_NFE_PAGAMENTO_NFE;"
-            "alter table TB_NFE_RELAC drop foreign key FK_NFE_RELAC_NFE");
+    db.Exec(
+        "alter table TB_NFE_ITEM drop foreign key FK_NFE_ITEM_NFE;"
+        "alter table TB_NFE_PAGAMENTO drop foreign key FK_NFE_PAGAMENTO_NFE;"
+        "alter table TB_NFE_RELAC drop foreign key FK_NFE_RELAC_NFE");
     TelaComVenda();
     Vender("10001");
     Vender("10002");
@@ -530,8 +541,9 @@ TEST_F(Venda, FecharATelaApagaAVendaMesmoSemAsChavesEstrangeiras) {
     EXPECT_EQ(Linhas(1), "2/1/1/1/1");
 
     // A failure while deleting leaves every table as it was and the screen open.
-    db.Exec("create trigger TR_FALHA before delete on TB_NFE for each row "
-            "signal sqlstate '45000' set message_text = 'falha injetada na exclusão'");
+    db.Exec(
+        "create trigger TR_FALHA before delete on TB_NFE for each row "
+        "signal sqlstate '45000' set message_text = 'falha injetada na exclusão'");
     msgs.Respostas = {TRespostaTripla::Sim};
     EXPECT_FALSE(v->PodeFechar());
     EXPECT_EQ(msgs.Vistas.back().Tipo, "Erro");

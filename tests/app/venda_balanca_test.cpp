@@ -18,16 +18,17 @@ struct VendaBalanca : test::TVendaTeste {
         return doze + std::to_string(errado ? (dv + 1) % 10 : dv);
     }
     std::string Item() {
-        return Q("select concat_ws('|', CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_PRODUTO) from TB_NFE_ITEM "
-                 "order by ITEM desc limit 1");
+        return Q(
+            "select concat_ws('|', CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_PRODUTO) from TB_NFE_ITEM "
+            "order by ITEM desc limit 1");
     }
     // config.ini's BALANCA section, written anew.
     void Balanca(const std::string& modelo, const std::string& porta, int baud = 9600) {
         const auto arquivo = cfg->dir.path() / "config.ini";
         std::string texto = test::ReadFile(arquivo);
         texto = texto.substr(0, texto.find("[BALANCA]"));
-        std::ofstream(arquivo, std::ios::trunc) << texto << "[BALANCA]\nModelo=" << modelo << "\nPorta=" << porta
-                                                << "\nBaudrate=" << baud << "\n";
+        std::ofstream(arquivo, std::ios::trunc) << texto << "[BALANCA]\nModelo=" << modelo
+                                                << "\nPorta=" << porta << "\nBaudrate=" << baud << "\n";
     }
 };
 
@@ -91,7 +92,9 @@ TEST_F(VendaBalanca, PrefixoDeDoisCaracteresNuncaCasa) {
 TEST_F(VendaBalanca, PesoLidoVaiAoCampoComAsterisco) {
     test::TPassoBalanca p;
     p.espera = "\x05";
-    p.quadros = {"\x02" "001250\x03"};
+    p.quadros = {
+        "\x02"
+        "001250\x03"};
     test::TBalancaSimulada balanca({p});
     Balanca("balFilizola", balanca.Porta());
     TelaComVenda();
@@ -116,10 +119,19 @@ TEST_F(VendaBalanca, ResultadosQueNaoSaoPeso) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"balFilizola", "\x02" "SSSSSS\x03", 1, "Sobrecarga de Peso"},
-        {"balFilizola", "\x02" "NNNNNN\x03", 1, "Peso Negativo"},
+        {"balFilizola",
+         "\x02"
+         "SSSSSS\x03",
+         1, "Sobrecarga de Peso"},
+        {"balFilizola",
+         "\x02"
+         "NNNNNN\x03",
+         1, "Peso Negativo"},
         // Unstable is read again until the time-out (of the test clock).
-        {"balFilizola", "\x02" "IIIIII\x03", 80, "Instável"},
+        {"balFilizola",
+         "\x02"
+         "IIIIII\x03",
+         80, "Instável"},
         // An answer that cannot be read.
         {"balToledo2090", "sem segunda linha\r", 1, "Peso não foi recebido"},
     };

@@ -1,10 +1,11 @@
 // The sale screen's entry field and texts, without a screen or a database:
 // the key filter, the quantity and label rules, the scale's texts and the
 // sale's labels.
+#include "app/core/venda_digitacao.h"
+
 #include <gtest/gtest.h>
 
 #include "app/core/controle_item_desconto_acrescimo.h"
-#include "app/core/venda_digitacao.h"
 
 namespace pdv {
 namespace {
@@ -64,19 +65,15 @@ TEST(DigitacaoVenda, QuantidadeAntesDoAsterisco) {
         bool valida;
     };
     const Caso casos[] = {
-        {"3*123", "3", "123", true},
-        {"2,5*789", "2.5", "789", true},
-        {"*123", "0", "123", false},
-        {"0*123", "0", "123", false},
-        {"9999*123", "9999", "123", false},
-        {"9998,9999*123", "9998.9999", "123", true},
+        {"3*123", "3", "123", true},         {"2,5*789", "2.5", "789", true},
+        {"*123", "0", "123", false},         {"0*123", "0", "123", false},
+        {"9999*123", "9999", "123", false},  {"9998,9999*123", "9998.9999", "123", true},
         {"0,00004*1", "0", "1", false},       // half to even: 0,0000|4 → 0
         {"0,00005*1", "0", "1", false},       // exact half, even digit kept
         {"0,00015*1", "0.0002", "1", true},   // exact half, odd digit goes up
         {"0,000051*1", "0.0001", "1", true},  // above half
         {"1.5*1", "0", "1", false},           // "." is no decimal separator here
-        {"1,5,0*1", "0", "1", false},
-        {"3*", "3", "", true},
+        {"1,5,0*1", "0", "1", false},        {"3*", "3", "", true},
         {"3*ABC*", "3", "ABC*", true},
     };
     for (const Caso& c : casos) {
@@ -97,10 +94,9 @@ TEST(DigitacaoVenda, EtiquetaDeBalancaPeloPrefixoEComprimento) {
         bool etiqueta;
     };
     const Caso casos[] = {
-        {"2000010009905", "2", true},
-        {"200001000990", "2", false},    // 12
-        {"20000100099051", "2", false},  // 14
-        {"7891000100011", "2", false},   // another first character
+        {"2000010009905", "2", true},   {"200001000990", "2", false},  // 12
+        {"20000100099051", "2", false},                                // 14
+        {"7891000100011", "2", false},                                 // another first character
         {"2000010009905", "20", false},  // a prefix of two characters never matches
         {"2000010009905", "", false},    // a mask without "C"
         {"2000010009905", "7", false},
@@ -155,8 +151,10 @@ TEST(DescontoAcrescimoItem, TeclasVerificacaoEResposta) {
     EXPECT_TRUE(AceitaTeclaDescontoAcrescimo("5", U'\b'));
 
     EXPECT_EQ(VerificarDescontoAcrescimo(true, "99,99"), "");
-    EXPECT_EQ(VerificarDescontoAcrescimo(true, "100"), "Valor do desconto percentual deve ser menor que 100%.");
-    EXPECT_EQ(VerificarDescontoAcrescimo(true, "150,5"), "Valor do desconto percentual deve ser menor que 100%.");
+    EXPECT_EQ(VerificarDescontoAcrescimo(true, "100"),
+              "Valor do desconto percentual deve ser menor que 100%.");
+    EXPECT_EQ(VerificarDescontoAcrescimo(true, "150,5"),
+              "Valor do desconto percentual deve ser menor que 100%.");
     EXPECT_EQ(VerificarDescontoAcrescimo(false, "100"), "");
 
     const TDescontoAcrescimo p = RespostaDescontoAcrescimo(true, "99,99");

@@ -1,11 +1,12 @@
 // The computation of a sale item on exact decimals, without a database: the
 // product value, the pending discount and surcharge, the ICMS rule of both
 // regimes and the rates reduced to their columns; and the header totals.
+#include "app/core/venda_item.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "app/core/venda_item.h"
 #include "platform/errors.h"
 #include "tests/support/mensagem_teste.h"
 
@@ -58,13 +59,14 @@ TEST(ItemVenda, ValorDoProdutoDescontoAcrescimoETotal) {
         {"desconto e acréscimo", "10", "1", Vlr("1"), Vlr("0.5"), "0", "10.00", "1.00", "0.50", "9.50"},
         {"valor de quatro casas vai à coluna", "10", "1", Vlr("0.125"), nada, "0", "10.00", "0.12", nullptr,
          "9.88"},
-        {"rateio do pedido e desconto pendente", "20", "2", Vlr("0.5"), nada, "1.005", "40.00", "0.50", nullptr,
-         "38.50"},
-        {"desconto pendente zero é ignorado", "5", "1", Vlr("0"), Pct("0"), "0", "5.00", nullptr, nullptr, "5.00"},
+        {"rateio do pedido e desconto pendente", "20", "2", Vlr("0.5"), nada, "1.005", "40.00", "0.50",
+         nullptr, "38.50"},
+        {"desconto pendente zero é ignorado", "5", "1", Vlr("0"), Pct("0"), "0", "5.00", nullptr, nullptr,
+         "5.00"},
         {"preço de dez casas vezes quatro casas", "0.1234567891", "3.3335", nada, nada, "0", "0.41", nullptr,
          nullptr, "0.41"},
-        {"perto do limite da coluna", "1000000000.1234567891", "9998.9999", nada, nada, "0", "9998999901234.44",
-         nullptr, nullptr, "9998999901234.44"},
+        {"perto do limite da coluna", "1000000000.1234567891", "9998.9999", nada, nada, "0",
+         "9998999901234.44", nullptr, nullptr, "9998999901234.44"},
     };
     const TProdutoRecord p = Produto();
     for (const Caso& c : casos) {

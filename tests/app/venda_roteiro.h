@@ -103,7 +103,9 @@ struct TDialogosRoteiro : IDialogosVenda {
 
 struct TStatusRoteiro : IMensagemStatus {
     std::vector<std::string> Vistos;  // "caption|text", and "fechar"
-    void MensagemStatus(const std::string& a, const std::string& m) override { Vistos.push_back(a + "|" + m); }
+    void MensagemStatus(const std::string& a, const std::string& m) override {
+        Vistos.push_back(a + "|" + m);
+    }
     void Fechar() override { Vistos.push_back("fechar"); }
 };
 

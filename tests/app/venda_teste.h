@@ -22,10 +22,7 @@
 
 namespace pdv::test {
 
-struct TVendaTeste : ::testing::Test {
-    TestDatabase db;
-    std::unique_ptr<ConfigTeste> cfg;
-    std::unique_ptr<TdtmConnection> dtm;
+struct TVendaTeste : TTerminalDemoTeste {
     TModulosRoteiro m;
     TMensagensRoteiro msgs;
     TStatusRoteiro status;
@@ -34,11 +31,6 @@ struct TVendaTeste : ::testing::Test {
     std::unique_ptr<TControleVenda> v;
     std::vector<TAjusteDigitacao> ajustes;
 
-    void SetUp() override {
-        db.LoadSchema(true);
-        cfg = std::make_unique<ConfigTeste>(db, "", "", 1);
-        dtm = std::make_unique<TdtmConnection>(*cfg->ini);
-    }
     void TearDown() override {
         v.reset();
         dtm.reset();
@@ -73,32 +65,33 @@ struct TVendaTeste : ::testing::Test {
     // The rows of one sale in the four tables and in TB_MFE_PAGAMENTO.
     std::string Linhas(int numero) {
         const std::string w = " where SERIE = 1 and NUMERO = " + std::to_string(numero);
-        return Q("select count(*) from TB_NFE_ITEM" + w) + "/" + Q("select count(*) from TB_NFE_PAGAMENTO" + w) +
-               "/" + Q("select count(*) from TB_NFE_RELAC" + w) + "/" +
+        return Q("select count(*) from TB_NFE_ITEM" + w) + "/" +
+               Q("select count(*) from TB_NFE_PAGAMENTO" + w) + "/" +
+               Q("select count(*) from TB_NFE_RELAC" + w) + "/" +
                Q("select count(*) from TB_MFE_PAGAMENTO where CFE_SERIE = 1 and CFE_NUMERO = " +
                  std::to_string(numero)) +
                "/" + Q("select count(*) from TB_NFE" + w);
     }
     std::string Totais(int numero) {
-        return Q("select concat_ws('|', VL_BASE_ICMS, VL_ICMS, VL_DESCONTO, VL_OUTRAS, VL_PIS, VL_COFINS, "
-                 "VL_PRODUTOS, VL_TOTAL_NF) from TB_NFE where SERIE = 1 and NUMERO = " +
-                 std::to_string(numero));
+        return Q(
+            "select concat_ws('|', VL_BASE_ICMS, VL_ICMS, VL_DESCONTO, VL_OUTRAS, VL_PIS, VL_COFINS, "
+            "VL_PRODUTOS, VL_TOTAL_NF) from TB_NFE where SERIE = 1 and NUMERO = " +
+            std::to_string(numero));
     }
     // A payment, an order link and an MF-e card payment of the sale.
     void Pendurar(int numero) {
         const std::string n = std::to_string(numero);
         db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (1, " + n +
                 ", 1, 5.00);"
-                "insert into TB_NFE_RELAC (SERIE, NUMERO, TIPOFATUR, XREF) values (1, " + n +
+                "insert into TB_NFE_RELAC (SERIE, NUMERO, TIPOFATUR, XREF) values (1, " +
+                n +
                 ", 'P', 'P0000042');"
                 "insert into TB_MFE_PAGAMENTO (IDPAGAMENTO, IDFILA, CFE_SERIE, CFE_NUMERO, VALORPAGAMENTO, "
-                "CODIGOAUTORIZACAO, BIN, DONOCARTAO, ULTIMOSQUATRODIGITOS) values (9001, 555, 1, " + n +
-                ", 12.34, 'AUT777', '411111', 'FULANO DE TAL', 1234)");
+                "CODIGOAUTORIZACAO, BIN, DONOCARTAO, ULTIMOSQUATRODIGITOS) values (9001, 555, 1, " +
+                n + ", 12.34, 'AUT777', '411111', 'FULANO DE TAL', 1234)");
         v->RecarregarVenda();
     }
-    std::string Log() {
-        return ReadFile(std::filesystem::path(PathApp()) / "LOG" / "PDV_20260307.log");
-    }
+    std::string Log() { return ReadFile(std::filesystem::path(PathApp()) / "LOG" / "PDV_20260307.log"); }
     const TMensagemVista* Ultima() { return msgs.Vistas.empty() ? nullptr : &msgs.Vistas.back(); }
 };
 

@@ -1,6 +1,8 @@
 // The sale screen on Qt offscreen, tried as a new operator would: keys and
 // shortcuts into the real widgets, the discount dialog, and the rows of the
 // sale after each step, on the demo database.
+#include "app/ui/venda_cadastro.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include "app/core/datamodule_conexao.h"
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/item_desconto_acrescimo.h"
-#include "app/ui/venda_cadastro.h"
 #include "tests/app/banco_teste.h"
 #include "tests/app/mensagens_roteiro.h"
 #include "tests/app/venda_roteiro.h"
@@ -20,18 +21,13 @@
 namespace pdv {
 namespace {
 
-struct TelaVenda : ::testing::Test {
-    test::TestDatabase db;
-    std::unique_ptr<test::ConfigTeste> cfg;
-    std::unique_ptr<TdtmConnection> dtm;
+struct TelaVenda : test::TTerminalDemoTeste {
     std::unique_ptr<TdtmBuscas> buscas;
     test::TModulosRoteiro m;
     test::TMensagensRoteiro msgs;
     test::TStatusRoteiro status;
     void SetUp() override {
-        db.LoadSchema(true);
-        cfg = std::make_unique<test::ConfigTeste>(db, "", "", 1);
-        dtm = std::make_unique<TdtmConnection>(*cfg->ini);
+        TTerminalDemoTeste::SetUp();
         buscas = std::make_unique<TdtmBuscas>(*dtm);
         DefinirMensagens(&msgs);
     }
@@ -93,7 +89,8 @@ TEST_F(TelaVenda, VendaComoOOperadorFaria) {
     QTest::keyClick(f.edtDigitacao, Qt::Key_Delete);
     ASSERT_FALSE(msgs.Vistas.empty());
     EXPECT_EQ(msgs.Vistas.back().Titulo, "Cancelar Item");
-    EXPECT_EQ(msgs.Vistas.back().Texto, "Confirma o cancelamento do item \"000001 - 10001 REFRIGERANTE COLA 2L\"?");
+    EXPECT_EQ(msgs.Vistas.back().Texto,
+              "Confirma o cancelamento do item \"000001 - 10001 REFRIGERANTE COLA 2L\"?");
     EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM"), "1");
 
     // Esc in the field leaves the screen open (and keeps the customer on No).
