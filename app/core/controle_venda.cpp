@@ -807,6 +807,7 @@ void TControleVenda::FecharCaixa() {
         throw;
     }
     AtualizarEstadoCaixa();
+    FServicos.Caixa.ImprimirResumoCaixa();
 }
 
 void TControleVenda::SuprimentoSangria(const std::string& tipo) {

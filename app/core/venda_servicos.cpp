@@ -6,20 +6,6 @@ namespace pdv {
 
 namespace {
 
-// No cash opening: the screen shows "CAIXA FECHADO" and sells nothing.
-class TCaixaVendaNulo : public ICaixaVenda {
-  public:
-    bool IsCaixaAberto() override { return false; }
-    int IdCaixa() override { return 0; }
-    int IdCaixaMovimento() override { return 0; }
-    bool IniciarCaixaAbertura() override {
-        MsgInformar("Caixa", "A abertura de caixa não está disponível neste terminal.");
-        return false;
-    }
-    void FecharCaixaAberto() override {}
-    void IniciarSuprimentoSangria(const std::string&) override {}
-};
-
 // No payment wizard: the sale stays open.
 class TPagamentoVendaNulo : public IPagamentoVenda {
   public:
@@ -34,9 +20,8 @@ class TPagamentoVendaNulo : public IPagamentoVenda {
 TModulosVenda& ModulosVenda() {
     static TFiscalVendaNulo fiscal;
     static TTefVendaNulo tef;
-    static TCaixaVendaNulo caixa;
     static TPagamentoVendaNulo pagamento;
-    static TModulosVenda modulos{&fiscal, &tef, &caixa, &pagamento};
+    static TModulosVenda modulos{&fiscal, &tef, nullptr, &pagamento};
     return modulos;
 }
 

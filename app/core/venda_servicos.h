@@ -65,8 +65,9 @@ class ICaixaVenda {
     virtual int IdCaixaMovimento() = 0;
     // The opening dialog; true when the cash register was opened.
     virtual bool IniciarCaixaAbertura() = 0;
-    // Closes the current opening and prints its summary.
+    // Closes the current opening; then its summary is printed.
     virtual void FecharCaixaAberto() = 0;
+    virtual void ImprimirResumoCaixa() = 0;
     // The supply ("+") or withdrawal ("-") dialog.
     virtual void IniciarSuprimentoSangria(const std::string& tipo) = 0;
 };
@@ -122,7 +123,8 @@ class TTefVendaNulo : public ITefVenda {
 };
 
 // The modules the program's sale screen works with. The start-up installs
-// each real one as it exists; until then the null modules stand in.
+// each real one as it exists; until then the null modules stand in. No cash
+// module: the screen's own, over the current cash opening and its dialogs.
 struct TModulosVenda {
     IFiscalVenda* Fiscal;
     ITefVenda* Tef;

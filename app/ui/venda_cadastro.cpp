@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/busca_retaguarda.h"
+#include "app/ui/caixa_venda.h"
 #include "app/ui/item_desconto_acrescimo.h"
 
 namespace pdv {
@@ -49,9 +50,10 @@ TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulo
     setModal(true);
     // The screen is laid out for 600 pixels of height.
     if (QScreen* s = screen()) escala_ = std::max(0.5, s->geometry().height() / 600.0);
+    caixa_ = std::make_unique<TCaixaVendaQt>(this);
+    ICaixaVenda& caixa = modulos.Caixa ? *modulos.Caixa : *caixa_;
     controle_ = std::make_unique<TControleVenda>(
-        TServicosVenda{*modulos.Fiscal, *modulos.Tef, *modulos.Caixa, *modulos.Pagamento, *this}, mensagens,
-        status, config);
+        TServicosVenda{*modulos.Fiscal, *modulos.Tef, caixa, *modulos.Pagamento, *this}, mensagens, status, config);
     MontarTela();
     controle_->OnTela = [this] { Mostrar(); };
     controle_->OnDigitacao = [this](TAjusteDigitacao a) { MostrarDigitacao(a); };

@@ -1,6 +1,7 @@
 // The sale screen (TfrmVendaCadastro, "Venda"): a maximised modal window
 // bound to TControleVenda. Its own dialogs (discount, surcharge, searches)
-// answer the controller; the other modules come from ModulosVenda().
+// answer the controller; the other modules come from ModulosVenda(), the
+// cash register from the current cash opening unless they bring one.
 #pragma once
 
 #include <QCheckBox>
@@ -77,6 +78,7 @@ class TfrmVendaCadastro : public QDialog, public TfrmBasico, public IDialogosVen
     void MostrarDigitacao(TAjusteDigitacao ajuste);
     bool TeclaDigitacao(QKeyEvent* k);
 
+    std::unique_ptr<ICaixaVenda> caixa_;  // the screen's own, unless the modules bring one
     std::unique_ptr<TControleVenda> controle_;
     IMensagens& mensagens_;
     std::map<std::string, QAction*> acoes_;

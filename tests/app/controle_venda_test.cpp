@@ -353,6 +353,7 @@ TEST_F(Venda, CaixaFechadoSobreVendaRetomadaEngoleTeclas) {
     EXPECT_EQ(msgs.Vistas.back().Texto, "Deseja realmente fechar o caixa aberto nesse momento?");
     EXPECT_EQ(msgs.Vistas.back().Padrao, "Nao");
     EXPECT_EQ(m.Caixa.Fechamentos, 1);
+    EXPECT_EQ(m.Caixa.Resumos, 1);
     EXPECT_EQ(v->Tela().ProdutoDescricao, "CAIXA FECHADO");
     v->actSuprimento.Execute();
     EXPECT_TRUE(m.Caixa.SuprimentosSangrias.empty());  // disabled while closed

@@ -59,7 +59,7 @@ struct TTefRoteiro : ITefVenda {
 struct TCaixaRoteiro : ICaixaVenda {
     bool Aberto = true;
     int Caixa = 1, Movimento = 77;
-    int Aberturas = 0, Fechamentos = 0;
+    int Aberturas = 0, Fechamentos = 0, Resumos = 0;
     std::vector<std::string> SuprimentosSangrias;
     bool IsCaixaAberto() override { return Aberto; }
     int IdCaixa() override { return Caixa; }
@@ -73,6 +73,7 @@ struct TCaixaRoteiro : ICaixaVenda {
         ++Fechamentos;
         Aberto = false;
     }
+    void ImprimirResumoCaixa() override { ++Resumos; }
     void IniciarSuprimentoSangria(const std::string& tipo) override { SuprimentosSangrias.push_back(tipo); }
 };
 

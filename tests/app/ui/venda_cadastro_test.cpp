@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/core/caixa_mov_record.h"
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/ui/busca_retaguarda.h"
@@ -172,6 +173,31 @@ TEST_F(TelaVenda, FecharAJanelaSobreVendaAbertaPerguntaEPodeFicar) {
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(Q("select count(*) from TB_NFE") + Q("select count(*) from TB_NFE_ITEM"), "00");
+}
+
+TEST_F(TelaVenda, SemModuloDeCaixaATelaSegueAAberturaAtual) {
+    TCaixaMovRecord& atual = CaixaMovAtual();
+    const TCaixaMovRecord antes = atual;
+    atual.IsCaixaAberto = true;
+    atual.Id_Caixa = 2;
+    atual.Id_Caixa_Movimento = 31;
+    TModulosVenda modulos = m.Modulos();
+    modulos.Caixa = nullptr;
+    {
+        TfrmVendaCadastro f(nullptr, modulos, *cfg->ini, msgs, status);
+        f.Controle().Iniciar();
+        EXPECT_EQ(f.lblCaixaNumero->text(), "Caixa 002");
+        EXPECT_TRUE(f.Acao("actVendaAbrirFechar")->isEnabled());
+        EXPECT_FALSE(f.Acao("actCaixaAbrir")->isVisible());
+        f.Acao("actVendaAbrirFechar")->trigger();
+        EXPECT_EQ(Q("select ID_CAIXA_MOVIMENTO from TB_NFE"), "31");
+        atual.IsCaixaAberto = false;
+        f.Controle().RecarregarVenda();
+        EXPECT_EQ(f.lblCaixaNumero->text(), "Caixa ###");
+        EXPECT_EQ(f.lblProdutoDescricao->text(), "CAIXA FECHADO");
+        EXPECT_TRUE(f.Acao("actCaixaAbrir")->isVisible());
+    }
+    atual = antes;
 }
 
 TEST_F(TelaVenda, BuscasDevolvemOIdEscolhidoOuMenosUm) {
