@@ -5,6 +5,10 @@
 // the test's own SQL.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/app/venda_teste.h"
 #include "tests/support/mensagem_teste.h"
 
@@ -68,6 +72,45 @@ TEST_F(Venda, ClientePadraoDesconhecidoOuIntegradorInativoNaoInsereNada) {
     m.Tef.IntegradorAtivo = true;
     v->AbrirVenda();
     EXPECT_EQ(Q("select count(*) from TB_NFE where SITUACAO = 'A'"), "1");
+}
+
+// Another terminal misconfigured on the same series is inserting number 6
+// and has not committed yet: the opening waits on the terminal's row and
+// then takes 7, instead of reading 6 and colliding at the insert.
+TEST_F(Venda, AbrirTomaONumeroNaTransacaoQueInsereAVenda) {
+    Tela();
+    std::atomic<bool> bloqueado{false};
+    std::string erro;
+    std::thread outro([&] {
+        try {
+            test::TConexaoTeste c2(db);
+            c2.StartTransaction();
+            TNumeracaoNFCe n2(c2, *cfg->ini);
+            const int numero = n2.GetProximoNumeroNFCe(1);
+            TParams p;
+            p.CreateParam("NUMERO") = numero;
+            c2.ExecSQL("insert into TB_NFE (SERIE, NUMERO, SITUACAO) values (1, :NUMERO, 'E')", p);
+            bloqueado = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            c2.Commit();
+        } catch (const std::exception& e) {
+            erro = e.what();
+            bloqueado = true;
+        }
+    });
+    while (!bloqueado) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string falha;
+    try {
+        v->AbrirVenda();
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    outro.join();
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(falha, "");
+    EXPECT_EQ(v->Numero(), 2);
+    EXPECT_EQ(Q("select group_concat(concat(NUMERO, SITUACAO) order by NUMERO) from TB_NFE"), "1E,2A");
+    EXPECT_FALSE(dtm->ADConexaoBD.InTransaction());
 }
 
 TEST_F(Venda, InicioRetomaAVendaAbertaSemPerguntar) {
@@ -241,6 +284,35 @@ TEST_F(Venda, CancelarItemDoMeioDeixaLacunaECancelarTodosZeraOsTotais) {
     const size_t vistas = msgs.Vistas.size();
     v->actVendaCancelarItem.Execute();
     EXPECT_EQ(msgs.Vistas.size(), vistas);
+}
+
+TEST_F(Venda, ItemDePedidoLevaPrecoLiquidoRateioEReferencia) {
+    TelaComVenda();
+    m.Dialogos.Desconto = {TTipoDescAcresc::tpValor, Currency::FromString("0.5")};
+    v->Desconto();
+    TProdutoRecord p;
+    p.GetProdutoById("3");
+    v->AdicionarItemPedidoOS(p, "P0000042", Currency(2), TDecimal10::FromString("17.955"), Currency(1), 7);
+    v->AdicionarItemPedidoOS(p, "P0000042", Currency(1), TDecimal10::FromString("18.9"), Currency(), 8);
+    // The pending discount lands on the first item of the order only.
+    EXPECT_EQ(Q("select group_concat(concat_ws('|', ITEM, CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_PRODUTO, "
+                "VL_DESCONTO_RATEIO, coalesce(VL_DESCONTO, 'NULL'), VL_TOTAL, PedOsXREF, PedOSItem, CFOP, CST) "
+                "order by ITEM separator ' ; ') from TB_NFE_ITEM"),
+              "1|10003|2.0000|17.9550000000|35.91|1.00|0.50|34.41|P0000042|7|5403|102 ; "
+              "2|10003|1.0000|18.9000000000|18.90|0.00|NULL|18.90|P0000042|8|5403|102");
+    EXPECT_EQ(Totais(1), "0.00|0.00|1.50|0.00|0.00|0.00|54.81|53.31");
+    EXPECT_EQ(v->FDesconto.Valor, Currency());
+    EXPECT_EQ(v->Tela().ProdutoValorTotal, "18,90");
+
+    // Cancelling the order's item takes its share of the order discount back.
+    v->SelecionarItem(0);
+    msgs.Respostas = {TRespostaTripla::Sim};
+    v->CancelarItem();
+    EXPECT_EQ(Totais(1), "0.00|0.00|0.00|0.00|0.00|0.00|18.90|18.90");
+
+    v->FormClose();
+    EXPECT_EQ(test::MensagemDe<EDatabaseError>([&] { v->AdicionarItem(p, Currency(1)); }),
+              "Itens não estão ativos, verifique!");
 }
 
 TEST_F(Venda, DescontoIgualAoProdutoRecusaEMantemOPendente) {
