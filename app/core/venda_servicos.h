@@ -7,23 +7,14 @@
 
 #include <string>
 
+#include "app/core/acerto_documento.h"
 #include "app/core/desconto_acrescimo.h"
-#include "platform/enumerado.h"
+#include "app/core/estado_ecf_simulado.h"
 #include "tef/tefd_tipos.h"
 
 namespace pdv {
 
 class TControleVenda;
-
-// The simulated fiscal-printer state the TEF component is told.
-PDV_ENUMERADO(TEstadoEcfSimulado, tpsLivre, tpsVenda, tpsSubTotal, tpsTotalPagar, tpsPagamento, tpsRelatorio);
-
-// What the fiscal module found of a document an open sale may already have.
-enum class TAcertoDocumento {
-    adEmitido,       // authorised or denied, now stored: the sale is no longer open
-    adDesconhecido,  // the authority does not know it: the sale may be cancelled
-    adInacessivel,   // the authority could not be asked: nothing changed
-};
 
 class IFiscalVenda {
   public:

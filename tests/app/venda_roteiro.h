@@ -15,7 +15,7 @@
 
 namespace pdv::test {
 
-struct TFiscalRoteiro : IFiscalVenda {
+struct TFiscalVendaRoteiro : IFiscalVenda {
     bool Integrador = false;
     bool EmAberto = false;
     TAcertoDocumento Acerto = TAcertoDocumento::adDesconhecido;
@@ -33,7 +33,7 @@ struct TFiscalRoteiro : IFiscalVenda {
     }
 };
 
-struct TTefRoteiro : ITefVenda {
+struct TTefVendaRoteiro : ITefVenda {
     TVIVaTEFDTipo Modelo = TVIVaTEFDTipo::gpNenhum;
     TEstadoEcfSimulado Estado = TEstadoEcfSimulado::tpsRelatorio;
     bool IntegradorAtivo = true;
@@ -112,8 +112,8 @@ struct TStatusRoteiro : IMensagemStatus {
 
 // All of them, ready to hand to a sale controller.
 struct TModulosRoteiro {
-    TFiscalRoteiro Fiscal;
-    TTefRoteiro Tef;
+    TFiscalVendaRoteiro Fiscal;
+    TTefVendaRoteiro Tef;
     TCaixaRoteiro Caixa;
     TPagamentoRoteiro Pagamento;
     TDialogosRoteiro Dialogos;
