@@ -343,7 +343,7 @@ TRespostaHttp TEnvioHttp::Executar(const TPedidoHttp& p) {
     }
     TEstado e;
     e.corpo = &r.Corpo;
-    e.tamanho_envio = static_cast<curl_off_t>(p.Corpo.size());
+    e.tamanho_envio = p.Metodo == "GET" ? 0 : static_cast<curl_off_t>(p.Corpo.size());
     if (!CarregarCertificadoCliente(p, e, r) || !CarregarRaizes(e, r)) return r;
 
     std::unique_ptr<CURL, LiberarCurl> h(curl_easy_init());
@@ -361,9 +361,13 @@ TRespostaHttp TEnvioHttp::Executar(const TPedidoHttp& p) {
     curl_easy_setopt(c, CURLOPT_URL, p.Url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.Corpo.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.Corpo.data());
+    if (p.Metodo == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.Corpo.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.Corpo.data());
+    }
     if (!p.AgenteUsuario.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, p.AgenteUsuario.c_str());
 
     std::unique_ptr<curl_slist, LiberarLista> cabecalhos;

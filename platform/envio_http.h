@@ -44,6 +44,8 @@ enum class TFaseEnvio {
 
 struct TPedidoHttp {
     std::string Url;
+    // "POST" (with Corpo) or "GET" (Corpo unused).
+    std::string Metodo = "POST";
     std::string Corpo;
     // "Name: value" lines; "Name:" removes a header curl would write itself.
     // A "Host:" line replaces curl's own.

@@ -30,6 +30,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A source of data that is missing or cannot be read (a list, a stream).
+class EReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An exact-decimal value that leaves the range of its type.
 class EOverflowError : public std::runtime_error {
 public:
