@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "app/ui/venda_pagamento.h"
 #include "tests/app/venda_pagamento_teste.h"
@@ -126,6 +127,7 @@ TEST_F(VendaPagamentoForm, EscAndCancelDuringFinishingDoNothing) {
         cancelDesabilitado = !w.button(QWizard::CancelButton)->isEnabled();
         QTest::keyClick(&w, Qt::Key_Escape);
         w.reject();
+        w.close();  // the window's close button
         QTest::keyClick(&w, Qt::Key_F1);
         EXPECT_TRUE(w.isVisible());
         throw std::runtime_error("Serviço Paralisado Momentaneamente");
@@ -149,6 +151,30 @@ TEST_F(VendaPagamentoForm, EscAndCancelDuringFinishingDoNothing) {
     w.button(QWizard::FinishButton)->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(exportacao.Vezes, 1);
+}
+
+TEST_F(VendaPagamentoForm, IniciarPagamentoShowsTheWizardModally) {
+    TPessoaRecord cliente;
+    cliente.GetPessoaById(2);
+    bool visto = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TfrmVendaPagamento* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TfrmVendaPagamento*>(t); f && f->isVisible()) w = f;
+        if (!w) return;
+        timer.stop();
+        visto = VendaPagamentoEmExibicao() == &w->Controle() && w->isModal();
+        EXPECT_EQ(w->edtNome->text().toStdString(), "JOÃO DA CONCEIÇÃO");
+        EXPECT_GT(w->cbxCidade->count(), 1);
+        w->reject();
+    });
+    timer.start(10);
+    EXPECT_FALSE(TfrmVendaPagamento::IniciarPagamento(nullptr, *nfe, *pagto, cliente, Servicos(), msgs, statusBox));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(VendaPagamentoEmExibicao(), nullptr);
+    EXPECT_EQ(tef.Estado, TEstadoEcfSimulado::tpsVenda);
+    EXPECT_EQ(db.Scalar("select ID_PESSOA from TB_NFE"), "2");
 }
 
 }  // namespace
