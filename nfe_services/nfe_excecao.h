@@ -11,4 +11,10 @@ class EVIVaNFeException : public DOREvEZaRererevoz {
     using DOREvEZaRererevoz::DOREvEZaRererevoz;
 };
 
+// An error of the event batch.
+class EventoException : public EVIVaNFeException {
+  public:
+    using EVIVaNFeException::EVIVaNFeException;
+};
+
 }  // namespace pdv

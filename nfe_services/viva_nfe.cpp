@@ -3,6 +3,8 @@
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
 #include "nfe_services/notas_fiscais.h"
+#include "nfe_services/pcn_cce_nfe.h"
+#include "nfe_services/pcn_evento_nfe.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
@@ -11,6 +13,8 @@ namespace pdv {
 
 TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>(this);
+    FEventoNFe = std::make_unique<TEventoNFe>();
 }
 
 TVIVaNFe::~TVIVaNFe() = default;

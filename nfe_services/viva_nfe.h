@@ -21,6 +21,8 @@ namespace pdv {
 
 class TVIVaNFeDANFEClass;
 class TNotasFiscais;
+class TCartaCorrecao;
+class TEventoNFe;
 struct TNFe;
 
 class TVIVaNFe : public TVIVaDFe {
@@ -39,6 +41,10 @@ class TVIVaNFe : public TVIVaDFe {
     TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
     // The voiding request, for loading a stored voiding document back.
     TinutNFe& InutNFe() { return FInutNFe; }
+    // The stand-alone correction letters, owned as a component of this one.
+    TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
+    // The event batch.
+    TEventoNFe& EventoNFe() const { return *FEventoNFe; }
 
     // The NFC-e QR-code text of a document, by the QR-code version its
     // layout version and the configuration give. Raises without a CSC.
@@ -110,8 +116,8 @@ class TVIVaNFe : public TVIVaDFe {
     // the web-service clients, which point at the document list and the
     // event batch, go before them.
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
-    // CartaCorrecao (the stand-alone correction letter)
-    // EventoNFe (the event batch)
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
     TinutNFe FInutNFe;
     // DownloadNFe (the download request)
     // RetDistDFeInt (the distribution answer)

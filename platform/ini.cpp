@@ -283,4 +283,11 @@ void TIniFile::Alterado() {
     bruto_ = std::move(texto);
 }
 
+std::unique_ptr<TMemIniFile> IniDeTextoOuArquivo(const std::string& AIniString) {
+    const bool umaLinha = AIniString.find_first_of("\r\n") == std::string::npos;
+    if (umaLinha && !AIniString.empty() && ArquivoExiste(AIniString))
+        return std::make_unique<TMemIniFile>(LerArquivoTexto(AIniString));
+    return std::make_unique<TMemIniFile>(AIniString);
+}
+
 }  // namespace pdv

@@ -100,4 +100,9 @@ private:
     std::unique_ptr<TIniDocumento> doc_;
 };
 
+// The INI of a text that is either INI content or, when it holds no line
+// break and names an existing regular file exactly (no wildcards, no search
+// path), that file's content by the stored-text rule.
+std::unique_ptr<TMemIniFile> IniDeTextoOuArquivo(const std::string& AIniString);
+
 }  // namespace pdv
