@@ -332,8 +332,9 @@ TEST_F(TabelaEmbutida, RedirectsFallbacksAndGaps) {
 }
 
 TEST_F(TabelaEmbutida, QRCodeAndConsultationAddresses) {
-    // States whose sections carry their own "URL-QRCode_1.00". BA and SP have
-    // no "_2.00": version 2 finds the highest below it, their 1.00 address.
+    // States whose sections carry their own "URL-QRCode_1.00". BA and SP also
+    // carry a "_2.00", so that version 2 does not fall back to the 1.00
+    // address (the highest below it) but gets the published version-2 one.
     const std::vector<std::string> comV1 = {"BA", "PR", "SP"};
     int conferidos = 0;
     for (int i = 0; i < QuantidadeEstadosUF; ++i) {
@@ -342,8 +343,7 @@ TEST_F(TabelaEmbutida, QRCodeAndConsultationAddresses) {
         for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
             for (int versao : {1, 2}) {
                 if (uf == "MG" && versao == 1) continue;  // MG lists only version 2.00
-                const bool v1 = (versao == 1 && std::find(comV1.begin(), comV1.end(), uf) != comV1.end()) ||
-                                (versao == 2 && (uf == "BA" || uf == "SP"));
+                const bool v1 = versao == 1 && std::find(comV1.begin(), comV1.end(), uf) != comV1.end();
                 const std::string qr = v1 ? Publicado("wsnfe_3.10_mod65.xml", uf, amb, "NfeConsultaQR")
                                           : Publicado("wsnfe_4.00_mod65.xml", uf, amb, "NfeConsultaQR");
                 EXPECT_EQ(dfe_.LerURLDeParams("NFCe", uf, amb, "URL-QRCode", versao), qr)
