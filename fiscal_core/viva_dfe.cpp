@@ -16,27 +16,6 @@ namespace {
 
 std::string JuntarLinhas(const std::vector<std::string>& linhas) { return JuntarTexto(linhas, "\r\n"); }
 
-// Each tag removed: from the last "<" before a ">" up to that ">".
-std::string RemoverTagsHTML(const std::string& texto) {
-    std::string r;
-    size_t pos = 0;
-    while (pos < texto.size()) {
-        const size_t fim = texto.find('>', pos);
-        if (fim == std::string::npos) {
-            r.append(texto, pos, std::string::npos);
-            break;
-        }
-        const size_t ini = texto.rfind('<', fim);
-        if (ini == std::string::npos || ini < pos) {
-            r.append(texto, pos, fim + 1 - pos);
-        } else {
-            r.append(texto, pos, ini - pos);
-        }
-        pos = fim + 1;
-    }
-    return r;
-}
-
 // A version in hundredths; 0 for none.
 int Centesimos(double v) { return v > 0 ? VersaoParaCentesimos(v) : 0; }
 double DeCentesimos(int c) { return c / 100.0; }

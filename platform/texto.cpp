@@ -348,4 +348,23 @@ std::string Utf8ParaWin1252(std::string_view s) {
     return r;
 }
 
+std::string RemoverTagsHTML(std::string_view texto) {
+    std::string r;
+    size_t pos = 0;
+    while (pos < texto.size()) {
+        const size_t fim = texto.find('>', pos);
+        if (fim == std::string_view::npos) {
+            r.append(texto, pos, std::string_view::npos);
+            break;
+        }
+        const size_t ini = texto.rfind('<', fim);
+        if (ini == std::string_view::npos || ini < pos)
+            r.append(texto, pos, fim + 1 - pos);
+        else
+            r.append(texto, pos, ini - pos);
+        pos = fim + 1;
+    }
+    return r;
+}
+
 }  // namespace pdv

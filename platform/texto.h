@@ -62,6 +62,9 @@ bool TerminaCom(std::string_view s, std::string_view sufixo);
 std::string MaiusculasAscii(std::string_view s);
 // Equal ignoring the case of ASCII letters.
 bool IgualSemCaixa(std::string_view a, std::string_view b);
+// The plain text of an HTML text: each tag removed, from the last "<"
+// before a ">" up to that ">".
+std::string RemoverTagsHTML(std::string_view texto);
 
 // Windows-1252 (the "ANSI code page" and MySQL's latin1) from and to UTF-8.
 // The five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)

@@ -51,26 +51,6 @@ std::string VersaoComoTexto(double v) {
     return std::string(buf, r.ptr);
 }
 
-// Each tag removed: from the last "<" before a ">" up to that ">".
-std::string RemoverTagsHTML(const std::string& texto) {
-    std::string r;
-    size_t pos = 0;
-    while (pos < texto.size()) {
-        const size_t fim = texto.find('>', pos);
-        if (fim == std::string::npos) {
-            r.append(texto, pos, std::string::npos);
-            break;
-        }
-        const size_t ini = texto.rfind('<', fim);
-        if (ini == std::string::npos || ini < pos)
-            r.append(texto, pos, fim + 1 - pos);
-        else
-            r.append(texto, pos, ini - pos);
-        pos = fim + 1;
-    }
-    return r;
-}
-
 }  // namespace
 
 std::unique_ptr<TVIVaSATClass> CriarModeloSAT(TVIVaSATModelo modelo, TVIVaSAT& dono) {
