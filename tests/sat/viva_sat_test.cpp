@@ -357,6 +357,41 @@ TEST_F(SatComponente, RespostaVaziaAceitaSemMensagem) {
                                                 "NumeroSessao: 1000"}));
 }
 
+// The device's answers read in the code page it writes them in.
+TEST_F(SatComponente, PaginaDeCodigoDasRespostas) {
+    sat.Inicializar();
+    sim.Controle("relogio=20260115103000\nmensagens_utf8=1\n");
+    struct Caso {
+        uint16_t pagina;
+        const char* mensagem;
+    };
+    for (const auto& c : {Caso{65001, "SAT em operação"}, Caso{1252, "SAT em operaÃ§Ã£o"}, Caso{0, "SAT em operaÃ§Ã£o"}}) {
+        SCOPED_TRACE(c.pagina);
+        sat.Config().SetPaginaDeCodigo(c.pagina);
+        sat.ConsultarSAT();
+        EXPECT_EQ(sat.Resposta().mensagemRetorno(), c.mensagem);
+        EXPECT_TRUE(Registrou("NumeroSessao: " + std::to_string(proximaSessao - 1) + " - Resposta:" +
+                              std::to_string(proximaSessao - 1) + "|08000|" + c.mensagem + "|||"));
+    }
+}
+
+// The end-to-end test: the CF-e of code 9000 loaded and saved with its own
+// suffix, the data sent as they came.
+TEST_F(SatComponente, TesteFimAFim) {
+    sat.Inicializar();
+    PrepararVenda();
+    const std::string dados = sat.CFe().GerarXML(true) + "\r\n";
+    const std::string r = sat.TesteFimAFim(dados);
+    ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 9000) << r.substr(0, 200);
+    const std::string chave = sat.CFe().infCFe.ID;
+    ASSERT_TRUE(DigitosDeTamanho(chave, 44));
+    const std::string pastaMes = std::string("/") + kCnpjContribuinteSAT + "/202601/";
+    EXPECT_TRUE(ArquivoExiste(Vendas() + pastaMes + "AD" + chave + "-teste.xml"));
+    EXPECT_EQ(ReadFile(Enviados() + pastaMes + "AD20260115100000-001000-teste-env.xml"), dados);
+    EXPECT_EQ(sim.UltimaChamada().second.back().second, dados);
+    EXPECT_TRUE(Registrou("  Gravando XML TesteFimAFim recebido: " + Vendas() + pastaMes + "AD" + chave + "-teste.xml"));
+}
+
 TEST_F(SatComponente, Recusas) {
     // Before Inicializar: no command reaches the device.
     EXPECT_EQ(Erro([&] { sat.ConsultarSAT(); }), "VIVaSAT não foi inicializado corretamente");
