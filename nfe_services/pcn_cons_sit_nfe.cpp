@@ -85,6 +85,16 @@ bool TRetConsSitNFe::LerXml() {
             mensagem::DataHora(Leitor, "dhRecbto", retCancNFe.dhRecbto, retCancNFe.dhRecbtoOffsetMinutos);
             retCancNFe.nProt = mensagem::Texto(Leitor, "nProt");
         }
+
+        procEventoNFe.Clear();
+        for (int i = 1;; ++i) {
+            std::string procEvento = Leitor.rExtrai(1, "procEventoNFe", "", i);
+            if (procEvento.empty()) break;
+            TRetEventoNFe& evento = procEventoNFe.Add().RetEventoNFe;
+            evento.Leitor.Arquivo = procEvento;
+            evento.XML = std::move(procEvento);
+            evento.LerXml();
+        }
         return true;
     } catch (const std::exception&) {
         return false;

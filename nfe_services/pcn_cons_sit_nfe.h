@@ -1,6 +1,7 @@
 // The situation query of one document: the consSitNFe request and the
-// retConsSitNFe answer with the document's authorisation protocol and
-// cancellation data; and TRetCancNFe, the cancellation data on its own.
+// retConsSitNFe answer with the document's authorisation protocol,
+// cancellation data and events; and TRetCancNFe, the cancellation data on
+// its own.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,8 @@
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
+#include "nfe_services/pcn_ret_evento_nfe.h"
+#include "platform/collection.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
@@ -49,6 +52,14 @@ class TRetCancNFe {
     bool LerXml();
 };
 
+// One event of the document (procEventoNFe) in a situation answer.
+class TRetEventoNFeCollectionItem {
+  public:
+    TRetEventoNFe RetEventoNFe;
+};
+
+using TRetEventoNFeCollection = TCollection<TRetEventoNFeCollectionItem>;
+
 class TRetConsSitNFe {
   public:
     TLeitor Leitor;
@@ -64,14 +75,17 @@ class TRetConsSitNFe {
     // The protocol fields of protNFe; its other fields are left alone.
     TProcNFe protNFe;
     TRetCancNFe retCancNFe;
+    // The events of the last answer read only.
+    TRetEventoNFeCollection procEventoNFe;
     std::string nRec;
     // The whole protNFe element byte for byte as received.
     std::string XMLprotNFe;
 
-    // Reads Leitor.Arquivo: the protocol for the statuses that carry one
-    // and the cancellation data for a voided one. False, never an
-    // exception, when the root is missing or a value does not convert (what
-    // was read before stays).
+    // Reads Leitor.Arquivo: the protocol for the statuses that carry one,
+    // the cancellation data for a voided one, then the events (how each
+    // event reads does not change the result). False, never an exception,
+    // when the root is missing or a value does not convert (what was read
+    // before stays).
     bool LerXml();
 };
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fiscal_core/texto_xml.h"
 #include "nfe_services/pcn_cons_reci_nfe.h"
 #include "nfe_services/pcn_cons_sit_nfe.h"
 #include "nfe_services/pcn_cons_stat_serv.h"
 #include "nfe_services/pcn_ret_env_nfe.h"
 #include "platform/texto.h"
 #include "tests/nfe_model/nfe_documentos.h"
+#include "tests/nfe_services/eventos_apoio.h"
 
 namespace pdv {
 namespace {
@@ -58,6 +60,34 @@ std::string Cancelamento() {
            "<verAplic>SP_NFE_PL_006</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
            "<cUF>35</cUF><chNFe>" + kChave1 + "</chNFe><dhRecbto>2024-05-15T09:30:00-03:00</dhRecbto>"
            "<nProt>135240000000999</nProt></infCanc></retCancNFe>";
+}
+
+// An authorised event of kChave1 as the situation answer carries it: the
+// signed event and the authority's record of it.
+std::string ProcEvento(const std::string& tpEvento, int nSeqEvento, const std::string& detalhe,
+                       const std::string& xEvento, const std::string& nProt) {
+    const std::string seq = std::to_string(nSeqEvento);
+    const std::string evento = test::AssinarEvento(
+        "<evento " + kNs + " versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + kChave1 + (nSeqEvento < 10 ? "0" : "") +
+        seq + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + kChave1 +
+        "</chNFe><dhEvento>2024-05-15T09:29:00-03:00</dhEvento><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" +
+        seq + "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
+        "</detEvento></infEvento></evento>");
+    return "<procEventoNFe versao=\"1.00\">" + XMLSemDeclaracao(evento) +
+           "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + nProt +
+           "\"><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
+           "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + kChave1 + "</chNFe><tpEvento>" +
+           tpEvento + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>" + seq +
+           "</nSeqEvento><dhRegEvento>2024-05-15T09:30:00-03:00</dhRegEvento><nProt>" + nProt +
+           "</nProt></infEvento></retEvento></procEventoNFe>";
+}
+
+std::string CartaCorrecao(int nSeqEvento, const std::string& nProt) {
+    return ProcEvento("110110", nSeqEvento,
+                      "<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do destinatario corrigido"
+                      "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do "
+                      "Convenio S/N, de 15 de dezembro de 1970</xCondUso>",
+                      "Carta de Correcao registrada", nProt);
 }
 
 TEST(RespostaStatus, FieldsAndOffsets) {
@@ -236,6 +266,57 @@ TEST(RespostaSituacao, AuthorisedVoidedAndUnknownDocuments) {
     ignorado.Leitor.Arquivo = Situacao(217, "x", prot);
     ASSERT_TRUE(ignorado.LerXml());
     EXPECT_EQ(ignorado.protNFe.nProt, "");
+}
+
+TEST(RespostaSituacao, VoidedDocumentWithItsEvents) {
+    const std::string prot = Protocolo(kChave1, "135240000000101", 100, "Autorizado o uso da NF-e");
+    const std::string cce = CartaCorrecao(1, "135240000001001");
+    const std::string cancelamento =
+        ProcEvento("110111", 1, "<descEvento>Cancelamento</descEvento><nProt>135240000000101</nProt>"
+                   "<xJust>Venda cancelada a pedido do cliente</xJust>",
+                   "Cancelamento registrado", "135240000001002");
+    const std::string cancelada =
+        Situacao(101, "Cancelamento de NF-e homologado", prot + Cancelamento() + cce + cancelamento);
+    test::ConferirSchema(cancelada, "retConsSitNFe_v4.00.xsd");
+
+    TRetConsSitNFe r;
+    r.Leitor.Arquivo = cancelada;
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(r.protNFe.nProt, "135240000000101");
+    EXPECT_EQ(r.retCancNFe.nProt, "135240000000999");
+    ASSERT_EQ(r.procEventoNFe.Count(), 2);
+
+    const TRetEventoNFe& e1 = r.procEventoNFe[0].RetEventoNFe;
+    EXPECT_EQ(e1.XML, cce);
+    EXPECT_EQ(e1.Leitor.Arquivo, cce);
+    EXPECT_EQ(e1.InfEvento.tpEvento, TpcnTpEvento::teCCe);
+    EXPECT_EQ(e1.InfEvento.chNFe, kChave1);
+    EXPECT_EQ(e1.InfEvento.detEvento.xCorrecao, "Endereco do destinatario corrigido");
+    ASSERT_EQ(e1.retEvento.Count(), 1);
+    EXPECT_EQ(e1.retEvento[0].RetInfEvento.nProt, "135240000001001");
+    EXPECT_EQ(e1.retEvento[0].RetInfEvento.cStat, 135);
+
+    const TRetEventoNFe& e2 = r.procEventoNFe[1].RetEventoNFe;
+    EXPECT_EQ(e2.XML, cancelamento);
+    EXPECT_EQ(e2.InfEvento.tpEvento, TpcnTpEvento::teCancelamento);
+    EXPECT_EQ(e2.InfEvento.detEvento.xJust, "Venda cancelada a pedido do cliente");
+    ASSERT_EQ(e2.retEvento.Count(), 1);
+    EXPECT_EQ(e2.retEvento[0].RetInfEvento.nProt, "135240000001002");
+    EXPECT_EQ(e2.retEvento[0].RetInfEvento.dhRegEvento, EncodeDateTime(2024, 5, 15, 9, 30, 0));
+
+    // A second answer read by the same object: only its own events remain.
+    const std::string depois = Situacao(100, "Autorizado o uso da NF-e", prot + CartaCorrecao(2, "135240000001003"));
+    test::ConferirSchema(depois, "retConsSitNFe_v4.00.xsd");
+    r.Leitor.Arquivo = depois;
+    ASSERT_TRUE(r.LerXml());
+    ASSERT_EQ(r.procEventoNFe.Count(), 1);
+    EXPECT_EQ(r.procEventoNFe[0].RetEventoNFe.InfEvento.nSeqEvento, 2);
+    EXPECT_EQ(r.procEventoNFe[0].RetEventoNFe.retEvento[0].RetInfEvento.nProt, "135240000001003");
+
+    // And one without events empties the list.
+    r.Leitor.Arquivo = Situacao(217, "Rejei\xC3\xA7\xC3\xA3o: NF-e n\xC3\xA3o consta na base de dados da SEFAZ", "");
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_TRUE(r.procEventoNFe.Empty());
 }
 
 TEST(RespostaSituacao, SynchronousAuthorisationRenamedYieldsItsProtocol) {
