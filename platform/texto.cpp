@@ -207,6 +207,44 @@ std::string CentralizarTexto(std::string_view s, long long n, char32_t preenchim
     return Repetir(preenchimento, falta / 2) + std::string(s) + Repetir(preenchimento, falta - falta / 2);
 }
 
+std::string DividirEmColunas(std::string_view s, long long largura) {
+    if (largura < 1) largura = 1;
+    std::vector<std::string> linhas;
+    for (const std::string& original : DividirLinhas(s)) {
+        std::u32string resto = DecodificarUtf8(original);
+        const auto n = static_cast<std::size_t>(largura);
+        while (resto.size() > n) {
+            // A blank right after the width still lets the line fill it.
+            const std::size_t branco = resto.find_last_of(U' ', n);
+            if (branco != std::u32string::npos && branco > 0) {
+                linhas.push_back(CodificarUtf8(resto.substr(0, branco)));
+                resto.erase(0, branco + 1);
+            } else {
+                linhas.push_back(CodificarUtf8(resto.substr(0, n)));
+                resto.erase(0, n);
+            }
+        }
+        linhas.push_back(CodificarUtf8(resto));
+    }
+    return JuntarTexto(linhas, "\r\n");
+}
+
+std::string JustificarLinha(std::string_view s, long long largura) {
+    const std::vector<std::string> partes = DividirTexto(EsquerdaTexto(s, largura), "|");
+    if (partes.size() < 2) return CompletarADireita(partes.empty() ? std::string() : partes[0], largura);
+    long long ocupado = 0;
+    for (const std::string& p : partes) ocupado += static_cast<long long>(TamanhoTexto(p));
+    const long long separadores = static_cast<long long>(partes.size()) - 1;
+    const long long brancos = largura - ocupado;
+    std::string r = partes[0];
+    for (long long i = 0; i < separadores; ++i) {
+        const long long run = brancos / separadores + (i < brancos % separadores ? 1 : 0);
+        r += std::string(static_cast<std::size_t>(run), ' ');
+        r += partes[static_cast<std::size_t>(i + 1)];
+    }
+    return r;
+}
+
 std::string Int64ComZeros(std::int64_t n, int digitos) {
     std::string s = std::to_string(n);
     std::size_t largura = digitos > 0 ? static_cast<std::size_t>(digitos) : 0;

@@ -28,6 +28,14 @@ std::string DireitaTexto(std::string_view s, long long n);
 std::string CompletarAEsquerda(std::string_view s, long long n, char32_t preenchimento = U' ');
 std::string CompletarADireita(std::string_view s, long long n, char32_t preenchimento = U' ');
 std::string CentralizarTexto(std::string_view s, long long n, char32_t preenchimento = U' ');
+// A text wrapped to lines of at most `largura` characters, each break at the
+// last blank that fits (the blank dropped), a word longer than the width cut
+// hard; the text's own line breaks are kept. Lines are joined by CR LF.
+std::string DividirEmColunas(std::string_view s, long long largura);
+// One line of exactly `largura` characters: a longer text is first cut to the
+// width, then every "|" becomes a run of blanks filling the width, the spare
+// blanks going to the first separators; without "|", padded on the right.
+std::string JustificarLinha(std::string_view s, long long largura);
 // A 64-bit integer left-padded with zeros to `digitos`; a longer number keeps
 // its first `digitos` characters.
 std::string Int64ComZeros(std::int64_t n, int digitos);

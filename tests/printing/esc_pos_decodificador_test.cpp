@@ -66,32 +66,7 @@ TEST(EscPosDecodificadorTest, EveryTagDecodesToTheHandCheckedTranscript) {
     }
 }
 
-// The quoted value after `chave` ("dados=") in a transcript line, with the
-// decoder's escapes (\" \\ \xNN) undone; empty when the line has none.
-std::string ValorCitado(const std::string& linha, const std::string& chave) {
-    const auto p = linha.find(chave + "\"");
-    if (p == std::string::npos) return {};
-    std::string r;
-    for (std::size_t i = p + chave.size() + 1; i < linha.size() && linha[i] != '"'; ++i) {
-        if (linha[i] != '\\' || i + 1 >= linha.size()) {
-            r += linha[i];
-        } else if (linha[i + 1] == 'x' && i + 3 < linha.size()) {
-            r += static_cast<char>(std::stoi(linha.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            r += linha[++i];
-        }
-    }
-    return r;
-}
-
-// The transcript lines that begin with `comando` and a blank.
-std::vector<std::string> Linhas(const std::string& transcricao, const std::string& comando) {
-    std::vector<std::string> r;
-    for (const std::string& l : DividirTexto(transcricao, "\n"))
-        if (IniciaCom(l, comando + " ")) r.push_back(l);
-    return r;
-}
+using test::ValorCitado;
 
 const M kComCodBarras[] = {M::ppEscPosEpson, M::ppEscDiebold, M::ppEscBematech, M::ppEscVox, M::ppEscDaruma};
 
@@ -119,7 +94,7 @@ TEST(EscPosDecodificadorTest, BarcodeDataArriveAsPrepared) {
         const test::TDecodificacao d = test::DecodificarEscPos(Capturar(modelo, texto), nome);
         ASSERT_EQ(d.status, 0) << nome << ": " << d.erro;
         std::vector<std::string> dados;
-        for (const std::string& l : Linhas(d.transcricao, "CODIGO_BARRAS")) dados.push_back(ValorCitado(l, "dados="));
+        for (const std::string& l : test::LinhasDoComando(d.transcricao, "CODIGO_BARRAS")) dados.push_back(ValorCitado(l, "dados="));
         EXPECT_EQ(dados, esperados) << nome << "\n" << d.transcricao;
     }
 }
@@ -132,7 +107,7 @@ TEST(EscPosDecodificadorTest, LongAndNulHoldingBarcodesKeepTheirFraming) {
                                   "</code128>\n<code128c>" + d255 + "</code128c>\nfim";
         const test::TDecodificacao d = test::DecodificarEscPos(Capturar(modelo, texto), nome);
         ASSERT_EQ(d.status, 0) << nome << ": " << d.erro;
-        const auto barras = Linhas(d.transcricao, "CODIGO_BARRAS");
+        const auto barras = test::LinhasDoComando(d.transcricao, "CODIGO_BARRAS");
         ASSERT_EQ(barras.size(), 3u) << nome << "\n" << d.transcricao;
         // The text after the codes is still text: no code ran into it.
         EXPECT_NE(d.transcricao.find("TEXTO esquerda normal \"fim\""), std::string::npos) << nome;
@@ -154,7 +129,7 @@ TEST(EscPosDecodificadorTest, LongAndNulHoldingBarcodesKeepTheirFraming) {
     const std::string nul = "<code128>AB" + std::string(1, '\0') + "CD</code128>fim";
     const test::TDecodificacao d = test::DecodificarEscPos(Capturar(M::ppEscDaruma, nul), "ppEscDaruma");
     ASSERT_EQ(d.status, 0) << d.erro;
-    EXPECT_EQ(ValorCitado(Linhas(d.transcricao, "CODIGO_BARRAS").at(0), "dados="), "ABCD");
+    EXPECT_EQ(ValorCitado(test::LinhasDoComando(d.transcricao, "CODIGO_BARRAS").at(0), "dados="), "ABCD");
     EXPECT_NE(d.transcricao.find("TEXTO esquerda normal \"fim\""), std::string::npos) << d.transcricao;
 }
 
@@ -171,7 +146,7 @@ TEST(EscPosDecodificadorTest, QrCodeDataArriveWhole) {
         const test::TDecodificacao d = test::DecodificarEscPos(Capturar(modelo, texto + "fim"), nome);
         ASSERT_EQ(d.status, 0) << nome << ": " << d.erro;
         std::vector<std::string> dados;
-        for (const std::string& l : Linhas(d.transcricao, "QRCODE"))
+        for (const std::string& l : test::LinhasDoComando(d.transcricao, "QRCODE"))
             if (l.find("dados=") != std::string::npos) dados.push_back(ValorCitado(l, "dados="));
         EXPECT_EQ(dados, std::vector<std::string>(std::begin(conteudos), std::end(conteudos))) << nome;
     }
@@ -179,7 +154,7 @@ TEST(EscPosDecodificadorTest, QrCodeDataArriveWhole) {
     const test::TDecodificacao d = test::DecodificarEscPos(
         Capturar(M::ppEscVox, "<qrcode>A" + std::string(1, '\0') + "B</qrcode>fim"), "ppEscVox");
     ASSERT_EQ(d.status, 0) << d.erro;
-    EXPECT_EQ(ValorCitado(Linhas(d.transcricao, "QRCODE").at(0), "dados="), "AB");
+    EXPECT_EQ(ValorCitado(test::LinhasDoComando(d.transcricao, "QRCODE").at(0), "dados="), "AB");
 }
 
 }  // namespace

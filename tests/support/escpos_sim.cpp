@@ -126,3 +126,62 @@ std::string TImpressoraSimulada::Recebido() const { return ReadFile(fs::path(pas
 void TImpressoraSimulada::LimparRecebido() { Gravar(fs::path(pasta_) / "registro.bin", ""); }
 
 }  // namespace pdv::test
+
+namespace pdv::test {
+
+std::string ValorCitado(const std::string& linha, const std::string& chave) {
+    const auto p = linha.find(chave + "\"");
+    if (p == std::string::npos) return {};
+    std::string r;
+    for (std::size_t i = p + chave.size() + 1; i < linha.size() && linha[i] != '"'; ++i) {
+        if (linha[i] != '\\' || i + 1 >= linha.size()) {
+            r += linha[i];
+        } else if (linha[i + 1] == 'x' && i + 3 < linha.size()) {
+            r += static_cast<char>(std::stoi(linha.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            r += linha[++i];
+        }
+    }
+    return r;
+}
+
+std::vector<std::string> LinhasDoComando(const std::string& transcricao, const std::string& comando) {
+    std::vector<std::string> r;
+    std::size_t i = 0;
+    while (i < transcricao.size()) {
+        std::size_t f = transcricao.find('\n', i);
+        if (f == std::string::npos) f = transcricao.size();
+        const std::string l = transcricao.substr(i, f - i);
+        if (l.rfind(comando + " ", 0) == 0) r.push_back(l);
+        i = f + 1;
+    }
+    return r;
+}
+
+std::vector<std::string> LinhasImpressas(const std::string& transcricao) {
+    std::vector<std::string> r;
+    std::string atual;
+    bool aberta = false;
+    std::size_t i = 0;
+    while (i < transcricao.size()) {
+        std::size_t f = transcricao.find('\n', i);
+        if (f == std::string::npos) f = transcricao.size();
+        const std::string l = transcricao.substr(i, f - i);
+        i = f + 1;
+        if (l.rfind("TEXTO ", 0) == 0) {
+            // The text is the quoted part after the alignment and the fonts.
+            const std::size_t aspas = l.find('"');
+            atual += ValorCitado(l.substr(aspas - 1), " ");
+            aberta = true;
+        } else if (l == "LF") {
+            r.push_back(atual);
+            atual.clear();
+            aberta = false;
+        }
+    }
+    if (aberta) r.push_back(atual);
+    return r;
+}
+
+}  // namespace pdv::test

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pdv::test {
 
@@ -19,6 +20,14 @@ struct TDecodificacao {
 // prints them, the text in the code page `pagina` ("pc850") until the stream
 // selects one.
 TDecodificacao DecodificarEscPos(const std::string& bytes, std::string_view modelo, std::string_view pagina = "pc850");
+
+// The quoted value after `chave` ("dados=") in a transcript line, with the
+// decoder's escapes (\" \\ \xNN) undone; empty when the line has none.
+std::string ValorCitado(const std::string& linha, const std::string& chave);
+// The transcript lines that begin with `comando` and a blank.
+std::vector<std::string> LinhasDoComando(const std::string& transcricao, const std::string& comando);
+// The text of each printed line: the TEXTO runs up to each LF, unescaped.
+std::vector<std::string> LinhasImpressas(const std::string& transcricao);
 
 // The simulated printer as a child process, stopped at destruction.
 class TImpressoraSimulada {
