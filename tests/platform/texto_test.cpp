@@ -47,6 +47,43 @@ TEST(Texto, PaddingByCharacters) {
     for (auto& z : zeros) EXPECT_EQ(Int64ComZeros(z.n, z.digitos), z.esperado) << z.n;
 }
 
+TEST(Texto, WrapAndJustifyByCharacters) {
+    struct {
+        const char* texto;
+        long long largura;
+        const char* esperado;
+    } quebras[] = {
+        {"", 10, ""},
+        {"curto", 10, "curto"},
+        // A blank right after the width lets the line fill it.
+        {"ação rápida", 4, "ação\r\nrápi\r\nda"},
+        {"ação rápida", 5, "ação\r\nrápid\r\na"},
+        {"uma linha de texto comum", 10, "uma linha\r\nde texto\r\ncomum"},
+        {"abcdefghij", 4, "abcd\r\nefgh\r\nij"},
+        {"linha um\r\nlinha dois", 20, "linha um\r\nlinha dois"},
+        {"abc", 0, "a\r\nb\r\nc"},
+    };
+    for (auto& q : quebras) EXPECT_EQ(DividirEmColunas(q.texto, q.largura), q.esperado) << q.texto;
+
+    struct {
+        const char* texto;
+        long long largura;
+        const char* esperado;
+    } justificadas[] = {
+        {"Total|10,00", 12, "Total  10,00"},
+        // Spare blanks go to the first separators.
+        {"a|b|c|d", 11, "a   b  c  d"},
+        {"#|Código|Un", 14, "#   Código  Un"},
+        {"sem separador", 16, "sem separador   "},
+        // Cut to the width first: each separator still gets its blank.
+        {"Descrição longa|99,99", 12, "Descrição lo"},
+        {"ab|cd|ef", 7, "ab cd e"},
+        {"a|", 4, "a   "},
+        {"", 3, "   "},
+    };
+    for (auto& j : justificadas) EXPECT_EQ(JustificarLinha(j.texto, j.largura), j.esperado) << j.texto;
+}
+
 TEST(Texto, AccentsCaseAndDigits) {
     EXPECT_EQ(RemoverAcentos("Ação Érica Ñandú ÇÃÕ Nº 5ª 10° Æsir Straße"),
               "Acao Erica Nandu CAO No 5a 10o AEsir Strasse");

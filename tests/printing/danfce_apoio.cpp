@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/arquivos.h"
 #include "platform/segredo.h"
@@ -69,6 +70,7 @@ DanfceTeste::DanfceTeste() {
 DanfceTeste::~DanfceTeste() { DefinirArquivoChaveSegredo(""); }
 
 std::string DanfceTeste::Capturado() {
+    if (!std::filesystem::exists(arquivo_)) return {};
     std::string r = ReadFile(arquivo_);
     std::remove(arquivo_.c_str());
     return r;
