@@ -10,10 +10,11 @@
 #       san-printable, san-octet (the other name as PrintableString, OCTET
 #       STRING), san-cpf (only the 2.16.76.1.3.1 other name), san-none (no
 #       alternative name), top-serial (a serial with its top bit set), each
-#       with .crt and .p12, and company-nokey.p12 (no private key); and two
-#       TLS servers that must fail verification: server-outro-host (for
-#       another host name) and server-ca-desconhecida (loopback, from the CA
-#       ca-desconhecida, which nothing trusts)
+#       with .crt and .p12, company-expired (.crt, .p12: the company leaf
+#       on its key, expired 30 days ago), and company-nokey.p12 (no private
+#       key); and two TLS servers that must fail verification:
+#       server-outro-host (for another host name) and server-ca-desconhecida
+#       (loopback, from the CA ca-desconhecida, which nothing trusts)
 #
 #   make_test_certs.sh ca --out <prefix> [--name CN]
 #       another CA (an "unknown" CA for negative tests)
@@ -201,6 +202,7 @@ case "${1:-}" in
     variant --out "$dir.tmp/san-cpf" --othername-type NONE --cpf-data "0101198012345678909000000000000"
     variant --out "$dir.tmp/san-none" --othername-type NONE
     variant --out "$dir.tmp/top-serial" --serial "C$(rand_hex 7 | cut -c2-)"
+    variant --out "$dir.tmp/company-expired" --expired
     openssl pkcs12 -export -nokeys -in "$dir.tmp/company.crt" -certfile "$dir.tmp/ca.crt" \
       -passout "pass:$pw" -out "$dir.tmp/company-nokey.p12"
     rm -rf "$dir"; mv "$dir.tmp" "$dir"

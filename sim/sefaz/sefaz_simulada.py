@@ -1,0 +1,888 @@
+#!/usr/bin/env python3
+"""A simulated state tax authority for the NF-e and NFC-e services: SOAP 1.2
+over HTTPS on loopback, with a client certificate required. Standard
+library only; xmllint checks the messages against the national schemas and
+xmlsec1 the signatures.
+
+    sefaz_simulada.py --certs DIR [--schemas DIR] [--ini FILE] [--estado FILE]
+                      [--porta N] [--porta-controle N] [--conferir-respostas]
+
+--certs holds ca.crt (the CA that issues client certificates and the server
+certificate), server.crt and server.key. --schemas is the reference folder
+with PL_009_V4 and PL_008i2 (default ../shared/reference/nfe-schemas beside
+the source tree). --ini: the endpoint file to write. --estado: a JSON file
+that keeps what was authorised from run to run (without it, memory only).
+With --conferir-respostas every answer is checked against its schema too
+and the result goes to the journal.
+
+Once it listens it prints "PRONTO <https port> <control port>".
+
+Endpoints: /ws/<section>/<service>_<version>, as the endpoint file names
+them, and /integrador/<method> for requests that the simulated Integrador
+forwards (the method name, "H" prefix for homologation, picks the service).
+
+Control (plain HTTP on 127.0.0.1):
+  GET  /pronto            "ok"
+  GET  /diario            the journal, a JSON list, one entry per request
+  GET  /diario.txt        the same as lines "N.key=value" (nested keys joined
+                          by ".", list items by their index; a backslash, CR
+                          and LF in a value written as two characters each)
+  GET  /estado            what was authorised and the batches received
+  POST /roteiro           {"servico": NAME, "respostas": [ANSWER, ...]} queues
+                          answers for the next valid requests of that service
+  POST /reiniciar         forgets journal, queued answers and state
+
+A queued ANSWER is an object; every key is optional:
+  http (status, with a SOAP Fault for 500), vazio (empty body), corpo (raw
+  body), atraso (seconds before answering), prefixo (SOAP prefix, "env"),
+  escapado (the result as escaped text), cStat, xMotivo, xObs, tMed,
+  dhRetorno (status), cMsg, xMsg, nRec, protocolos (a list of codes or of
+  objects with cStat, xMotivo, digVal, chNFe).
+"""
+
+import argparse
+import base64
+import binascii
+import collections
+import copy
+import datetime
+import gzip
+import http.server
+import json
+import os
+import re
+import secrets
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape, quoteattr
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import servicos as C  # noqa: E402
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+SCHEMAS_PADRAO = os.path.normpath(os.path.join(AQUI, "..", "..", "..", "shared", "reference", "nfe-schemas"))
+
+XSI = "http://www.w3.org/2001/XMLSchema-instance"
+XSD = "http://www.w3.org/2001/XMLSchema"
+NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
+
+
+def nome_local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def ns_de(tag):
+    return tag[1:].split("}", 1)[0] if tag.startswith("{") else ""
+
+
+def filho(elem, local):
+    for f in elem:
+        if nome_local(f.tag) == local:
+            return f
+    return None
+
+
+def texto_de(elem, *caminho):
+    for local in caminho:
+        if elem is None:
+            return ""
+        elem = filho(elem, local)
+    return (elem.text or "").strip() if elem is not None else ""
+
+
+class Recusa(Exception):
+    """A failed check: its name, the text for the journal, and the answer."""
+
+    def __init__(self, verificacao, detalhe, cstat=None, http=500):
+        super().__init__(detalhe)
+        self.verificacao, self.detalhe, self.cstat, self.http = verificacao, detalhe, cstat, http
+
+
+def cnpj_do_certificado(der):
+    """The CNPJ of the ICP-Brasil other name 2.16.76.1.3.3, "" when absent."""
+    oid = bytes.fromhex("0605604c010303")
+    i = der.find(oid)
+    if i < 0:
+        return ""
+    i += len(oid)
+    try:
+        if der[i] != 0xA0:
+            return ""
+        i += 2 if der[i + 1] < 0x80 else 2 + (der[i + 1] & 0x7F)
+        n = der[i + 1]
+        return der[i + 2:i + 2 + n].decode("latin-1")
+    except IndexError:
+        return ""
+
+
+def dados_certificado(conexao):
+    try:
+        cert = conexao.getpeercert() or {}
+        der = conexao.getpeercert(binary_form=True) or b""
+    except (ValueError, AttributeError):
+        return None
+    if not der:
+        return None
+    sujeito = {k: v for rdn in cert.get("subject", ()) for (k, v) in rdn}
+    return {
+        "sujeito": sujeito.get("commonName", ""),
+        "cnpj": cnpj_do_certificado(der),
+        "serie": cert.get("serialNumber", ""),
+        "validade": cert.get("notAfter", ""),
+    }
+
+
+def em_linhas(valor, prefixo=""):
+    """A journal as flat "key=value" lines, for readers without JSON."""
+    if isinstance(valor, dict):
+        itens = valor.items()
+    elif isinstance(valor, list):
+        itens = enumerate(valor)
+    else:
+        if isinstance(valor, bool):
+            texto = "true" if valor else "false"
+        else:
+            texto = "" if valor is None else str(valor)
+        texto = texto.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
+        return [prefixo + "=" + texto]
+    linhas = []
+    for k, v in itens:
+        linhas.extend(em_linhas(v, "%s.%s" % (prefixo, k) if prefixo else str(k)))
+    return linhas
+
+
+class Estado:
+    """What the authority remembers: authorised documents by key and by
+    number, batches by receipt, the sequences of protocols and receipts."""
+
+    def __init__(self, arquivo):
+        self.arquivo = arquivo
+        self.limpar()
+        if arquivo and os.path.exists(arquivo):
+            with open(arquivo, encoding="utf-8") as f:
+                self.dados.update(json.load(f))
+
+    def limpar(self):
+        self.dados = {"seq_prot": 0, "seq_rec": 0, "autorizadas": {}, "numeros": {}, "lotes": {}}
+
+    def gravar(self):
+        if not self.arquivo:
+            return
+        tmp = self.arquivo + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(self.dados, f, ensure_ascii=False, indent=1)
+        os.replace(tmp, self.arquivo)
+
+    def novo_protocolo(self, cuf, tpamb):
+        self.dados["seq_prot"] += 1
+        return "%d%02d%s%010d" % (int(tpamb), int(cuf), time.strftime("%y"), self.dados["seq_prot"])
+
+    def novo_recibo(self, cuf, tpamb):
+        self.dados["seq_rec"] += 1
+        return "%02d%d%012d" % (int(cuf), int(tpamb), self.dados["seq_rec"])
+
+
+class Contexto:
+    """One request on its way through the checks."""
+
+    def __init__(self, entrada):
+        self.entrada = entrada
+        self.servico = None
+        self.secao = None
+        self.modelo, self.uf, self.tpamb = "NFCe", "", ""
+        self.versao = "4.00"
+        self.integrador = False
+        self.zipado = False
+        self.mensagem = None   # inner message, parsed
+        self.texto = ""        # inner message, as received (gunzipped)
+        self.nfes = []
+        self.prefixo = "soap"
+        self.cuf = 0
+        self.cuf_resposta = 35
+
+    def verificar(self, nome, ok, detalhe="", cstat=None, http=500):
+        self.entrada["verificacoes"].append({"nome": nome, "ok": bool(ok), "detalhe": detalhe})
+        if not ok:
+            raise Recusa(nome, detalhe, cstat, http)
+
+
+class Sefaz:
+    def __init__(self, args):
+        self.args = args
+        self.trava = threading.RLock()
+        self.estado = Estado(args.estado)
+        self.diario = []
+        self.roteiros = collections.defaultdict(collections.deque)
+        self.base = ""
+        self.ca = os.path.join(args.certs, "ca.crt")
+
+    # ------------------------------------------------------------ control
+
+    def reiniciar(self):
+        with self.trava:
+            self.diario.clear()
+            self.roteiros.clear()
+            self.estado.limpar()
+            self.estado.gravar()
+
+    def roteirizar(self, pedido):
+        with self.trava:
+            for item in pedido if isinstance(pedido, list) else [pedido]:
+                self.roteiros[item["servico"]].extend(item.get("respostas", []))
+
+    def proximo_roteiro(self, servico):
+        with self.trava:
+            fila = self.roteiros.get(servico)
+            return fila.popleft() if fila else {}
+
+    def registrar(self, entrada):
+        with self.trava:
+            entrada["n"] = len(self.diario) + 1
+            self.diario.append(entrada)
+
+    def copia_diario(self):
+        with self.trava:
+            return copy.deepcopy(self.diario)
+
+    # ------------------------------------------------------ endpoint file
+
+    def url(self, secao, servico, versao):
+        return "%s/ws/%s/%s_%s" % (self.base, secao, servico, versao)
+
+    def escrever_ini(self, caminho):
+        linhas = ["; Endpoints of the simulated tax authority at " + self.base, ""]
+
+        def secao(nome, chaves):
+            linhas.append("[%s]" % nome)
+            linhas.extend("%s=%s" % kv for kv in chaves)
+            linhas.append("")
+
+        def servicos(secao_nome):
+            return [("%s_%s" % (s, v), self.url(secao_nome, s, v))
+                    for s in C.SERVICOS for v in ("3.10", "4.00")]
+
+        def qrcode():
+            return [("URL-QRCode_2.00", self.base + "/nfce/qrcode"),
+                    ("URL-QRCode", self.base + "/nfce/qrcode"),
+                    ("URL-ConsultaNFCe_2.00", self.base + "/nfce/consulta"),
+                    ("URL-ConsultaNFCe", self.base + "/nfce/consulta")]
+
+        for amb in ("H", "P"):
+            for modelo in ("NFe", "NFCe"):
+                for uf in C.UFS_DIRETAS + ("SVRS",):
+                    nome = "%s_%s_%s" % (modelo, uf, amb)
+                    secao(nome, servicos(nome) + (qrcode() if modelo == "NFCe" else []))
+                for uf, alvo in C.UFS_REDIRECIONADAS.items():
+                    secao("%s_%s_%s" % (modelo, uf, amb),
+                          [("Usar", "%s_%s_%s" % (modelo, alvo, amb))] + (qrcode() if modelo == "NFCe" else []))
+            for uf in ("SVC-AN", "SVC-RS"):
+                nome = "NFe_%s_%s" % (uf, amb)
+                secao(nome, servicos(nome))
+            # The national environment serves the events and the
+            # distribution, which this simulator does not answer yet.
+            secao("NFe_AN_%s" % amb, [])
+        tmp = caminho + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write("\n".join(linhas))
+        os.replace(tmp, caminho)
+
+    # ------------------------------------------------------------ request
+
+    def atender(self, metodo, caminho, cabecalhos, corpo, certificado):
+        entrada = {
+            "hora": datetime.datetime.now().isoformat(timespec="milliseconds"),
+            "metodo": metodo,
+            "caminho": caminho,
+            "cabecalhos": ["%s: %s" % kv for kv in cabecalhos.items()],
+            "certificado": certificado,
+            "verificacoes": [],
+            "pedido": corpo.decode("utf-8", "replace"),
+        }
+        ctx = Contexto(entrada)
+        roteiro = {}
+        try:
+            self.rota(ctx, caminho)
+            self.verificar_pedido(ctx, metodo, cabecalhos, corpo)
+            roteiro = self.proximo_roteiro(ctx.servico.nome)
+            entrada["roteiro"] = roteiro
+            resposta = self.responder(ctx, roteiro)
+        except Recusa as r:
+            entrada["recusa"] = {"verificacao": r.verificacao, "detalhe": r.detalhe, "cStat": r.cstat}
+            if r.cstat is not None and ctx.servico is not None:
+                resposta = self.responder_recusa(ctx, r.cstat)
+            else:
+                resposta = self.falha_soap(r.http, r.detalhe)
+        except Exception as e:  # a fault of the simulator itself shows in the journal
+            entrada["erro_interno"] = "%s: %s" % (type(e).__name__, e)
+            resposta = self.falha_soap(500, "Erro interno do simulador")
+        status, texto = self.aplicar_roteiro_transporte(ctx, roteiro, resposta)
+        entrada["resposta"] = {"http": status, "corpo": texto}
+        entrada.update({"servico": ctx.servico.nome if ctx.servico else None, "secao": ctx.secao,
+                        "versao": ctx.versao, "zipado": ctx.zipado})
+        if self.args.conferir_respostas and status == 200 and texto and ctx.servico:
+            entrada["resposta"]["schema"] = self.conferir_resposta(ctx, texto)
+        self.registrar(entrada)
+        atraso = float(roteiro.get("atraso", 0) or 0)
+        if atraso:
+            time.sleep(atraso)
+        return status, texto.encode("utf-8")
+
+    def rota(self, ctx, caminho):
+        partes = caminho.split("?", 1)[0].strip("/").split("/")
+        if len(partes) == 3 and partes[0] == "ws":
+            secao, chave = partes[1], partes[2]
+            nome, _, versao = chave.rpartition("_")
+            m = re.fullmatch(r"(NFe|NFCe)_(.+)_([HP])", secao)
+            if m and versao in C.PACOTE_SCHEMAS:
+                ctx.modelo, ctx.uf, amb = m.group(1), m.group(2), m.group(3)
+                ctx.servico = C.servico_da_secao(nome, ctx.modelo, ctx.uf, versao)
+                if ctx.servico:
+                    ctx.secao, ctx.versao = secao, versao
+                    ctx.tpamb = "2" if amb == "H" else "1"
+                    ctx.cuf = C.UF_CODIGO.get(ctx.uf, 0)
+                    ctx.entrada["secao"] = secao
+                    return
+        elif len(partes) == 2 and partes[0] == "integrador":
+            servico, tpamb = C.servico_do_metodo(partes[1])
+            if servico:
+                ctx.servico, ctx.tpamb, ctx.integrador = servico, tpamb, True
+                ctx.entrada["integrador"] = partes[1]
+                return
+        ctx.verificar("caminho", False, "serviço não simulado: " + caminho, http=404)
+
+    # ------------------------------------------------------------- checks
+
+    def verificar_pedido(self, ctx, metodo, cabecalhos, corpo):
+        ctx.verificar("metodo", metodo == "POST", metodo, http=405)
+
+        tipo = cabecalhos.get("Content-Type", "")
+        partes = [p.strip() for p in tipo.split(";")]
+        parametros = [p.partition("=") for p in partes[1:] if p]
+        charsets = [v.strip('"').lower() for k, _, v in parametros if k.strip().lower() == "charset"]
+        acoes = [v.strip('"') for k, _, v in parametros if k.strip().lower() == "action"]
+        ctx.verificar("tipo_conteudo",
+                      partes[0].lower() == "application/soap+xml" and charsets
+                      and all(c == "utf-8" for c in charsets),
+                      tipo, http=415)
+        acao = acoes[0] if acoes else cabecalhos.get("SOAPAction", "").strip().strip('"')
+        ctx.entrada["acao"] = acao
+
+        try:
+            texto = corpo.decode("utf-8")
+        except UnicodeDecodeError as e:
+            ctx.verificar("envelope", False, "não é UTF-8: %s" % e)
+        ctx.verificar("envelope", "<!DOCTYPE" not in texto, "DOCTYPE no envelope")
+        try:
+            env = ET.fromstring(corpo)
+        except ET.ParseError as e:
+            ctx.verificar("envelope", False, "XML malformado: %s" % e)
+        ctx.verificar("envelope", env.tag == "{%s}Envelope" % C.NS_SOAP12, "raiz " + env.tag)
+        header = filho(env, "Header")
+        body = filho(env, "Body")
+        ctx.verificar("envelope", body is not None and ns_de(body.tag) == C.NS_SOAP12, "sem Body SOAP 1.2")
+        elementos = list(body)
+        ctx.verificar("envelope", len(elementos) == 1, "Body com %d elementos" % len(elementos))
+        dados = elementos[0]
+        ctx.zipado = nome_local(dados.tag) == "nfeDadosMsgZip"
+        ctx.entrada["corpo"] = {"elemento": nome_local(dados.tag), "xmlns": ns_de(dados.tag)}
+
+        # the inner message, cut from the request text as it came
+        if ctx.zipado:
+            try:
+                bruto = gzip.decompress(base64.b64decode("".join((dados.text or "").split()), validate=True))
+                ctx.texto = bruto.decode("utf-8")
+                ok, detalhe = True, "%d bytes" % len(bruto)
+            except (binascii.Error, OSError, EOFError, UnicodeDecodeError) as e:
+                ok, detalhe = False, str(e)
+            ctx.verificar("gzip", ok, detalhe, cstat=225)
+        else:
+            ctx.texto = self.conteudo_do_elemento(texto, nome_local(dados.tag))
+        try:
+            ctx.mensagem = ET.fromstring(ctx.texto.encode("utf-8")) if ctx.texto.strip() else None
+        except ET.ParseError:
+            ctx.mensagem = None
+        versao_msg = ctx.mensagem.get("versao", "") if ctx.mensagem is not None else ""
+        if ctx.mensagem is not None:
+            ctx.entrada["mensagem"] = "%s_v%s" % (nome_local(ctx.mensagem.tag), versao_msg)
+        if ctx.integrador:
+            ctx.versao = versao_msg if versao_msg in C.PACOTE_SCHEMAS else "4.00"
+            self.situar_integrador(ctx)
+
+        s = ctx.servico
+        esperado = "nfeDadosMsgZip" if ctx.zipado else "nfeDadosMsg"
+        ctx.verificar("corpo",
+                      nome_local(dados.tag) == esperado and (s.lote or not ctx.zipado)
+                      and ns_de(dados.tag) == s.namespace(ctx.versao),
+                      "%s xmlns=%s" % (nome_local(dados.tag), ns_de(dados.tag)))
+
+        if ctx.integrador:
+            # the forwarder sends the SOAP 1.2 type without an action
+            ctx.verificar("acao", not acoes, "ação no tipo de conteúdo: " + ",".join(acoes))
+        else:
+            ctx.verificar("acao", acao == s.acao(ctx.versao, ctx.zipado),
+                          "%s (esperada %s)" % (acao, s.acao(ctx.versao, ctx.zipado)))
+
+        if ctx.versao == "4.00":
+            ctx.verificar("cabecalho", header is None, "Header SOAP em 4.00", cstat=242)
+        else:
+            cab = filho(header, "nfeCabecMsg") if header is not None else None
+            ok = cab is not None and ns_de(cab.tag) == s.namespace(ctx.versao)
+            cuf, versao_dados = texto_de(cab, "cUF"), texto_de(cab, "versaoDados")
+            ok = ok and cuf.isdigit() and versao_dados == ctx.versao
+            if ok and ctx.cuf and ctx.cuf != 91 and ctx.uf not in ("SVRS", "SVC-RS"):
+                ok = int(cuf) == ctx.cuf
+            ctx.verificar("cabecalho", ok, "cUF=%s versaoDados=%s" % (cuf, versao_dados), cstat=242)
+
+        self.verificar_schema(ctx)
+        if s.lote:
+            self.verificar_assinaturas(ctx)
+        self.verificar_ambiente(ctx)
+
+    @staticmethod
+    def conteudo_do_elemento(texto, local):
+        m = re.search(r"<(?:[\w.-]+:)?%s\b[^>]*>(.*)</(?:[\w.-]+:)?%s\s*>" % (local, local), texto, re.S)
+        return m.group(1) if m else ""
+
+    def situar_integrador(self, ctx):
+        """The section that a forwarded request would have reached."""
+        m = ctx.mensagem
+        if ctx.servico.lote:
+            nfe = m.find(".//{%s}NFe" % C.NS_NFE) if m is not None else None
+            ide = nfe.find(".//{%s}ide" % C.NS_NFE) if nfe is not None else None
+            cuf, mod = texto_de(ide, "cUF"), texto_de(ide, "mod")
+            ctx.modelo = "NFe" if mod == "55" else "NFCe"
+        elif ctx.servico.nome == "NfeRetAutorizacao":
+            lote = self.estado.dados["lotes"].get(texto_de(m, "nRec"), {})
+            cuf = str(lote.get("cUF", ""))
+        else:
+            cuf = texto_de(m, "cUF")
+        ctx.cuf = int(cuf) if cuf.isdigit() else C.UF_CODIGO["CE"]
+        ctx.uf = next((uf for uf, c in C.UF_CODIGO.items() if c == ctx.cuf), "CE")
+        ctx.secao = "%s_%s_%s" % (ctx.modelo, ctx.uf, "H" if ctx.tpamb == "2" else "P")
+        ctx.entrada["secao"] = ctx.secao
+
+    def schema_do_pedido(self, ctx):
+        m = ctx.mensagem
+        raiz = nome_local(m.tag) if m is not None else ""
+        versao = m.get("versao", "") if m is not None else ""
+        if raiz != ctx.servico.pedido or versao != ctx.versao:
+            return None, "mensagem %s versão %s" % (raiz, versao)
+        return os.path.join(self.args.schemas, C.PACOTE_SCHEMAS[versao], "%s_v%s.xsd" % (raiz, versao)), ""
+
+    def verificar_schema(self, ctx):
+        cstat = 225 if ctx.servico.lote else 215
+        arquivo, detalhe = self.schema_do_pedido(ctx)
+        if arquivo is None:
+            ctx.verificar("schema", False, detalhe, cstat=cstat)
+        ok, saida = self.xmllint(ctx.texto, arquivo)
+        ctx.verificar("schema", ok, os.path.basename(arquivo) + ("" if ok else ": " + saida), cstat=cstat)
+
+    def xmllint(self, texto, schema):
+        with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+            f.write(texto)
+        try:
+            r = subprocess.run(["xmllint", "--nonet", "--noout", "--schema", schema, f.name],
+                               capture_output=True, text=True, timeout=60)
+            return r.returncode == 0, r.stderr.replace(f.name, "mensagem").strip()
+        finally:
+            os.unlink(f.name)
+
+    def verificar_assinaturas(self, ctx):
+        """Each NFe is cut from the message text byte for byte and verified
+        as it stands, never re-serialised."""
+        inicio = 0
+        while True:
+            m = re.compile(r"<NFe[\s>]").search(ctx.texto, inicio)
+            if not m:
+                break
+            fim = ctx.texto.find("</NFe>", m.start())
+            if fim < 0:
+                break
+            trecho = ctx.texto[m.start():fim + len("</NFe>")]
+            inicio = fim + len("</NFe>")
+            nfe = self.dados_nfe(trecho)
+            with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+                f.write(trecho)
+            try:
+                r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", self.ca, "--id-attr:Id", "infNFe",
+                                    f.name], capture_output=True, text=True, timeout=60)
+            finally:
+                os.unlink(f.name)
+            ctx.verificar("assinatura", r.returncode == 0,
+                          nfe["chave"] + ("" if r.returncode == 0 else ": " + r.stderr.strip()[-400:]),
+                          cstat=297)
+            ctx.nfes.append(nfe)
+
+    @staticmethod
+    def dados_nfe(trecho):
+        n = ET.fromstring(trecho.encode("utf-8"))
+        inf = n.find("{%s}infNFe" % C.NS_NFE)
+        ide = inf.find("{%s}ide" % C.NS_NFE) if inf is not None else None
+        emit = inf.find("{%s}emit" % C.NS_NFE) if inf is not None else None
+        dig = n.find(".//{%s}DigestValue" % NS_DSIG)
+        chave = (inf.get("Id", "") if inf is not None else "")[3:]
+        doc = texto_de(emit, "CNPJ") or texto_de(emit, "CPF")
+        return {
+            "chave": chave,
+            "digVal": "".join((dig.text or "").split()) if dig is not None else "",
+            "tpAmb": texto_de(ide, "tpAmb"),
+            "cUF": texto_de(ide, "cUF"),
+            "numero": "|".join([doc, texto_de(ide, "mod"), texto_de(ide, "serie"), texto_de(ide, "nNF"),
+                                texto_de(ide, "tpAmb")]),
+        }
+
+    def verificar_ambiente(self, ctx):
+        if ctx.servico.lote:
+            ambientes = [n["tpAmb"] for n in ctx.nfes]
+        else:
+            ambientes = [texto_de(ctx.mensagem, "tpAmb")]
+        ctx.verificar("ambiente", all(a == ctx.tpamb for a in ambientes),
+                      "tpAmb %s, recebido em %s" % (",".join(ambientes), ctx.tpamb), cstat=252)
+
+    def conferir_resposta(self, ctx, texto):
+        """A self-test: the answer's inner message against its schema."""
+        try:
+            env = ET.fromstring(texto.encode("utf-8"))
+            body = filho(env, "Body")
+            res = list(body)[0]
+            if len(res) == 1:
+                interno = ET.tostring(res[0], encoding="unicode")
+            else:
+                interno = res.text or ""
+            raiz = nome_local(ET.fromstring(interno.encode("utf-8")).tag)
+        except (ET.ParseError, IndexError, TypeError) as e:
+            return "resposta ilegível: %s" % e
+        schema = os.path.join(self.args.schemas, C.PACOTE_SCHEMAS[ctx.versao], "%s_v%s.xsd" % (raiz, ctx.versao))
+        ok, saida = self.xmllint(interno, schema)
+        return "ok" if ok else saida
+
+    # ------------------------------------------------------------ answers
+
+    def agora(self, ctx):
+        off = C.FUSO_UF.get(self.uf_de(ctx.cuf_resposta), -3)
+        dt = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=off)))
+        return dt.strftime("%Y-%m-%dT%H:%M:%S") + "%+03d:00" % off
+
+    @staticmethod
+    def uf_de(cuf):
+        return next((uf for uf, c in C.UF_CODIGO.items() if c == int(cuf or 0)), "SP")
+
+    def responder(self, ctx, roteiro):
+        if ctx.servico.nome == "NfeStatusServico":
+            ret = self.ret_status(ctx, roteiro)
+        elif ctx.servico.nome == "NfeAutorizacao":
+            ret = self.ret_lote(ctx, roteiro)
+        else:
+            ret = self.ret_recibo(ctx, roteiro)
+        return 200, self.envelope(ctx, ret, roteiro)
+
+    def responder_recusa(self, ctx, cstat):
+        ctx.nfes = []
+        roteiro = {"cStat": cstat}
+        if ctx.servico.nome == "NfeStatusServico":
+            ret = self.ret_status(ctx, roteiro)
+        elif ctx.servico.nome == "NfeAutorizacao":
+            ret = self.ret_lote(ctx, roteiro)
+        else:
+            ret = self.ret_recibo(ctx, roteiro)
+        return 200, self.envelope(ctx, ret, {})
+
+    def cuf_resposta(self, ctx):
+        m = ctx.mensagem
+        cuf = texto_de(m, "cUF") if m is not None else ""
+        if not cuf and ctx.nfes:
+            cuf = ctx.nfes[0]["cUF"]
+        if not cuf.isdigit():
+            cuf = str(ctx.cuf if ctx.cuf and ctx.cuf != 91 else 35)
+        ctx.cuf_resposta = int(cuf)
+        return cuf
+
+    @staticmethod
+    def motivo(cstat, roteiro):
+        return roteiro.get("xMotivo") or C.MOTIVOS.get(int(cstat), "Rejeição simulada")
+
+    def abrir(self, ctx, raiz):
+        return '<%s xmlns="%s" versao="%s">' % (raiz, C.NS_NFE, ctx.versao)
+
+    def ret_status(self, ctx, r):
+        cuf = self.cuf_resposta(ctx)
+        cstat = int(r.get("cStat", 107))
+        x = [self.abrir(ctx, "retConsStatServ"),
+             "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+             "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(self.motivo(cstat, r))),
+             "<cUF>%s</cUF><dhRecbto>%s</dhRecbto>" % (cuf, r.get("dhRecbto") or self.agora(ctx)),
+             "<tMed>%d</tMed>" % int(r.get("tMed", 1))]
+        if r.get("dhRetorno"):
+            x.append("<dhRetorno>%s</dhRetorno>" % r["dhRetorno"])
+        if r.get("xObs"):
+            x.append("<xObs>%s</xObs>" % escape(r["xObs"]))
+        x.append("</retConsStatServ>")
+        return "".join(x)
+
+    def protocolo(self, ctx, nfe, spec):
+        """The protocol of one document; the state remembers what it authorises."""
+        if isinstance(spec, int):
+            spec = {"cStat": spec}
+        spec = spec or {}
+        aut = self.estado.dados["autorizadas"]
+        numeros = self.estado.dados["numeros"]
+        chave = spec.get("chNFe", nfe["chave"])
+        extra = ""
+        if "cStat" in spec:
+            cstat = int(spec["cStat"])
+        elif chave in aut:
+            cstat = 204
+            extra = " [nProt:%s][dhAut:%s]" % (aut[chave]["nProt"], aut[chave]["dhRecbto"])
+        elif nfe["numero"] in numeros and numeros[nfe["numero"]] != chave:
+            cstat = 539
+            outra = numeros[nfe["numero"]]
+            extra = " [chNFe:%s][nProt:%s][dhAut:%s]" % (outra, aut[outra]["nProt"], aut[outra]["dhRecbto"])
+        else:
+            cstat = 100
+        p = {"tpAmb": ctx.tpamb, "chNFe": chave, "dhRecbto": self.agora(ctx), "cStat": cstat,
+             "xMotivo": spec.get("xMotivo") or C.MOTIVOS.get(cstat, "Rejeição simulada") + extra}
+        if cstat in C.AUTORIZADOS:
+            p["nProt"] = spec.get("nProt") or self.estado.novo_protocolo(ctx.cuf_resposta, ctx.tpamb)
+            p["digVal"] = spec.get("digVal", nfe["digVal"])
+            aut[chave] = {"nProt": p["nProt"], "cStat": cstat, "dhRecbto": p["dhRecbto"], "digVal": p["digVal"]}
+            numeros[nfe["numero"]] = chave
+        elif "digVal" in spec:
+            p["digVal"] = spec["digVal"]
+        return p
+
+    def xml_protocolo(self, ctx, p):
+        idp = ' Id="ID%s"' % p["nProt"] if p.get("nProt") else ""
+        x = ['<protNFe versao="%s"><infProt%s>' % (ctx.versao, idp),
+             "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % p["tpAmb"],
+             "<chNFe>%s</chNFe><dhRecbto>%s</dhRecbto>" % (p["chNFe"], p["dhRecbto"])]
+        if p.get("nProt"):
+            x.append("<nProt>%s</nProt>" % p["nProt"])
+        if p.get("digVal"):
+            x.append("<digVal>%s</digVal>" % escape(p["digVal"]))
+        x.append("<cStat>%d</cStat><xMotivo>%s</xMotivo></infProt></protNFe>" % (p["cStat"], escape(p["xMotivo"])))
+        return "".join(x)
+
+    def protocolos(self, ctx, nfes, r):
+        specs = r.get("protocolos") or []
+        return [self.protocolo(ctx, n, specs[i] if i < len(specs) else None) for i, n in enumerate(nfes)]
+
+    def ret_lote(self, ctx, r):
+        cuf = self.cuf_resposta(ctx)
+        sinc = texto_de(ctx.mensagem, "indSinc") == "1"
+        with self.trava:
+            if "cStat" in r:
+                cstat = int(r["cStat"])
+            elif sinc and len(ctx.nfes) > 1:
+                cstat = 452
+            else:
+                cstat = 104 if sinc else 103
+            x = [self.abrir(ctx, "retEnviNFe"),
+                 "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+                 "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(self.motivo(cstat, r))),
+                 "<cUF>%s</cUF><dhRecbto>%s</dhRecbto>" % (cuf, self.agora(ctx))]
+            if cstat == 103:
+                nrec = r.get("nRec") or self.estado.novo_recibo(cuf, ctx.tpamb)
+                self.estado.dados["lotes"][nrec] = {
+                    "cUF": cuf, "tpAmb": ctx.tpamb, "versao": ctx.versao, "nfes": ctx.nfes,
+                    "protocolos": self.protocolos(ctx, ctx.nfes, r)}
+                x.append("<infRec><nRec>%s</nRec><tMed>%d</tMed></infRec>" % (nrec, int(r.get("tMed", 1))))
+            elif cstat == 104 and ctx.nfes:
+                x.append(self.xml_protocolo(ctx, self.protocolos(ctx, ctx.nfes[:1], r)[0]))
+            x.append("</retEnviNFe>")
+            self.estado.gravar()
+        return "".join(x)
+
+    def ret_recibo(self, ctx, r):
+        nrec = texto_de(ctx.mensagem, "nRec") if ctx.mensagem is not None else ""
+        with self.trava:
+            lote = self.estado.dados["lotes"].get(nrec)
+            if lote:
+                ctx.cuf = int(lote["cUF"])
+            cuf = self.cuf_resposta(ctx)
+            cstat = int(r.get("cStat", 104 if lote else 106))
+            x = [self.abrir(ctx, "retConsReciNFe"),
+                 "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+                 "<nRec>%s</nRec>" % escape(nrec or "000000000000000"),
+                 "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(self.motivo(cstat, r))),
+                 "<cUF>%s</cUF><dhRecbto>%s</dhRecbto>" % (cuf, self.agora(ctx))]
+            if "cMsg" in r:
+                x.append("<cMsg>%d</cMsg><xMsg>%s</xMsg>" % (int(r["cMsg"]), escape(r.get("xMsg", ""))))
+            if cstat == 104 and lote:
+                if r.get("protocolos"):
+                    lote["protocolos"] = self.protocolos(ctx, lote["nfes"], r)
+                x.extend(self.xml_protocolo(ctx, p) for p in lote["protocolos"])
+            x.append("</retConsReciNFe>")
+            self.estado.gravar()
+        return "".join(x)
+
+    def envelope(self, ctx, interno, roteiro):
+        p = roteiro.get("prefixo") or ctx.prefixo
+        s = ctx.servico
+        ns = s.namespace(ctx.versao)
+        conteudo = escape(interno) if roteiro.get("escapado") else interno
+        cab = ""
+        if ctx.versao != "4.00":
+            cab = '<%s:Header><nfeCabecMsg xmlns="%s"><cUF>%s</cUF><versaoDados>%s</versaoDados>' \
+                  '</nfeCabecMsg></%s:Header>' % (p, ns, ctx.cuf_resposta, ctx.versao, p)
+        return ('<?xml version="1.0" encoding="utf-8"?><%s:Envelope xmlns:%s=%s xmlns:xsi=%s xmlns:xsd=%s>'
+                '%s<%s:Body><%s xmlns="%s">%s</%s></%s:Body></%s:Envelope>') % (
+            p, p, quoteattr(C.NS_SOAP12), quoteattr(XSI), quoteattr(XSD), cab, p,
+            s.resultado(ctx.versao, ctx.zipado), ns, conteudo, s.resultado(ctx.versao, ctx.zipado), p, p)
+
+    @staticmethod
+    def falha_soap(status, texto, prefixo="soap"):
+        p = prefixo
+        return status, ('<?xml version="1.0" encoding="utf-8"?><%s:Envelope xmlns:%s="%s"><%s:Body><%s:Fault>'
+                        '<%s:Code><%s:Value>%s:Receiver</%s:Value></%s:Code><%s:Reason>'
+                        '<%s:Text xml:lang="pt-BR">%s</%s:Text></%s:Reason></%s:Fault></%s:Body></%s:Envelope>') % (
+            p, p, C.NS_SOAP12, p, p, p, p, p, p, p, p, p, escape(texto), p, p, p, p, p)
+
+    def aplicar_roteiro_transporte(self, ctx, roteiro, resposta):
+        status, texto = resposta
+        if roteiro.get("vazio"):
+            return 200, ""
+        if "corpo" in roteiro:
+            return int(roteiro.get("http", 200)), roteiro["corpo"]
+        if int(roteiro.get("http", 200)) != 200:
+            return self.falha_soap(int(roteiro["http"]), roteiro.get("xMotivo", "Falha simulada do serviço"))
+        return status, texto
+
+
+class HandlerSefaz(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(n) if n else b""
+        status, resposta = self.server.sefaz.atender(self.command, self.path, self.headers, corpo,
+                                                     dados_certificado(self.connection))
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+            self.send_header("Content-Length", str(len(resposta)))
+            self.end_headers()
+            self.wfile.write(resposta)
+        except OSError:
+            pass
+
+    do_GET = do_POST
+    do_PUT = do_POST
+
+
+class ServidorSefaz(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def finish_request(self, request, client_address):
+        # The handshake runs on the connection's own thread; a refused one
+        # goes to the journal too.
+        try:
+            request = self.contexto.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as e:
+            self.sefaz.registrar({"hora": datetime.datetime.now().isoformat(timespec="milliseconds"),
+                                  "tls_recusado": str(e), "verificacoes": [
+                                      {"nome": "certificado_cliente", "ok": False, "detalhe": str(e)}]})
+            return
+        super().finish_request(request, client_address)
+
+
+class HandlerControle(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def responder(self, status, dados):
+        corpo = json.dumps(dados, ensure_ascii=False).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+    def do_GET(self):
+        s = self.server.sefaz
+        if self.path == "/pronto":
+            self.responder(200, "ok")
+        elif self.path == "/diario":
+            self.responder(200, s.copia_diario())
+        elif self.path == "/diario.txt":
+            corpo = "".join(l + "\n" for l in em_linhas({e["n"]: e for e in s.copia_diario()})).encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain; charset=utf-8")
+            self.send_header("Content-Length", str(len(corpo)))
+            self.end_headers()
+            self.wfile.write(corpo)
+        elif self.path == "/estado":
+            with s.trava:
+                self.responder(200, copy.deepcopy(s.estado.dados))
+        else:
+            self.responder(404, "?")
+
+    def do_POST(self):
+        s = self.server.sefaz
+        n = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(n) if n else b""
+        try:
+            if self.path == "/roteiro":
+                s.roteirizar(json.loads(corpo.decode("utf-8")))
+            elif self.path == "/reiniciar":
+                s.reiniciar()
+            else:
+                return self.responder(404, "?")
+        except (ValueError, KeyError, TypeError) as e:
+            return self.responder(400, str(e))
+        self.responder(200, "ok")
+
+
+def contexto_tls(certs):
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+    ctx.load_cert_chain(os.path.join(certs, "server.crt"), os.path.join(certs, "server.key"))
+    ctx.load_verify_locations(os.path.join(certs, "ca.crt"))
+    ctx.verify_mode = ssl.CERT_REQUIRED
+    return ctx
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--certs", required=True)
+    ap.add_argument("--schemas", default=SCHEMAS_PADRAO)
+    ap.add_argument("--ini")
+    ap.add_argument("--estado")
+    ap.add_argument("--porta", type=int, default=0)
+    ap.add_argument("--porta-controle", type=int, default=0)
+    ap.add_argument("--conferir-respostas", action="store_true")
+    args = ap.parse_args(argv)
+    for pacote in C.PACOTE_SCHEMAS.values():
+        if not os.path.isdir(os.path.join(args.schemas, pacote)):
+            sys.exit("sefaz_simulada: schemas not found in " + args.schemas)
+
+    sefaz = Sefaz(args)
+    servidor = ServidorSefaz(("127.0.0.1", args.porta), HandlerSefaz)
+    servidor.contexto = contexto_tls(args.certs)
+    servidor.sefaz = sefaz
+    controle = http.server.ThreadingHTTPServer(("127.0.0.1", args.porta_controle), HandlerControle)
+    controle.daemon_threads = True
+    controle.sefaz = sefaz
+    sefaz.base = "https://127.0.0.1:%d" % servidor.server_address[1]
+    if args.ini:
+        sefaz.escrever_ini(args.ini)
+    threading.Thread(target=controle.serve_forever, daemon=True).start()
+    print("PRONTO %d %d" % (servidor.server_address[1], controle.server_address[1]), flush=True)
+    try:
+        servidor.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,123 @@
+"""The tax authority's side of the NF-e service contract, as the simulator
+knows it: service names of the endpoint file, namespaces, SOAP actions,
+result elements, message pairs and the answer texts it gives.
+
+This is the simulator's own copy; it shares nothing with the program.
+"""
+
+NS_NFE = "http://www.portalfiscal.inf.br/nfe"
+URL_WSDL = NS_NFE + "/wsdl/"
+NS_SOAP12 = "http://www.w3.org/2003/05/soap-envelope"
+
+# Schema package of each layout version in the reference folder.
+PACOTE_SCHEMAS = {"4.00": "PL_009_V4", "3.10": "PL_008i2"}
+
+
+class Servico:
+    """One service of the endpoint file at one layout version."""
+
+    def __init__(self, nome, pedido, resposta, ns4, op4, ns3, acao3, resultado3,
+                 resultado3_zip=None, metodo_integrador=None, lote=False):
+        self.nome = nome                  # key stem in the endpoint file
+        self.pedido = pedido              # request root element
+        self.resposta = resposta          # answer root element
+        self.ns4, self.op4 = ns4, op4     # 4.00: namespace suffix, operation
+        self.ns3, self.acao3 = ns3, acao3  # 3.10: namespace suffix, action suffix ("" = the namespace)
+        self.resultado3 = resultado3      # 3.10: result element of the answer
+        self.resultado3_zip = resultado3_zip
+        self.metodo_integrador = metodo_integrador
+        self.lote = lote                  # a batch of signed documents (schema code 225)
+
+    def namespace(self, versao):
+        return URL_WSDL + (self.ns4 if versao == "4.00" else self.ns3)
+
+    def acao(self, versao, zipado=False):
+        ns = self.namespace(versao)
+        if versao == "4.00":
+            return ns + self.op4 + ("ZIP" if zipado else "")
+        return ns + self.acao3 + ("LoteZip" if zipado else "")
+
+    def resultado(self, versao, zipado=False):
+        if versao == "4.00":
+            return "nfeResultMsg"
+        return self.resultado3_zip if zipado and self.resultado3_zip else self.resultado3
+
+
+SERVICOS = {
+    s.nome: s
+    for s in (
+        Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
+                "NFeStatusServico4", "/nfeStatusServicoNF",
+                "NfeStatusServico2", "", "nfeStatusServicoNF2Result",
+                metodo_integrador="NfeStatusServico2Soap12"),
+        Servico("NfeAutorizacao", "enviNFe", "retEnviNFe",
+                "NFeAutorizacao4", "/nfeAutorizacaoLote",
+                "NfeAutorizacao", "", "nfeAutorizacaoLoteResult",
+                resultado3_zip="nfeAutorizacaoLoteZipResult",
+                metodo_integrador="NfeAutorizacaoLote12", lote=True),
+        Servico("NfeRetAutorizacao", "consReciNFe", "retConsReciNFe",
+                "NFeRetAutorizacao4", "/nfeRetAutorizacaoLote",
+                "NfeRetAutorizacao", "", "nfeRetAutorizacaoLoteResult",
+                metodo_integrador="NfeRetAutorizacaoLote12"),
+    )
+}
+
+# Bahia kept its own status service for the NF-e of layout 3.10.
+STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
+                        "NFeStatusServico4", "/nfeStatusServicoNF",
+                        "NfeStatusServico", "/NfeStatusServicoNF", "NfeStatusServicoNFResult")
+
+
+def servico_da_secao(nome, modelo, uf, versao):
+    if nome == "NfeStatusServico" and modelo == "NFe" and uf == "BA" and versao == "3.10":
+        return STATUS_BA_310
+    return SERVICOS.get(nome)
+
+
+def servico_do_metodo(metodo):
+    """The service and environment of an Integrador method name ("H" prefix:
+    homologation)."""
+    homologacao = metodo.startswith("H")
+    nome = metodo[1:] if homologacao else metodo
+    for s in SERVICOS.values():
+        if s.metodo_integrador == nome:
+            return s, ("2" if homologacao else "1")
+    return None, None
+
+
+# IBGE codes of the states the endpoint file names, and their UTC offsets.
+UF_CODIGO = {"AC": 12, "AM": 13, "BA": 29, "CE": 23, "MG": 31, "PR": 41,
+             "RS": 43, "SC": 42, "SP": 35, "SVRS": 43, "SVC-AN": 91, "SVC-RS": 43, "AN": 91}
+FUSO_UF = {"AC": -5, "AM": -4}
+
+# Sections the endpoint file gets: model, state part, the versions served.
+UFS_DIRETAS = ("SP", "BA", "RS", "CE", "PR")
+UFS_REDIRECIONADAS = {"AC": "SVRS"}  # "Usar" to the shared authority
+
+MOTIVOS = {
+    100: "Autorizado o uso da NF-e",
+    103: "Lote recebido com sucesso",
+    104: "Lote processado",
+    105: "Lote em processamento",
+    106: "Lote não localizado",
+    107: "Serviço em Operação",
+    108: "Serviço Paralisado Momentaneamente (curto prazo)",
+    109: "Serviço Paralisado sem Previsão",
+    110: "Uso Denegado",
+    150: "Autorizado o uso da NF-e, autorização fora de prazo",
+    204: "Rejeição: Duplicidade de NF-e",
+    215: "Rejeição: Falha no schema XML",
+    225: "Rejeição: Falha no Schema XML do lote de NFe",
+    242: "Rejeição: Cabeçalho - Falha no Schema XML",
+    252: "Rejeição: Ambiente informado diverge do Ambiente de recebimento",
+    297: "Rejeição: Assinatura difere do calculado",
+    301: "Uso Denegado: Irregularidade fiscal do emitente",
+    302: "Uso Denegado: Irregularidade fiscal do destinatário",
+    303: "Uso Denegado: Destinatário não habilitado a operar na UF",
+    452: "Rejeição: Solicitada resposta síncrona para Lote com mais de uma NF-e (indSinc=1)",
+    539: "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso",
+}
+
+# Protocols that authorise the use of the document (they carry nProt and
+# occupy the number).
+AUTORIZADOS = (100, 110, 150, 301, 302, 303)
