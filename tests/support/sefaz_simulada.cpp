@@ -144,7 +144,7 @@ std::string TSefazSimulada::Controle(const std::string& metodo, const std::strin
     for (ssize_t n; (n = recv(s, buf, sizeof buf, 0)) > 0;) resposta.append(buf, static_cast<size_t>(n));
     close(s);
     const size_t fim = resposta.find("\r\n\r\n");
-    if (resposta.rfind("HTTP/1.0 200", 0) != 0 || fim == std::string::npos)
+    if (resposta.rfind("HTTP/1.", 0) != 0 || resposta.compare(8, 5, " 200 ") != 0 || fim == std::string::npos)
         throw std::runtime_error("control port: " + resposta.substr(0, 200));
     return resposta.substr(fim + 4);
 }
