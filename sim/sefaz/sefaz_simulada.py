@@ -572,25 +572,19 @@ class Sefaz:
     def uf_de(cuf):
         return next((uf for uf, c in C.UF_CODIGO.items() if c == int(cuf or 0)), "SP")
 
-    def responder(self, ctx, roteiro):
+    def ret_do_servico(self, ctx, roteiro):
         if ctx.servico.nome == "NfeStatusServico":
-            ret = self.ret_status(ctx, roteiro)
-        elif ctx.servico.nome == "NfeAutorizacao":
-            ret = self.ret_lote(ctx, roteiro)
-        else:
-            ret = self.ret_recibo(ctx, roteiro)
-        return 200, self.envelope(ctx, ret, roteiro)
+            return self.ret_status(ctx, roteiro)
+        if ctx.servico.nome == "NfeAutorizacao":
+            return self.ret_lote(ctx, roteiro)
+        return self.ret_recibo(ctx, roteiro)
+
+    def responder(self, ctx, roteiro):
+        return 200, self.envelope(ctx, self.ret_do_servico(ctx, roteiro), roteiro)
 
     def responder_recusa(self, ctx, cstat):
         ctx.nfes = []
-        roteiro = {"cStat": cstat}
-        if ctx.servico.nome == "NfeStatusServico":
-            ret = self.ret_status(ctx, roteiro)
-        elif ctx.servico.nome == "NfeAutorizacao":
-            ret = self.ret_lote(ctx, roteiro)
-        else:
-            ret = self.ret_recibo(ctx, roteiro)
-        return 200, self.envelope(ctx, ret, {})
+        return 200, self.envelope(ctx, self.ret_do_servico(ctx, {"cStat": cstat}), {})
 
     def cuf_resposta(self, ctx):
         m = ctx.mensagem

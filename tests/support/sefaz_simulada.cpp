@@ -1,11 +1,8 @@
 #include "tests/support/sefaz_simulada.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/support/servidor_teste.h"
 
 namespace pdv::test {
 
@@ -67,33 +64,8 @@ TSefazSimulada::TSefazSimulada(TOpcoes o) {
     if (o.conferirRespostas) args.push_back("--conferir-respostas");
     if (!o.estado.empty()) args.insert(args.end(), {"--estado", o.estado.string()});
 
-    int saida[2];
-    if (pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
     const std::string log = (dir_.path() / "stderr.log").string();
-    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "python3", &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    close(saida[1]);
-    if (rc != 0) {
-        close(saida[0]);
-        throw std::runtime_error("cannot start python3");
-    }
-    // Waits for "PRONTO <port> <control port>".
-    std::string linha;
-    pollfd p{saida[0], POLLIN, 0};
-    while (linha.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
-        char buf[128];
-        const ssize_t n = read(saida[0], buf, sizeof buf);
-        if (n <= 0) break;
-        linha.append(buf, static_cast<size_t>(n));
-    }
-    close(saida[0]);
+    const std::string linha = IniciarPar(args, log, pid_, 20000);
     std::istringstream in(linha);
     std::string marca;
     in >> marca >> porta_ >> controle_;

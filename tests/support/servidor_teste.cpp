@@ -38,6 +38,36 @@ void IsolarDoProxyDoAmbiente() {
     setenv("NO_PROXY", "127.0.0.1", 1);
 }
 
+std::string IniciarPar(const std::vector<std::string>& args, const std::string& log, pid_t& pid, int esperaMs) {
+    int saida[2];
+    if (pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> copia = args;
+    std::vector<char*> argv;
+    for (auto& a : copia) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(saida[1]);
+    if (rc != 0) {
+        close(saida[0]);
+        throw std::runtime_error("cannot start " + args[0]);
+    }
+    std::string linha;
+    pollfd p{saida[0], POLLIN, 0};
+    while (linha.find('\n') == std::string::npos && poll(&p, 1, esperaMs) > 0) {
+        char buf[128];
+        const ssize_t n = read(saida[0], buf, sizeof buf);
+        if (n <= 0) break;
+        linha.append(buf, static_cast<size_t>(n));
+    }
+    close(saida[0]);
+    return linha.substr(0, linha.find('\n'));
+}
+
 std::string TPedidoGravado::Cabecalho(std::string_view nome) const {
     for (const auto& c : cabecalhos)
         if (IgualSemCaixa(NomeDoCabecalho(c), nome)) {
@@ -72,33 +102,7 @@ TServidorTeste::TServidorTeste(TOpcoes o) {
     for (const auto& [de, para] : o.mapa)
         args.insert(args.end(), {"--mapear", std::to_string(de) + "=" + std::to_string(para)});
 
-    int saida[2];
-    if (pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
-    const std::string log = (dir_.path() / "stderr.log").string();
-    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "python3", &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    close(saida[1]);
-    if (rc != 0) {
-        close(saida[0]);
-        throw std::runtime_error("cannot start python3");
-    }
-    // Waits for "PORTA <n>".
-    std::string linha;
-    pollfd p{saida[0], POLLIN, 0};
-    while (linha.find('\n') == std::string::npos && poll(&p, 1, 15000) > 0) {
-        char buf[128];
-        const ssize_t n = read(saida[0], buf, sizeof buf);
-        if (n <= 0) break;
-        linha.append(buf, static_cast<size_t>(n));
-    }
-    close(saida[0]);
+    const std::string linha = IniciarPar(args, (dir_.path() / "stderr.log").string(), pid_);
     if (linha.rfind("PORTA ", 0) != 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);

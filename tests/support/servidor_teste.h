@@ -25,6 +25,12 @@ void IsolarDoProxyDoAmbiente();
 // Milliseconds of the steady clock since `t`.
 int64_t MilissegundosDesde(std::chrono::steady_clock::time_point t);
 
+// Starts a loopback peer (args[0] looked up in PATH) with its error output
+// in the file `log`, and reads its standard output until the first line
+// (at most `esperaMs`): that line, "" when none came. Its id goes to `pid`.
+std::string IniciarPar(const std::vector<std::string>& args, const std::string& log, pid_t& pid,
+                       int esperaMs = 15000);
+
 // One request as the server received it.
 struct TPedidoGravado {
     std::string metodo, caminho, versao_http;
