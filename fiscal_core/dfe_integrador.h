@@ -26,6 +26,11 @@ class TDFeIntegrador : public TVIVaComponent {
     virtual std::string Enviar(bool AdicionarNumeroSessao) = 0;
     // The fields of the last answer, counted from 0.
     virtual const std::vector<std::string>& Respostas() const = 0;
+    // The component ("NFE", "NFCE") and the method of the next command, set
+    // by the NF-e services; the MF-e client keeps them, and puts "H" before
+    // the method in homologation. Nothing by default.
+    virtual void SetNomeComponente(std::string_view /*Nome*/) {}
+    virtual void SetNomeMetodo(std::string_view /*Nome*/, bool /*Homologacao*/) {}
 
     // Parametros as a name=value list: the entry whose name equals `nome`
     // (letter case ignored) gets the value, a new one is appended, and an

@@ -6,6 +6,7 @@
 #include "nfe_services/pcn_cce_nfe.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
+#include "nfe_services/web_services.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
@@ -15,6 +16,7 @@ TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
     FCartaCorrecao = std::make_unique<TCartaCorrecao>(this);
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVIVaNFe::~TVIVaNFe() = default;

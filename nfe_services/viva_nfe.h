@@ -24,6 +24,7 @@ class TNotasFiscais;
 class TCartaCorrecao;
 class TEventoNFe;
 struct TNFe;
+class TWebServices;
 
 class TVIVaNFe : public TVIVaDFe {
   public:
@@ -39,6 +40,8 @@ class TVIVaNFe : public TVIVaDFe {
 
     // The documents of the component.
     TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+    // The web-service clients.
+    TWebServices& WebServices() const { return *FWebServices; }
     // The voiding request, for loading a stored voiding document back.
     TinutNFe& InutNFe() { return FInutNFe; }
     // The stand-alone correction letters, owned as a component of this one.
@@ -121,7 +124,7 @@ class TVIVaNFe : public TVIVaDFe {
     TinutNFe FInutNFe;
     // DownloadNFe (the download request)
     // RetDistDFeInt (the distribution answer)
-    // WebServices (the clients)
+    std::unique_ptr<TWebServices> FWebServices;  // WebServices (the clients)
     // RetDownloadNFe (the download answer)
 };
 

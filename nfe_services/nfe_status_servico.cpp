@@ -1,0 +1,124 @@
+#include "nfe_services/nfe_status_servico.h"
+
+#include <cstdlib>
+
+#include "fiscal_core/fuso_horario.h"
+#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/texto_xml.h"
+#include "nfe_services/pcn_cons_stat_serv.h"
+#include "nfe_services/servicos_sefaz.h"
+#include "nfe_services/viva_nfe.h"
+#include "platform/relogio.h"
+
+namespace pdv {
+
+namespace {
+
+std::string DataHoraOuVazio(TDateTime dt) { return dt.Vazio() ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+
+}  // namespace
+
+TNFeStatusServico::TNFeStatusServico(TVIVaNFe& AOwner) : TNFeWebService(AOwner) { TNFeStatusServico::Clear(); }
+
+void TNFeStatusServico::Clear() {
+    TNFeWebService::Clear();
+    FPStatus = TStatusVIVaNFe::stNFeStatusServico;
+    FPLayout = TLayOut::LayNfeStatusServico;
+    FPArqEnv = "ped-sta";
+    FPArqResp = "sta";
+    Fversao.clear();
+    FverAplic.clear();
+    FxMotivo.clear();
+    FxObs.clear();
+    FcStat = 0;
+    FdhRecbto = TDateTime();
+    FTMed = 0;
+    FdhRetorno = TDateTime();
+    if (auto* c = ConfiguracoesNFe()) {
+        FtpAmb = c->WebServices().Ambiente;
+        FcUF = c->WebServices().UFCodigo();
+    }
+}
+
+void TNFeStatusServico::DefinirServicoEAction() {
+    const auto& c = *ConfiguracoesNFe();
+    if (c.Geral().VersaoDF() >= TpcnVersaoDF::ve400) {
+        if (FPServico.empty()) FPServico = UrlWsdl() + std::string(sefaz::kStatusServico.ns4);
+        if (FPSoapAction.empty()) FPSoapAction = FPServico + std::string(sefaz::kStatusServico.operacao);
+    } else if (c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == TpcnModeloDF::moNFe &&
+               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 && c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
+        FPServico = UrlWsdl() + "NfeStatusServico";
+        FPSoapAction = FPServico + "/NfeStatusServicoNF";
+    } else {
+        FPServico = UrlWsdl() + "NfeStatusServico2";
+        FPSoapAction = FPServico;
+    }
+}
+
+void TNFeStatusServico::DefinirDadosMsg() {
+    const auto& c = *ConfiguracoesNFe();
+    TConsStatServ cons;
+    cons.tpAmb = c.WebServices().Ambiente;
+    cons.cUF = c.WebServices().UFCodigo();
+    cons.Versao = FPVersaoServico;
+    CopiarOpcoesGerador(cons.Gerador.Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeStatusServico::PrepararIntegrador() {
+    TNFeWebService::PrepararIntegrador();
+    if (auto* integrador = DFeOwner().Integrador())
+        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
+    DefinirMetodoIntegrador("NfeStatusServico2Soap12");
+}
+
+bool TNFeStatusServico::TratarResposta() {
+    FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult",
+                                                  "nfeResultMsg"});
+    ExigirResposta();
+
+    TRetConsStatServ ret;
+    ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
+    ret.LerXml();
+    Fversao = ret.versao;
+    FtpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcStat = ret.cStat;
+    FxMotivo = ret.xMotivo;
+    FcUF = ret.cUF;
+
+    // The shared virtual authority once answered an hour off in the
+    // daylight-saving season; its time is corrected when it is that far from
+    // ours and the answering state is not in that season now.
+    FdhRecbto = ret.dhRecbto;
+    const auto& host = HostSVRS;
+    if (!ret.dhRecbto.Vazio() && !host.empty() && FPURL.find(host) != std::string::npos &&
+        std::llabs(MinutesBetween(ret.dhRecbto, Agora())) > 50 &&
+        !PeriodoDeVeraoAtivo(SiglaUFPorCodigo(ret.cUF), Agora()))
+        FdhRecbto = IncMinute(ret.dhRecbto, -60);
+
+    FTMed = ret.tMed;
+    FdhRetorno = ret.dhRetorno;
+    FxObs = ret.xObs;
+    FPMsg = FxMotivo + "\r\n" + FxObs;
+
+    auto& ws = ConfiguracoesNFe()->WebServices();
+    if (ws.AjustaAguardaConsultaRet) ws.AguardarConsultaRet = static_cast<unsigned>(FTMed > 0 ? FTMed * 1000 : 0);
+
+    return FcStat == sefaz::kServicoEmOperacao;
+}
+
+std::string TNFeStatusServico::MontarMsgLog() {
+    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FtpAmb) +
+           "\r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
+           "\r\nStatus Descrição: " + FxMotivo + "\r\nUF: " + SiglaUFPorCodigo(FcUF) +
+           "\r\nRecebimento: " + DataHoraOuVazio(FdhRecbto) + "\r\nTempo Médio: " + std::to_string(FTMed) +
+           "\r\nRetorno: " + DataHoraOuVazio(FdhRetorno) + "\r\nObservação: " + FxObs + "\r\n";
+}
+
+std::string TNFeStatusServico::MontarMsgErro(const std::exception&) {
+    return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
+}
+
+}  // namespace pdv

@@ -1,0 +1,91 @@
+#include "nfe_services/nfe_web_service.h"
+
+#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/texto_xml.h"
+#include "nfe_services/viva_nfe.h"
+#include "platform/texto.h"
+#include "platform/versao.h"
+
+namespace pdv {
+
+TNFeWebService::TNFeWebService(TVIVaNFe& AOwner) : TDFeWebService(AOwner), FPNFeOwner(AOwner) {
+    FPConfiguracoesNFe = &AOwner.Configuracoes();
+    FPLayout = TLayOut::LayNfeStatusServico;
+}
+
+void TNFeWebService::Clear() {
+    TDFeWebService::Clear();
+    FPStatus = TStatusVIVaNFe::stIdle;
+    DFeOwner().SSL().SetUseCertificateHTTP(true);
+}
+
+std::string TNFeWebService::VersaoComPonto(double Versao) { return CentesimosParaVersao(VersaoParaCentesimos(Versao)); }
+
+std::string TNFeWebService::TextoDaResposta(const std::string& RetWS) {
+    const std::string t = Trim(RetWS);
+    return IniciaCom(t, "&lt;") ? DecodificarEntidadesXML(t) : t;
+}
+
+void TNFeWebService::PrepararServico() {
+    TDFeWebService::PrepararServico();
+    FOldSSLType = DFeOwner().SSL().SSLType();
+    FOldHeaderElement = FPHeaderElement;
+    if (FPConfiguracoesNFe->Geral().VersaoDF() > TpcnVersaoDF::ve310) FPHeaderElement.clear();
+    FPNFeOwner.SetStatus(FPStatus);
+}
+
+void TNFeWebService::DefinirURL() {
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    double versao = 0;
+    FPNFeOwner.LerServicoDeParams(FPLayout, versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = VersaoComPonto(versao);
+}
+
+void TNFeWebService::PrepararIntegrador() {
+    TDFeWebService::PrepararIntegrador();
+    if (auto* integrador = DFeOwner().Integrador())
+        integrador->SetNomeComponente(MaiusculasAscii(ModeloDFParaNome(FPConfiguracoesNFe->Geral().ModeloDF())));
+}
+
+void TNFeWebService::DefinirMetodoIntegrador(const std::string& Metodo) {
+    if (auto* integrador = DFeOwner().Integrador())
+        integrador->SetNomeMetodo(Metodo, FPConfiguracoesNFe->WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+}
+
+std::string TNFeWebService::GerarVersaoDadosSoap() {
+    if (FPVersaoServico.empty()) FPVersaoServico = FPNFeOwner.LerVersaoDeParams(FPLayout);
+    return "<versaoDados>" + FPVersaoServico + "</versaoDados>";
+}
+
+void TNFeWebService::MontarEnvelopeSoap() {
+    FPDadosMsg = XMLSemDeclaracao(FPDadosMsg);
+    TDFeWebService::MontarEnvelopeSoap();
+}
+
+void TNFeWebService::TransmitirEnvelope() {
+    TDFeIntegrador* integrador = DFeOwner().Integrador();
+    if (!integrador || FPConfiguracoesNFe->Geral().ModeloDF() != TpcnModeloDF::moNFe) {
+        TDFeWebService::TransmitirEnvelope();
+        return;
+    }
+    // An NF-e never goes through the MF-e: the link is lifted for the send
+    // and put back however the send ends.
+    struct TReligar {
+        TVIVaDFe& dono;
+        TDFeIntegrador* integrador;
+        ~TReligar() { dono.SetIntegrador(integrador); }
+    } religar{DFeOwner(), integrador};
+    DFeOwner().SetIntegrador(nullptr);
+    TDFeWebService::TransmitirEnvelope();
+}
+
+void TNFeWebService::EncerrarServico() {
+    DFeOwner().SSL().SetSSLType(FOldSSLType);
+    FPHeaderElement = FOldHeaderElement;
+    FPNFeOwner.SetStatus(TStatusVIVaNFe::stIdle);
+}
+
+}  // namespace pdv

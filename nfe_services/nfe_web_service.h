@@ -1,0 +1,65 @@
+// TNFeWebService: what every NF-e and NFC-e service call shares over the
+// template: the endpoint and version lookup, the SOAP header that only the
+// layouts before 4.00 carry, the Integrador route (never for an NF-e), the
+// component status shown while the call runs, and the transport settings put
+// back when it ends.
+#pragma once
+
+#include <string>
+
+#include "fiscal_core/dfe_web_service.h"
+#include "fiscal_core/pcn_conversao_nfe.h"
+#include "platform/tipo_ssl.h"
+
+namespace pdv {
+
+class TVIVaNFe;
+class TConfiguracoesNFe;
+
+class TNFeWebService : public TDFeWebService {
+  public:
+    explicit TNFeWebService(TVIVaNFe& AOwner);
+
+    void Clear() override;
+
+    TStatusVIVaNFe Status() const { return FPStatus; }
+    TLayOut Layout() const { return FPLayout; }
+
+  protected:
+    std::string NomeClasse() const override { return "TNFeWebService"; }
+
+    void PrepararServico() override;
+    void DefinirURL() override;
+    // The template's parameters and the component name ("NFE", "NFCE").
+    void PrepararIntegrador() override;
+    // The Integrador's method for this call, "H" first in homologation.
+    void DefinirMetodoIntegrador(const std::string& Metodo);
+    void TransmitirEnvelope() override;
+    void EncerrarServico() override;
+    std::string GerarVersaoDadosSoap() override;
+    // The template's envelope, made from the message without any XML
+    // declaration: a signed message carries one, and a declaration inside
+    // the SOAP body would make the envelope malformed.
+    void MontarEnvelopeSoap() override;
+
+    TVIVaNFe& NFeOwner() const { return FPNFeOwner; }
+    // Null while the template's constructor runs Clear.
+    TConfiguracoesNFe* ConfiguracoesNFe() const { return FPConfiguracoesNFe; }
+    // "4.00" of a version number.
+    static std::string VersaoComPonto(double Versao);
+    // The answer text to read: decoded when the service sent it escaped
+    // ("&lt;ret..."), as received when it is XML already, so that escaped
+    // text inside it ("&amp;") stays escaped.
+    static std::string TextoDaResposta(const std::string& RetWS);
+
+    TSSLType FOldSSLType = TSSLType::LT_all;
+    std::string FOldHeaderElement;
+    TStatusVIVaNFe FPStatus = TStatusVIVaNFe::stIdle;
+    TLayOut FPLayout = TLayOut::LayNfeStatusServico;
+    TConfiguracoesNFe* FPConfiguracoesNFe = nullptr;
+
+  private:
+    TVIVaNFe& FPNFeOwner;
+};
+
+}  // namespace pdv

@@ -1,0 +1,47 @@
+// TWebServices: the NF-e component's web-service clients, one per service,
+// created and owned here, with the compound batch send.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "nfe_services/nfe_recepcao.h"
+#include "nfe_services/nfe_ret_recepcao.h"
+#include "nfe_services/nfe_status_servico.h"
+
+namespace pdv {
+
+class TVIVaNFe;
+
+class TWebServices {
+  public:
+    explicit TWebServices(TVIVaNFe& AOwner);
+    ~TWebServices();
+    TWebServices(const TWebServices&) = delete;
+    TWebServices& operator=(const TWebServices&) = delete;
+
+    TVIVaNFe& VIVaNFe() const { return FVIVaNFe; }
+    TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+    TNFeRecepcao& Enviar() const { return *FEnviar; }
+    TNFeRetRecepcao& Retorno() const { return *FRetorno; }
+    TNFeRecibo& Recibo() const { return *FRecibo; }
+
+    // Sends the loaded documents as one batch and, unless a synchronous
+    // answer settled it, follows its receipt; raises with the client's Msg
+    // when a step does not succeed.
+    bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
+    bool Envia(int ALote, bool ASincrono = false, bool AZipado = false);
+
+  private:
+    TVIVaNFe& FVIVaNFe;
+    // The clients in member order (freed in the reverse one): StatusServico,
+    // Enviar, Retorno, Recibo, Consulta, Inutilizacao, ConsultaCadastro,
+    // EnvEvento, ConsNFeDest, DownloadNFe, AdministrarCSCNFCe,
+    // DistribuicaoDFe, EnvioWebService.
+    std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TNFeRecepcao> FEnviar;
+    std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeRecibo> FRecibo;
+};
+
+}  // namespace pdv
