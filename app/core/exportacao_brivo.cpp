@@ -1,0 +1,558 @@
+#include "app/core/exportacao_brivo.h"
+
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/core/erro_banco.h"
+#include "platform/data_hora.h"
+#include "platform/relogio.h"
+#include "platform/texto.h"
+
+namespace pdv {
+
+namespace {
+
+const char* const kFalha = "Falha ao criar lançamento no Brivo!";
+const char* const kUsuarioJobs = "888";
+
+TParams Parametros(std::initializer_list<std::pair<std::string_view, TValor>> valores) {
+    TParams p;
+    for (const auto& [nome, valor] : valores) p.CreateParam(nome) = valor;
+    return p;
+}
+
+// The fields of one result row by name, without regard to case.
+class TLinhaSQL {
+  public:
+    TLinhaSQL(const TResultadoSQL& r, size_t linha) : r_(r), linha_(linha) {}
+    const TValor& operator[](std::string_view nome) const {
+        for (size_t i = 0; i < r_.Colunas.size(); ++i)
+            if (IgualSemCaixa(r_.Colunas[i].Nome, nome)) return r_.Linhas[linha_][i];
+        throw EDatabaseError("Campo '" + std::string(nome) + "' não encontrado");
+    }
+    std::string Texto(std::string_view nome) const { return (*this)[nome].AsString(); }
+    Currency Valor(std::string_view nome) const { return (*this)[nome].AsCurrency(); }
+
+  private:
+    const TResultadoSQL& r_;
+    size_t linha_;
+};
+
+std::string Hora() { return FormatDateTime("hh:nn:ss", Agora()); }
+
+// The payment's SAT code: 1 cash, 3 credit card, 4 debit card.
+constexpr int kDinheiro = 1, kCredito = 3, kDebito = 4;
+
+}  // namespace
+
+TExportacaoBrivo::TExportacaoBrivo(TdtmConnection& dtm, IMensagens& mensagens, IServicosEstoque& estoque)
+    : FDtm(dtm), FMensagens(mensagens), FEstoque(estoque) {}
+
+std::string TExportacaoBrivo::CompletarZerosEsquerda(std::string_view texto, int largura) {
+    // The platform's padding cuts a longer text; this one never does.
+    if (static_cast<long long>(TamanhoTexto(texto)) >= largura) return std::string(texto);
+    return CompletarAEsquerda(texto, largura, U'0');
+}
+
+void TExportacaoBrivo::GravarBrivo(std::string_view sql, TParams params) {
+    for (auto& p : params)
+        if (p.Value.Is<std::string>()) p.Value = Win1252ParaUtf8(Utf8ParaWin1252(p.Value.AsString()));
+    Conexao().ExecSQL(sql, params);
+}
+
+std::string TExportacaoBrivo::ReservarControleMovimento(const std::string& tipomov, const std::string& tipo,
+                                                        const std::string& filial, const std::string& especie,
+                                                        const std::string& serie, const std::string& nfiscal,
+                                                        const std::string& UtilizaSerieSaida,
+                                                        const std::string& sistema, const std::string& controle) {
+    if (Conexao().InTransaction())
+        throw EDatabaseError("O número de controle do movimento não pode ser reservado dentro de uma transação!");
+    TParams p = Parametros({{"TIPOMOV", tipomov},
+                            {"TIPO", tipo},
+                            {"FILIAL", filial},
+                            {"ESPECIE", especie},
+                            {"SERIE", serie},
+                            {"NFISCAL", nfiscal},
+                            {"UTILIZASERIESAIDA", UtilizaSerieSaida},
+                            {"SISTEMA", sistema},
+                            {"CONTROLE", controle}});
+    for (auto& x : p) x.Value = Win1252ParaUtf8(Utf8ParaWin1252(x.Value.AsString()));
+    // Outside a transaction the statement commits by itself; the id is the
+    // one this link generated.
+    const TResultadoSQL r = Conexao().Executar(
+        "insert into auxmovim (tipomov, tipo, filial, especie, serie, nfiscal, UtilizaSerieSaida, sistema, status, "
+        "Controle) values (:TIPOMOV, :TIPO, :FILIAL, :ESPECIE, :SERIE, :NFISCAL, :UTILIZASERIESAIDA, :SISTEMA, 'N', "
+        ":CONTROLE)",
+        p);
+    return CompletarZerosEsquerda(std::to_string(r.UltimoId), 8);
+}
+
+void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::string& ANumero, std::string& oXRef) {
+    oXRef.clear();
+    const TResultadoSQL venda = Conexao().Executar("select SERIE from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                                                   Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
+    if (venda.Linhas.empty()) {
+        FMensagens.MsgErro("Erro", "Lançamento TB_MFE não encontrado!");
+        return;
+    }
+    try {
+        GravarLancamento(ASerie, ANumero, oXRef);
+    } catch (const std::exception& e) {
+        oXRef.clear();
+        throw ErroAoGravar(kFalha, e);
+    }
+}
+
+void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::string& numero, std::string& oXRef) {
+    TConexao& c = Conexao();
+    const TParams chave = Parametros({{"SERIE", serie}, {"NUMERO", numero}});
+
+    const TResultadoSQL rNFe = c.Executar(
+        "select DT_EMISSAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, SAT_NUMERO_CFE, CodigoBrivo, DEST_NOME, "
+        "VendedorBrivo, CHAVE_ACESSO, XML from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+        chave);
+    if (rNFe.Linhas.empty()) throw EDatabaseError("Lançamento TB_MFE não encontrado!");
+    const TLinhaSQL nfe(rNFe, 0);
+    const TResultadoSQL itens =
+        c.Executar("select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM", chave);
+    // One instalment per payment row, classified by its method's SAT code.
+    const TResultadoSQL pagamentos = c.Executar(
+        "select p.FORMA_PAGAMENTO, p.VALOR, f.ID, f.ID_SAT, f.FPG_BRIVO from TB_NFE_PAGAMENTO p "
+        "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
+        "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO",
+        chave);
+    for (size_t i = 0; i < pagamentos.Linhas.size(); ++i) {
+        const TLinhaSQL pg(pagamentos, i);
+        if (pg["ID"].IsNull())
+            throw EDatabaseError("A forma de pagamento " + pg.Texto("FORMA_PAGAMENTO") +
+                                 " desta venda não existe no cadastro de formas de pagamento!");
+    }
+    const TResultadoSQL mfe = c.Executar(
+        "select VALORPAGAMENTO, TIPO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
+        "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO",
+        chave);
+    const TResultadoSQL relac = c.Executar(
+        "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO order by TIPOFATUR, XREF",
+        chave);
+
+    const TResultadoSQL rCfe =
+        c.Executar("select Filial, ID_TipoLancamento from parametros_cfe where ID = :SERIE", chave);
+    if (rCfe.Linhas.empty()) throw EDatabaseError("Série " + serie + " não configurada - ParametrosCFe!");
+    const std::string filial = TLinhaSQL(rCfe, 0).Texto("Filial");
+    const std::string tipoLancamento = TLinhaSQL(rCfe, 0).Texto("ID_TipoLancamento");
+    const TResultadoSQL rPar = c.Executar("select TipoFaturamento from parametros order by ID limit 1");
+    const std::string tipoFaturamento = rPar.Linhas.empty() ? std::string() : TLinhaSQL(rPar, 0).Texto("TipoFaturamento");
+    const TResultadoSQL rOper =
+        c.Executar("select Local, CCustoPadrao, ContaPadrao from tipooperacao where codigo = '900'");
+    if (rOper.Linhas.empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
+    const std::string local = TLinhaSQL(rOper, 0).Texto("Local");
+    const std::string ccustoPadrao = TLinhaSQL(rOper, 0).Texto("CCustoPadrao");
+    const std::string contaPadrao = TLinhaSQL(rOper, 0).Texto("ContaPadrao");
+    const TResultadoSQL rCc =
+        c.Executar("select ccusto from ccustos where ID = :ID", Parametros({{"ID", contaPadrao}}));
+    const std::string ccusto = rCc.Linhas.empty() ? std::string() : TLinhaSQL(rCc, 0).Texto("ccusto");
+
+    const std::string serie3 = CompletarZerosEsquerda(serie, 3);
+    const std::string numeroCFe = nfe.Texto("SAT_NUMERO_CFE");
+    const TDateTime emissao = nfe["DT_EMISSAO"].AsDateTime();
+    const Currency totalNF = nfe.Valor("VL_TOTAL_NF"), desconto = nfe.Valor("VL_DESCONTO");
+    const Currency troco = nfe.Valor("VL_TROCO");
+    const std::string vendedor = nfe.Texto("VendedorBrivo");
+    const std::string faturamento = tipoFaturamento == "0" ? "True" : "False";
+    const std::string descricao = "Venda CFE-" + serie3 + "-" + numeroCFe + " " + nfe.Texto("DEST_NOME");
+
+    if (!FDtm.qlkVendedor.Active()) FDtm.qlkVendedor.Open();
+    TValor comissao = FDtm.qlkVendedor.Lookup("codigo", {TValor(vendedor)}, "Comissao");
+    if (comissao.IsNull() || vendedor.empty()) comissao = Currency(0);
+
+    const std::string xref =
+        ReservarControleMovimento("900", "S", filial, "CFE", serie3, numeroCFe, "True", "E", "A");
+    c.StartTransaction();
+
+    const TDateTime agora = Agora();
+    const TDateTime hoje = DateOf(agora);
+    const std::string cfopPrimeiro = itens.Linhas.empty() ? std::string() : TLinhaSQL(itens, 0).Texto("CFOP");
+    GravarBrivo(
+        "insert into movim (xref, filial, tipomov, tipo, local, cp, CpPagador, cfop, especie, serie, nfiscal, "
+        "emissao, entradasaida, utilizaSerieSaida, Subtotal, subtotalBruto, total, desconto, condicaopagto, "
+        "formapagto, historico, historicodescricao, vendedor, comissao, tabela, DataLancamento, DataAlteracao, "
+        "`user`, hora, sistema, status, xref_import, movimento_import, xrefPedidoFatur, portador, SituacaoDefault, "
+        "TipoParcelaDefault, CCustoDefault, ContaDefault, GeraComissao, atualiza_Financeiro, QtdeParcelas, "
+        "TotalServico, BaseISS, ValorISS, ID_Tipolancamento, ID_Situacao, Obs_new, Finalizado, Movimenta_Estoque) "
+        "values (:XREF, :FILIAL, '900', 'S', :LOCAL, :CP, :CP, :CFOP, 'CFE', :SERIE, :NFISCAL, :EMISSAO, :EMISSAO, "
+        "'True', :SUBTOTAL, :SUBTOTAL, :TOTAL, :DESCONTO, '001', '002', '001', :DESCRICAO, :VENDEDOR, :COMISSAO, "
+        "'', :HOJE, :HOJE, 'CFe', :HORA, 'E', 'N', 'CFe', 'CFe', :NUMERO, '001', 'FAT', '001', :CCUSTODEFAULT, "
+        ":CONTADEFAULT, :FATURAMENTO, :FATURAMENTO, :PARCELAS, 0, 0, 0, :TIPOLANC, '22', '', 'Sim', 'True')",
+        Parametros({{"XREF", xref},
+                    {"FILIAL", filial},
+                    {"LOCAL", local},
+                    {"CP", nfe.Texto("CodigoBrivo")},
+                    {"CFOP", cfopPrimeiro},
+                    {"SERIE", serie3},
+                    {"NFISCAL", numeroCFe},
+                    {"EMISSAO", emissao},
+                    {"SUBTOTAL", totalNF + desconto},
+                    {"TOTAL", totalNF},
+                    {"DESCONTO", desconto},
+                    {"DESCRICAO", descricao},
+                    {"VENDEDOR", vendedor},
+                    {"COMISSAO", comissao},
+                    {"HOJE", hoje},
+                    {"HORA", FormatDateTime("hh:nn:ss", agora)},
+                    {"NUMERO", numero},
+                    {"CCUSTODEFAULT", ccustoPadrao},
+                    {"CONTADEFAULT", contaPadrao},
+                    {"FATURAMENTO", faturamento},
+                    {"PARCELAS", static_cast<int>(pagamentos.Linhas.size())},
+                    {"TIPOLANC", tipoLancamento}}));
+
+    // Instalments. A card row takes the MF-e row's codes only when exactly
+    // one MF-e row of the sale has its amount; a TEF card has none.
+    for (size_t i = 0; i < pagamentos.Linhas.size(); ++i) {
+        const TLinhaSQL pg(pagamentos, i);
+        const int n = static_cast<int>(i) + 1;
+        const int codigoSat = pg["ID_SAT"].IsNull() ? 0 : pg["ID_SAT"].AsInteger();
+        const bool cartao = codigoSat == kCredito || codigoSat == kDebito;
+        const std::string duplicata =
+            CompletarZerosEsquerda(numeroCFe, 8) + "/" + CompletarZerosEsquerda(std::to_string(n), 2);
+        const int dias = codigoSat == kCredito ? 30 : 0;
+        const TDateTime vencimento = IncDay(emissao, dias);
+        Currency valor = pg.Valor("VALOR");
+        if (codigoSat == kDinheiro && troco > Currency(0)) valor -= troco;
+        std::string chNumero, chEmitente, chConta;
+        if (cartao) {
+            chConta = codigoSat == kCredito ? "Crédito" : "Débito";
+            int iguais = 0;
+            for (size_t m = 0; m < mfe.Linhas.size(); ++m) {
+                const TLinhaSQL linha(mfe, m);
+                if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2)) {
+                    if (++iguais == 1) {
+                        chNumero = linha.Texto("CODIGOAUTORIZACAO");
+                        chEmitente = linha.Texto("TIPO");
+                    }
+                }
+            }
+            if (iguais != 1) chNumero.clear(), chEmitente.clear();
+        }
+        const std::string fpg = pg.Texto("FPG_BRIVO");
+        GravarBrivo(
+            "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, situacaocob, fpg, "
+            "valor, dias, vencimento, vencoriginal, ParcelaDHUA) values (:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, "
+            "'001', '001', 'FAT', :FPG, :VALOR, :DIAS, :VENCIMENTO, :VENCIMENTO, :AGORA)",
+            Parametros({{"XREF", xref},
+                        {"FILIAL", filial},
+                        {"DUPLICATA", duplicata},
+                        {"PARCELA", n},
+                        {"FPG", fpg},
+                        {"VALOR", valor},
+                        {"DIAS", dias},
+                        {"VENCIMENTO", vencimento},
+                        {"AGORA", agora}}));
+        GravarBrivo(
+            "insert into movimduplsfpag (xref, filial, tipodupl, duplicata, parcela, fpagto, valor, CHValor, "
+            "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values (:XREF, :FILIAL, 'S', :DUPLICATA, "
+            ":PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, :CHNUMERO, :CHEMITENTE, :CHBANCO, :CHCONTA)",
+            Parametros({{"XREF", xref},
+                        {"FILIAL", filial},
+                        {"DUPLICATA", duplicata},
+                        {"PARCELA", n},
+                        {"FPG", fpg},
+                        {"VALOR", valor},
+                        {"VENCIMENTO", vencimento},
+                        {"CHNUMERO", chNumero},
+                        {"CHEMITENTE", chEmitente},
+                        {"CHBANCO", pg.Texto("FORMA_PAGAMENTO")},
+                        {"CHCONTA", chConta}}));
+    }
+
+    GravarBrivo(
+        "insert into movimCcusto (xref, tipo, CCusto, Valor, Unidade, filial, competencia) "
+        "values (:XREF, 'R', :CCUSTO, :VALOR, '1', '00', :COMPETENCIA)",
+        Parametros({{"XREF", xref},
+                    {"CCUSTO", ccusto},
+                    {"VALOR", totalNF},
+                    {"COMPETENCIA", FormatDateTime("mm/yyyy", emissao)}}));
+
+    for (size_t i = 0; i < relac.Linhas.size(); ++i) {
+        const TLinhaSQL r(relac, i);
+        const std::string tipo = r.Texto("TIPOFATUR");
+        const TParams p = Parametros({{"XREF", xref}, {"XREFPEDIDO", r.Texto("XREF")}});
+        if (tipo == "P")
+            GravarBrivo("insert into movimpedido (xref, xrefpedido) values (:XREF, :XREFPEDIDO)", p);
+        else if (tipo == "O")
+            GravarBrivo("insert into movimpedidoOS (xref, xrefpedido) values (:XREF, :XREFPEDIDO)", p);
+    }
+
+    TMemTable& mt = FDtm.mtProcMater;
+    for (size_t i = 0; i < itens.Linhas.size(); ++i) {
+        const TLinhaSQL it(itens, i);
+        const std::string codigo = it.Texto("CodigoBrivo");
+        FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
+        const TResultadoSQL rProd = c.Executar(
+            "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, p.Desconto, "
+            "s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s on s.Codigo = p.Codigo "
+            "and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo = :CODIGO",
+            Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
+        if (rProd.Linhas.empty()) throw EDatabaseError("Produto não encontrado! " + codigo);
+        const TLinhaSQL prod(rProd, 0);
+        const TDataSet& icms = FDtm.QBaseIcms;
+        const std::string natureza = FDtm.QBasePis.FieldByName("NaturezaReceita").AsString();
+        const Currency qtde = it.Valor("QUANTIDADE");
+        const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
+        const Currency saldo = prod.Valor("Saldo_Atual");
+        const TDecimal10 unitario = ArredondarNBR5891(it["VL_UNITARIO"].AsDecimal10(), 6);
+        const Currency total = it.Valor("VL_TOTAL") + it.Valor("VL_DESCONTO_RATEIO");
+        GravarBrivo(
+            "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
+            "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, pesolt, "
+            "pesobt, ccusto, data, unidadeteste, sistema, PrVendaDefault, CFOP_Mater, DesctoMaxDefault, PrecoCusto, "
+            "CustoMedio, CustoMedioAnterior, Custoa, Custo, Saldoa, Saldo, CSTICMS, CSOSN, CST, CSTIPI, CSTPIS, "
+            "CSTCOFINS, BasePis, AliqPis, ValorPis, BaseCofins, AliqCofins, ValorCofins, NaturezaReceitaPisCofins, "
+            "RequerNatureza, XRefPedido, Movimenta_Estoque, DescontoItem) values (:XREF, :ITEM, :FILIAL, :LOCAL, "
+            ":CODIGO, :GTIN, 'S', :QTDE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, :CODTRIB, :BASEREDUZIDA, :COMISSAO, "
+            ":PESOL, :PESOB, :PESOLT, :PESOBT, '', :DATA, :UNIDADE, 'E', :PRECOVENDA, :CFOP, :DESCONTOMAX, :CUSTO, "
+            ":CUSTO, :CUSTO, :CUSTO, :CUSTO, :SALDOA, :SALDO, :CSTICMS, :CSOSN, :ORIGEM, :CSTIPI, :CSTPIS, "
+            ":CSTCOFINS, :BASEPIS, :ALIQPIS, :VALORPIS, :BASECOFINS, :ALIQCOFINS, :VALORCOFINS, :NATUREZA, "
+            ":REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
+            Parametros({{"XREF", xref},
+                        {"ITEM", it["ITEM"].AsInteger()},
+                        {"FILIAL", filial},
+                        {"LOCAL", local},
+                        {"CODIGO", codigo},
+                        {"GTIN", it.Texto("GTIN")},
+                        {"QTDE", qtde},
+                        {"UNITARIO", unitario},
+                        {"TOTAL", total},
+                        {"CODTRIB", icms.FieldByName("CodTrib").AsString()},
+                        {"BASEREDUZIDA", icms.FieldByName("BaseReduzida").AsCurrency()},
+                        {"COMISSAO", prod.Valor("Comissao")},
+                        {"PESOL", pesoL},
+                        {"PESOB", pesoB},
+                        {"PESOLT", pesoL * qtde},
+                        {"PESOBT", pesoB * qtde},
+                        {"DATA", emissao},
+                        {"UNIDADE", prod.Texto("unidade")},
+                        {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
+                        {"CFOP", it.Texto("CFOP")},
+                        {"DESCONTOMAX", prod.Valor("Desconto")},
+                        {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
+                        {"SALDOA", saldo},
+                        {"SALDO", saldo - qtde},
+                        {"CSTICMS", icms.FieldByName("cod_situacao_tributaria").AsString()},
+                        {"CSOSN", icms.FieldByName("CSOSN").AsString()},
+                        {"ORIGEM", it.Texto("ORIGEM")},
+                        {"CSTIPI", prod.Texto("CSTIPIDefault")},
+                        {"CSTPIS", it.Texto("PIS_CST")},
+                        {"CSTCOFINS", it.Texto("COFINS_CST")},
+                        {"BASEPIS", it.Valor("PIS_VBASE")},
+                        {"ALIQPIS", it.Valor("PIS_ALIQUOTA")},
+                        {"VALORPIS", it.Valor("PIS_VIMPOSTO")},
+                        {"BASECOFINS", it.Valor("COFINS_VBASE")},
+                        {"ALIQCOFINS", it.Valor("COFINS_ALIQUOTA")},
+                        {"VALORCOFINS", it.Valor("COFINS_VIMPOSTO")},
+                        {"NATUREZA", natureza},
+                        {"REQUERNATUREZA", Trim(natureza).empty() ? "Não" : "Sim"},
+                        {"XREFPEDIDO", it.Texto("PedOsXREF")},
+                        {"DESCONTOITEM", it.Valor("VL_DESCONTO_RATEIO")}}));
+        mt.Append();
+        mt.FieldByName("Filial").SetAsString(filial);
+        mt.FieldByName("Local").SetAsString(local);
+        mt.FieldByName("Material").SetAsString(codigo);
+        mt.FieldByName("Data").SetAsDateTime(emissao);
+        mt.Post();
+        Ponto("material");
+    }
+
+    GravarBrivo("update auxmovim set Controle = 'I', xref = :XREF, nfiscal = :NFISCAL where id_movim = :ID",
+                Parametros({{"XREF", xref}, {"NFISCAL", numeroCFe}, {"ID", std::stoll(xref)}}));
+    c.ExecSQL("update TB_NFE set XRef = :XREF where SERIE = :SERIE and NUMERO = :NUMERO",
+              Parametros({{"XREF", xref}, {"SERIE", serie}, {"NUMERO", numero}}));
+    GravarBrivo(
+        "insert into movimnfe (Xref, WS, Emitente, SituacaoNFe, Especie, Serie, Emissao, Numero, TipoEmissao, "
+        "Ambiente, Finalidade, presencial, Chave, email, NumeroNFSe, WsStatus, WsStatusDesc) values (:XREF, '1', 'P', "
+        "'14', 'CFE', :SERIE, :EMISSAO, :NUMERO, '1', '1', '1', '1', :CHAVE, 'N', :NUMERONFSE, '14', 'CF-e OK')",
+        Parametros({{"XREF", xref},
+                    {"SERIE", serie3},
+                    {"EMISSAO", emissao},
+                    {"NUMERO", numeroCFe},
+                    {"CHAVE", nfe.Texto("CHAVE_ACESSO")},
+                    {"NUMERONFSE", numero}}));
+    GravarBrivo(
+        "insert into movimnfexml (Xref, ID, WS, Serie, Numero, ProcNFe) values (:XREF, '1', '1', :SERIE, :NUMERO, "
+        ":XML)",
+        Parametros({{"XREF", xref}, {"SERIE", serie3}, {"NUMERO", numeroCFe}, {"XML", nfe.Texto("XML")}}));
+
+    const TParams pXref = Parametros({{"XREF", xref}});
+    const TResultadoSQL somaPeso = c.Executar(
+        "select sum(pesolt) as PESOLT, sum(pesobt) as PESOBT, sum(qtde) as QTDE from movimmater where xref = :XREF",
+        pXref);
+    const TLinhaSQL sp(somaPeso, 0);
+    c.ExecSQL(
+        "update movim set PesoLt = :PESOLT, PesoBT = :PESOBT, QtdeTotal = :QTDE, QtdePecasTotal = :QTDE "
+        "where xref = :XREF",
+        Parametros({{"PESOLT", sp["PESOLT"]}, {"PESOBT", sp["PESOBT"]}, {"QTDE", sp["QTDE"]}, {"XREF", xref}}));
+    const TResultadoSQL somaImp = c.Executar(
+        "select sum(BaseCOFINS) as BASECOFINS, sum(BasePIS) as BASEPIS, sum(ValorPIS) as VALORPIS, "
+        "sum(ValorCOFINS) as VALORCOFINS, sum(BaseICMS) as BASEICMS, sum(ValorICMS) as VALORICMS "
+        "from movimmater where xref = :XREF",
+        pXref);
+    const TLinhaSQL si(somaImp, 0);
+    c.ExecSQL(
+        "update movim set PIS = :PIS, COFINS = :COFINS, BaseICMS = :BASEICMS, ValorICMS = :VALORICMS "
+        "where xref = :XREF",
+        Parametros({{"PIS", si["VALORPIS"]},
+                    {"COFINS", si["VALORCOFINS"]},
+                    {"BASEICMS", si["BASEICMS"]},
+                    {"VALORICMS", si["VALORICMS"]},
+                    {"XREF", xref}}));
+
+    for (size_t i = 0; i < relac.Linhas.size(); ++i) {
+        const TLinhaSQL r(relac, i);
+        if (r.Texto("TIPOFATUR") == "P")
+            AtualizaStatus_PEDIDO(true, r.Texto("XREF"), xref);
+        else if (r.Texto("TIPOFATUR") == "O")
+            AtualizaStatus_OS(true, r.Texto("XREF"), xref);
+    }
+    oXRef = xref;
+}
+
+void TExportacaoBrivo::AtualizaStatus_PEDIDO(bool Faturando, const std::string& aXrefPedido,
+                                             const std::string& aXRef) {
+    TParams p = Parametros({{"PEDIDO", aXrefPedido}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}});
+    if (Faturando) {
+        GravarBrivo(
+            "update movim set pedfaturado = 'Sim', xrefpedidofatur = :XREF, ID_Situacao = 6, dataalteracao = :HOJE, "
+            "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
+            p);
+        return;
+    }
+    const TResultadoSQL outro = Conexao().Executar(
+        "select count(*) from movimpedido mp join movim m on m.xref = mp.xref "
+        "where mp.xrefpedido = :PEDIDO and mp.xref <> :XREF and m.ID_Situacao <> 7",
+        Parametros({{"PEDIDO", aXrefPedido}, {"XREF", aXRef}}));
+    if (outro.Linhas[0][0].AsInteger() > 0) return;
+    GravarBrivo(
+        "update movim set pedfaturado = 'Não', xrefpedidofatur = '', ID_Situacao = 5, dataalteracao = :HOJE, "
+        "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
+        Parametros({{"PEDIDO", aXrefPedido}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
+}
+
+void TExportacaoBrivo::AtualizaStatus_OS(bool Faturando, const std::string& aOS_ID, const std::string& aXRef) {
+    if (Faturando) {
+        GravarBrivo(
+            "update movimos set os_xref = :XREF, OS_Situacao = 'F', OS_DataAlteracao = :HOJE, "
+            "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = 'Sim' where OS_ID = :OS",
+            Parametros({{"OS", aOS_ID}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
+        return;
+    }
+    const TResultadoSQL outro = Conexao().Executar(
+        "select count(*) from movimpedidoOS mp join movim m on m.xref = mp.xref "
+        "where mp.xrefpedido = :OS and mp.xref <> :XREF and m.ID_Situacao <> 7",
+        Parametros({{"OS", aOS_ID}, {"XREF", aXRef}}));
+    if (outro.Linhas[0][0].AsInteger() > 0) return;
+    GravarBrivo(
+        "update movimos set os_xref = null, OS_Situacao = 'T', OS_DataAlteracao = :HOJE, "
+        "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = 'Não' where OS_ID = :OS",
+        Parametros({{"OS", aOS_ID}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
+}
+
+void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::string& ANumero,
+                                        const std::string& aXRef, const std::string& aXML) {
+    try {
+        TConexao& c = Conexao();
+        c.StartTransaction();
+        const TResultadoSQL relac = c.Executar(
+            "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO "
+            "order by TIPOFATUR, XREF",
+            Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
+        for (size_t i = 0; i < relac.Linhas.size(); ++i) {
+            const TLinhaSQL r(relac, i);
+            if (r.Texto("TIPOFATUR") == "P")
+                AtualizaStatus_PEDIDO(false, r.Texto("XREF"), aXRef);
+            else if (r.Texto("TIPOFATUR") == "O")
+                AtualizaStatus_OS(false, r.Texto("XREF"), aXRef);
+        }
+        const TParams p = Parametros({{"XREF", aXRef}});
+        c.ExecSQL("update movim set status = 'C', ID_Situacao = 7 where xref = :XREF", p);
+        c.ExecSQL("update movimmater set status = 'C' where xref = :XREF", p);
+        c.ExecSQL("update movimnfe set SituacaoNFe = 15 where Xref = :XREF", p);
+        Ponto("cancelamento");
+        GravarBrivo("update movimnfexml set ProcNFeCan = :XML where Xref = :XREF",
+                    Parametros({{"XML", aXML}, {"XREF", aXRef}}));
+
+        TMemTable& mt = FDtm.mtProcMater;
+        mt.Close();
+        mt.CreateDataSet();
+        const TResultadoSQL mats = c.Executar(
+            "select filial, local, codigo, data from movimmater where xref = :XREF order by item", p);
+        for (size_t i = 0; i < mats.Linhas.size(); ++i) {
+            const TLinhaSQL m(mats, i);
+            mt.Append();
+            mt.FieldByName("Filial").SetAsString(m.Texto("filial"));
+            mt.FieldByName("Local").SetAsString(m.Texto("local"));
+            mt.FieldByName("Material").SetAsString(m.Texto("codigo"));
+            mt.FieldByName("Data").SetValue(m["data"]);
+            mt.Post();
+        }
+    } catch (const std::exception& e) {
+        throw ErroAoGravar(kFalha, e);
+    }
+}
+
+std::string TExportacaoBrivo::ExportarLancamento(int serie, int numero) {
+    TMemTable& mt = FDtm.mtProcMater;
+    mt.Close();
+    mt.CreateDataSet();
+    FDtm.qlkVendedor.Close();
+    FDtm.qlkVendedor.Open();
+    std::string xref;
+    // A transaction of someone else's is refused by the reservation and
+    // left to its owner.
+    const bool alheia = Conexao().InTransaction();
+    try {
+        GravarCFeBrivo(std::to_string(serie), std::to_string(numero), xref);
+        Conexao().Commit();
+    } catch (...) {
+        if (!alheia && Conexao().InTransaction()) Conexao().Rollback();
+        throw;
+    }
+    if (xref.empty()) return xref;
+    // The cost job copies the table before it returns, so the next export
+    // may refill it at once.
+    if (!mt.IsEmpty()) FEstoque.RealinharMaterialFull(xref, kUsuarioJobs, mt);
+    FEstoque.AcertaReservasPrevisoes(kUsuarioJobs);
+    return xref;
+}
+
+std::string TExportacaoBrivo::RelancarVenda(int serie, int numero, TTipoAplicativo tipo) {
+    const TResultadoSQL r =
+        Conexao().Executar("select SITUACAO, XRef from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                           Parametros({{"SERIE", serie}, {"NUMERO", numero}}));
+    if (!r.Linhas.empty()) {
+        const TLinhaSQL v(r, 0);
+        if (!Trim(v.Texto("XRef")).empty()) throw std::runtime_error("Cupom já lançado no Brivo.");
+        const std::string situacao = v.Texto("SITUACAO");
+        const bool emitida = situacao == "E" || (tipo == TTipoAplicativo::tpaNFce && situacao == "O");
+        if (!emitida) throw std::runtime_error("Não é possível efetuar o lançamento deste cupom.");
+    }
+    return ExportarLancamento(serie, numero);
+}
+
+void TExportacaoBrivo::EstornarLancamento(int serie, int numero, const std::string& aXRef,
+                                          const std::string& aXML) {
+    const bool alheia = Conexao().InTransaction();
+    try {
+        CancelarCFeBrivo(std::to_string(serie), std::to_string(numero), aXRef, aXML);
+        Conexao().Commit();
+    } catch (...) {
+        if (!alheia && Conexao().InTransaction()) Conexao().Rollback();
+        throw;
+    }
+    TMemTable& mt = FDtm.mtProcMater;
+    if (!mt.IsEmpty()) FEstoque.RealinharMaterialFull(aXRef, kUsuarioJobs, mt);
+    FEstoque.AcertaReservasPrevisoes(kUsuarioJobs);
+}
+
+}  // namespace pdv
