@@ -40,6 +40,16 @@ class TLinhaSQL {
     size_t linha_;
 };
 
+void AnexarMaterial(TMemTable& mt, const std::string& filial, const std::string& local,
+                    const std::string& material, const TValor& data) {
+    mt.Append();
+    mt.FieldByName("Filial").SetAsString(filial);
+    mt.FieldByName("Local").SetAsString(local);
+    mt.FieldByName("Material").SetAsString(material);
+    mt.FieldByName("Data").SetValue(data);
+    mt.Post();
+}
+
 std::string Hora() { return FormatDateTime("hh:nn:ss", Agora()); }
 
 // The payment's SAT code: 1 cash, 3 credit card, 4 debit card.
@@ -66,9 +76,11 @@ std::string TExportacaoBrivo::ReservarControleMovimento(const std::string& tipom
                                                         const std::string& filial, const std::string& especie,
                                                         const std::string& serie, const std::string& nfiscal,
                                                         const std::string& UtilizaSerieSaida,
-                                                        const std::string& sistema, const std::string& controle) {
+                                                        const std::string& sistema,
+                                                        const std::string& controle) {
     if (Conexao().InTransaction())
-        throw EDatabaseError("O número de controle do movimento não pode ser reservado dentro de uma transação!");
+        throw EDatabaseError(
+            "O número de controle do movimento não pode ser reservado dentro de uma transação!");
     TParams p = Parametros({{"TIPOMOV", tipomov},
                             {"TIPO", tipo},
                             {"FILIAL", filial},
@@ -82,17 +94,21 @@ std::string TExportacaoBrivo::ReservarControleMovimento(const std::string& tipom
     // Outside a transaction the statement commits by itself; the id is the
     // one this link generated.
     const TResultadoSQL r = Conexao().Executar(
-        "insert into auxmovim (tipomov, tipo, filial, especie, serie, nfiscal, UtilizaSerieSaida, sistema, status, "
-        "Controle) values (:TIPOMOV, :TIPO, :FILIAL, :ESPECIE, :SERIE, :NFISCAL, :UTILIZASERIESAIDA, :SISTEMA, 'N', "
+        "insert into auxmovim (tipomov, tipo, filial, especie, serie, nfiscal, UtilizaSerieSaida, sistema, "
+        "status, "
+        "Controle) values (:TIPOMOV, :TIPO, :FILIAL, :ESPECIE, :SERIE, :NFISCAL, :UTILIZASERIESAIDA, "
+        ":SISTEMA, 'N', "
         ":CONTROLE)",
         p);
     return CompletarZerosEsquerda(std::to_string(r.UltimoId), 8);
 }
 
-void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::string& ANumero, std::string& oXRef) {
+void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::string& ANumero,
+                                      std::string& oXRef) {
     oXRef.clear();
-    const TResultadoSQL venda = Conexao().Executar("select SERIE from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
-                                                   Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
+    const TResultadoSQL venda =
+        Conexao().Executar("select SERIE from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                           Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
     if (venda.Linhas.empty()) {
         FMensagens.MsgErro("Erro", "Lançamento TB_MFE não encontrado!");
         return;
@@ -105,7 +121,8 @@ void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::stri
     }
 }
 
-void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::string& numero, std::string& oXRef) {
+void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::string& numero,
+                                        std::string& oXRef) {
     TConexao& c = Conexao();
     const TParams chave = Parametros({{"SERIE", serie}, {"NUMERO", numero}});
 
@@ -115,8 +132,8 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         chave);
     if (rNFe.Linhas.empty()) throw EDatabaseError("Lançamento TB_MFE não encontrado!");
     const TLinhaSQL nfe(rNFe, 0);
-    const TResultadoSQL itens =
-        c.Executar("select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM", chave);
+    const TResultadoSQL itens = c.Executar(
+        "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM", chave);
     // One instalment per payment row, classified by its method's SAT code.
     const TResultadoSQL pagamentos = c.Executar(
         "select p.FORMA_PAGAMENTO, p.VALOR, f.ID, f.ID_SAT, f.FPG_BRIVO from TB_NFE_PAGAMENTO p "
@@ -134,7 +151,8 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO",
         chave);
     const TResultadoSQL relac = c.Executar(
-        "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO order by TIPOFATUR, XREF",
+        "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO order by "
+        "TIPOFATUR, XREF",
         chave);
 
     const TResultadoSQL rCfe =
@@ -143,7 +161,8 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
     const std::string filial = TLinhaSQL(rCfe, 0).Texto("Filial");
     const std::string tipoLancamento = TLinhaSQL(rCfe, 0).Texto("ID_TipoLancamento");
     const TResultadoSQL rPar = c.Executar("select TipoFaturamento from parametros order by ID limit 1");
-    const std::string tipoFaturamento = rPar.Linhas.empty() ? std::string() : TLinhaSQL(rPar, 0).Texto("TipoFaturamento");
+    const std::string tipoFaturamento =
+        rPar.Linhas.empty() ? std::string() : TLinhaSQL(rPar, 0).Texto("TipoFaturamento");
     const TResultadoSQL rOper =
         c.Executar("select Local, CCustoPadrao, ContaPadrao from tipooperacao where codigo = '900'");
     if (rOper.Linhas.empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
@@ -175,15 +194,22 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
     const TDateTime hoje = DateOf(agora);
     const std::string cfopPrimeiro = itens.Linhas.empty() ? std::string() : TLinhaSQL(itens, 0).Texto("CFOP");
     GravarBrivo(
-        "insert into movim (xref, filial, tipomov, tipo, local, cp, CpPagador, cfop, especie, serie, nfiscal, "
+        "insert into movim (xref, filial, tipomov, tipo, local, cp, CpPagador, cfop, especie, serie, "
+        "nfiscal, "
         "emissao, entradasaida, utilizaSerieSaida, Subtotal, subtotalBruto, total, desconto, condicaopagto, "
-        "formapagto, historico, historicodescricao, vendedor, comissao, tabela, DataLancamento, DataAlteracao, "
-        "`user`, hora, sistema, status, xref_import, movimento_import, xrefPedidoFatur, portador, SituacaoDefault, "
+        "formapagto, historico, historicodescricao, vendedor, comissao, tabela, DataLancamento, "
+        "DataAlteracao, "
+        "`user`, hora, sistema, status, xref_import, movimento_import, xrefPedidoFatur, portador, "
+        "SituacaoDefault, "
         "TipoParcelaDefault, CCustoDefault, ContaDefault, GeraComissao, atualiza_Financeiro, QtdeParcelas, "
-        "TotalServico, BaseISS, ValorISS, ID_Tipolancamento, ID_Situacao, Obs_new, Finalizado, Movimenta_Estoque) "
-        "values (:XREF, :FILIAL, '900', 'S', :LOCAL, :CP, :CP, :CFOP, 'CFE', :SERIE, :NFISCAL, :EMISSAO, :EMISSAO, "
-        "'True', :SUBTOTAL, :SUBTOTAL, :TOTAL, :DESCONTO, '001', '002', '001', :DESCRICAO, :VENDEDOR, :COMISSAO, "
-        "'', :HOJE, :HOJE, 'CFe', :HORA, 'E', 'N', 'CFe', 'CFe', :NUMERO, '001', 'FAT', '001', :CCUSTODEFAULT, "
+        "TotalServico, BaseISS, ValorISS, ID_Tipolancamento, ID_Situacao, Obs_new, Finalizado, "
+        "Movimenta_Estoque) "
+        "values (:XREF, :FILIAL, '900', 'S', :LOCAL, :CP, :CP, :CFOP, 'CFE', :SERIE, :NFISCAL, :EMISSAO, "
+        ":EMISSAO, "
+        "'True', :SUBTOTAL, :SUBTOTAL, :TOTAL, :DESCONTO, '001', '002', '001', :DESCRICAO, :VENDEDOR, "
+        ":COMISSAO, "
+        "'', :HOJE, :HOJE, 'CFe', :HORA, 'E', 'N', 'CFe', 'CFe', :NUMERO, '001', 'FAT', '001', "
+        ":CCUSTODEFAULT, "
         ":CONTADEFAULT, :FATURAMENTO, :FATURAMENTO, :PARCELAS, 0, 0, 0, :TIPOLANC, '22', '', 'Sim', 'True')",
         Parametros({{"XREF", xref},
                     {"FILIAL", filial},
@@ -238,8 +264,10 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         }
         const std::string fpg = pg.Texto("FPG_BRIVO");
         GravarBrivo(
-            "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, situacaocob, fpg, "
-            "valor, dias, vencimento, vencoriginal, ParcelaDHUA) values (:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, "
+            "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, "
+            "situacaocob, fpg, "
+            "valor, dias, vencimento, vencoriginal, ParcelaDHUA) values (:XREF, :FILIAL, 'S', :DUPLICATA, "
+            ":PARCELA, "
             "'001', '001', 'FAT', :FPG, :VALOR, :DIAS, :VENCIMENTO, :VENCIMENTO, :AGORA)",
             Parametros({{"XREF", xref},
                         {"FILIAL", filial},
@@ -252,8 +280,10 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                         {"AGORA", agora}}));
         GravarBrivo(
             "insert into movimduplsfpag (xref, filial, tipodupl, duplicata, parcela, fpagto, valor, CHValor, "
-            "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values (:XREF, :FILIAL, 'S', :DUPLICATA, "
-            ":PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, :CHNUMERO, :CHEMITENTE, :CHBANCO, :CHCONTA)",
+            "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values (:XREF, :FILIAL, 'S', "
+            ":DUPLICATA, "
+            ":PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, :CHNUMERO, :CHEMITENTE, :CHBANCO, "
+            ":CHCONTA)",
             Parametros({{"XREF", xref},
                         {"FILIAL", filial},
                         {"DUPLICATA", duplicata},
@@ -291,7 +321,8 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         const std::string codigo = it.Texto("CodigoBrivo");
         FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
         const TResultadoSQL rProd = c.Executar(
-            "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, p.Desconto, "
+            "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, "
+            "p.Desconto, "
             "s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s on s.Codigo = p.Codigo "
             "and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo = :CODIGO",
             Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
@@ -306,13 +337,20 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         const Currency total = it.Valor("VL_TOTAL") + it.Valor("VL_DESCONTO_RATEIO");
         GravarBrivo(
             "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
-            "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, pesolt, "
-            "pesobt, ccusto, data, unidadeteste, sistema, PrVendaDefault, CFOP_Mater, DesctoMaxDefault, PrecoCusto, "
-            "CustoMedio, CustoMedioAnterior, Custoa, Custo, Saldoa, Saldo, CSTICMS, CSOSN, CST, CSTIPI, CSTPIS, "
-            "CSTCOFINS, BasePis, AliqPis, ValorPis, BaseCofins, AliqCofins, ValorCofins, NaturezaReceitaPisCofins, "
-            "RequerNatureza, XRefPedido, Movimenta_Estoque, DescontoItem) values (:XREF, :ITEM, :FILIAL, :LOCAL, "
-            ":CODIGO, :GTIN, 'S', :QTDE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, :CODTRIB, :BASEREDUZIDA, :COMISSAO, "
-            ":PESOL, :PESOB, :PESOLT, :PESOBT, '', :DATA, :UNIDADE, 'E', :PRECOVENDA, :CFOP, :DESCONTOMAX, :CUSTO, "
+            "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, "
+            "pesolt, "
+            "pesobt, ccusto, data, unidadeteste, sistema, PrVendaDefault, CFOP_Mater, DesctoMaxDefault, "
+            "PrecoCusto, "
+            "CustoMedio, CustoMedioAnterior, Custoa, Custo, Saldoa, Saldo, CSTICMS, CSOSN, CST, CSTIPI, "
+            "CSTPIS, "
+            "CSTCOFINS, BasePis, AliqPis, ValorPis, BaseCofins, AliqCofins, ValorCofins, "
+            "NaturezaReceitaPisCofins, "
+            "RequerNatureza, XRefPedido, Movimenta_Estoque, DescontoItem) values (:XREF, :ITEM, :FILIAL, "
+            ":LOCAL, "
+            ":CODIGO, :GTIN, 'S', :QTDE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, :CODTRIB, :BASEREDUZIDA, "
+            ":COMISSAO, "
+            ":PESOL, :PESOB, :PESOLT, :PESOBT, '', :DATA, :UNIDADE, 'E', :PRECOVENDA, :CFOP, :DESCONTOMAX, "
+            ":CUSTO, "
             ":CUSTO, :CUSTO, :CUSTO, :CUSTO, :SALDOA, :SALDO, :CSTICMS, :CSOSN, :ORIGEM, :CSTIPI, :CSTPIS, "
             ":CSTCOFINS, :BASEPIS, :ALIQPIS, :VALORPIS, :BASECOFINS, :ALIQCOFINS, :VALORCOFINS, :NATUREZA, "
             ":REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
@@ -356,12 +394,7 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                         {"REQUERNATUREZA", Trim(natureza).empty() ? "Não" : "Sim"},
                         {"XREFPEDIDO", it.Texto("PedOsXREF")},
                         {"DESCONTOITEM", it.Valor("VL_DESCONTO_RATEIO")}}));
-        mt.Append();
-        mt.FieldByName("Filial").SetAsString(filial);
-        mt.FieldByName("Local").SetAsString(local);
-        mt.FieldByName("Material").SetAsString(codigo);
-        mt.FieldByName("Data").SetAsDateTime(emissao);
-        mt.Post();
+        AnexarMaterial(mt, filial, local, codigo, emissao);
         Ponto("material");
     }
 
@@ -370,9 +403,12 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
     c.ExecSQL("update TB_NFE set XRef = :XREF where SERIE = :SERIE and NUMERO = :NUMERO",
               Parametros({{"XREF", xref}, {"SERIE", serie}, {"NUMERO", numero}}));
     GravarBrivo(
-        "insert into movimnfe (Xref, WS, Emitente, SituacaoNFe, Especie, Serie, Emissao, Numero, TipoEmissao, "
-        "Ambiente, Finalidade, presencial, Chave, email, NumeroNFSe, WsStatus, WsStatusDesc) values (:XREF, '1', 'P', "
-        "'14', 'CFE', :SERIE, :EMISSAO, :NUMERO, '1', '1', '1', '1', :CHAVE, 'N', :NUMERONFSE, '14', 'CF-e OK')",
+        "insert into movimnfe (Xref, WS, Emitente, SituacaoNFe, Especie, Serie, Emissao, Numero, "
+        "TipoEmissao, "
+        "Ambiente, Finalidade, presencial, Chave, email, NumeroNFSe, WsStatus, WsStatusDesc) values (:XREF, "
+        "'1', 'P', "
+        "'14', 'CFE', :SERIE, :EMISSAO, :NUMERO, '1', '1', '1', '1', :CHAVE, 'N', :NUMERONFSE, '14', 'CF-e "
+        "OK')",
         Parametros({{"XREF", xref},
                     {"SERIE", serie3},
                     {"EMISSAO", emissao},
@@ -380,19 +416,22 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                     {"CHAVE", nfe.Texto("CHAVE_ACESSO")},
                     {"NUMERONFSE", numero}}));
     GravarBrivo(
-        "insert into movimnfexml (Xref, ID, WS, Serie, Numero, ProcNFe) values (:XREF, '1', '1', :SERIE, :NUMERO, "
+        "insert into movimnfexml (Xref, ID, WS, Serie, Numero, ProcNFe) values (:XREF, '1', '1', :SERIE, "
+        ":NUMERO, "
         ":XML)",
         Parametros({{"XREF", xref}, {"SERIE", serie3}, {"NUMERO", numeroCFe}, {"XML", nfe.Texto("XML")}}));
 
     const TParams pXref = Parametros({{"XREF", xref}});
     const TResultadoSQL somaPeso = c.Executar(
-        "select sum(pesolt) as PESOLT, sum(pesobt) as PESOBT, sum(qtde) as QTDE from movimmater where xref = :XREF",
+        "select sum(pesolt) as PESOLT, sum(pesobt) as PESOBT, sum(qtde) as QTDE from movimmater where xref = "
+        ":XREF",
         pXref);
     const TLinhaSQL sp(somaPeso, 0);
     c.ExecSQL(
         "update movim set PesoLt = :PESOLT, PesoBT = :PESOBT, QtdeTotal = :QTDE, QtdePecasTotal = :QTDE "
         "where xref = :XREF",
-        Parametros({{"PESOLT", sp["PESOLT"]}, {"PESOBT", sp["PESOBT"]}, {"QTDE", sp["QTDE"]}, {"XREF", xref}}));
+        Parametros(
+            {{"PESOLT", sp["PESOLT"]}, {"PESOBT", sp["PESOBT"]}, {"QTDE", sp["QTDE"]}, {"XREF", xref}}));
     const TResultadoSQL somaImp = c.Executar(
         "select sum(BaseCOFINS) as BASECOFINS, sum(BasePIS) as BASEPIS, sum(ValorPIS) as VALORPIS, "
         "sum(ValorCOFINS) as VALORCOFINS, sum(BaseICMS) as BASEICMS, sum(ValorICMS) as VALORICMS "
@@ -418,28 +457,34 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
     oXRef = xref;
 }
 
+bool TExportacaoBrivo::OutroMovimentoFaturou(bool os, const std::string& pedido, const std::string& aXRef) {
+    const std::string sql = std::string("select count(*) from ") + (os ? "movimpedidoOS" : "movimpedido") +
+                            " mp join movim m on m.xref = mp.xref "
+                            "where mp.xrefpedido = :PEDIDO and mp.xref <> :XREF and m.ID_Situacao <> 7";
+    const TResultadoSQL r = Conexao().Executar(sql, Parametros({{"PEDIDO", pedido}, {"XREF", aXRef}}));
+    return r.Linhas[0][0].AsInteger() > 0;
+}
+
 void TExportacaoBrivo::AtualizaStatus_PEDIDO(bool Faturando, const std::string& aXrefPedido,
                                              const std::string& aXRef) {
     TParams p = Parametros({{"PEDIDO", aXrefPedido}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}});
     if (Faturando) {
         GravarBrivo(
-            "update movim set pedfaturado = 'Sim', xrefpedidofatur = :XREF, ID_Situacao = 6, dataalteracao = :HOJE, "
+            "update movim set pedfaturado = 'Sim', xrefpedidofatur = :XREF, ID_Situacao = 6, dataalteracao = "
+            ":HOJE, "
             "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
             p);
         return;
     }
-    const TResultadoSQL outro = Conexao().Executar(
-        "select count(*) from movimpedido mp join movim m on m.xref = mp.xref "
-        "where mp.xrefpedido = :PEDIDO and mp.xref <> :XREF and m.ID_Situacao <> 7",
-        Parametros({{"PEDIDO", aXrefPedido}, {"XREF", aXRef}}));
-    if (outro.Linhas[0][0].AsInteger() > 0) return;
+    if (OutroMovimentoFaturou(false, aXrefPedido, aXRef)) return;
     GravarBrivo(
         "update movim set pedfaturado = 'Não', xrefpedidofatur = '', ID_Situacao = 5, dataalteracao = :HOJE, "
         "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
         Parametros({{"PEDIDO", aXrefPedido}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
 }
 
-void TExportacaoBrivo::AtualizaStatus_OS(bool Faturando, const std::string& aOS_ID, const std::string& aXRef) {
+void TExportacaoBrivo::AtualizaStatus_OS(bool Faturando, const std::string& aOS_ID,
+                                         const std::string& aXRef) {
     if (Faturando) {
         GravarBrivo(
             "update movimos set os_xref = :XREF, OS_Situacao = 'F', OS_DataAlteracao = :HOJE, "
@@ -447,11 +492,7 @@ void TExportacaoBrivo::AtualizaStatus_OS(bool Faturando, const std::string& aOS_
             Parametros({{"OS", aOS_ID}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
         return;
     }
-    const TResultadoSQL outro = Conexao().Executar(
-        "select count(*) from movimpedidoOS mp join movim m on m.xref = mp.xref "
-        "where mp.xrefpedido = :OS and mp.xref <> :XREF and m.ID_Situacao <> 7",
-        Parametros({{"OS", aOS_ID}, {"XREF", aXRef}}));
-    if (outro.Linhas[0][0].AsInteger() > 0) return;
+    if (OutroMovimentoFaturou(true, aOS_ID, aXRef)) return;
     GravarBrivo(
         "update movimos set os_xref = null, OS_Situacao = 'T', OS_DataAlteracao = :HOJE, "
         "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = 'Não' where OS_ID = :OS",
@@ -489,12 +530,7 @@ void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::st
             "select filial, local, codigo, data from movimmater where xref = :XREF order by item", p);
         for (size_t i = 0; i < mats.Linhas.size(); ++i) {
             const TLinhaSQL m(mats, i);
-            mt.Append();
-            mt.FieldByName("Filial").SetAsString(m.Texto("filial"));
-            mt.FieldByName("Local").SetAsString(m.Texto("local"));
-            mt.FieldByName("Material").SetAsString(m.Texto("codigo"));
-            mt.FieldByName("Data").SetValue(m["data"]);
-            mt.Post();
+            AnexarMaterial(mt, m.Texto("filial"), m.Texto("local"), m.Texto("codigo"), m["data"]);
         }
     } catch (const std::exception& e) {
         throw ErroAoGravar(kFalha, e);

@@ -73,6 +73,8 @@ class TExportacaoBrivo : public IExportacaoVenda {
     // Runs a statement on back-office tables, their texts first reduced to
     // what their latin1 columns hold.
     void GravarBrivo(std::string_view sql, TParams params);
+    // Whether a live movement other than aXRef billed the order (service order).
+    bool OutroMovimentoFaturou(bool os, const std::string& pedido, const std::string& aXRef);
     void GravarLancamento(const std::string& serie, const std::string& numero, std::string& oXRef);
     void Ponto(const char* ponto) {
         if (PontoDeTeste) PontoDeTeste(ponto);

@@ -16,10 +16,13 @@ int main() {
     test::TestDatabase db;
     db.LoadSchema(true);
     db.Exec(
-        "insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, DEST_NOME, VL_DESCONTO, VL_TOTAL_NF, VL_TROCO, "
-        "XML, SAT_NUMERO_CFE, CodigoBrivo, VendedorBrivo) values (1, 1, 'E', '2026-01-14', 'CONSUMIDOR', 0, 91.80, "
+        "insert into TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, DEST_NOME, VL_DESCONTO, VL_TOTAL_NF, "
+        "VL_TROCO, "
+        "XML, SAT_NUMERO_CFE, CodigoBrivo, VendedorBrivo) values (1, 1, 'E', '2026-01-14', 'CONSUMIDOR', 0, "
+        "91.80, "
         "0, '<CFe/>', 1, '000001', '001');"
-        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, CFOP, QUANTIDADE, VL_UNITARIO, "
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, CFOP, QUANTIDADE, "
+        "VL_UNITARIO, "
         "VL_DESCONTO_RATEIO, VL_TOTAL, ORIGEM, PIS_CST, COFINS_CST) select 1, 1, seq, 2, "
         "elt(1 + seq % 4, '10001', '10002', '10003', '10004'), 5102, 1, 4.59, 0, 4.59, 0, '49', '49' "
         "from seq_1_to_20;"
@@ -36,7 +39,8 @@ int main() {
         exportacao.ExportarLancamento(1, 1);
         tempos.push_back(test::Ms(t0));
     }
-    std::printf("Exportação de uma venda de 20 itens com o commit: mediana %.3f ms, máximo %.3f ms (%zu vezes)\n",
-                test::Mediana(tempos), test::Maximo(tempos), tempos.size());
+    std::printf(
+        "Exportação de uma venda de 20 itens com o commit: mediana %.3f ms, máximo %.3f ms (%zu vezes)\n",
+        test::Mediana(tempos), test::Maximo(tempos), tempos.size());
     return 0;
 }
