@@ -138,4 +138,24 @@ uint64_t AleatorioSeguro(uint64_t n) {
     }
 }
 
+std::string NovoGUID() {
+    std::string b;
+    try {
+        b = BytesAleatorios(16);
+    } catch (const std::exception&) {
+        return {};
+    }
+    b[6] = static_cast<char>((static_cast<unsigned char>(b[6]) & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<char>((static_cast<unsigned char>(b[8]) & 0x3F) | 0x80);  // RFC 4122 variant
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string r = "{";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) r += '-';
+        const auto c = static_cast<unsigned char>(b[static_cast<size_t>(i)]);
+        r += kHex[c >> 4];
+        r += kHex[c & 0x0F];
+    }
+    return r + "}";
+}
+
 }  // namespace pdv

@@ -78,5 +78,8 @@ private:
 uint64_t AleatorioSeguro(uint64_t n);
 // `n` random bytes from the system's secure generator.
 std::string BytesAleatorios(size_t n);
+// A new random (version 4) GUID, braced in upper-case hex, 38 characters:
+// "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}"; empty when the generator fails.
+std::string NovoGUID();
 
 }  // namespace pdv

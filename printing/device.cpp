@@ -143,7 +143,7 @@ void TVIVaDevice::SetPorta(const std::string& valor) {
     GravaLog("SetPorta(" + valor + ")");
     if (FAtivo) DoException<EVIVaDeviceErro>("Não é possível mudar a Porta com o Dispositivo Ativo");
     const std::string u = MaiusculasPt(valor);
-    FPorta = IniciaCom(u, "LPT") || IniciaCom(u, "COM") ? u : valor;
+    FPorta = IniciaCom(u, "LPT") || EhPortaCOM(u) ? u : valor;
     FDeviceType = DeduzirTipoPorta(FPorta);
 }
 
@@ -344,27 +344,38 @@ void TVIVaDevice::Assign(TVIVaDevice& outro) {
 
 TVIVaDeviceType TVIVaDevice::DeduzirTipoPorta(const std::string& porta) {
     GravaLog("DeduzirTipoPorta(" + porta + ")");
-    const std::string u = MaiusculasPt(porta);
-    using T = TVIVaDeviceType;
-    T tipo;
-    if (porta == "*") tipo = T::dtRawPrinter;
-    else if (IniciaCom(u, "TCP:")) tipo = T::dtTCP;
-    else if (IniciaCom(u, "RAW:")) tipo = T::dtRawPrinter;
-    else if (TerminaCom(u, ".TXT")) tipo = T::dtFile;
-    else if (IniciaCom(u, "FILE:")) tipo = T::dtFile;
-    else if (IniciaCom(u, "LPT")) tipo = T::dtParallel;
-    else if (IniciaCom(u, "COM")) tipo = T::dtSerial;
-    else if (IniciaCom(porta, "\\\\.\\")) tipo = T::dtSerial;
-    else if (IniciaCom(porta, "/dev/")) tipo = EhParaleloLinux(porta) ? T::dtParallel : T::dtSerial;
-    else if (!u.empty() && std::string("USB|DLL").find(u.substr(0, 3)) != std::string::npos) tipo = T::dtHook;
-    else {
+    const TVIVaDeviceType tipo = DeduzirTipoPortaTexto(porta, [this](const std::string& nome) {
         const auto lista = FSpooler->Impressoras();
-        if (std::find(lista.begin(), lista.end(), porta) != lista.end()) tipo = T::dtRawPrinter;
-        else if (porta.find('\\') != std::string::npos || porta.find('/') != std::string::npos) tipo = T::dtFile;
-        else tipo = T::dtRawPrinter;
-    }
+        return std::find(lista.begin(), lista.end(), nome) != lista.end();
+    });
     GravaLog(std::string("  ") + NomeDeviceType(tipo));
     return tipo;
+}
+
+bool EhPortaCOM(const std::string& porta) {
+    const std::string u = MaiusculasPt(IniciaCom(porta, "\\\\.\\") ? porta.substr(4) : porta);
+    if (!IniciaCom(u, "COM") || u.size() == 3) return false;
+    return std::all_of(u.begin() + 3, u.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TVIVaDeviceType DeduzirTipoPortaTexto(const std::string& porta,
+                                      const std::function<bool(const std::string&)>& ehFilaDeImpressao) {
+    const std::string u = MaiusculasPt(porta);
+    using T = TVIVaDeviceType;
+    if (porta == "*") return T::dtRawPrinter;
+    if (IniciaCom(u, "TCP:")) return T::dtTCP;
+    if (IniciaCom(u, "RAW:")) return T::dtRawPrinter;
+    if (TerminaCom(u, ".TXT")) return T::dtFile;
+    if (IniciaCom(u, "FILE:")) return T::dtFile;
+    if (IniciaCom(u, "LPT")) return T::dtParallel;
+    // Only "COM" with its number: a queue named "COMPRAS" is no serial port.
+    if (EhPortaCOM(porta)) return T::dtSerial;
+    if (IniciaCom(porta, "\\\\.\\")) return T::dtSerial;
+    if (IniciaCom(porta, "/dev/")) return EhParaleloLinux(porta) ? T::dtParallel : T::dtSerial;
+    if (!u.empty() && std::string("USB|DLL").find(u.substr(0, 3)) != std::string::npos) return T::dtHook;
+    if (ehFilaDeImpressao && ehFilaDeImpressao(porta)) return T::dtRawPrinter;
+    if (porta.find('\\') != std::string::npos || porta.find('/') != std::string::npos) return T::dtFile;
+    return T::dtRawPrinter;
 }
 
 // ---- activation ----

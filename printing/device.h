@@ -181,4 +181,16 @@ private:
     std::string FNomeDocumento;
 };
 
+// The one port-text rule: "TCP:host:port", "RAW:queue" (or "*", the default
+// queue), a file ("FILE:...", "....TXT", a path holding "/" or a backslash), "LPTn"
+// and paths under /dev/lp, "COMn" (any letter case, also after "\\.\") and other
+// paths under /dev/, "USB"/"DLL" hooks. A bare name is a queue when
+// `ehFilaDeImpressao` knows it, else a file when it holds a separator, else
+// a queue.
+TVIVaDeviceType DeduzirTipoPortaTexto(const std::string& porta,
+                                      const std::function<bool(const std::string&)>& ehFilaDeImpressao = {});
+// "COM" followed by digits only, letter case ignored, optionally after "\\.\"
+// (the Windows device prefix).
+bool EhPortaCOM(const std::string& porta);
+
 }  // namespace pdv

@@ -45,23 +45,16 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       dspCidade(ADConexaoBD, "dspCidade", "select * from TB_CIDADE where ID_UF = :UF"),
       dspCFOP(ADConexaoBD, "dspCFOP", "select * from TB_CFOP"),
       dspPessoa(ADConexaoBD, "dspPessoa", "select * from TB_PESSOA"),
-      // A company without a city must still be found (a missing row would
-      // make the company form append a second one).
-      dspEmpresa(ADConexaoBD, "dspEmpresa",
-                 "select e.*, c.DESCRICAO as CIDADE_NOME, c.ID_UF as CIDADE_UF from TB_EMPRESA e "
-                 "left join TB_CIDADE c on c.COD_IBGE = e.CIDADE where e.ID_EMPRESA = 1"),
+      dspEmpresa(ADConexaoBD, "dspEmpresa", kSqlEmpresa),
       dspProduto(ADConexaoBD, "dspProduto", "select * from TB_PRODUTO"),
       dspNFe(ADConexaoBD, "dspNFe", "select * from TB_NFE where SERIE = :PSERIE and NUMERO = :PNUMERO"),
-      dspNFeItem(ADConexaoBD, "dspNFeItem",
-                 "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM"),
+      dspNFeItem(ADConexaoBD, "dspNFeItem", kSqlNFeItem),
       dspNFePagto(
           ADConexaoBD, "dspNFePagto",
-          "select p.*, f.ATIVO, f.TIPO, f.TEF, f.DESCRICAO, f.ID_NFE, f.ID_SAT from TB_NFE_PAGAMENTO p "
-          "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
-          "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO"),
+          kSqlNFePagto),
       dspIBPT(ADConexaoBD, "dspIBPT", "select * from TB_IBPT order by TIPO, ID_CODIGO, EXTIPI"),
       dspConfiguracao(ADConexaoBD, "dspConfiguracao",
-                      "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa"),
+                      kSqlConfiguracao),
       dspFormaPagto(ADConexaoBD, "dspFormaPagto", "select * from TB_FORMA_PAGAMENTO"),
       dspUnidade(ADConexaoBD, "dspUnidade", "select * from TB_UNIDADE"),
       dspPOS(ADConexaoBD, "dspPOS", "select * from TB_POS"),

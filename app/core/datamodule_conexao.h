@@ -18,6 +18,22 @@
 
 namespace pdv {
 
+// Statements shared with the fiscal data module's datasets.
+// The company row 1 with its city; a company without a city is still found
+// (a missing row would make the company form append a second one).
+inline constexpr const char* kSqlEmpresa =
+    "select e.*, c.DESCRICAO as CIDADE_NOME, c.ID_UF as CIDADE_UF from TB_EMPRESA e "
+    "left join TB_CIDADE c on c.COD_IBGE = e.CIDADE where e.ID_EMPRESA = 1";
+// The terminal's configuration row, by its register number.
+inline constexpr const char* kSqlConfiguracao = "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa";
+// A sale's items and its payments with their payment methods.
+inline constexpr const char* kSqlNFeItem =
+    "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM";
+inline constexpr const char* kSqlNFePagto =
+    "select p.*, f.ATIVO, f.TIPO, f.TEF, f.DESCRICAO, f.ID_NFE, f.ID_SAT from TB_NFE_PAGAMENTO p "
+    "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
+    "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO";
+
 class TdtmConnection {
   public:
     // Connects and registers the pooled definition. A failure raises

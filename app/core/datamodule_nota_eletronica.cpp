@@ -2,16 +2,118 @@
 
 #include <stdexcept>
 
+#include "app/core/datamodule_conexao.h"
 #include "app/core/imprimir_spooler.h"
-#include "app/core/query.h"
+#include "platform/arquivos.h"
+#include "platform/relogio.h"
+#include "platform/segredo.h"
 #include "platform/texto.h"
 
 namespace pdv {
 
 TdtmNotaEletronica* dtmNotaEletronica = nullptr;
 
+namespace {
+
+const char* const kSqlNFe =
+    "select n.SERIE, n.NUMERO, n.SITUACAO, n.CHAVE_ACESSO, n.DT_EMISSAO, n.DTHR_SAIDA, n.TIPO_NFE, "
+    "n.TIPO_EMISSAO, n.VL_BASE_ICMS, n.VL_ICMS, n.VL_DESCONTO, n.VL_PRODUTOS, n.VL_OUTRAS, n.VL_PIS, "
+    "n.VL_COFINS, n.VL_TOTAL_NF, n.VL_TROCO, "
+    "(select cast(coalesce(sum(i.IN_VL_FEDERAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
+    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_FEDERAL, "
+    "(select cast(coalesce(sum(i.IN_VL_ESTADUAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
+    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_ESTADUAL, "
+    "(select cast(coalesce(sum(i.IN_VL_MUNICIPAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
+    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_MUNICIPAL, "
+    "n.ID_EMPRESA, e.CRT as EMPRESA_CRT, e.RAZAO_SOCIAL as EMPRESA_RAZAO_SOCIAL, "
+    "e.NOME_FANTASIA as EMPRESA_NOME_FANTASIA, e.CNPJ as EMPRESA_CNPJ, e.IE as EMPRESA_IE, e.IM as EMPRESA_IM, "
+    "e.CNAE as EMPRESA_CNAE, e.FONE as EMPRESA_FONE, e.ENDERECO as EMPRESA_ENDERECO, "
+    "e.NUMERO as EMPRESA_NUMERO, e.COMPLEMENTO as EMPRESA_COMPLEMENTO, e.BAIRRO as EMPRESA_BAIRRO, "
+    "e.CEP as EMPRESA_CEP, e.CIDADE as EMPRESA_CIDADE_IBGE, ce.DESCRICAO as EMPRESA_CIDADE, "
+    "ce.ID_UF as EMPRESA_UF, ue.COD_IBGE as EMPRESA_UF_IBGE, "
+    "n.DEST_NOME as PESSOA_NOME, n.DEST_CNPJ_CPF as PESSOA_CNPJ_CPF, n.DEST_FONE as PESSOA_FONE, "
+    "n.DEST_ENDERECO as PESSOA_ENDERECO, n.DEST_NUMERO as PESSOA_NUMERO, "
+    "n.DEST_COMPLEMENTO as PESSOA_COMPLEMENTO, n.DEST_BAIRRO as PESSOA_BAIRRO, n.DEST_CEP as PESSOA_CEP, "
+    "n.DEST_CIDADE as PESSOA_CIDADE_IBGE, n.DEST_CIDADE_DESCRICAO as PESSOA_CIDADE, n.DEST_UF as PESSOA_UF, "
+    "up.COD_IBGE as PESSOA_UF_IBGE, "
+    "n.PROTOCOLO, n.DHRECBTO, n.NPROT, n.CSTAT, n.XMOTIVO, n.XML, n.XML_CANCELAMENTO, n.OBSERVACAO, "
+    "n.SAT_NUMERO_CFE, n.SAT_NUMERO_SERIE, n.CodigoBrivo "
+    "from TB_NFE n "
+    "left join TB_EMPRESA e on e.ID_EMPRESA = n.ID_EMPRESA "
+    "left join TB_CIDADE ce on ce.COD_IBGE = e.CIDADE "
+    "left join TB_UF ue on ue.ID_UF = ce.ID_UF "
+    "left join TB_CIDADE cp on cp.COD_IBGE = n.DEST_CIDADE "
+    "left join TB_UF up on up.ID_UF = cp.ID_UF "
+    "where n.SERIE = :SERIE and n.NUMERO = :NUMERO";
+
+// Closes the dataset when the scope ends, on every path.
+struct TFecharAoSair {
+    TDataSet& ds;
+    ~TFecharAoSair() { ds.Close(); }
+};
+
+std::string Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
+std::string Segredo(const TDataSet& ds, const char* campo) { return DesprotegerSegredo(Texto(ds, campo)); }
+// An integer column as text, empty when null.
+std::string NumeroTexto(const TDataSet& ds, const char* campo) {
+    const TField& f = ds.FieldByName(campo);
+    return f.IsNull() ? std::string() : std::to_string(f.AsInteger());
+}
+
+}  // namespace
+
 TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
-    : FConexao(conexao), FConfig(config), FNumeracao(conexao, config) {
+    : cdsNFe(conexao, "cdsNFe"),
+      cdsNFeItem(conexao, "cdsNFeItem"),
+      cdsNFePagto(conexao, "cdsNFePagto"),
+      cdsConfiguracao(conexao, "cdsConfiguracao"),
+      cdsEmpresa(conexao, "cdsEmpresa"),
+      FConexao(conexao),
+      FConfig(config),
+      FNumeracao(conexao, config) {
+    VIVaMail1.SetName("VIVaMail1");
+    VIVaMail1.Attempts = 3;
+    VIVaMail1.DefaultCharset = TMailCharset::UTF_8;
+    VIVaMail1.IDECharset = TMailCharset::CP1252;
+
+    VIVaPosPrinter1.SetName("VIVaPosPrinter1");
+    VIVaPosPrinter1.ConfigQRCode.SetTipo(2);
+    VIVaPosPrinter1.ConfigQRCode.SetLarguraModulo(4);
+    VIVaPosPrinter1.ConfigQRCode.SetErrorLevel(0);
+
+    VIVaNFeDANFeESCPOS1.SetName("VIVaNFeDANFeESCPOS1");
+    VIVaNFeDANFeESCPOS1.NumCopias = 1;
+    VIVaNFeDANFeESCPOS1.ViaConsumidor = true;
+    VIVaNFeDANFeESCPOS1.ImprimirTotalLiquido = true;
+    VIVaNFeDANFeESCPOS1.ImprimirDescPorc = false;
+    VIVaNFeDANFeESCPOS1.ImprimeNomeFantasia = false;
+    VIVaNFeDANFeESCPOS1.UsaCodigoEanImpressao = true;
+    VIVaNFeDANFeESCPOS1.CasasDecimais.Set_qCom(2);
+    VIVaNFeDANFeESCPOS1.CasasDecimais.Set_vUnCom(2);
+    VIVaNFeDANFeESCPOS1.CasasDecimais._Mask_qCom = kMascaraDANFe;
+    VIVaNFeDANFeESCPOS1.CasasDecimais._Mask_vUnCom = kMascaraDANFe;
+
+    VIVaNFe1.SetName("VIVaNFe1");
+    VIVaNFe1.SetMAIL(&VIVaMail1);
+    VIVaNFe1.Configuracoes().Geral().ValidarDigest = false;
+    VIVaNFe1.Configuracoes().Geral().VersaoQRCode = TpcnVersaoQrCode::veqr000;
+    VIVaNFe1.Configuracoes().WebServices().QuebradeLinha = "|";
+
+    PastaInputIntegrador = pdv::PathApp() + "Integrador/Input/";
+    PastaOutputIntegrador = pdv::PathApp() + "Integrador/Output/";
+
+    cdsNFe.SetSQL(kSqlNFe);
+    cdsNFeItem.SetSQL(kSqlNFeItem);
+    cdsNFePagto.SetSQL(kSqlNFePagto);
+    cdsConfiguracao.SetSQL(kSqlConfiguracao);
+    cdsEmpresa.SetSQL(kSqlEmpresa);
+
+    // The set-up leaves the port to the printer (ControlePorta false): it is
+    // opened at the first print and stays open.
+    ImprimirGerencialPosPrinter = [this](const std::string& texto) {
+        if (!VIVaPosPrinter1.Ativo()) VIVaPosPrinter1.Ativar();
+        VIVaPosPrinter1.Imprimir(texto, false, true, true, 1);
+    };
     dtmNotaEletronica = this;
 }
 
@@ -19,18 +121,286 @@ TdtmNotaEletronica::~TdtmNotaEletronica() {
     if (dtmNotaEletronica == this) dtmNotaEletronica = nullptr;
 }
 
+void TdtmNotaEletronica::DefinirSAT(ISATNotaEletronica* sat) {
+    FSAT = sat;
+    if (FSAT) FSAT->IntegradorPastas(PastaInputIntegrador, PastaOutputIntegrador);
+}
+
+// ---- rows ----
+
+void TdtmNotaEletronica::AbrirConfiguracao() {
+    cdsConfiguracao.Close();
+    cdsConfiguracao.ParamByName("numero_caixa") = FConfig.Caixa().NumeroCaixa();
+    cdsConfiguracao.Open();
+}
+
+std::optional<TLinhaConfiguracaoFiscal> TdtmNotaEletronica::LerConfiguracao() {
+    TFecharAoSair fechar{cdsConfiguracao};
+    AbrirConfiguracao();
+    if (cdsConfiguracao.IsEmpty()) return std::nullopt;
+    const TDataSet& d = cdsConfiguracao;
+    TLinhaConfiguracaoFiscal c;
+    c.TIPO_APLICATIVO = Texto(d, "TIPO_APLICATIVO");
+    c.IMPRESSORA = Texto(d, "IMPRESSORA");
+    c.LOGOMARCA = Texto(d, "LOGOMARCA");
+    c.WEBSITE = Texto(d, "WEBSITE");
+    c.EMAIL = Texto(d, "EMAIL");
+    c.CERTIFICADO_NUMERO = Texto(d, "CERTIFICADO_NUMERO");
+    c.CERTIFICADO_SENHA = Segredo(d, "CERTIFICADO_SENHA");
+    c.WS_TIPO_AMBIENTE = Texto(d, "WS_TIPO_AMBIENTE");
+    c.WS_UF_DESTINO = Texto(d, "WS_UF_DESTINO");
+    c.WS_PROXY_HOST = Texto(d, "WS_PROXY_HOST");
+    c.WS_PROXY_PORTA = NumeroTexto(d, "WS_PROXY_PORTA");
+    c.WS_PROXY_USUARIO = Texto(d, "WS_PROXY_USUARIO");
+    c.WS_PROXY_SENHA = Segredo(d, "WS_PROXY_SENHA");
+    c.SMTP_SERVIDOR = Texto(d, "SMTP_SERVIDOR");
+    c.SMTP_PORTA = NumeroTexto(d, "SMTP_PORTA");
+    c.SMTP_USUARIO = Texto(d, "SMTP_USUARIO");
+    c.SMTP_SENHA = Segredo(d, "SMTP_SENHA");
+    c.SMTP_SSL = Texto(d, "SMTP_SSL");
+    c.SMTP_TLS = Texto(d, "SMTP_TLS");
+    c.NFCE_TOKEN_ID = Texto(d, "NFCE_TOKEN_ID");
+    c.NFCE_TOKEN_NUMERO = Segredo(d, "NFCE_TOKEN_NUMERO");
+    c.IMP_MODELO = Texto(d, "IMP_MODELO");
+    c.IMP_PORTA = Texto(d, "IMP_PORTA");
+    c.IMP_VELOCIDADE = d.FieldByName("IMP_VELOCIDADE").AsInteger();
+    c.IMP_UMA_LINHA = Texto(d, "IMP_UMA_LINHA");
+    c.IMP_PAGINA_CODIGO = Texto(d, "IMP_PAGINA_CODIGO");
+    c.SAT_MODELO = Texto(d, "SAT_MODELO");
+    c.SAT_COD_ATIVACAO = Segredo(d, "SAT_COD_ATIVACAO");
+    c.SAT_SH_CNPJ = Texto(d, "SAT_SH_CNPJ");
+    c.SAT_SH_ASSINATURA = Texto(d, "SAT_SH_ASSINATURA");
+    c.MFE_CHAVE_ACESSO = Segredo(d, "MFE_CHAVE_ACESSO");
+    return c;
+}
+
+std::optional<TLinhaEmpresaFiscal> TdtmNotaEletronica::LerEmpresa() {
+    TFecharAoSair fechar{cdsEmpresa};
+    cdsEmpresa.Close();
+    cdsEmpresa.Open();
+    if (cdsEmpresa.IsEmpty()) return std::nullopt;
+    const TDataSet& d = cdsEmpresa;
+    TLinhaEmpresaFiscal e;
+    e.CRT = d.FieldByName("CRT").AsInteger();
+    e.NOME_FANTASIA = Texto(d, "NOME_FANTASIA");
+    e.CNPJ = Texto(d, "CNPJ");
+    e.IE = Texto(d, "IE");
+    e.IM = Texto(d, "IM");
+    e.CIDADE_NOME = Texto(d, "CIDADE_NOME");
+    e.CIDADE_UF = Texto(d, "CIDADE_UF");
+    return e;
+}
+
+// ---- set-up ----
+
+void TdtmNotaEletronica::ConfigurarAplicativo() {
+    const auto cfg = LerConfiguracao();
+    const std::string tipo = cfg ? cfg->TIPO_APLICATIVO : std::string();
+    if (tipo == "NFCE") {
+        FTipoAplicativo = TTipoAplicativo::tpaNFce;
+        ConfigurarNFe();
+    } else if (tipo == "SAT") {
+        FTipoAplicativo = TTipoAplicativo::tpaSAT;
+        FSATChaveAtivacao = cfg->SAT_COD_ATIVACAO;
+        FSATAssinaturaDesenvolvedor = cfg->SAT_SH_ASSINATURA;
+        ConfigurarSAT();
+    }
+    const auto empresa = LerEmpresa();
+    FCNPJEstabelecimento = empresa ? empresa->CNPJ : std::string();
+}
+
+void TdtmNotaEletronica::ConfigurarPastas() {
+    FPastas = CalcularPastasFiscais(PathApp(), PathLog(), Hoje());
+    for (const std::string* p : {&FPastas.PathPDF, &FPastas.PathArquivos, &FPastas.PathTmp}) GarantirPasta(*p);
+    VIVaPosPrinter1.ArqLOG = FPastas.ArqLogPosPrinter;
+    if (FSAT) {
+        FSAT->ArqLOG(FPastas.ArqLogSAT);
+        FSAT->IntegradorArqLOG(FPastas.ArqLogIntegrador);
+    }
+}
+
+void TdtmNotaEletronica::ConfigurarNFe() {
+    const auto empresa = LerEmpresa();
+    if (!empresa) throw std::runtime_error("Dados da empresa não foram informados, favor corrigir!");
+    const auto cfg = LerConfiguracao();
+    if (!cfg) throw std::runtime_error("Configuração do aplicativo ainda não foi feita, favor corrigir!");
+
+    // The MF-e routing follows the configuration: a changed company state
+    // must not keep the calls on the Integrador until a restart.
+    FUsaIntegradorCE = false;
+    FChaveAcessoValidador.clear();
+    VIVaNFe1.SetIntegrador(nullptr);
+    ConfigurarPastas();
+    const TAjustesNFe a = AjustesNFe(*cfg, *empresa, FPastas);
+    if (a.UsaIntegrador) {
+        VIVaNFe1.SetIntegrador(FIntegrador);
+        FUsaIntegradorCE = true;
+        FChaveAcessoValidador = a.ChaveAcessoValidador;
+    }
+
+    auto& conf = VIVaNFe1.Configuracoes();
+    auto& arq = conf.Arquivos();
+    arq.AdicionarLiteral = true;
+    arq.EmissaoPathNFe = true;
+    arq.SetSepararPorMes(true);
+    arq.SepararPorCNPJ = true;
+    arq.SepararPorModelo = true;
+    arq.Salvar = true;
+    arq.PathNFe = a.PathNFe;
+    arq.PathInu = a.PathNFe;
+    arq.PathEvento = a.PathNFe;
+    arq.SetPathSalvar(a.PathSalvar);
+    arq.SetPathSchemas(a.PathSchemas);
+
+    auto& geral = conf.Geral();
+    geral.FormaEmissao = TpcnTipoEmissao::teNormal;
+    geral.Salvar = true;
+    geral.DefinirModeloDF(TpcnModeloDF::moNFCe);
+    geral.DefinirVersaoDF(TpcnVersaoDF::ve400);
+    geral.DefinirIdCSC(a.IdCSC);
+    geral.DefinirCSC(a.CSC);
+    geral.SetSSLLib(TSSLLib::libWinCrypt);
+    geral.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    auto& ws = conf.WebServices();
+    ws.SetSSLType(TSSLType::LT_TLSv1_2);
+    geral.ExibirErroSchema = false;
+    geral.SetFormatoAlerta(kFormatoAlertaNFe);
+
+    conf.Certificados().SetNumeroSerie(a.NumeroSerie);
+    conf.Certificados().SetSenha(a.Senha);
+
+    ws.SetTimeOut(TimeOutWebServices);
+    ws.AguardarConsultaRet = 5000;
+    ws.SetIntervaloTentativas(3000);
+    ws.SetTentativas(10);
+    ws.AjustaAguardaConsultaRet = true;
+    ws.SetUF(a.UF);
+    ws.Visualizar = false;
+    ws.Ambiente = a.Ambiente;
+    ws.SetProxyHost(a.ProxyHost);
+    ws.SetProxyPort(a.ProxyPort);
+    ws.SetProxyUser(a.ProxyUser);
+    ws.SetProxyPass(a.ProxyPass);
+
+    // No report-style NFC-e receipt exists here: a system printer leaves the
+    // component without a receipt, and issuing refuses such a terminal.
+    FImpressoraNFCeSuportada = a.DANFeESCPOS;
+    if (a.DANFeESCPOS) {
+        VIVaNFe1.DefinirDANFE(&VIVaNFeDANFeESCPOS1);
+        VIVaNFeDANFeESCPOS1.ImprimeEmUmaLinha = a.ImprimeEmUmaLinha;
+        VIVaNFeDANFeESCPOS1.ImprimeDescAcrescItem = true;
+        ConfigurarPosPrinter();
+    } else {
+        VIVaNFe1.DefinirDANFE(nullptr);
+    }
+    if (TVIVaNFeDANFEClass* danfe = VIVaNFe1.DANFE()) {
+        danfe->DefinirPathPDF(a.PathPDF);
+        danfe->TipoDANFE = TpcnTipoImpressao::tiNFCe;
+        danfe->Sistema = std::string(kSistema);
+        danfe->Logo = a.Logo;
+        danfe->Site = a.Site;
+        danfe->Email = a.Email;
+        danfe->MostrarPreview = danfe->Impressora.empty();
+    }
+    ConfigurarEmail();
+}
+
+void TdtmNotaEletronica::ConfigurarEmail() {
+    const auto cfg = LerConfiguracao();
+    const auto empresa = LerEmpresa();
+    const TAjustesEmail a = AjustesEmail(cfg.value_or(TLinhaConfiguracaoFiscal()),
+                                         empresa.value_or(TLinhaEmpresaFiscal()));
+    VIVaMail1.IsHTML = false;
+    VIVaMail1.From = a.From;
+    VIVaMail1.FromName = a.FromName;
+    VIVaMail1.Host = a.Host;
+    VIVaMail1.Port = a.Port;
+    VIVaMail1.Username = a.Username;
+    VIVaMail1.Password = a.Password;
+    VIVaMail1.SetSSL = a.SetSSL;
+    VIVaMail1.SetTLS = a.SetTLS;
+}
+
+void TdtmNotaEletronica::ConfigurarPosPrinter() {
+    const auto cfg = LerConfiguracao();
+    AplicarPosPrinter(AjustesPosPrinter(cfg.value_or(TLinhaConfiguracaoFiscal())));
+}
+
+void TdtmNotaEletronica::AplicarPosPrinter(const TAjustesPosPrinter& a) {
+    TVIVaPosPrinter& p = VIVaPosPrinter1;
+    p.ControlePorta = false;
+    p.CortaPapel = true;
+    p.SetModelo(a.Modelo.value_or(TVIVaPosPrinterModelo::ppTexto));
+    // The port of an open device cannot change: close it first.
+    if (p.Ativo() && p.Porta() != a.Porta) p.Desativar();
+    p.SetPorta(a.Porta);
+    p.Device().SetBaud(a.Baud);
+    p.Device().SetTimeOutMilissegundos(10000);
+    // The printer takes a value outside its code pages as "no code page".
+    p.PaginaDeCodigo = a.PaginaDeCodigo.value_or(static_cast<TVIVaPosPaginaCodigo>(-1));
+    p.SetIgnorarTags(false);
+    p.LinhasBuffer = 5;
+    p.LinhasEntreCupons = 7;
+}
+
+void TdtmNotaEletronica::ConfigurarSAT() {
+    ConfigurarPastas();
+    const auto cfg = LerConfiguracao();
+    if (!cfg) throw std::runtime_error("Módulo DF-e ainda não foi configurado, impossível continuar!");
+    const auto empresa = LerEmpresa();
+    if (!empresa) throw std::runtime_error("Dados da empresa não foram configurados, impossível continuar!");
+    const TAjustesSAT a = AjustesSAT(*cfg, *empresa, FPastas, PathApp(), FConfig.Caixa().NumeroCaixa());
+
+    ConfigurarEmail();
+    if (FSAT) {
+        FSAT->MAIL(&VIVaMail1);
+        // The component refuses a model change while started.
+        FSAT->DesInicializar();
+    }
+    FUsaIntegradorCE = false;
+    FChaveAcessoValidador.clear();
+    if (FSAT) FSAT->Integrador(false);
+    if (a.UsaIntegrador) {
+        if (FSAT) FSAT->Integrador(true);
+        FUsaIntegradorCE = true;
+        FChaveAcessoValidador = a.ChaveAcessoValidador;
+    }
+    if (FSAT) {
+        FSAT->Modelo(a.Modelo.Tipo);
+        FSAT->NomeDLL(a.NomeDLL);
+        FSAT->Config(a);
+        FSAT->ConfigArquivos(a);
+        FSAT->Inicializar();
+    }
+    if (!a.ExtratoESCPOS) {
+        if (FSAT) FSAT->ExtratoFortes(a.PrinterName, a.Logo);
+    } else {
+        if (FSAT) FSAT->ExtratoESCPOS(VIVaPosPrinter1, a.ImprimeEmUmaLinha);
+        ConfigurarPosPrinter();
+    }
+    if (FSAT) FSAT->LimparSoftwareHouseSite();
+}
+
+// ---- routines ----
+
+std::string TdtmNotaEletronica::PathApp() { return GarantirPasta(pdv::PathApp()); }
+
+std::string TdtmNotaEletronica::PathLog() { return GarantirPasta(PathApp() + "LOG"); }
+
+std::string TdtmNotaEletronica::GetGUID() { return NovoGUID(); }
+
+// ---- management printing ----
+
 void TdtmNotaEletronica::ImprimirGerencial(const std::vector<std::string>& ATexto) {
     std::string impressora;
     {
-        TQuery q(FConexao);
-        q.SetSQL("select IMPRESSORA from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa");
-        q.ParamByName("numero_caixa") = FConfig.Caixa().NumeroCaixa();
-        q.Open();
-        if (!q.IsEmpty()) impressora = q.FieldByName("IMPRESSORA").AsString();
+        TFecharAoSair fechar{cdsConfiguracao};
+        AbrirConfiguracao();
+        if (!cdsConfiguracao.IsEmpty()) impressora = cdsConfiguracao.FieldByName("IMPRESSORA").AsString();
     }
-    if (impressora == "ESCPOS (COMUNICAÇÃO DIRETA)") {
+    if (impressora == kImpressoraESCPOS) {
         if (!ImprimirGerencialPosPrinter)
-            throw std::runtime_error("A impressora ESC/POS do terminal ainda não foi configurada!");
+            throw std::runtime_error("A impressora ESC/POS do terminal não está ligada ao módulo fiscal!");
         ImprimirGerencialPosPrinter(JuntarTexto(ATexto, "\r\n"));
     } else {
         ImprimirSpooler(ATexto, "");

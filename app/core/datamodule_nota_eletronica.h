@@ -1,26 +1,116 @@
-// The fiscal data module: the terminal's NF-e and SAT work. Its sale
-// numbering and the defaults of a new sale are the operations of
-// TNumeracaoNFCe, offered here under their own names; its management
-// printing prints the texts of the cash register and of TEF.
+// The fiscal data module: the terminal's NF-e and SAT work. It owns the
+// NF-e component, its ESC/POS receipt, the receipt printer and the e-mail
+// component, drives the SAT and the MF-e Integrador through the links it is
+// given, and sets them all up again from the terminal's configuration row
+// and the company row before each document. Its sale numbering and the
+// defaults of a new sale are the operations of TNumeracaoNFCe, offered here
+// under their own names; its management printing prints the texts of the
+// cash register and of TEF.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/core/ajustes_nota_eletronica.h"
 #include "app/core/conexao.h"
 #include "app/core/config_ini.h"
 #include "app/core/numeracao_nfce.h"
+#include "app/core/query.h"
+#include "app/core/sat_nota_eletronica.h"
+#include "app/core/tipo_aplicativo.h"
+#include "fiscal_core/dfe_integrador.h"
+#include "nfe_services/viva_nfe.h"
+#include "nfe_services/viva_nfe_danfe_class.h"
+#include "platform/viva_mail.h"
+#include "printing/pos_printer.h"
 
 namespace pdv {
 
 class TdtmNotaEletronica {
   public:
+    // Reads nothing yet: the start-up runs ConfigurarAplicativo right after
+    // the creation, so that a set-up message (no company or terminal row)
+    // leaves the module in place, unconfigured.
     TdtmNotaEletronica(TConexao& conexao, TConfigIni& config);
     ~TdtmNotaEletronica();
     TdtmNotaEletronica(const TdtmNotaEletronica&) = delete;
     TdtmNotaEletronica& operator=(const TdtmNotaEletronica&) = delete;
+
+    // Components, with their fixed design values. Declared before the NF-e
+    // component that links them, so they outlive it.
+    TVIVaMail VIVaMail1;
+    TVIVaPosPrinter VIVaPosPrinter1;
+    // The NFC-e receipt on the receipt printer. Its ESC/POS layout is not
+    // part of this system yet: it takes the settings, and printing raises.
+    TVIVaNFeDANFEClass VIVaNFeDANFeESCPOS1;
+    TVIVaNFe VIVaNFe1;
+
+    // The MF-e Integrador client that the NF-e component of a company in
+    // Ceará sends through (not owned; none until linked).
+    void DefinirIntegrador(TDFeIntegrador* integrador) { FIntegrador = integrador; }
+    // The SAT component and its Integrador (not owned; none until linked).
+    // Linking hands over the Integrador's exchange folders.
+    void DefinirSAT(ISATNotaEletronica* sat);
+
+    // The Integrador's exchange folders; default PathApp + "Integrador/Input/"
+    // and "Integrador/Output/".
+    std::string PastaInputIntegrador;
+    std::string PastaOutputIntegrador;
+    // The web services' time-out in ms; tests shorten it.
+    int TimeOutWebServices = 18000;
+
+    // Set-up.
+    void ConfigurarAplicativo();
+    void ConfigurarNFe();
+    void ConfigurarSAT();
+    void ConfigurarPastas();
+    void ConfigurarEmail();
+    void ConfigurarPosPrinter();
+
+    // Routines.
+    static std::string PathApp();
+    static std::string PathLog();
+    static std::optional<TVIVaPosPrinterModelo> StrToModeloPosPrinter(std::string_view nome) {
+        return pdv::StrToModeloPosPrinter(nome);
+    }
+    static std::optional<TVIVaPosPaginaCodigo> StrToPaginaCodigo(std::string_view nome) {
+        return pdv::StrToPaginaCodigo(nome);
+    }
+    static std::optional<TVIVaSATModelo> StrToModeloSAT(std::string_view nome) { return pdv::StrToModeloSAT(nome); }
+    static TSatModelo GetModeloSAT(std::string_view fabricante) { return pdv::GetModeloSAT(fabricante); }
+    static std::string GetModelosSATSuportados() { return pdv::GetModelosSATSuportados(); }
+    static std::string GetGUID();
+
+    // State.
+    TTipoAplicativo TipoAplicativo() const { return FTipoAplicativo; }
+    bool UsaIntegradorCE() const { return FUsaIntegradorCE; }
+    const std::string& ChaveAcessoValidador() const { return FChaveAcessoValidador; }
+    const std::string& CNPJEstabelecimento() const { return FCNPJEstabelecimento; }
+    const TPastasFiscais& Pastas() const { return FPastas; }
+    // What the SAT's requests for the activation code and the software-house
+    // signature answer with (secrets: never logged nor shown).
+    const std::string& SATChaveAtivacao() const { return FSATChaveAtivacao; }
+    const std::string& SATAssinaturaDesenvolvedor() const { return FSATAssinaturaDesenvolvedor; }
+    // No NFC-e receipt exists for a system printer: issuing and reprinting
+    // refuse such a terminal with this text.
+    static constexpr const char* kMsgImpressoraNaoSuportada =
+        "Impressora da NFC-e não suportada: selecione \"ESCPOS (COMUNICAÇÃO DIRETA)\" na configuração do "
+        "terminal.";
+    // The last NF-e set-up linked the ESC/POS receipt (false for a system
+    // printer, and before any set-up).
+    bool ImpressoraNFCeSuportada() const { return FImpressoraNFCeSuportada; }
+
+    // Datasets. cdsNFe has the parameters SERIE and NUMERO; the items and
+    // the payments take the same two.
+    TQuery cdsNFe;
+    TQuery cdsNFeItem;
+    TQuery cdsNFePagto;
+    // The terminal's row (register number of config.ini) and the company row.
+    TQuery cdsConfiguracao;
+    TQuery cdsEmpresa;
 
     int GetProximoNumeroNFCe(int serie) { return FNumeracao.GetProximoNumeroNFCe(serie); }
     bool AtualizaUltimoNumeroNFCe(int numero) { return FNumeracao.AtualizaUltimoNumeroNFCe(numero); }
@@ -37,15 +127,33 @@ class TdtmNotaEletronica {
     // printer (ImprimirSpooler with no printer name). Printer errors raise.
     void ImprimirGerencial(const std::vector<std::string>& ATexto);
     // The receipt-printer branch of ImprimirGerencial: the lines joined with
-    // CR LF, printed once with the tags decoded in the printer's code page
-    // and no extra line feed. Set by the receipt printer's set-up; while it
-    // is not, that branch raises.
+    // CR LF, printed once on VIVaPosPrinter1 with the tags decoded in the
+    // printer's code page and no extra line feed.
     std::function<void(const std::string& texto)> ImprimirGerencialPosPrinter;
 
   private:
+    // The rows as the set-up reads them, the secrets unprotected; none when
+    // the row is missing. Each opens its dataset and closes it again.
+    std::optional<TLinhaConfiguracaoFiscal> LerConfiguracao();
+    std::optional<TLinhaEmpresaFiscal> LerEmpresa();
+    // Opens the terminal's row (the caller closes it).
+    void AbrirConfiguracao();
+    void AplicarPosPrinter(const TAjustesPosPrinter& a);
+
     TConexao& FConexao;
     TConfigIni& FConfig;
     TNumeracaoNFCe FNumeracao;
+    TDFeIntegrador* FIntegrador = nullptr;
+    ISATNotaEletronica* FSAT = nullptr;
+
+    std::string FSATChaveAtivacao;
+    std::string FSATAssinaturaDesenvolvedor;
+    TTipoAplicativo FTipoAplicativo = TTipoAplicativo::tpaNFce;
+    TPastasFiscais FPastas;
+    std::string FChaveAcessoValidador;
+    bool FUsaIntegradorCE = false;
+    std::string FCNPJEstabelecimento;
+    bool FImpressoraNFCeSuportada = false;
 };
 
 // The process-wide instance while it exists.

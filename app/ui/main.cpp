@@ -62,8 +62,14 @@ int main(int argc, char** argv) {
         {"dtmConnection", [&] { conexao = std::make_unique<TdtmConnection>(ConfigIni()); }, true},
         // dtmTef is created here, right after the connection, once it exists.
         {"dtmBuscas", [&] { buscas = std::make_unique<TdtmBuscas>(*conexao); }, false},
+        // The module stays when its set-up raises (no company or terminal
+        // row yet): the message is shown and the forms that mend it open.
         {"dtmNotaEletronica",
-         [&] { nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni()); }, false},
+         [&] {
+             nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni());
+             nota->ConfigurarAplicativo();
+         },
+         false},
     };
     if (const auto fatal = CriarModulos(etapas)) {
         std::cerr << *fatal << std::endl;
@@ -75,9 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The application type comes from the fiscal data module once its set-up
-    // reads it; until then the terminal starts as NFC-e, as that module does.
-    TfrmPrincipal frmPrincipal(TTipoAplicativo::tpaNFce);
+    TfrmPrincipal frmPrincipal(nota ? nota->TipoAplicativo() : TTipoAplicativo::tpaNFce);
     TMensagensQt::DefinirJanelaPrincipal(&frmPrincipal);
     frmPrincipal.Controle().IsExisteNFCePendenteEnvio = [&] {
         return nota && nota->IsExisteNFCePendenteEnvio();

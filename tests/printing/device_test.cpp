@@ -78,6 +78,11 @@ TEST_F(DeviceTest, ClassifiesPortTextsInRuleOrder) {
         {"\\\\outro\\fila", T::dtFile, "\\\\outro\\fila"},
         {"/tmp/x.prn", T::dtFile, "/tmp/x.prn"},
         {"Desconhecida", T::dtRawPrinter, "Desconhecida"},
+        // "COM" counts only with its number: these are queue names.
+        {"IMPRESSORA_COMPRAS", T::dtRawPrinter, "IMPRESSORA_COMPRAS"},
+        {"Compras", T::dtRawPrinter, "Compras"},
+        {"COM", T::dtRawPrinter, "COM"},
+        {"COM1A", T::dtRawPrinter, "COM1A"},
     };
     for (const auto& c : casos) {
         dev.SetPorta(c.porta);
