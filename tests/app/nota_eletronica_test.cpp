@@ -663,5 +663,43 @@ TEST_F(NotaEletronicaTeste, ManagementTextReachesTheReceiptPrinter) {
     EXPECT_EQ(impresso.find("<n>"), std::string::npos) << impresso;
 }
 
+TEST_F(NotaEletronicaTeste, SaleDatasetsJoinCompanyCustomerItemsAndPayments) {
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CIDADE, DEST_UF, VL_TOTAL_NF) "
+        "values (3, 10, 1, 'A', 'CLIENTE', 2304400, 'CE', 12.34), (3, 11, 1, 'A', null, null, null, 1)");
+    db.Exec(
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, IN_VL_FEDERAL, IN_VL_ESTADUAL, IN_VL_MUNICIPAL) "
+        "values (3, 10, 1, 7, 1.11, 2.22, 0.01), (3, 10, 2, 8, 0.05, 0, null), (3, 11, 1, 9, 9, 9, 9)");
+    db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO) values (1, 'S', 1, 'DINHEIRO')");
+    db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (3, 10, 1, 12.34)");
+    for (TQuery* q : {&nota->cdsNFe, &nota->cdsNFeItem, &nota->cdsNFePagto}) {
+        q->ParamByName("SERIE") = 3;
+        q->ParamByName("NUMERO") = 10;
+        q->Open();
+    }
+    const TDataSet& n = nota->cdsNFe;
+    ASSERT_FALSE(n.IsEmpty());
+    // Approximate-tax sums carry four decimals, money two.
+    for (const char* campo : {"VL_IN_FEDERAL", "VL_IN_ESTADUAL", "VL_IN_MUNICIPAL"})
+        EXPECT_EQ(n.FieldByName(campo).Scale, 4) << campo;
+    EXPECT_EQ(n.FieldByName("VL_TOTAL_NF").Scale, 2);
+    EXPECT_EQ(n.FieldByName("VL_IN_FEDERAL").AsCurrency(), Currency::FromString("1.16"));
+    EXPECT_EQ(n.FieldByName("VL_IN_ESTADUAL").AsCurrency(), Currency::FromString("2.22"));
+    EXPECT_EQ(n.FieldByName("VL_IN_MUNICIPAL").AsCurrency(), Currency::FromString("0.01"));
+    EXPECT_EQ(n.FieldByName("VL_TOTAL_NF").AsCurrency(), Currency::FromString("12.34"));
+    EXPECT_EQ(n.FieldByName("EMPRESA_CNPJ").AsString(), "27418596000109");
+    EXPECT_EQ(n.FieldByName("EMPRESA_CIDADE").AsString(), "São Paulo");
+    EXPECT_EQ(n.FieldByName("EMPRESA_UF").AsString(), "SP");
+    EXPECT_EQ(n.FieldByName("EMPRESA_UF_IBGE").AsInteger(), 35);
+    EXPECT_EQ(n.FieldByName("PESSOA_NOME").AsString(), "CLIENTE");
+    EXPECT_EQ(n.FieldByName("PESSOA_CIDADE_IBGE").AsInteger(), kFortaleza);
+    EXPECT_EQ(n.FieldByName("PESSOA_UF_IBGE").AsInteger(), 23);
+    for (const char* campo : {"CodigoBrivo", "SAT_NUMERO_CFE", "XML_CANCELAMENTO", "EMPRESA_CRT", "PESSOA_UF"})
+        EXPECT_NE(n.FindField(campo), nullptr) << campo;
+    EXPECT_EQ(nota->cdsNFeItem.RecordCount(), 2);
+    EXPECT_EQ(nota->cdsNFePagto.FieldByName("DESCRICAO").AsString(), "DINHEIRO");
+    EXPECT_EQ(nota->cdsNFePagto.FieldByName("VALOR").AsCurrency(), Currency::FromString("12.34"));
+}
+
 }  // namespace
 }  // namespace pdv
