@@ -16,6 +16,7 @@
 #include "app/core/datamodule_conexao.h"
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/inicializacao.h"
+#include "app/core/nota_eletronica_venda.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The sale screen sets the terminal up again through the fiscal module.
+    std::unique_ptr<TFiscalVendaNotaEletronica> fiscalVenda;
+    if (nota) {
+        fiscalVenda = std::make_unique<TFiscalVendaNotaEletronica>(*nota);
+        ModulosVenda().Fiscal = fiscalVenda.get();
+    }
     TfrmPrincipal frmPrincipal(nota ? nota->TipoAplicativo() : TTipoAplicativo::tpaNFce);
     TMensagensQt::DefinirJanelaPrincipal(&frmPrincipal);
     frmPrincipal.Controle().IsExisteNFCePendenteEnvio = [&] {

@@ -12,6 +12,7 @@
 
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/inicializacao.h"
+#include "app/core/nota_eletronica_venda.h"
 #include "app/core/query.h"
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/arquivos.h"
@@ -243,6 +244,8 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
              EXPECT_EQ(c.Geral().CSC(), "CSC-SECRETO-4");
              EXPECT_EQ(c.Geral().SSLLib(), TSSLLib::libWinCrypt);
              EXPECT_EQ(c.Geral().SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
+             EXPECT_EQ(c.Geral().SSLCryptLib(), TSSLCryptLib::cryWinCrypt);
+             EXPECT_EQ(c.Geral().SSLHttpLib(), TSSLHttpLib::httpWinHttp);
              EXPECT_FALSE(c.Geral().ExibirErroSchema);
              EXPECT_FALSE(c.Geral().ValidarDigest);
              EXPECT_EQ(c.Geral().FormatoAlerta(), "[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%");
@@ -433,6 +436,11 @@ TEST_F(NotaEletronicaTeste, ApplicationTypeIsComparedExactly) {
 
 TEST_F(NotaEletronicaTeste, MfeRoutingFollowsTheConfiguration) {
     Empresa(1, kFortaleza);
+    // The sale screen's set-up goes through the module.
+    TFiscalVendaNotaEletronica venda(*nota);
+    EXPECT_FALSE(venda.UsaIntegradorCE());
+    venda.ConfigurarAplicativo();
+    EXPECT_TRUE(venda.UsaIntegradorCE());
     nota->ConfigurarNFe();
     ASSERT_TRUE(nota->UsaIntegradorCE());
     ASSERT_EQ(nota->VIVaNFe1.Integrador(), &integrador);
