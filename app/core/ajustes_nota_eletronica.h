@@ -13,7 +13,7 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "platform/data_hora.h"
 #include "printing/pos_printer_tipos.h"
-#include "sat/viva_sat_modelo.h"
+#include "sat/viva_sat.h"
 
 namespace pdv {
 
