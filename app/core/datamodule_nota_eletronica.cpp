@@ -82,6 +82,7 @@ TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
     VIVaPosPrinter1.ConfigQRCode.SetErrorLevel(0);
 
     VIVaNFeDANFeESCPOS1.SetName("VIVaNFeDANFeESCPOS1");
+    VIVaNFeDANFeESCPOS1.DefinirPosPrinter(&VIVaPosPrinter1);
     VIVaNFeDANFeESCPOS1.NumCopias = 1;
     VIVaNFeDANFeESCPOS1.ViaConsumidor = true;
     VIVaNFeDANFeESCPOS1.ImprimirTotalLiquido = true;

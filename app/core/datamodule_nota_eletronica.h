@@ -26,6 +26,7 @@
 #include "nfe_services/viva_nfe_danfe_class.h"
 #include "platform/viva_mail.h"
 #include "printing/pos_printer.h"
+#include "printing/viva_nfe_danfe_escpos.h"
 
 namespace pdv {
 
@@ -43,9 +44,8 @@ class TdtmNotaEletronica {
     // component that links them, so they outlive it.
     TVIVaMail VIVaMail1;
     TVIVaPosPrinter VIVaPosPrinter1;
-    // The NFC-e receipt on the receipt printer. Its ESC/POS layout is not
-    // part of this system yet: it takes the settings, and printing raises.
-    TVIVaNFeDANFEClass VIVaNFeDANFeESCPOS1;
+    // The NFC-e receipt on the receipt printer.
+    TVIVaNFeDANFeESCPOS VIVaNFeDANFeESCPOS1;
     TVIVaNFe VIVaNFe1;
 
     // The MF-e Integrador client that the NF-e component of a company in

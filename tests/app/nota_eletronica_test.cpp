@@ -286,6 +286,7 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
              EXPECT_EQ(d.Email, "nfce@loja.example");
              EXPECT_TRUE(d.MostrarPreview);
              EXPECT_EQ(d.CasasDecimais._Mask_qCom, "###,###,###,##0.00");
+             EXPECT_EQ(d.PosPrinter(), &n.VIVaPosPrinter1);
              // The printer and the e-mail.
              auto& p = n.VIVaPosPrinter1;
              EXPECT_EQ(p.Modelo(), TVIVaPosPrinterModelo::ppEscPosEpson);
