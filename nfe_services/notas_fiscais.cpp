@@ -9,6 +9,7 @@
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
+#include "nfe_services/regras_negocio_nfe.h"
 #include "nfe_services/viva_nfe.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
 #include "platform/arquivos.h"
@@ -248,6 +249,21 @@ bool NotaFiscal::VerificarAssinatura() {
         FErroValidacao =
             "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + erro;
     return valida;
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios() {
+    TConfiguracoesNFe& conf = Configuracoes();
+    TParametrosRegrasNFe parametros;
+    parametros.Ambiente = conf.WebServices().Ambiente;
+    parametros.UFCodigo = conf.WebServices().UFCodigo();
+    parametros.FormaEmissao = conf.Geral().FormaEmissao;
+    parametros.Agora = Agora();
+    const std::vector<std::string> erros = ValidarRegrasNegocioNFe(*FNFe, parametros);
+    FErroRegrasdeNegocios.clear();
+    if (erros.empty()) return true;
+    FErroRegrasdeNegocios = "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra;
+    for (const std::string& e : erros) FErroRegrasdeNegocios += e + kQuebra;
+    return false;
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {

@@ -1,6 +1,7 @@
 // Figures for the report, built but not run by ctest (run it after ctest has
 // made the test certificates): the time to sign and to validate one NFC-e of
-// 20 items and one NF-e of 990 items through the document list.
+// 20 items and one NF-e of 990 items through the document list, and the time
+// to check the NF-e's business rules.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -44,9 +45,13 @@ int main() {
     const double nfeAssinar = MsPorVez(5, [&] { nfe990.Assinar(); });
     const double nfeValidar = MsPorVez(5, [&] { nfe990.Validar(); });
     const std::size_t nfeBytes = nfe990.XMLAssinado().size();
+    bool regrasOk = false;
+    const double nfeRegras = MsPorVez(20, [&] { regrasOk = nfe990.ValidarRegrasdeNegocios(); });
 
     std::printf("NFC-e, 20 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfceBytes, nfceAssinar,
                 nfceValidar);
     std::printf("NF-e, 990 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfeBytes, nfeAssinar, nfeValidar);
+    std::printf("NF-e, 990 items: business rules %.2f ms (%s)\n", nfeRegras,
+                regrasOk ? "passed" : "with rejections");
     return 0;
 }
