@@ -167,6 +167,24 @@ TEST_F(Mutacoes, EveryDocument) {
     Rodar({
         {"version 3.00", kNFCe, [](TNFe& d, auto&) { d.infNFe.Versao = 3.0; }, {701}},
         {"number outside the key", kNFCe, [](TNFe& d, auto&) { d.Ide.nNF = 124; }, {502}},
+        {"UF outside the key", kNFCe, [](TNFe& d, auto&) { d.Ide.cUF = 33; }, {502}},
+        {"issuer outside the key", kNFCe, [](TNFe& d, auto&) { d.Emit.CNPJCPF = "11222333000181"; }, {502}},
+        {"series outside the key", kNFCe, [](TNFe& d, auto&) { d.Ide.serie = 2; }, {502}},
+        {"code outside the key", kNFCe, [](TNFe& d, auto&) { d.Ide.cNF = 30518; }, {502}},
+        {"emission type outside the key",
+         kNFe,
+         [](TNFe& d, auto&) {
+             d.Ide.tpEmis = TpcnTipoEmissao::teContingencia;
+             d.Ide.xJust = "Falha de comunicação com a SEFAZ";
+         },
+         {502}},
+        {"all-zero code kept as -2",
+         kNFCe,
+         [](TNFe& d, auto&) {
+             d.Ide.cNF = -2;
+             Chavear(d);
+         },
+         {}},
         {"key check digit",
          kNFCe,
          [](TNFe& d, auto&) { d.infNFe.ID.back() = d.infNFe.ID.back() == '0' ? '1' : '0'; },
