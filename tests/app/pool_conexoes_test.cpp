@@ -68,12 +68,18 @@ TEST(PoolConexoes, LinkOciosoFechaDepoisDeTresSegundos) {
         b->Executar("select 1");
         ids = {a->IdServidor(), b->IdServidor()};
     }
+    const auto devolvidas = Relogio::now();
     EXPECT_EQ(pool.Ociosas(), 2);
     EXPECT_EQ(LinksNoServidor(db, ids), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    EXPECT_EQ(pool.Ociosas(), 2);  // not before its expiry
+    // Not before its expiry; on a loaded machine the sleep may overrun, and
+    // then there is nothing to say about this moment.
+    const int ociosas = pool.Ociosas();
+    if (Relogio::now() - devolvidas < std::chrono::milliseconds(2800)) {
+        EXPECT_EQ(ociosas, 2);
+    }
     const auto limite = Relogio::now() + std::chrono::seconds(8);
-    while (pool.Abertas() > 0 && Relogio::now() < limite)
+    while ((pool.Abertas() > 0 || LinksNoServidor(db, ids) > 0) && Relogio::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(pool.Abertas(), 0);
     EXPECT_EQ(LinksNoServidor(db, ids), 0);
