@@ -1,6 +1,8 @@
 #include "app/core/datamodule_conexao.h"
 
 #include "app/core/proximo_id.h"
+#include "app/core/trabalhos_estoque.h"
+#include "platform/log.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -123,6 +125,7 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
 }
 
 TdtmConnection::~TdtmConnection() {
+    EncerrarTrabalhosEstoque();
     if (dtmConnection == this) dtmConnection = nullptr;
     ADConexaoBD.Close();
     LiberarPoolConexao();
@@ -159,6 +162,44 @@ void TdtmConnection::CriarPoolConexao(const std::string& servidor, const std::st
     FDM = std::make_shared<TPoolConexoes>(std::move(def));
     TPoolConexoes::Registrar(FDM);
     FPoolCriado = true;
+}
+
+namespace {
+
+// The process-wide message box, looked up when the warning is shown.
+class TAvisosProcesso final : public IMensagens {
+  public:
+    void MsgAvisar(const std::string& t, const std::string& x) override { Mensagens().MsgAvisar(t, x); }
+    void MsgErro(const std::string& t, const std::string& x) override { Mensagens().MsgErro(t, x); }
+    void MsgInformar(const std::string& t, const std::string& x) override { Mensagens().MsgInformar(t, x); }
+    bool MsgConfirmar(const std::string& t, const std::string& x, TBotaoPadrao p) override {
+        return Mensagens().MsgConfirmar(t, x, p);
+    }
+    TRespostaTripla MsgSimNaoCancelar(const std::string& t, const std::string& x, TRespostaTripla p) override {
+        return Mensagens().MsgSimNaoCancelar(t, x, p);
+    }
+    using IMensagens::MsgConfirmar;
+};
+
+}  // namespace
+
+void TdtmConnection::AcertaReservasPrevisoes(const std::string& usuario) {
+    if (!FDM) {
+        GravarLog("Acerto de reservas e previsões não iniciado: sem a definição \"MySQL_Pooled\"");
+        return;
+    }
+    IniciarAcertoReservas(FDM, usuario);
+}
+
+void TdtmConnection::RealinharMaterialFull(const std::string& xref, const std::string& usuario,
+                                           const TMemTable& materiais) {
+    if (!FDM) {
+        GravarLog("Realinhamento " + xref + " não iniciado: sem a definição \"MySQL_Pooled\"");
+        return;
+    }
+    std::shared_ptr<IMensagens> avisos = AvisosTrabalhos;
+    if (!avisos) avisos = std::make_shared<TAvisosProcesso>();
+    IniciarRealinhamento(FDM, xref, usuario, CopiarMateriaisMovidos(materiais), std::move(avisos));
 }
 
 void TdtmConnection::LiberarPoolConexao() {

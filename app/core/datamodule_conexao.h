@@ -13,6 +13,7 @@
 #include "app/core/config_ini.h"
 #include "app/core/dataset_provider.h"
 #include "app/core/mem_table.h"
+#include "app/core/mensagens.h"
 #include "app/core/pool_conexoes.h"
 #include "app/core/query.h"
 
@@ -76,6 +77,16 @@ class TdtmConnection {
     bool AbreTabelasAux(std::string_view codigo);
     // True with QSelect, QBasePis and QBaseIcms open on the product.
     bool AbreTabelasAuxEncerramentoVenda(std::string_view codigo);
+
+    // The stock worker jobs: each starts on a thread of its own with a link of
+    // the pool and returns at once. The cost job copies `materiais` first, so
+    // the caller may refill it at once.
+    void AcertaReservasPrevisoes(const std::string& usuario);
+    void RealinharMaterialFull(const std::string& xref, const std::string& usuario, const TMemTable& materiais);
+    // Where the cost job's warnings go; when empty, the process-wide message
+    // box. It is called from the job's thread and must bring the box to the
+    // main thread itself.
+    std::shared_ptr<IMensagens> AvisosTrabalhos;
 
     void CriarPoolConexao(const std::string& servidor, const std::string& banco, int maximo,
                           const std::string& porta);

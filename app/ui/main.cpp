@@ -17,7 +17,9 @@
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/inicializacao.h"
 #include "app/core/nota_eletronica_venda.h"
+#include "app/core/trabalhos_estoque.h"
 #include "app/ui/mensagens_qt.h"
+#include "app/ui/mensagens_thread_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
 #include "platform/arquivos.h"
@@ -98,8 +100,12 @@ int main(int argc, char** argv) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
         GravarLog("Janela principal exibida " + std::to_string(ms) + " ms após o início.");
     };
+    // The stock jobs' warnings come from their threads to the main window.
+    if (caixas) conexao->AvisosTrabalhos = std::make_shared<TMensagensThreadQt>(std::make_shared<TMensagensQt>());
     frmPrincipal.show();
     const int r = app->exec();
+    // Jobs still running show nothing more; the program does not wait for them.
+    EncerrarTrabalhosEstoque();
     TfrmNfeMensagemStatus::Fechar();
     DefinirMensagens(nullptr);
     DefinirMensagemStatus(nullptr);
