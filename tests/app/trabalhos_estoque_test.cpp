@@ -65,7 +65,8 @@ struct TrabalhosEstoque : ::testing::Test {
                 ", filial = '01', local = '01', codigo = '" + codigo + "', tipo = '" + tipo + "', sistema = '" +
                 sistema + "', qtde = " + qtde + ", PrecoCusto = " + precocusto +
                 ", data = '" + data +
-                "', ItemSaida = 'M', Movimenta_Estoque = 'True', status = 'N', ControlaEstoque = 'Sim'" +
+                "', ItemSaida = 'M', Movimenta_Estoque = 'True', status = 'N'" +
+                (extra.find("ControlaEstoque") == std::string::npos ? ", ControlaEstoque = 'Sim'" : "") +
                 (extra.empty() ? "" : ", " + extra));
     }
     void Saldos(const std::string& codigo, const std::string& implantacao, const std::string& custo) {
@@ -176,9 +177,10 @@ TEST_F(TrabalhosEstoque, PercursoDoCusto) {
         EXPECT_EQ(db.Scalar("select concat_ws(' ', Saldo_Atual, Custo_Atual, processado) from saldos "
                             "where Codigo = 'P1'"),
                   caso.SaldosEsperado);
-        if (!caso.SaldosEsperado.empty())
+        if (!caso.SaldosEsperado.empty()) {
             EXPECT_EQ(db.Scalar("select count(*) from saldos where Codigo = 'P1' and data_saldoatual = curdate()"),
                       "1");
+        }
     }
     EXPECT_TRUE(avisos.Textos().empty());
 }
@@ -316,7 +318,7 @@ TEST_F(TrabalhosEstoque, ReservasQueFalhamDeixamSaldosELogam) {
 TEST_F(TrabalhosEstoque, DuasReservasEUmRealinhamentoAoMesmoTempo) {
     MontarReservas(*this);
     Movim("X2", "020");
-    Linha("X2", 1, "P1", "E", "E", "10", "5", "2026-03-10");
+    Linha("X2", 1, "P7", "E", "E", "10", "5", "2026-03-10");
     std::vector<std::thread> ts;
     std::atomic<int> ok{0};
     for (int i = 0; i < 2; ++i)
@@ -326,16 +328,17 @@ TEST_F(TrabalhosEstoque, DuasReservasEUmRealinhamentoAoMesmoTempo) {
         });
     ts.emplace_back([&] {
         test::TConexaoTeste c(db);
-        ok += ExecutarRealinhamento(c, "X9", "888", {Mat("P1")}, avisos);
+        ok += ExecutarRealinhamento(c, "X9", "888", {Mat("P7")}, avisos);
     });
     for (auto& t : ts) t.join();
     EXPECT_GE(ok.load(), 2);  // a run that loses a deadlock is undone
     EXPECT_EQ(Reservas(db), kReservasEsperadas);
     // The cost job either realigned the line or lost a deadlock and said so.
-    if (avisos.Textos().empty())
+    if (avisos.Textos().empty()) {
         EXPECT_EQ(Valores("X2", 1), "5.000000 10.0000 5.000000 5.000000 0.000000 0.0000");
-    else
+    } else {
         EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads"), "1");
+    }
 }
 
 TEST_F(TrabalhosEstoque, IniciarNaoEsperaETrabalhaNaSuaCopia) {
