@@ -395,5 +395,27 @@ TEST_F(TrabalhosEstoque, IniciarNaoEsperaETrabalhaNaSuaCopia) {
     EXPECT_EQ(pool->Abertas(), pool->Ociosas());
 }
 
+TEST_F(TrabalhosEstoque, ProgramaQueTerminaComTrabalhoEsperando) {
+    Saldos("P1", "10", "4");
+    Movim("X2", "020");
+    Linha("X2", 1, "P1", "E", "E", "10", "5", "2026-03-10");
+    test::TConexaoTeste trava(db);
+    trava.StartTransaction();
+    trava.Executar("select * from saldos where Codigo = 'P1' for update");
+    const std::string links = "select count(*) from information_schema.processlist where db = '" + db.name() + "'";
+    const std::string antes = db.Scalar(links);
+    int status = -1;
+    const std::string saida = test::RunCommand(std::string(PDV_TRABALHO_SAIDA) + " " + db.name() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << saida;
+    trava.Rollback();
+    // The job's link went with the process and its transaction with it.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (db.Scalar(links) != antes &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Valores("X2", 1), "");
+    EXPECT_EQ(db.Scalar("select count(*) from saldos where processado = 'True'"), "0");
+}
+
 }  // namespace
 }  // namespace pdv
