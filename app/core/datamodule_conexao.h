@@ -16,6 +16,7 @@
 #include "app/core/mensagens.h"
 #include "app/core/pool_conexoes.h"
 #include "app/core/query.h"
+#include "app/core/servicos_estoque.h"
 
 namespace pdv {
 
@@ -35,13 +36,13 @@ inline constexpr const char* kSqlNFePagto =
     "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
     "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO";
 
-class TdtmConnection {
+class TdtmConnection final : public IServicosEstoque {
   public:
     // Connects and registers the pooled definition. A failure raises
     // EDatabaseError "Ocorreu o seguinte erro ao conectar a base de dados:"
     // followed by the cause, for the start-up to show before it ends.
     explicit TdtmConnection(TConfigIni& config = ConfigIni());
-    ~TdtmConnection();
+    ~TdtmConnection() override;
     TdtmConnection(const TdtmConnection&) = delete;
     TdtmConnection& operator=(const TdtmConnection&) = delete;
 
@@ -81,8 +82,9 @@ class TdtmConnection {
     // The stock worker jobs: each starts on a thread of its own with a link of
     // the pool and returns at once. The cost job copies `materiais` first, so
     // the caller may refill it at once.
-    void AcertaReservasPrevisoes(const std::string& usuario);
-    void RealinharMaterialFull(const std::string& xref, const std::string& usuario, const TMemTable& materiais);
+    void AcertaReservasPrevisoes(const std::string& usuario) override;
+    void RealinharMaterialFull(const std::string& xref, const std::string& usuario,
+                               const TMemTable& materiais) override;
     // Where the cost job's warnings go; when empty, the process-wide message
     // box. It is called from the job's thread and must bring the box to the
     // main thread itself.
