@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/texto_xml.h"
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
@@ -41,34 +42,6 @@ TDateTime DataDeTexto(const std::string& texto) {
 }
 
 std::string TabelaTexto(TVIVaIBPTaxTabela t) { return std::to_string(static_cast<int>(t)); }
-
-// &, <, >, " and ' as entities.
-std::string Entidades(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                r += "&amp;";
-                break;
-            case '<':
-                r += "&lt;";
-                break;
-            case '>':
-                r += "&gt;";
-                break;
-            case '"':
-                r += "&quot;";
-                break;
-            case '\'':
-                r += "&#39;";
-                break;
-            default:
-                r += c;
-        }
-    }
-    return r;
-}
 
 // ISO-8859-1 bytes; a character outside it as a numeric reference.
 std::string ParaLatin1(std::string_view utf8) {
@@ -424,12 +397,12 @@ std::string TVIVaIBPTax::ConteudoExportado(TVIVaIBPTaxExporta ATipo) const {
             r = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><IBPTax>";
             for (int i = 0; i < FItens.Count(); ++i) {
                 const auto& it = FItens[i];
-                r += "<imposto><ncm>" + Entidades(it.NCM) + "</ncm><ex>" + Entidades(it.Excecao) +
+                r += "<imposto><ncm>" + EscaparXML(it.NCM) + "</ncm><ex>" + EscaparXML(it.Excecao) +
                      "</ex><tabela>" + TabelaTexto(it.Tabela) + "</tabela><aliqFedNac>" +
                      TaxaTexto(it.FederalNacional) + "</aliqFedNac><aliqFedImp>" +
                      TaxaTexto(it.FederalImportado) + "</aliqFedImp><aliqEst>" + TaxaTexto(it.Estadual) +
                      "</aliqEst><aliqMun>" + TaxaTexto(it.Municipal) + "</aliqMun><descricao>" +
-                     Entidades(it.Descricao) + "</descricao></imposto>";
+                     EscaparXML(it.Descricao) + "</descricao></imposto>";
             }
             r += "</IBPTax>";
             r += kCrLf;
@@ -464,14 +437,14 @@ std::string TVIVaIBPTax::ConteudoExportado(TVIVaIBPTaxExporta ATipo) const {
             for (int i = 0; i < FItens.Count(); ++i) {
                 const auto& it = FItens[i];
                 linha(i % 2 == 1 ? "<tr class=\"impar\">" : "<tr>");
-                celula("td", Entidades(it.NCM));
-                celula("td", Entidades(it.Excecao));
+                celula("td", EscaparXML(it.NCM));
+                celula("td", EscaparXML(it.Excecao));
                 celula("td", TabelaTexto(it.Tabela));
                 celula("td", taxa(it.FederalNacional));
                 celula("td", taxa(it.FederalImportado));
                 celula("td", taxa(it.Estadual));
                 celula("td", taxa(it.Municipal));
-                celula("td", Entidades(it.Descricao));
+                celula("td", EscaparXML(it.Descricao));
                 linha("</tr>");
             }
             linha("</table>");

@@ -618,17 +618,17 @@ class Sefaz:
         x.append("</retConsStatServ>")
         return "".join(x)
 
-    def protocolo(self, ctx, nfe, spec):
+    def protocolo(self, ctx, nfe, previsto):
         """The protocol of one document; the state remembers what it authorises."""
-        if isinstance(spec, int):
-            spec = {"cStat": spec}
-        spec = spec or {}
+        if isinstance(previsto, int):
+            previsto = {"cStat": previsto}
+        previsto = previsto or {}
         aut = self.estado.dados["autorizadas"]
         numeros = self.estado.dados["numeros"]
-        chave = spec.get("chNFe", nfe["chave"])
+        chave = previsto.get("chNFe", nfe["chave"])
         extra = ""
-        if "cStat" in spec:
-            cstat = int(spec["cStat"])
+        if "cStat" in previsto:
+            cstat = int(previsto["cStat"])
         elif chave in aut:
             cstat = 204
             extra = " [nProt:%s][dhAut:%s]" % (aut[chave]["nProt"], aut[chave]["dhRecbto"])
@@ -639,14 +639,14 @@ class Sefaz:
         else:
             cstat = 100
         p = {"tpAmb": ctx.tpamb, "chNFe": chave, "dhRecbto": self.agora(ctx), "cStat": cstat,
-             "xMotivo": spec.get("xMotivo") or C.MOTIVOS.get(cstat, "Rejeição simulada") + extra}
+             "xMotivo": previsto.get("xMotivo") or C.MOTIVOS.get(cstat, "Rejeição simulada") + extra}
         if cstat in C.AUTORIZADOS:
-            p["nProt"] = spec.get("nProt") or self.estado.novo_protocolo(ctx.cuf_resposta, ctx.tpamb)
-            p["digVal"] = spec.get("digVal", nfe["digVal"])
+            p["nProt"] = previsto.get("nProt") or self.estado.novo_protocolo(ctx.cuf_resposta, ctx.tpamb)
+            p["digVal"] = previsto.get("digVal", nfe["digVal"])
             aut[chave] = {"nProt": p["nProt"], "cStat": cstat, "dhRecbto": p["dhRecbto"], "digVal": p["digVal"]}
             numeros[nfe["numero"]] = chave
-        elif "digVal" in spec:
-            p["digVal"] = spec["digVal"]
+        elif "digVal" in previsto:
+            p["digVal"] = previsto["digVal"]
         return p
 
     def xml_protocolo(self, ctx, p):

@@ -403,9 +403,9 @@ class Autorizacao(SefazTeste):
     def test_roteiro_de_protocolos(self):
         casos = [(110, "110", True), (301, "301", True), (302, "302", True), (539, "539", False),
                  ({"cStat": 100, "xMotivo": "Autorizado A &amp; B"}, "100", True)]
-        for i, (spec, cstat, com_prot) in enumerate(casos):
-            with self.subTest(spec=spec):
-                self.sim.roteiro("NfeAutorizacao", {"protocolos": [spec]})
+        for i, (previsto, cstat, com_prot) in enumerate(casos):
+            with self.subTest(previsto=previsto):
+                self.sim.roteiro("NfeAutorizacao", {"protocolos": [previsto]})
                 _, texto = self.sim.chamar("NfeAutorizacao", envi_nfe([assinar(nfce(10 + i))]))
                 prot = campo(texto, "protNFe")
                 self.assertEqual(campo(prot, "cStat"), cstat)
