@@ -308,7 +308,9 @@ TEST_F(PedidosHttp, FailuresCarryTheirNumbers) {
         const auto t0 = Clock::now();
         EXPECT_EQ(Falha([&] { r.Execute(kEnvelope, resp); }), c.esperado);
         const int64_t ms = MilissegundosDesde(t0);
-        EXPECT_GE(ms, c.min_ms);
+        // curl's timer fires on whole milliseconds of its own clock: allow it
+        // to end a few ms before ours says the time-out has passed.
+        EXPECT_GE(ms, c.min_ms - 5);
         EXPECT_LE(ms, c.max_ms);
         EXPECT_EQ(r.InternalErrorCode(), c.codigo);
         EXPECT_EQ(r.HTTPResultCode(), 0);
