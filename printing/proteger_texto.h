@@ -15,4 +15,13 @@ namespace pdv {
 // data is returned unchanged.
 std::string ProtegerTexto(std::string_view texto, bool traduzirTags = true);
 
+// Document data as a receipt composes it: its "<" and "|" as two private
+// characters, one character each like the originals, so that wrapping,
+// cutting and justifying measure the text as it will print and a "|" in the
+// data never acts as a column separator.
+std::string MarcarDado(std::string_view dado);
+// The composed text with the marked characters turned back once the layout is
+// done: "|" as it was, "<" through ProtegerTexto.
+std::string RestaurarDados(std::string_view texto, bool traduzirTags = true);
+
 }  // namespace pdv

@@ -25,17 +25,9 @@ namespace {
 
 const char* const kCRLF = "\r\n";
 
-// Document data stands in the receipt with its "<" and "|" as two private
-// characters, one character each like the originals, so that wrapping,
-// cutting and justifying measure the text as it will print and "|" in data
-// never acts as a column separator. Enviar turns them back, the "<" into its
-// protected form, once the layout is done.
-const char* const kMenorDado = "\xEE\x80\x80";  // U+E000
-const char* const kBarraDado = "\xEE\x80\x81";  // U+E001
-
-std::string Dado(std::string_view s) {
-    return SubstituirTexto(SubstituirTexto(s, "<", kMenorDado), "|", kBarraDado);
-}
+// Document data stands in the receipt marked (MarcarDado) until Enviar
+// turns it back, once the layout is done.
+std::string Dado(std::string_view s) { return MarcarDado(s); }
 
 std::string DataHora(TDateTime dt) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
 
@@ -99,8 +91,7 @@ void TVIVaNFeDANFeESCPOS::Enviar(bool PulaLinha, int Copias) {
     std::string texto;
     for (const std::string& linha : FLinhas) texto += linha + "\n";
     FLinhas.clear();
-    texto = SubstituirTexto(texto, kMenorDado, ProtegerTexto("<", FPosPrinter->TraduzirTags()));
-    texto = SubstituirTexto(texto, kBarraDado, "|");
+    texto = RestaurarDados(texto, FPosPrinter->TraduzirTags());
     FPosPrinter->Imprimir(texto, PulaLinha, true, true, Copias);
 }
 

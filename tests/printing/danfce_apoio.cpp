@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/arquivos.h"
 #include "platform/segredo.h"
@@ -51,6 +52,16 @@ std::unique_ptr<TNFe> NFCeAutorizada() {
     auto nfe = std::make_unique<TNFe>();
     nfe->SetXMLString(XmlNFCeAutorizada());
     return nfe;
+}
+
+void ConferirTranscricao(const std::string& transcricao, const std::string& nome) {
+    const auto golden = std::filesystem::path(PDV_PRINTING_TEST_DATA) / nome;
+    const std::string esperado = std::filesystem::exists(golden) ? ReadFile(golden) : std::string();
+    if (transcricao != esperado) {
+        std::ofstream(std::filesystem::current_path() / nome, std::ios::binary) << transcricao;
+        ADD_FAILURE() << nome << ": the transcript differs from " << golden << "; see " << nome << " in "
+                      << std::filesystem::current_path();
+    }
 }
 
 DanfceTeste::DanfceTeste() {

@@ -25,6 +25,11 @@ namespace pdv::test {
 std::string XmlNFCeAutorizada();
 std::unique_ptr<TNFe> NFCeAutorizada();
 
+// The receipt suites' golden check: the transcript must equal the
+// hand-checked file `nome` of the test data; a differing one is written
+// beside the build for review.
+void ConferirTranscricao(const std::string& transcricao, const std::string& nome);
+
 class DanfceTeste : public ::testing::Test {
   protected:
     DanfceTeste();

@@ -25,18 +25,6 @@ using namespace pdv::test;
 
 Currency C(const char* t) { return Currency::FromString(t); }
 
-// The decoded transcript must equal the hand-checked one in the test data;
-// a differing one is written beside the build for review.
-void ConferirTranscricao(const std::string& transcricao, const std::string& nome) {
-    const auto golden = std::filesystem::path(PDV_PRINTING_TEST_DATA) / ("danfce_" + nome + ".txt");
-    const std::string esperado = std::filesystem::exists(golden) ? ReadFile(golden) : std::string();
-    if (transcricao != esperado) {
-        std::ofstream(std::filesystem::current_path() / ("danfce_" + nome + ".txt"), std::ios::binary) << transcricao;
-        ADD_FAILURE() << nome << ": the transcript differs from " << golden << "; see danfce_" << nome
-                      << ".txt in " << std::filesystem::current_path();
-    }
-}
-
 // The cancellation of the receipt's document, registered.
 void CarregarCancelamento(TVIVaNFe& nfe, const std::string& justificativa) {
     nfe.EventoNFe().Evento.Clear();
@@ -62,10 +50,10 @@ using DanfceTranscricao = DanfceTeste;
 TEST_F(DanfceTranscricao, WholeReceiptsMatchTheirHandCheckedTranscripts) {
     // The authorised document as read, printed whole.
     danfe_.ImprimirDANFE(doc_.get());
-    ConferirTranscricao(Transcricao(), "venda");
+    ConferirTranscricao(Transcricao(), "danfce_venda.txt");
 
     danfe_.ImprimirDANFEResumido(doc_.get());
-    ConferirTranscricao(Transcricao(), "resumido");
+    ConferirTranscricao(Transcricao(), "danfce_resumido.txt");
 
     // Homologation, unidentified consumer, two-line items, split taxes, the
     // trade name, and no stored consultation address: the component's.
@@ -80,7 +68,7 @@ TEST_F(DanfceTranscricao, WholeReceiptsMatchTheirHandCheckedTranscripts) {
         danfe_.vTribEst = C("5.77");
         danfe_.ImprimeNomeFantasia = true;
         danfe_.ImprimirDANFE(&nfe);
-        ConferirTranscricao(Transcricao(), "homologacao");
+        ConferirTranscricao(Transcricao(), "danfce_homologacao.txt");
         danfe_.ImprimeEmUmaLinha = true;
         danfe_.TributosSeparadamente = false;
         danfe_.ImprimeNomeFantasia = false;
@@ -93,13 +81,13 @@ TEST_F(DanfceTranscricao, WholeReceiptsMatchTheirHandCheckedTranscripts) {
         nfe.procNFe = TProcNFe();
         danfe_.ViaConsumidor = false;
         danfe_.ImprimirDANFE(&nfe);
-        ConferirTranscricao(Transcricao(), "contingencia");
+        ConferirTranscricao(Transcricao(), "danfce_contingencia.txt");
         danfe_.ViaConsumidor = true;
     }
 
     CarregarCancelamento(nfe_, "Cliente desistiu da compra no caixa");
     danfe_.ImprimirEVENTO(doc_.get());
-    ConferirTranscricao(Transcricao(), "cancelamento");
+    ConferirTranscricao(Transcricao(), "danfce_cancelamento.txt");
 }
 
 
