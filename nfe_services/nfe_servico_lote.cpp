@@ -125,7 +125,10 @@ void TNFeServicoLote::GerarProcessoESalvar(NotaFiscal& Nota, const std::string& 
     CopiarOpcoesGerador(proc.Gerador.Opcoes);
     proc.GerarXML();
     Nota.SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+    SalvarAutorizada(Nota);
+}
 
+void TNFeServicoLote::SalvarAutorizada(NotaFiscal& Nota) {
     const auto& arquivos = ConfiguracoesNFe()->Arquivos();
     if (!arquivos.Salvar || (arquivos.SalvarApenasNFeProcessadas && !Nota.Processada())) return;
     std::string gravado;

@@ -66,6 +66,9 @@ class TNFeServicoLote : public TNFeWebService {
     // XMLOriginal := the nfeProc of the signed document and the protocol;
     // then the document is saved by the configured rules.
     void GerarProcessoESalvar(NotaFiscal& Nota, const std::string& XMLprotNFe);
+    // Saves the authorised document by the configured rules: its existing
+    // file rewritten, and the calculated name written when it differs.
+    void SalvarAutorizada(NotaFiscal& Nota);
     // The digits of a number the authority sent, for a file name; the
     // template's time prefix when it has none.
     std::string PrefixoDoNumero(const std::string& Numero);

@@ -1,5 +1,6 @@
 #include "nfe_services/web_services.h"
 
+#include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_services/servicos_sefaz.h"
 #include "nfe_services/viva_nfe.h"
 #include "platform/texto.h"
@@ -11,9 +12,23 @@ TWebServices::TWebServices(TVIVaNFe& AOwner)
       FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner.NotasFiscais())),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner.NotasFiscais())),
-      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner.NotasFiscais())) {}
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner.NotasFiscais())),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
+      FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
+      FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
+      FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())) {}
 
-TWebServices::~TWebServices() = default;
+TWebServices::~TWebServices() {
+    // In member order.
+    FStatusServico.reset();
+    FEnviar.reset();
+    FRetorno.reset();
+    FRecibo.reset();
+    FConsulta.reset();
+    FInutilizacao.reset();
+    FConsultaCadastro.reset();
+    FEnvEvento.reset();
+}
 
 bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) {
     FEnviar->Clear();
@@ -30,6 +45,22 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
 
 bool TWebServices::Envia(int ALote, bool ASincrono, bool AZipado) {
     return Envia(std::to_string(ALote), ASincrono, AZipado);
+}
+
+bool TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo,
+                             int Serie, int NumeroInicial, int NumeroFinal) {
+    const std::string digitos = ExtrairDigitos(CNPJ);
+    if (!CNPJValido(digitos)) throw EVIVaNFeException("CNPJ: " + digitos + ", inválido.");
+    TNFeInutilizacao& inu = *FInutilizacao;
+    inu.CNPJ = digitos;
+    inu.Modelo = Modelo;
+    inu.Serie = Serie;
+    inu.Ano = Ano;
+    inu.NumeroInicial = NumeroInicial;
+    inu.NumeroFinal = NumeroFinal;
+    inu.SetJustificativa(AJustificativa);
+    if (!inu.Executar()) inu.LevantarErro(inu.Msg());
+    return true;
 }
 
 }  // namespace pdv

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "nfe_services/nfe_consulta.h"
+#include "nfe_services/nfe_consulta_cadastro.h"
+#include "nfe_services/nfe_env_evento.h"
+#include "nfe_services/nfe_inutilizacao.h"
 #include "nfe_services/nfe_recepcao.h"
 #include "nfe_services/nfe_ret_recepcao.h"
 #include "nfe_services/nfe_status_servico.h"
@@ -25,12 +29,20 @@ class TWebServices {
     TNFeRecepcao& Enviar() const { return *FEnviar; }
     TNFeRetRecepcao& Retorno() const { return *FRetorno; }
     TNFeRecibo& Recibo() const { return *FRecibo; }
+    TNFeConsulta& Consulta() const { return *FConsulta; }
+    TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
+    TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
+    TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
 
     // Sends the loaded documents as one batch and, unless a synchronous
     // answer settled it, follows its receipt; raises with the client's Msg
     // when a step does not succeed.
     bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
     bool Envia(int ALote, bool ASincrono = false, bool AZipado = false);
+    // Voids a range of numbers; an invalid CNPJ raises before anything is
+    // sent, a refusal raises with the client's Msg.
+    bool Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                   int NumeroInicial, int NumeroFinal);
 
   private:
     TVIVaNFe& FVIVaNFe;
@@ -42,6 +54,10 @@ class TWebServices {
     std::unique_ptr<TNFeRecepcao> FEnviar;
     std::unique_ptr<TNFeRetRecepcao> FRetorno;
     std::unique_ptr<TNFeRecibo> FRecibo;
+    std::unique_ptr<TNFeConsulta> FConsulta;
+    std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+    std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+    std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };
 
 }  // namespace pdv

@@ -166,9 +166,12 @@ class Estado:
         if arquivo and os.path.exists(arquivo):
             with open(arquivo, encoding="utf-8") as f:
                 self.dados.update(json.load(f))
+        for chave in ("eventos", "inutilizadas"):
+            self.dados.setdefault(chave, {})
 
     def limpar(self):
-        self.dados = {"seq_prot": 0, "seq_rec": 0, "autorizadas": {}, "numeros": {}, "lotes": {}}
+        self.dados = {"seq_prot": 0, "seq_rec": 0, "autorizadas": {}, "numeros": {}, "lotes": {},
+                      "eventos": {}, "inutilizadas": {}}
 
     def gravar(self):
         if not self.arquivo:
@@ -201,6 +204,7 @@ class Contexto:
         self.mensagem = None   # inner message, parsed
         self.texto = ""        # inner message, as received (gunzipped)
         self.nfes = []
+        self.eventos = []      # the signed events of an event batch, as cut from the text
         self.prefixo = "soap"
         self.cuf = 0
         self.cuf_resposta = 35
@@ -283,9 +287,9 @@ class Sefaz:
             for uf in ("SVC-AN", "SVC-RS"):
                 nome = "NFe_%s_%s" % (uf, amb)
                 secao(nome, servicos(nome))
-            # The national environment serves the events and the
-            # distribution, which this simulator does not answer yet.
-            secao("NFe_AN_%s" % amb, [])
+            # The national environment: the events of the recipient.
+            nome = "NFe_AN_%s" % amb
+            secao(nome, [("%s_%s" % (s, v), self.url(nome, s, v)) for s in C.SERVICOS_AN for v in ("4.00",)])
         tmp = caminho + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             f.write("\n".join(linhas))
@@ -402,6 +406,11 @@ class Sefaz:
             ctx.verificar("gzip", ok, detalhe, cstat=225)
         else:
             ctx.texto = self.conteudo_do_elemento(texto, nome_local(dados.tag))
+            if nome_local(dados.tag) == "consultaCadastro":
+                # Mato Grosso's form: the request inside an nfeDadosMsg of no namespace
+                interno = list(dados)
+                ctx.entrada["corpo"]["interno"] = nome_local(interno[0].tag) if len(interno) == 1 else ""
+                ctx.texto = self.conteudo_do_elemento(ctx.texto, "nfeDadosMsg")
         try:
             ctx.mensagem = ET.fromstring(ctx.texto.encode("utf-8")) if ctx.texto.strip() else None
         except ET.ParseError:
@@ -415,6 +424,10 @@ class Sefaz:
 
         s = ctx.servico
         esperado = "nfeDadosMsgZip" if ctx.zipado else "nfeDadosMsg"
+        if s.nome == "NfeConsultaCadastro" and ctx.versao == "4.00" and ctx.uf == "MT":
+            esperado = "consultaCadastro"
+            ctx.verificar("corpo", ctx.entrada["corpo"].get("interno") == "nfeDadosMsg",
+                          "consultaCadastro sem nfeDadosMsg")
         ctx.verificar("corpo",
                       nome_local(dados.tag) == esperado and (s.lote or not ctx.zipado)
                       and ns_de(dados.tag) == s.namespace(ctx.versao),
@@ -438,9 +451,16 @@ class Sefaz:
                 ok = int(cuf) == ctx.cuf
             ctx.verificar("cabecalho", ok, "cUF=%s versaoDados=%s" % (cuf, versao_dados), cstat=242)
 
+        if s.assinado == "infEvento":
+            self.cortar_eventos(ctx)
         self.verificar_schema(ctx)
         if s.lote:
             self.verificar_assinaturas(ctx)
+        elif s.assinado == "infInut":
+            self.verificar_assinatura(ctx, ctx.texto, "infInut", "inutNFe")
+        elif s.assinado == "infEvento":
+            for e in ctx.eventos:
+                self.verificar_assinatura(ctx, e["texto"], "infEvento", e["chave"])
         self.verificar_ambiente(ctx)
 
     @staticmethod
@@ -466,19 +486,38 @@ class Sefaz:
         ctx.secao = "%s_%s_%s" % (ctx.modelo, ctx.uf, "H" if ctx.tpamb == "2" else "P")
         ctx.entrada["secao"] = ctx.secao
 
+    def arquivo_schema(self, ctx, nome):
+        """The schema file of that name in the layout's package or among the
+        event schemas; None when the reference has none."""
+        for pacote in (C.PACOTE_SCHEMAS[ctx.versao], "events"):
+            caminho = os.path.join(self.args.schemas, pacote, nome)
+            if os.path.exists(caminho):
+                return caminho
+        return None
+
     def schema_do_pedido(self, ctx):
         m = ctx.mensagem
+        s = ctx.servico
         raiz = nome_local(m.tag) if m is not None else ""
         versao = m.get("versao", "") if m is not None else ""
-        if raiz != ctx.servico.pedido or versao != ctx.versao:
+        if raiz != s.pedido or versao != s.versao_da_mensagem(ctx.versao):
             return None, "mensagem %s versão %s" % (raiz, versao)
-        return os.path.join(self.args.schemas, C.PACOTE_SCHEMAS[versao], "%s_v%s.xsd" % (raiz, versao)), ""
+        stem = s.schema
+        if s.assinado == "infEvento":
+            tipos = {e["tpEvento"] for e in ctx.eventos}
+            stem = C.SCHEMA_EVENTO.get(tipos.pop(), stem) if len(tipos) == 1 else stem
+        nome = "%s_v%s.xsd" % (stem, versao)
+        return self.arquivo_schema(ctx, nome) or "", nome
 
     def verificar_schema(self, ctx):
         cstat = 225 if ctx.servico.lote else 215
         arquivo, detalhe = self.schema_do_pedido(ctx)
         if arquivo is None:
             ctx.verificar("schema", False, detalhe, cstat=cstat)
+        if arquivo == "":
+            # The reference has no schema for it: well-formed with its root is all.
+            ctx.verificar("schema", ctx.mensagem is not None, detalhe + " ausente: só a raiz", cstat=cstat)
+            return
         ok, saida = self.xmllint(ctx.texto, arquivo)
         ctx.verificar("schema", ok, os.path.basename(arquivo) + ("" if ok else ": " + saida), cstat=cstat)
 
@@ -518,6 +557,44 @@ class Sefaz:
                           cstat=297)
             ctx.nfes.append(nfe)
 
+    def verificar_assinatura(self, ctx, trecho, elemento, nome):
+        """One signed element cut from the text, verified as it stands."""
+        with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+            f.write(trecho)
+        try:
+            r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", self.ca, "--id-attr:Id", elemento, f.name],
+                               capture_output=True, text=True, timeout=60)
+        finally:
+            os.unlink(f.name)
+        ctx.verificar("assinatura", r.returncode == 0,
+                      nome + ("" if r.returncode == 0 else ": " + r.stderr.strip()[-400:]), cstat=297)
+
+    @staticmethod
+    def cortar_eventos(ctx):
+        """Each evento of the batch, byte for byte, with its fields."""
+        inicio = 0
+        while True:
+            m = re.compile(r"<evento[\s>]").search(ctx.texto, inicio)
+            if not m:
+                break
+            fim = ctx.texto.find("</evento>", m.start())
+            if fim < 0:
+                break
+            trecho = ctx.texto[m.start():fim + len("</evento>")]
+            inicio = fim + len("</evento>")
+            try:
+                inf = ET.fromstring(trecho.encode("utf-8")).find("{%s}infEvento" % C.NS_NFE)
+            except ET.ParseError:
+                inf = None
+            ctx.eventos.append({
+                "texto": trecho,
+                "chave": texto_de(inf, "chNFe"),
+                "tpEvento": texto_de(inf, "tpEvento"),
+                "nSeqEvento": texto_de(inf, "nSeqEvento"),
+                "cOrgao": texto_de(inf, "cOrgao"),
+                "tpAmb": texto_de(inf, "tpAmb"),
+            })
+
     @staticmethod
     def dados_nfe(trecho):
         n = ET.fromstring(trecho.encode("utf-8"))
@@ -537,8 +614,15 @@ class Sefaz:
         }
 
     def verificar_ambiente(self, ctx):
+        nome = ctx.servico.nome
         if ctx.servico.lote:
             ambientes = [n["tpAmb"] for n in ctx.nfes]
+        elif nome == "RecepcaoEvento":
+            ambientes = [e["tpAmb"] for e in ctx.eventos]
+        elif nome == "NfeInutilizacao":
+            ambientes = [texto_de(ctx.mensagem, "infInut", "tpAmb")]
+        elif nome == "NfeConsultaCadastro":
+            return
         else:
             ambientes = [texto_de(ctx.mensagem, "tpAmb")]
         ctx.verificar("ambiente", all(a == ctx.tpamb for a in ambientes),
@@ -554,10 +638,13 @@ class Sefaz:
                 interno = ET.tostring(res[0], encoding="unicode")
             else:
                 interno = res.text or ""
-            raiz = nome_local(ET.fromstring(interno.encode("utf-8")).tag)
+            elem = ET.fromstring(interno.encode("utf-8"))
+            raiz = nome_local(elem.tag)
         except (ET.ParseError, IndexError, TypeError) as e:
             return "resposta ilegível: %s" % e
-        schema = os.path.join(self.args.schemas, C.PACOTE_SCHEMAS[ctx.versao], "%s_v%s.xsd" % (raiz, ctx.versao))
+        schema = self.arquivo_schema(ctx, "%s_v%s.xsd" % (raiz, elem.get("versao") or ctx.versao))
+        if schema is None:
+            return "ok"
         ok, saida = self.xmllint(interno, schema)
         return "ok" if ok else saida
 
@@ -573,11 +660,13 @@ class Sefaz:
         return next((uf for uf, c in C.UF_CODIGO.items() if c == int(cuf or 0)), "SP")
 
     def ret_do_servico(self, ctx, roteiro):
-        if ctx.servico.nome == "NfeStatusServico":
-            return self.ret_status(ctx, roteiro)
-        if ctx.servico.nome == "NfeAutorizacao":
-            return self.ret_lote(ctx, roteiro)
-        return self.ret_recibo(ctx, roteiro)
+        return {"NfeStatusServico": self.ret_status,
+                "NfeAutorizacao": self.ret_lote,
+                "NfeRetAutorizacao": self.ret_recibo,
+                "NfeConsultaProtocolo": self.ret_situacao,
+                "NfeInutilizacao": self.ret_inutilizacao,
+                "NfeConsultaCadastro": self.ret_cadastro,
+                "RecepcaoEvento": self.ret_evento}[ctx.servico.nome](ctx, roteiro)
 
     def responder(self, ctx, roteiro):
         return 200, self.envelope(ctx, self.ret_do_servico(ctx, roteiro), roteiro)
@@ -601,7 +690,7 @@ class Sefaz:
         return roteiro.get("xMotivo") or C.MOTIVOS.get(int(cstat), "Rejeição simulada")
 
     def abrir(self, ctx, raiz):
-        return '<%s xmlns="%s" versao="%s">' % (raiz, C.NS_NFE, ctx.versao)
+        return '<%s xmlns="%s" versao="%s">' % (raiz, C.NS_NFE, ctx.servico.versao_da_mensagem(ctx.versao))
 
     def ret_status(self, ctx, r):
         cuf = self.cuf_resposta(ctx)
@@ -713,6 +802,149 @@ class Sefaz:
             x.append("</retConsReciNFe>")
             self.estado.gravar()
         return "".join(x)
+
+    # ---------------------------------------- situation, voiding, events
+
+    def protocolo_guardado(self, ctx, chave, r):
+        a = self.estado.dados["autorizadas"][chave]
+        p = {"tpAmb": ctx.tpamb, "chNFe": chave, "dhRecbto": a["dhRecbto"], "cStat": a["cStat"],
+             "xMotivo": C.MOTIVOS.get(a["cStat"], "Autorizado"), "nProt": a["nProt"],
+             "digVal": r.get("digVal", a.get("digVal", ""))}
+        return self.xml_protocolo(ctx, p)
+
+    def ret_situacao(self, ctx, r):
+        chave = texto_de(ctx.mensagem, "chNFe") if ctx.mensagem is not None else ""
+        ctx.cuf_resposta = int(chave[:2]) if chave[:2].isdigit() else 35
+        with self.trava:
+            aut = self.estado.dados["autorizadas"]
+            eventos = self.estado.dados["eventos"].get(chave, [])
+            cancelada = any(e["tpEvento"] == C.TP_CANCELAMENTO for e in eventos)
+            if "cStat" in r:
+                cstat = int(r["cStat"])
+            elif chave in aut:
+                cstat = 101 if cancelada else int(aut[chave]["cStat"])
+            else:
+                cstat = 217
+            x = [self.abrir(ctx, "retConsSitNFe"),
+                 "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+                 "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(self.motivo(cstat, r))),
+                 "<cUF>%d</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>" % (ctx.cuf_resposta, self.agora(ctx),
+                                                                             escape(chave))]
+            if chave in aut and cstat != 217:
+                x.append(self.protocolo_guardado(ctx, chave, r))
+                for e in eventos:
+                    x.append('<procEventoNFe versao="1.00">%s<retEvento versao="1.00">%s</retEvento>'
+                             '</procEventoNFe>' % (self.sem_namespace(e["evento"]), e["infEvento"]))
+            x.append("</retConsSitNFe>")
+        return "".join(x)
+
+    @staticmethod
+    def sem_namespace(evento):
+        """The event as sent, without the namespace it repeats inside the answer."""
+        return evento.replace(' xmlns="%s"' % C.NS_NFE, "", 1)
+
+    def ret_inutilizacao(self, ctx, r):
+        m = ctx.mensagem
+        campos = {k: texto_de(m, "infInut", k) for k in ("cUF", "ano", "CNPJ", "mod", "serie", "nNFIni", "nNFFin")}
+        cuf = campos["cUF"] if campos["cUF"].isdigit() else "35"
+        ctx.cuf_resposta = int(cuf)
+        faixa = "|".join(campos[k] for k in ("CNPJ", "mod", "serie", "ano", "nNFIni", "nNFFin")) + "|" + ctx.tpamb
+        with self.trava:
+            feitas = self.estado.dados["inutilizadas"]
+            if "cStat" in r:
+                cstat = int(r["cStat"])
+            else:
+                cstat = 563 if faixa in feitas else 102
+            nprot = ""
+            if cstat == 102:
+                nprot = self.estado.novo_protocolo(cuf, ctx.tpamb)
+                feitas[faixa] = nprot
+            x = [self.abrir(ctx, "retInutNFe"), '<infInut%s>' % (' Id="ID%s"' % nprot if nprot else ""),
+                 "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+                 "<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>" % (cstat, escape(self.motivo(cstat, r)), cuf)]
+            if cstat in (102, 563) and campos["CNPJ"]:
+                x.append("<ano>%s</ano><CNPJ>%s</CNPJ><mod>%s</mod><serie>%s</serie><nNFIni>%s</nNFIni>"
+                         "<nNFFin>%s</nNFFin>" % tuple(escape(campos[k]) for k in
+                                                      ("ano", "CNPJ", "mod", "serie", "nNFIni", "nNFFin")))
+            x.append("<dhRecbto>%s</dhRecbto>" % self.agora(ctx))
+            if nprot:
+                x.append("<nProt>%s</nProt>" % nprot)
+            x.append("</infInut></retInutNFe>")
+            self.estado.gravar()
+        return "".join(x)
+
+    def ret_cadastro(self, ctx, r):
+        inf = ctx.mensagem.find("{%s}infCons" % C.NS_NFE) if ctx.mensagem is not None else None
+        uf = texto_de(inf, "UF") or ctx.uf
+        ctx.cuf_resposta = C.UF_CODIGO.get(uf, 35)
+        n = int(r.get("cadastros", 1))
+        cstat = int(r.get("cStat", 112 if n > 1 else 111))
+        doc = next(((k, texto_de(inf, k)) for k in ("IE", "CNPJ", "CPF") if texto_de(inf, k)), ("CNPJ", ""))
+        x = [self.abrir(ctx, "retConsCad"), "<infCons><verAplic>SEFAZ-SIM-1.0</verAplic>",
+             "<cStat>%d</cStat><xMotivo>%s</xMotivo><UF>%s</UF>" % (cstat, escape(self.motivo(cstat, r)), escape(uf)),
+             "<%s>%s</%s>" % (doc[0], escape(doc[1]), doc[0]),
+             "<dhCons>%s</dhCons><cUF>%d</cUF>" % (self.agora(ctx), ctx.cuf_resposta)]
+        if cstat in (111, 112):
+            for i in range(n):
+                x.append("<infCad><IE>%d</IE><CNPJ>%s</CNPJ><UF>%s</UF><cSit>1</cSit><indCredNFe>1</indCredNFe>"
+                         "<indCredCTe>4</indCredCTe><xNome>CONTRIBUINTE SIMULADO %d</xNome></infCad>"
+                         % (110042490114 + i, "12345678000195" if doc[0] != "CNPJ" else escape(doc[1]),
+                            escape(uf), i + 1))
+        x.append("</infCons></retConsCad>")
+        return "".join(x)
+
+    def ret_evento(self, ctx, r):
+        m = ctx.mensagem
+        idlote = texto_de(m, "idLote") if m is not None else ""
+        corgao = ctx.eventos[0]["cOrgao"] if ctx.eventos else str(ctx.cuf or 35)
+        ctx.cuf_resposta = int(corgao) if corgao.isdigit() and corgao != "91" else 35
+        with self.trava:
+            cstat = int(r.get("cStat", 128))
+            x = [self.abrir(ctx, "retEnvEvento"),
+                 "<idLote>%s</idLote><tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % (escape(idlote or "0"),
+                                                                                            ctx.tpamb),
+                 "<cOrgao>%s</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo>" % (escape(corgao), cstat,
+                                                                              escape(self.motivo(cstat, r)))]
+            itens = []
+            if cstat == 128:
+                specs = r.get("eventos") or []
+                for i, e in enumerate(ctx.eventos):
+                    itens.append(self.item_evento(ctx, e, specs[i] if i < len(specs) else None))
+                if r.get("inverter"):
+                    itens.reverse()
+            x.extend('<retEvento versao="1.00">%s</retEvento>' % it for it in itens)
+            x.append("</retEnvEvento>")
+            self.estado.gravar()
+        return "".join(x)
+
+    def item_evento(self, ctx, e, previsto):
+        """The answer to one event; the state keeps what it registers."""
+        if isinstance(previsto, int):
+            previsto = {"cStat": previsto}
+        previsto = previsto or {}
+        registrados = self.estado.dados["eventos"].setdefault(e["chave"], [])
+        repetido = any(g["tpEvento"] == e["tpEvento"] and g["nSeqEvento"] == e["nSeqEvento"] for g in registrados)
+        cstat = int(previsto.get("cStat", 573 if repetido else 135))
+        chave = previsto.get("chNFe", e["chave"])
+        nprot = self.estado.novo_protocolo(ctx.cuf_resposta, ctx.tpamb) if cstat in C.EVENTO_REGISTRADO else ""
+        x = ["<infEvento%s>" % (' Id="ID%s"' % nprot if nprot else ""),
+             "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic><cOrgao>%s</cOrgao>" % (ctx.tpamb,
+                                                                                       escape(e["cOrgao"])),
+             "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(previsto.get("xMotivo")
+                                                                      or C.MOTIVOS.get(cstat, "Rejeição simulada"))),
+             "<chNFe>%s</chNFe><tpEvento>%s</tpEvento>" % (escape(chave), escape(e["tpEvento"]))]
+        if nprot:
+            x.append("<xEvento>%s</xEvento>" % escape(C.XEVENTO.get(e["tpEvento"], "Evento registrado")))
+        x.append("<nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>" % (escape(e["nSeqEvento"]),
+                                                                            self.agora(ctx)))
+        if nprot:
+            x.append("<nProt>%s</nProt>" % nprot)
+        x.append("</infEvento>")
+        inf = "".join(x)
+        if nprot:
+            registrados.append({"tpEvento": e["tpEvento"], "nSeqEvento": e["nSeqEvento"], "evento": e["texto"],
+                                "infEvento": inf, "nProt": nprot})
+        return inf
 
     def envelope(self, ctx, interno, roteiro):
         p = roteiro.get("prefixo") or ctx.prefixo

@@ -17,7 +17,8 @@ class Servico:
     """One service of the endpoint file at one layout version."""
 
     def __init__(self, nome, pedido, resposta, ns4, op4, ns3, acao3, resultado3,
-                 resultado3_zip=None, metodo_integrador=None, lote=False):
+                 resultado3_zip=None, metodo_integrador=None, lote=False, versao_msg=None, schema=None,
+                 assinado=None):
         self.nome = nome                  # key stem in the endpoint file
         self.pedido = pedido              # request root element
         self.resposta = resposta          # answer root element
@@ -27,6 +28,12 @@ class Servico:
         self.resultado3_zip = resultado3_zip
         self.metodo_integrador = metodo_integrador
         self.lote = lote                  # a batch of signed documents (schema code 225)
+        self.versao_msg = versao_msg      # the message's own version, when not the layout's
+        self.schema = schema or pedido    # stem of the request's schema file
+        self.assinado = assinado          # element signed in the request ("infInut", "infEvento")
+
+    def versao_da_mensagem(self, versao):
+        return self.versao_msg or versao
 
     def namespace(self, versao):
         return URL_WSDL + (self.ns4 if versao == "4.00" else self.ns3)
@@ -59,8 +66,27 @@ SERVICOS = {
                 "NFeRetAutorizacao4", "/nfeRetAutorizacaoLote",
                 "NfeRetAutorizacao", "", "nfeRetAutorizacaoLoteResult",
                 metodo_integrador="NfeRetAutorizacaoLote12"),
+        Servico("NfeConsultaProtocolo", "consSitNFe", "retConsSitNFe",
+                "NFeConsultaProtocolo4", "/nfeConsultaNF",
+                "NfeConsulta2", "", "nfeConsultaNF2Result",
+                metodo_integrador="NfeConsulta2Soap12"),
+        Servico("NfeInutilizacao", "inutNFe", "retInutNFe",
+                "NFeInutilizacao4", "/nfeInutilizacaoNF",
+                "NfeInutilizacao2", "", "nfeInutilizacaoNF2Result",
+                metodo_integrador="NfeInutilizacao2Soap12", assinado="infInut"),
+        Servico("NfeConsultaCadastro", "ConsCad", "retConsCad",
+                "CadConsultaCadastro4", "/consultaCadastro",
+                "CadConsultaCadastro2", "", "consultaCadastro2Result",
+                metodo_integrador="CadConsultaCadastro2Soap12", versao_msg="2.00", schema="consCad"),
+        Servico("RecepcaoEvento", "envEvento", "retEnvEvento",
+                "NFeRecepcaoEvento4", "/nfeRecepcaoEvento",
+                "RecepcaoEvento", "", "nfeRecepcaoEventoResult",
+                metodo_integrador="RecepcaoEvento", versao_msg="1.00", assinado="infEvento"),
     )
 }
+
+# The services of the national environment ("AN" sections).
+SERVICOS_AN = ("RecepcaoEvento",)
 
 # Bahia kept its own status service for the NF-e of layout 3.10.
 STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
@@ -71,6 +97,8 @@ STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
 def servico_da_secao(nome, modelo, uf, versao):
     if nome == "NfeStatusServico" and modelo == "NFe" and uf == "BA" and versao == "3.10":
         return STATUS_BA_310
+    if uf == "AN" and nome not in SERVICOS_AN:
+        return None
     return SERVICOS.get(nome)
 
 
@@ -86,16 +114,27 @@ def servico_do_metodo(metodo):
 
 
 # IBGE codes of the states the endpoint file names, and their UTC offsets.
-UF_CODIGO = {"AC": 12, "AM": 13, "BA": 29, "CE": 23, "MG": 31, "PR": 41,
+UF_CODIGO = {"AC": 12, "AM": 13, "BA": 29, "CE": 23, "MG": 31, "MT": 51, "PR": 41,
              "RS": 43, "SC": 42, "SP": 35, "SVRS": 43, "SVC-AN": 91, "SVC-RS": 43, "AN": 91}
 FUSO_UF = {"AC": -5, "AM": -4}
 
 # Sections the endpoint file gets: model, state part, the versions served.
-UFS_DIRETAS = ("SP", "BA", "RS", "CE", "PR")
+UFS_DIRETAS = ("SP", "BA", "RS", "CE", "PR", "MT")
 UFS_REDIRECIONADAS = {"AC": "SVRS"}  # "Usar" to the shared authority
 
 MOTIVOS = {
     100: "Autorizado o uso da NF-e",
+    101: "Cancelamento de NF-e homologado",
+    102: "Inutilização de número homologado",
+    111: "Consulta cadastro com uma ocorrência",
+    112: "Consulta cadastro com mais de uma ocorrência",
+    128: "Lote de Evento Processado",
+    135: "Evento registrado e vinculado a NF-e",
+    136: "Evento registrado, mas não vinculado a NF-e",
+    155: "Cancelamento homologado fora de prazo",
+    217: "Rejeição: NF-e não consta na base de dados da SEFAZ",
+    563: "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização",
+    573: "Rejeição: Duplicidade de Evento",
     103: "Lote recebido com sucesso",
     104: "Lote processado",
     105: "Lote em processamento",
@@ -121,3 +160,10 @@ MOTIVOS = {
 # Protocols that authorise the use of the document (they carry nProt and
 # occupy the number).
 AUTORIZADOS = (100, 110, 150, 301, 302, 303)
+
+# Event answers that register the event.
+EVENTO_REGISTRADO = (135, 136, 155)
+TP_CANCELAMENTO = "110111"
+# The event schemas by type (an event of another type gets the generic one).
+SCHEMA_EVENTO = {"110111": "envEventoCancNFe", "110110": "envCCe"}
+XEVENTO = {"110111": "Cancelamento registrado", "110110": "Carta de Correção registrada"}

@@ -1,0 +1,419 @@
+// The situation, voiding, cadastre and event clients against the simulated
+// tax authority: a POS-like NFC-e authorised, cancelled and queried; voided
+// ranges; the cadastre's Mato Grosso form; event batches matched by key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fiscal_core/texto_xml.h"
+#include "nfe_model/pcn_nfe.h"
+#include "nfe_services/notas_fiscais.h"
+#include "nfe_services/pcn_evento_nfe.h"
+#include "nfe_services/viva_nfe.h"
+#include "nfe_services/web_services.h"
+#include "platform/arquivos.h"
+#include "platform/envio_http.h"
+#include "platform/texto.h"
+#include "tests/fiscal_core/ferramentas_xml.h"
+#include "tests/nfe_model/nfe_documentos.h"
+#include "tests/nfe_services/eventos_apoio.h"
+#include "tests/nfe_services/nfe_lista_apoio.h"
+#include "tests/support/certificados_teste.h"
+#include "tests/support/sefaz_simulada.h"
+#include "tests/support/servidor_teste.h"
+
+namespace pdv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdv::test;
+using enum TpcnTpEvento;
+
+std::string Verificacoes(const TEntradaDiario& e) {
+    return ::testing::PrintToString(e.Verificacoes()) + " " + e["recusa.detalhe"];
+}
+
+bool TemArquivo(const std::vector<std::string>& arquivos, const std::string& fim) {
+    return std::any_of(arquivos.begin(), arquivos.end(), [&](const std::string& a) { return TerminaCom(a, fim); });
+}
+
+class ServicosSefaz : public NFeTeste {
+  protected:
+    static void SetUpTestSuite() { sefaz_ = new TSefazSimulada(); }
+    static void TearDownTestSuite() { delete sefaz_; }
+
+    ServicosSefaz() {
+        IsolarDoProxyDoAmbiente();
+        fs::copy_file(Cert("ca.crt"), app_.path() / "raizes.pem");
+        DefinirArquivoRaizesExtras((app_.path() / "raizes.pem").string());
+        sefaz_->Reiniciar();
+        ConfigurarComponente(nfe_, App());
+        auto& c = nfe_.Configuracoes();
+        c.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+        c.Arquivos().SetIniServicos(sefaz_->ArquivoServicos().string());
+        c.WebServices().SetTimeOut(10000);
+    }
+    ~ServicosSefaz() override { DefinirArquivoRaizesExtras(""); }
+
+    NotaFiscal& NFCeAssinada(int numero) {
+        NotaFiscal& n = NovaNFCe(nfe_);
+        n.NFe().Ide.nNF = numero;
+        n.Assinar();
+        n.Validar();
+        return n;
+    }
+    // An NFC-e authorised by the simulator, loaded again as signed only.
+    NotaFiscal& NFCeAutorizadaRecarregada(int numero, std::string* nProt = nullptr) {
+        NotaFiscal& n = NFCeAssinada(numero);
+        const std::string assinado = n.XMLAssinado();
+        EXPECT_TRUE(WS().Envia("1", true));
+        if (nProt) *nProt = n.NFe().procNFe.nProt;
+        nfe_.NotasFiscais().Clear();
+        nfe_.NotasFiscais().LoadFromString(assinado);
+        return nfe_.NotasFiscais()[0];
+    }
+    TInfEvento& NovoEvento(TpcnTpEvento tipo, const std::string& chave) {
+        TInfEvento& e = nfe_.EventoNFe().Evento.Add().InfEvento;
+        e.tpEvento = tipo;
+        e.chNFe = chave;
+        e.CNPJ = kCNPJCertificado;
+        e.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        e.dhEvento = EncodeDateTime(2026, 3, 9, 14, 35, 0);
+        e.nSeqEvento = 1;
+        return e;
+    }
+    TInfEvento& Cancelamento(const std::string& chave, const std::string& nProt) {
+        TInfEvento& e = NovoEvento(teCancelamento, chave);
+        e.detEvento.nProt = nProt;
+        e.detEvento.xJust = "Venda cancelada pelo cliente no caixa";
+        return e;
+    }
+    TInfEvento& CartaCorrecao(const std::string& chave, const std::string& texto) {
+        TInfEvento& e = NovoEvento(teCCe, chave);
+        e.detEvento.xCorrecao = texto;
+        e.detEvento.SetxCondUso("");
+        return e;
+    }
+    bool EnviarEventos(std::int64_t lote = 1) {
+        WS().EnvEvento().SetidLote(lote);
+        return WS().EnvEvento().Executar();
+    }
+    TWebServices& WS() { return nfe_.WebServices(); }
+    std::vector<TEntradaDiario> Diario() const { return sefaz_->Diario(); }
+
+    static TSefazSimulada* sefaz_;
+    TVIVaNFe nfe_;
+};
+
+TSefazSimulada* ServicosSefaz::sefaz_ = nullptr;
+
+// --- situation ---------------------------------------------------------------
+
+TEST_F(ServicosSefaz, SituationOfAnAuthorisedDocumentRebuildsAndSavesIt) {
+    std::string nProt;
+    NotaFiscal& n = NFCeAutorizadaRecarregada(201, &nProt);
+    ASSERT_EQ(n.NFe().procNFe.cStat, 0);
+    const std::string chave = n.NumID();
+    TNFeConsulta& c = WS().Consulta();
+    c.SetNFeChave(chave);
+    EXPECT_TRUE(c.Executar()) << c.Msg();
+
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["mensagem"], "consSitNFe_v4.00");
+    EXPECT_EQ(c.cStat(), 100);
+    EXPECT_EQ(c.Protocolo(), nProt);
+    EXPECT_EQ(c.DhRecbtoOffsetMinutos(), std::optional<int>(-180));
+    const TProcNFe& p = n.NFe().procNFe;
+    EXPECT_EQ(p.cStat, 100);
+    EXPECT_EQ(p.nProt, nProt);
+    EXPECT_EQ(p.chNFe, chave);
+    EXPECT_EQ(p.dhRecbtoOffsetMinutos, std::optional<int>(-180));
+    ConferirSchema(n.XMLOriginal(), "procNFe_v4.00.xsd");
+    EXPECT_TRUE(c.RetNFeDFe().empty());
+    EXPECT_TRUE(TemArquivo(ArquivosEm(App() + "docs/"), "/" + chave + "-nfe.xml"));
+}
+
+TEST_F(ServicosSefaz, UnknownKeyAnswers217AndWritesNothing) {
+    NotaFiscal& n = NFCeAssinada(202);
+    const auto antes = ArquivosEm(App() + "docs/");
+    TNFeConsulta& c = WS().Consulta();
+    c.SetNFeChave(n.NumID());
+    EXPECT_FALSE(c.Executar());
+    EXPECT_EQ(c.cStat(), 217);
+    EXPECT_EQ(n.NFe().procNFe.cStat, 217);
+    EXPECT_TRUE(n.NFe().procNFe.nProt.empty());
+    // only the request and the answer, no document
+    std::vector<std::string> novos;
+    for (const auto& a : ArquivosEm(App() + "docs/"))
+        if (std::find(antes.begin(), antes.end(), a) == antes.end()) novos.push_back(fs::path(a).filename().string());
+    std::sort(novos.begin(), novos.end());
+    EXPECT_EQ(novos, (std::vector<std::string>{n.NumID() + "-ped-sit.xml", n.NumID() + "-sit.xml"}));
+}
+
+TEST_F(ServicosSefaz, DigestComparedRegardlessOfCase) {
+    NotaFiscal& n = NFCeAutorizadaRecarregada(203);
+    const std::string digest = n.NFe().signature.DigestValue;
+    sefaz_->Roteiro("NfeConsultaProtocolo", {R"({"digVal": ")" + MaiusculasAscii(digest) + R"("})"});
+    WS().Consulta().SetNFeChave(n.NumID());
+    EXPECT_TRUE(WS().Consulta().Executar());
+    EXPECT_EQ(n.NFe().procNFe.cStat, 100);
+
+    sefaz_->Roteiro("NfeConsultaProtocolo", {R"({"digVal": "b3V0cm8gZGlnZXN0"})"});
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { WS().Consulta().Executar(); })
+                  .find("DigestValue do documento " + n.NumID() + " não confere."),
+              std::string::npos);
+}
+
+TEST_F(ServicosSefaz, KeySetter) {
+    NotaFiscal& n = NFCeAssinada(204);
+    const std::string chave = n.NumID();
+    std::string formatada;
+    for (size_t i = 0; i < chave.size(); i += 4) formatada += chave.substr(i, 4) + (i + 4 < chave.size() ? " " : "");
+    std::string digitoErrado = chave;
+    digitoErrado.back() = digitoErrado.back() == '0' ? '1' : '0';
+    const std::string kSemErro = MensagemErro<EVIVaNFeException>([] {});
+    struct Caso {
+        std::string valor, chave, erro;
+    } casos[] = {
+        {chave, chave, kSemErro},
+        {formatada, chave, kSemErro},
+        {digitoErrado, chave, "Chave \"" + digitoErrado + "\" inválida."},
+        {"abc", chave, "Chave \"abc\" inválida."},
+        {chave.substr(0, 43), chave, "Chave \"" + chave.substr(0, 43) + "\" inválida."},
+    };
+    TNFeConsulta& c = WS().Consulta();
+    c.SetNFeChave(chave);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] { c.SetNFeChave(caso.valor); }), caso.erro);
+        EXPECT_EQ(c.NFeChave(), caso.chave);
+    }
+}
+
+// --- events --------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, CancellationOfTheAuthorisedNFCeAndItsSituation) {
+    std::string nProt;
+    NotaFiscal& n = NFCeAutorizadaRecarregada(210, &nProt);
+    const std::string chave = n.NumID();
+    Cancelamento(chave, nProt);
+    EXPECT_TRUE(EnviarEventos(2612211414)) << WS().EnvEvento().Msg();
+
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["secao"], "NFCe_SP_H");
+    EXPECT_EQ(e["mensagem"], "envEvento_v1.00");
+    EXPECT_NE(Verificacoes(e).find("assinatura=true"), std::string::npos);
+    EXPECT_NE(e["pedido"].find("<idLote>2612211414</idLote>"), std::string::npos);
+    EXPECT_EQ(e["pedido"].find("<?xml", 5), std::string::npos);
+    bool schemaCancelamento = false;
+    for (int i = 0; e.Tem("verificacoes." + std::to_string(i) + ".nome"); ++i)
+        if (e["verificacoes." + std::to_string(i) + ".detalhe"] == "envEventoCancNFe_v1.00.xsd")
+            schemaCancelamento = e["verificacoes." + std::to_string(i) + ".ok"] == "true";
+    EXPECT_TRUE(schemaCancelamento) << Verificacoes(e);
+
+    const TNFeEnvEvento& env = WS().EnvEvento();
+    EXPECT_EQ(env.cStat(), 128);
+    EXPECT_EQ(nfe_.EventoNFe().idLote, 2612211414);
+    const TRetInfEvento& r = nfe_.EventoNFe().Evento[0].RetInfEvento;
+    EXPECT_EQ(r.cStat, 135);
+    EXPECT_EQ(r.nProt.size(), 15u);
+    EXPECT_EQ(r.dhRegEventoOffsetMinutos, std::optional<int>(-180));
+    ConferirSchema(r.XML, "procEventoCancNFe_v1.00.xsd");
+    ConferirAssinaturaEvento(r.XML);
+    ASSERT_FALSE(r.NomeArquivo.empty());
+    EXPECT_TRUE(TerminaCom(r.NomeArquivo, ExtrairDigitos(nfe_.EventoNFe().Evento[0].InfEvento.id) +
+                                              "-procEventoNFe.xml"));
+    EXPECT_EQ(LerArquivoBinario(r.NomeArquivo), r.XML);
+    EXPECT_EQ(env.EventoRetorno().retEvento[0].RetInfEvento.XML, r.XML);
+    // the request and answer files of the batch go to the event folder
+    EXPECT_TRUE(TemArquivo(ArquivosEm(App() + "docs/"), "/2612211414-ped-eve.xml") ||
+                !nfe_.Configuracoes().Geral().Salvar);
+
+    // the situation now answers 101 with the event; the document keeps its XML
+    const TProcNFe antes = n.NFe().procNFe;
+    const std::string xmlAntes = n.XMLOriginal();
+    TNFeConsulta& c = WS().Consulta();
+    c.SetNFeChave(chave);
+    EXPECT_TRUE(c.Executar()) << c.Msg();
+    EXPECT_EQ(c.cStat(), 101);
+    EXPECT_EQ(c.Protocolo(), r.nProt);
+    EXPECT_EQ(c.DhRecbto(), r.dhRegEvento);
+    EXPECT_EQ(c.Msg(), r.xMotivo);
+    ASSERT_EQ(c.procEventoNFe().Count(), 1);
+    TProcNFe esperado = antes;
+    esperado.cStat = 101;
+    EXPECT_EQ(n.NFe().procNFe, esperado);
+    EXPECT_EQ(n.XMLOriginal(), xmlAntes);
+    EXPECT_TRUE(c.RetNFeDFe().empty() == false);
+    ConferirXml(c.RetNFeDFe(), "");
+}
+
+TEST_F(ServicosSefaz, SituationWithEventsWritesTheDocumentWithItsEvents) {
+    nfe_.Configuracoes().Geral().AtualizarXMLCancelado = true;
+    std::string nProt;
+    NotaFiscal& n = NFCeAutorizadaRecarregada(211, &nProt);
+    const std::string chave = n.NumID();
+    Cancelamento(chave, nProt);
+    ASSERT_TRUE(EnviarEventos(7));
+    // the situation of a document authorised again: its protocol and the event
+    sefaz_->Roteiro("NfeConsultaProtocolo", {R"({"cStat": 100})"});
+    TNFeConsulta& c = WS().Consulta();
+    c.SetNFeChave(chave);
+    EXPECT_TRUE(c.Executar()) << c.Msg();
+    ASSERT_FALSE(c.RetNFeDFe().empty());
+    ConferirXml(c.RetNFeDFe(), "");
+    EXPECT_EQ(XPathTexto(c.RetNFeDFe(), "count(/NFeDFe/procNFe/*)"), "2");
+    EXPECT_EQ(XPathTexto(c.RetNFeDFe(), "count(/NFeDFe/procEventoNFe/*[local-name()='procEventoNFe'])"), "1");
+    const auto arquivos = ArquivosEm(App() + "docs/");
+    EXPECT_TRUE(TemArquivo(arquivos, "/" + chave + "-NFeDFe.xml")) << ::testing::PrintToString(arquivos);
+}
+
+TEST_F(ServicosSefaz, TwoEventsAnsweredInReverseOrderDuplicateAndEscapedText) {
+    NotaFiscal& a = NFCeAssinada(220);
+    NotaFiscal& b = NFCeAssinada(221);
+    CartaCorrecao(a.NumID(), "Troca do endereco: Rua A & B <fundos>");
+    CartaCorrecao(b.NumID(), "Complemento do endereco do cliente");
+    sefaz_->Roteiro("RecepcaoEvento", {R"({"inverter": true})"});
+    EXPECT_TRUE(EnviarEventos(3));
+    EXPECT_TRUE(Diario().back().TudoOk()) << Verificacoes(Diario().back());
+    const auto& ev = nfe_.EventoNFe().Evento;
+    ASSERT_EQ(ev.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TRetInfEvento& r = ev[i].RetInfEvento;
+        EXPECT_EQ(r.cStat, 135);
+        ConferirXml(r.XML, "");
+        ConferirAssinaturaEvento(r.XML);
+        EXPECT_EQ(XPathTexto(r.XML, "//*[local-name()='retEvento']/*[local-name()='infEvento']/*[local-name()='chNFe']"),
+                  ev[i].InfEvento.chNFe);
+        EXPECT_EQ(XPathTexto(r.XML, "//*[local-name()='retEvento']/*/*[local-name()='nProt']"), r.nProt);
+    }
+    EXPECT_NE(ev[0].RetInfEvento.nProt, ev[1].RetInfEvento.nProt);
+    EXPECT_EQ(XPathTexto(ev[0].RetInfEvento.XML, "//*[local-name()='xCorrecao']"),
+              "Troca do endereco: Rua A & B <fundos>");
+
+    // the same correction letter again: 573, no proof, no file
+    nfe_.EventoNFe().Evento.Clear();
+    CartaCorrecao(b.NumID(), "Complemento do endereco do cliente");
+    const size_t antes = ArquivosEm(App() + "docs/").size();
+    EXPECT_TRUE(EnviarEventos(4));
+    const TRetInfEvento& r = nfe_.EventoNFe().Evento[0].RetInfEvento;
+    EXPECT_EQ(r.cStat, 573);
+    EXPECT_TRUE(r.XML.empty());
+    EXPECT_TRUE(r.NomeArquivo.empty());
+    const auto depois = ArquivosEm(App() + "docs/");
+    EXPECT_FALSE(TemArquivo(depois, "-procEventoNFe.xml") && depois.size() > antes + 2);
+}
+
+TEST_F(ServicosSefaz, EventRouting) {
+    NotaFiscal& n = NFCeAssinada(230);
+    // a recipient manifestation of an NF-e goes to the national environment
+    nfe_.Configuracoes().Geral().DefinirModeloDF(TpcnModeloDF::moNFe);
+    NotaFiscal& nfe55 = NovaNFe(nfe_);
+    nfe55.NFe().Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    nfe55.Assinar();
+    NovoEvento(teManifDestCiencia, nfe55.NumID());
+    EXPECT_TRUE(EnviarEventos(5)) << WS().EnvEvento().Msg();
+    EXPECT_EQ(Diario().back()["secao"], "NFe_AN_H");
+    EXPECT_TRUE(Diario().back().TudoOk()) << Verificacoes(Diario().back());
+
+    // an NFC-e EPEC of a company in SP asks for the EPEC service of its state
+    nfe_.Configuracoes().Geral().DefinirModeloDF(TpcnModeloDF::moNFCe);
+    nfe_.EventoNFe().Evento.Clear();
+    NovoEvento(teEPECNFe, n.NumID());
+    const size_t enviados = Diario().size();
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { EnviarEventos(6); }).find("\"EventoEPEC\""), std::string::npos);
+    EXPECT_EQ(WS().EnvEvento().Layout(), TLayOut::LayNFCeEPEC);
+    EXPECT_EQ(Diario().size(), enviados);
+}
+
+// --- voiding -------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, VoidingARangeAndVoidingItAgain) {
+    nfe_.Configuracoes().Geral().Salvar = true;
+    nfe_.Configuracoes().Arquivos().PathInu = App() + "inu/";
+    EXPECT_TRUE(WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha do sistema", 26, 65, 1, 10, 12));
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["mensagem"], "inutNFe_v4.00");
+    EXPECT_NE(Verificacoes(e).find("assinatura=true"), std::string::npos);
+    TNFeInutilizacao& inu = WS().Inutilizacao();
+    EXPECT_EQ(inu.cStat(), 102);
+    EXPECT_EQ(inu.Protocolo.size(), 15u);
+    EXPECT_EQ(inu.dhRecbtoOffsetMinutos(), std::optional<int>(-180));
+    ConferirSchema(inu.XML_ProcInutNFe(), "procInutNFe_v4.00.xsd");
+    const std::string prefixo = ExtrairDigitos(inu.ID);
+    EXPECT_TRUE(TerminaCom(inu.NomeArquivo, "/" + prefixo + "-procInutNFe.xml"));
+    EXPECT_EQ(LerArquivoBinario(inu.NomeArquivo), inu.XML_ProcInutNFe());
+    // request and answer in the save folder and in the voiding folder
+    const auto arquivos = ArquivosEm(App());
+    EXPECT_TRUE(IniciaCom(inu.NomeArquivo, App() + "inu/")) << inu.NomeArquivo;
+    EXPECT_EQ(std::count_if(arquivos.begin(), arquivos.end(),
+                            [&](const std::string& a) { return TerminaCom(a, "/" + prefixo + "-ped-inu.xml"); }),
+              2)
+        << ::testing::PrintToString(arquivos);
+
+    const std::string erro = MensagemErro<DOREvEZaRererevoz>(
+        [&] { WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha do sistema", 26, 65, 1, 10, 12); });
+    EXPECT_EQ(inu.cStat(), 563);
+    EXPECT_NE(erro.find(inu.xMotivo()), std::string::npos);
+    ConferirSchema(inu.XML_ProcInutNFe(), "procInutNFe_v4.00.xsd");
+    EXPECT_EQ(LerArquivoBinario(inu.NomeArquivo), inu.XML_ProcInutNFe());
+}
+
+TEST_F(ServicosSefaz, VoidingChecksBeforeSending) {
+    const std::string quatorze = "  Quatorze letra  ";  // 14 characters once trimmed
+    ASSERT_EQ(Trim(quatorze).size(), 14u);
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(quatorze); }),
+              "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 "
+              "caracteres");
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa("   "); }),
+              "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(" Quinze letras.. "); }),
+              MensagemErro<DOREvEZaRererevoz>([] {}));
+    EXPECT_EQ(WS().Inutilizacao().Justificativa(), "Quinze letras..");
+
+    EXPECT_EQ(MensagemErro<EVIVaNFeException>(
+                  [&] { WS().Inutiliza("12.345.678/0001-00", "Numeracao pulada por falha", 26, 65, 1, 1, 1); }),
+              "CNPJ: 12345678000100, inválido.");
+    EXPECT_EQ(MensagemErro<EVIVaNFeException>(
+                  [&] { WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha", 26, 59, 1, 1, 1); }),
+              "Modelo Inválido: 59");
+    EXPECT_TRUE(Diario().empty());
+}
+
+// --- cadastre ------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, CadastreOfMatoGrossoTakesTheWrapperAndPutsTheBodyBack) {
+    TNFeConsultaCadastro& cad = WS().ConsultaCadastro();
+    cad.UF = "mt";
+    cad.SetIE("131234567");
+    cad.SetCNPJ("12345678000195");
+    EXPECT_TRUE(cad.IE().empty());
+    cad.SetCPF("");
+    EXPECT_EQ(cad.CNPJ(), "12345678000195");
+    EXPECT_TRUE(cad.Executar()) << cad.Msg();
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["secao"], "NFCe_MT_H");
+    EXPECT_EQ(e["corpo.elemento"], "consultaCadastro");
+    EXPECT_EQ(e["corpo.interno"], "nfeDadosMsg");
+    EXPECT_EQ(e["mensagem"], "ConsCad_v2.00");
+    EXPECT_EQ(cad.cStat(), 111);
+    EXPECT_EQ(cad.RetConsCad().InfCad.Count(), 1);
+    EXPECT_EQ(cad.BodyElement(), "nfeDadosMsg");
+
+    // another state, several establishments
+    cad.UF = "SP";
+    sefaz_->Roteiro("NfeConsultaCadastro", {R"({"cadastros": 2})"});
+    EXPECT_TRUE(cad.Executar());
+    EXPECT_EQ(cad.cStat(), 112);
+    EXPECT_EQ(Diario().back()["corpo.elemento"], "nfeDadosMsg");
+    EXPECT_EQ(cad.RetConsCad().InfCad.Count(), 2);
+}
+
+}  // namespace
+}  // namespace pdv
