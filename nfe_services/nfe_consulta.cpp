@@ -57,12 +57,7 @@ void TNFeConsulta::DefinirURL() {
     FcUF = UFDaChave(FNFeChave);
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
     FTpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : c.WebServices().Ambiente;
-    std::string uf;
-    switch (c.Geral().FormaEmissao) {
-        case TpcnTipoEmissao::teSVCAN: uf = "SVC-AN"; break;
-        case TpcnTipoEmissao::teSVCRS: uf = "SVC-RS"; break;
-        default: uf = SiglaUFPorCodigo(FcUF); break;
-    }
+    const std::string uf = SecaoDaUF(FcUF);
     NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FTpAmb, LayOutParaServico(FPLayout),
                                             versao, FPURL, FPServico, FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
@@ -96,10 +91,7 @@ void TNFeConsulta::DefinirDadosMsg() {
 }
 
 void TNFeConsulta::PrepararIntegrador() {
-    TNFeWebService::PrepararIntegrador();
-    if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
-    DefinirMetodoIntegrador("NfeConsulta2Soap12");
+    PrepararIntegradorVersaoDF("NfeConsulta2Soap12");
 }
 
 std::string TNFeConsulta::PrefixoArquivo() { return Trim(FNFeChave); }

@@ -109,10 +109,7 @@ void TNFeConsultaCadastro::DefinirDadosMsg() {
 }
 
 void TNFeConsultaCadastro::PrepararIntegrador() {
-    TNFeWebService::PrepararIntegrador();
-    if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
-    DefinirMetodoIntegrador("CadConsultaCadastro2Soap12");
+    PrepararIntegradorVersaoDF("CadConsultaCadastro2Soap12");
 }
 
 bool TNFeConsultaCadastro::TratarResposta() {
@@ -134,7 +131,7 @@ bool TNFeConsultaCadastro::TratarResposta() {
 std::string TNFeConsultaCadastro::MontarMsgLog() {
     return "Versão Layout: " + Fversao + " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " +
            std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaUFPorCodigo(FcUF) +
-           " \r\nConsulta: " + (FdhCons.Vazio() ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", FdhCons)) +
+           " \r\nConsulta: " + DataHoraLog(FdhCons) +
            " \r\n";
 }
 

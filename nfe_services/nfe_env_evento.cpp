@@ -66,12 +66,7 @@ void TNFeEnvEvento::DefinirURL() {
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
     bool ok = false;
     const TpcnModeloDF modelo = TextoParaModeloDF(ok, ModeloDaChave(primeiro.chNFe));
-    std::string uf;
-    switch (c.Geral().FormaEmissao) {
-        case TpcnTipoEmissao::teSVCAN: uf = "SVC-AN"; break;
-        case TpcnTipoEmissao::teSVCRS: uf = "SVC-RS"; break;
-        default: uf = SiglaUFPorCodigo(UFDaChave(primeiro.chNFe)); break;
-    }
+    std::string uf = SecaoDaUF(UFDaChave(primeiro.chNFe));
     if (primeiro.tpEvento == teEPECNFe && c.WebServices().UFCodigo() == 35 &&
         c.Geral().ModeloDF() == TpcnModeloDF::moNFCe) {
         FPLayout = TLayOut::LayNFCeEPEC;
@@ -250,8 +245,7 @@ std::string TNFeEnvEvento::MontarMsgLog() {
                     " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
                     " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
     if (r.retEvento.Count() > 0) {
-        const TDateTime dh = r.retEvento[0].RetInfEvento.dhRegEvento;
-        s += "Recebimento: " + (dh.Vazio() ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", dh)) + " \r\n";
+        s += "Recebimento: " + DataHoraLog(r.retEvento[0].RetInfEvento.dhRegEvento) + " \r\n";
     }
     return s;
 }

@@ -103,10 +103,7 @@ void TNFeInutilizacao::DefinirDadosMsg() {
 }
 
 void TNFeInutilizacao::PrepararIntegrador() {
-    TNFeWebService::PrepararIntegrador();
-    if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
-    DefinirMetodoIntegrador("NfeInutilizacao2Soap12");
+    PrepararIntegradorVersaoDF("NfeInutilizacao2Soap12");
 }
 
 std::string TNFeInutilizacao::PrefixoArquivo() { return Trim(ExtrairDigitos(ID)); }
@@ -162,7 +159,7 @@ std::string TNFeInutilizacao::MontarMsgLog() {
     return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FTpAmb) +
            " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
            " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaUFPorCodigo(FcUF) + " \r\nRecebimento: " +
-           (FdhRecbto.Vazio() ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", FdhRecbto)) + " \r\n";
+           DataHoraLog(FdhRecbto) + " \r\n";
 }
 
 }  // namespace pdv

@@ -47,10 +47,7 @@ void TNFeConsultaRecibo::DefinirDadosMsg() {
 }
 
 void TNFeConsultaRecibo::PrepararIntegrador() {
-    TNFeWebService::PrepararIntegrador();
-    if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
-    DefinirMetodoIntegrador("NfeRetAutorizacaoLote12");
+    PrepararIntegradorVersaoDF("NfeRetAutorizacaoLote12");
 }
 
 bool TNFeConsultaRecibo::LerResposta(int Esperado) {

@@ -46,12 +46,7 @@ void TNFeServicoLote::DefinirURLLote(bool Recibo) {
     else
         FPLayout = autorizacao ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
 
-    std::string uf;
-    switch (c.Geral().FormaEmissao) {
-        case TpcnTipoEmissao::teSVCAN: uf = "SVC-AN"; break;
-        case TpcnTipoEmissao::teSVCRS: uf = "SVC-RS"; break;
-        default: uf = SiglaUFPorCodigo(cUF); break;
-    }
+    const std::string uf = SecaoDaUF(cUF);
     FPVersaoServico.clear();
     FPURL.clear();
     FPServico.clear();
@@ -144,10 +139,6 @@ std::string TNFeServicoLote::PrefixoDoNumero(const std::string& Numero) {
     // A number from the authority goes into a file name only as digits.
     const std::string digitos = ExtrairDigitos(Trim(Numero));
     return digitos.empty() ? TNFeWebService::PrefixoArquivo() : digitos;
-}
-
-std::string TNFeServicoLote::DataHoraLog(TDateTime dt) {
-    return dt.Vazio() ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dt);
 }
 
 }  // namespace pdv

@@ -72,8 +72,6 @@ class TNFeServicoLote : public TNFeWebService {
     // The digits of a number the authority sent, for a file name; the
     // template's time prefix when it has none.
     std::string PrefixoDoNumero(const std::string& Numero);
-    // "DD/MM/YYYY hh:nn:ss", empty for an unset date.
-    static std::string DataHoraLog(TDateTime dt);
 
     TNotasFiscais& FNotasFiscais;
     TpcnVersaoDF FVersaoDF = TpcnVersaoDF::ve400;

@@ -12,12 +12,6 @@
 
 namespace pdv {
 
-namespace {
-
-std::string DataHoraOuVazio(TDateTime dt) { return dt.Vazio() ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
-
-}  // namespace
-
 TNFeStatusServico::TNFeStatusServico(TVIVaNFe& AOwner) : TNFeWebService(AOwner) { TNFeStatusServico::Clear(); }
 
 void TNFeStatusServico::Clear() {
@@ -67,10 +61,7 @@ void TNFeStatusServico::DefinirDadosMsg() {
 }
 
 void TNFeStatusServico::PrepararIntegrador() {
-    TNFeWebService::PrepararIntegrador();
-    if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(ConfiguracoesNFe()->Geral().VersaoDF()));
-    DefinirMetodoIntegrador("NfeStatusServico2Soap12");
+    PrepararIntegradorVersaoDF("NfeStatusServico2Soap12");
 }
 
 bool TNFeStatusServico::TratarResposta() {
@@ -113,8 +104,8 @@ std::string TNFeStatusServico::MontarMsgLog() {
     return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FtpAmb) +
            "\r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
            "\r\nStatus Descrição: " + FxMotivo + "\r\nUF: " + SiglaUFPorCodigo(FcUF) +
-           "\r\nRecebimento: " + DataHoraOuVazio(FdhRecbto) + "\r\nTempo Médio: " + std::to_string(FTMed) +
-           "\r\nRetorno: " + DataHoraOuVazio(FdhRetorno) + "\r\nObservação: " + FxObs + "\r\n";
+           "\r\nRecebimento: " + DataHoraLog(FdhRecbto) + "\r\nTempo Médio: " + std::to_string(FTMed) +
+           "\r\nRetorno: " + DataHoraLog(FdhRetorno) + "\r\nObservação: " + FxObs + "\r\n";
 }
 
 std::string TNFeStatusServico::MontarMsgErro(const std::exception&) {

@@ -21,6 +21,18 @@ void TNFeWebService::Clear() {
 
 std::string TNFeWebService::VersaoComPonto(double Versao) { return CentesimosParaVersao(VersaoParaCentesimos(Versao)); }
 
+std::string TNFeWebService::SecaoDaUF(int cUF) const {
+    switch (FPConfiguracoesNFe->Geral().FormaEmissao) {
+        case TpcnTipoEmissao::teSVCAN: return "SVC-AN";
+        case TpcnTipoEmissao::teSVCRS: return "SVC-RS";
+        default: return SiglaUFPorCodigo(cUF);
+    }
+}
+
+std::string TNFeWebService::DataHoraLog(TDateTime dt) {
+    return dt.Vazio() ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dt);
+}
+
 std::string TNFeWebService::TextoDaResposta(const std::string& RetWS) {
     const std::string t = Trim(RetWS);
     return IniciaCom(t, "&lt;") ? DecodificarEntidadesXML(t) : t;
@@ -48,6 +60,13 @@ void TNFeWebService::PrepararIntegrador() {
     TDFeWebService::PrepararIntegrador();
     if (auto* integrador = DFeOwner().Integrador())
         integrador->SetNomeComponente(MaiusculasAscii(ModeloDFParaNome(FPConfiguracoesNFe->Geral().ModeloDF())));
+}
+
+void TNFeWebService::PrepararIntegradorVersaoDF(const std::string& Metodo) {
+    TNFeWebService::PrepararIntegrador();
+    if (auto* integrador = DFeOwner().Integrador())
+        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(FPConfiguracoesNFe->Geral().VersaoDF()));
+    DefinirMetodoIntegrador(Metodo);
 }
 
 void TNFeWebService::DefinirMetodoIntegrador(const std::string& Metodo) {

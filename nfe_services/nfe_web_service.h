@@ -9,6 +9,7 @@
 
 #include "fiscal_core/dfe_web_service.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
+#include "platform/data_hora.h"
 #include "platform/tipo_ssl.h"
 
 namespace pdv {
@@ -32,6 +33,9 @@ class TNFeWebService : public TDFeWebService {
     void DefinirURL() override;
     // The template's parameters and the component name ("NFE", "NFCE").
     void PrepararIntegrador() override;
+    // That step, then "versaoDados" := the configured layout version and the
+    // method of the call.
+    void PrepararIntegradorVersaoDF(const std::string& Metodo);
     // The Integrador's method for this call, "H" first in homologation.
     void DefinirMetodoIntegrador(const std::string& Metodo);
     void TransmitirEnvelope() override;
@@ -47,6 +51,11 @@ class TNFeWebService : public TDFeWebService {
     TConfiguracoesNFe* ConfiguracoesNFe() const { return FPConfiguracoesNFe; }
     // "4.00" of a version number.
     static std::string VersaoComPonto(double Versao);
+    // The state part of an endpoint section: "SVC-AN" or "SVC-RS" in those
+    // contingencies, else the letters of the state code.
+    std::string SecaoDaUF(int cUF) const;
+    // "DD/MM/YYYY hh:nn:ss", empty for an unset date.
+    static std::string DataHoraLog(TDateTime dt);
     // The answer text to read: decoded when the service sent it escaped
     // ("&lt;ret..."), as received when it is XML already, so that escaped
     // text inside it ("&amp;") stays escaped.
