@@ -120,6 +120,7 @@ TControleVenda::TControleVenda(TServicosVenda servicos, IMensagens& mensagens, I
     actItemAcrescimo.OnExecute = [this] { Acrescimo(); };
     actPesquisarProduto.OnExecute = [this] { PesquisarProduto(); };
     actPesquisarCliente.OnExecute = [this] { PesquisarCliente(); };
+    ActFaturarPedido.OnExecute = [this] { FaturarPedidoOS(); };
     actTEFAdministracao.OnExecute = [this] { AdministracaoTEF(); };
     actCaixaAbrir.OnExecute = [this] { AbrirCaixa(); };
     actCaixaFechar.OnExecute = [this] { FecharCaixa(); };

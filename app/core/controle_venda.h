@@ -92,7 +92,7 @@ class TControleVenda {
     TAcao actItemAcrescimo{"actItemAcrescimo", "Acréscimo Item", "Venda"};
     TAcao actPesquisarProduto{"actPesquisarProduto", "Pesquisar Produto [F10] ", "Pesquisa", "F10"};
     TAcao actPesquisarCliente{"actPesquisarCliente", "Pesquisar Cliente [F11] ", "Pesquisa", "F11"};
-    // Its handler belongs to the invoicing of orders, which sets OnExecute.
+    // Runs FaturarPedidoOS.
     TAcao ActFaturarPedido{"ActFaturarPedido", "Pedido/OS [F6]", "Venda", "F6"};
     TAcao actTEFAdministracao{"actTEFAdministracao", "Adm. TEF", "TEF"};
     TAcao actCaixaAbrir{"actCaixaAbrir", "Abrir Caixa", "Caixa"};
@@ -162,6 +162,18 @@ class TControleVenda {
     void AdicionarItemPedidoOS(const TProdutoRecord& produto, const std::string& referencia,
                                const Currency& quantidade, const TDecimal10& valorUnitario,
                                const Currency& desconto, int itemPedido);
+    // The F6 action: the invoicing form for the open sale, then the take-over
+    // of what it chose (also when the form ended in an error, which follows).
+    void FaturarPedidoOS();
+    // The take-over of a back-office order (its reference) or service order
+    // (its id): its material items, the link of TB_NFE_RELAC, then its
+    // customer and seller in the header.
+    void FaturarPedido(const std::string& xref);
+    void FaturarOS(const std::string& id);
+    // False, with the list shown, when a material item's product has no NCM.
+    bool ValidarNCMPedido(const std::string& xref);
+    bool ValidarNCMOS(const std::string& id);
+
     // The label decoder's unit-price request: the sale price of the product
     // the code names (its loader's errors reach the decoder).
     void VIVaInStore1GetPrecoUnitario(const std::string& codigo, double& precoUnitario);
@@ -191,6 +203,10 @@ class TControleVenda {
     void AbrirNFe(int numero);
     void FecharNFe();
     void Esc();
+    struct TFaturamento;
+    static const TFaturamento kFaturarPedido, kFaturarOS;
+    bool ValidarNCM(const TFaturamento& f, const std::string& id);
+    void Faturar(const TFaturamento& f, const std::string& id);
     void AdicionarItemVenda(const TProdutoRecord& produto, const Currency& quantidade,
                             const TDecimal10& valorUnitario, const Currency& desconto,
                             const std::string* referencia, int itemPedido);

@@ -41,6 +41,8 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       QBaseIcms(ADConexaoBD, "QBaseIcms"),
       QryAux(ADConexaoBD, "QryAux"),
       QExec(ADConexaoBD, "QExec"),
+      QFatura(ADConexaoBD, "QFatura"),
+      QFaturaItens(ADConexaoBD, "QFaturaItens"),
       qlkVendedor(ADConexaoBD, "qlkVendedor"),
       mtProcMater("mtProcMater"),
       dspUF(ADConexaoBD, "dspUF", "select * from TB_UF order by ID_UF"),

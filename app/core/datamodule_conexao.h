@@ -56,8 +56,9 @@ class TdtmConnection final : public IServicosEstoque {
 
     // Left open by AbreTabelasAux for its callers.
     TQuery QSelect, QClassFiscal, QSaldo, QBasePis, QBaseIcms, QryAux;
-    // Work queries other units fill and run.
-    TQuery QExec;
+    // Work queries other units fill and run; QFatura and QFaturaItens read
+    // the order (service order) and its items that the sale takes over.
+    TQuery QExec, QFatura, QFaturaItens;
     // The active sellers: codigo, nome, Comissao, by name.
     TQuery qlkVendedor;
     // The materials an export moved (Material, Filial, Local, Data), read by the cost job.

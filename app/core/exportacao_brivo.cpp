@@ -465,38 +465,34 @@ bool TExportacaoBrivo::OutroMovimentoFaturou(bool os, const std::string& pedido,
     return r.Linhas[0][0].AsInteger() > 0;
 }
 
+// "Sim" and "Não" go as parameters like every other value.
 void TExportacaoBrivo::AtualizaStatus_PEDIDO(bool Faturando, const std::string& aXrefPedido,
                                              const std::string& aXRef) {
-    TParams p = Parametros({{"PEDIDO", aXrefPedido}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}});
-    if (Faturando) {
-        GravarBrivo(
-            "update movim set pedfaturado = 'Sim', xrefpedidofatur = :XREF, ID_Situacao = 6, dataalteracao = "
-            ":HOJE, "
-            "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
-            p);
-        return;
-    }
-    if (OutroMovimentoFaturou(false, aXrefPedido, aXRef)) return;
+    if (!Faturando && OutroMovimentoFaturou(false, aXrefPedido, aXRef)) return;
     GravarBrivo(
-        "update movim set pedfaturado = 'Não', xrefpedidofatur = '', ID_Situacao = 5, dataalteracao = :HOJE, "
-        "hora = :HORA where xref = :PEDIDO and tipomov = '010'",
-        Parametros({{"PEDIDO", aXrefPedido}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
+        "update movim set pedfaturado = :FATURADO, xrefpedidofatur = :XREF, ID_Situacao = :SITUACAO, "
+        "dataalteracao = :HOJE, hora = :HORA where xref = :PEDIDO and tipomov = '010'",
+        Parametros({{"FATURADO", Faturando ? "Sim" : "Não"},
+                    {"XREF", Faturando ? aXRef : std::string()},
+                    {"SITUACAO", Faturando ? 6 : 5},
+                    {"HOJE", Hoje()},
+                    {"HORA", Hora()},
+                    {"PEDIDO", aXrefPedido}}));
 }
 
+// OS_FaturadoServico is the back-office's own: only the material flag changes.
 void TExportacaoBrivo::AtualizaStatus_OS(bool Faturando, const std::string& aOS_ID,
                                          const std::string& aXRef) {
-    if (Faturando) {
-        GravarBrivo(
-            "update movimos set os_xref = :XREF, OS_Situacao = 'F', OS_DataAlteracao = :HOJE, "
-            "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = 'Sim' where OS_ID = :OS",
-            Parametros({{"OS", aOS_ID}, {"XREF", aXRef}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
-        return;
-    }
-    if (OutroMovimentoFaturou(true, aOS_ID, aXRef)) return;
+    if (!Faturando && OutroMovimentoFaturou(true, aOS_ID, aXRef)) return;
     GravarBrivo(
-        "update movimos set os_xref = null, OS_Situacao = 'T', OS_DataAlteracao = :HOJE, "
-        "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = 'Não' where OS_ID = :OS",
-        Parametros({{"OS", aOS_ID}, {"HOJE", Hoje()}, {"HORA", Hora()}}));
+        "update movimos set os_xref = :XREF, OS_Situacao = :SITUACAO, OS_DataAlteracao = :HOJE, "
+        "OS_HoraAlteracao = :HORA, OS_FaturadoMaterial = :FATURADO where OS_ID = :OS",
+        Parametros({{"XREF", Faturando ? TValor(aXRef) : TValor()},
+                    {"SITUACAO", Faturando ? "F" : "T"},
+                    {"HOJE", Hoje()},
+                    {"HORA", Hora()},
+                    {"FATURADO", Faturando ? "Sim" : "Não"},
+                    {"OS", aOS_ID}}));
 }
 
 void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::string& ANumero,

@@ -70,6 +70,13 @@ class IPagamentoVenda {
     virtual bool IniciarPagamento(TControleVenda& venda) = 0;
 };
 
+// What the invoicing form chose: "PED" with an order's reference, "OS" with
+// a service order's id, or nothing (empty).
+struct TResultadoFatura {
+    std::string TipoOSPedido;
+    std::string ID;
+};
+
 // The screen's own dialogs.
 class IDialogosVenda {
   public:
@@ -79,6 +86,10 @@ class IDialogosVenda {
     // The chosen id, or -1; `consulta` only shows.
     virtual int BuscarProduto(bool consulta) = 0;
     virtual int BuscarPessoa(bool consulta) = 0;
+    // The invoicing form for the open sale of that series and number, shown
+    // modally; `resultado` holds the choice also when the form ends in an
+    // error.
+    virtual void ShowFatura(int serie, int numero, TResultadoFatura& resultado) = 0;
 };
 
 struct TServicosVenda {

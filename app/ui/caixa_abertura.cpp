@@ -2,18 +2,10 @@
 
 #include <QFormLayout>
 
+#include "app/ui/edit_data.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
-
-namespace {
-
-QDate ParaQDate(TDateTime d) {
-    const TDataDecodificada x = DecodeDateTime(d);
-    return QDate(x.Ano, x.Mes, x.Dia);
-}
-
-}  // namespace
 
 TfrmCaixaAbertura::TfrmCaixaAbertura(QWidget* owner, IMensagens& mensagens, TConfigIni& config)
     : TfrmBasicoBranco(owner), controle_(mensagens, config) {
@@ -60,8 +52,7 @@ void TfrmCaixaAbertura::LerCampos() {
     controle_.IdCaixa = IdEscolhido(*cbxCaixa);
     controle_.IdOperador = IdEscolhido(*cbxOperador);
     controle_.IdTurno = IdEscolhido(*cbxTurno);
-    const QDate d = edtDataAbertura->date();
-    controle_.DataAbertura = EncodeDate(d.year(), d.month(), d.day());
+    controle_.DataAbertura = DeQDate(edtDataAbertura->date());
     controle_.FundoCaixa = edtFundoCaixa->Valor();
 }
 

@@ -2,6 +2,13 @@
 
 namespace pdv {
 
+QDate ParaQDate(TDateTime d) {
+    const TDataDecodificada x = DecodeDateTime(d);
+    return QDate(x.Ano, x.Mes, x.Dia);
+}
+
+TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+
 TEditData::TEditData(QWidget* parent) : QLineEdit(parent) { setInputMask("99/99/9999;_"); }
 
 std::optional<TDateTime> TEditData::Data() const {

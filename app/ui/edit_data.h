@@ -1,12 +1,17 @@
 // A date field that may be left blank ("__/__/____"), typed dd/mm/yyyy.
 #pragma once
 
+#include <QDate>
 #include <QLineEdit>
 #include <optional>
 
 #include "platform/data_hora.h"
 
 namespace pdv {
+
+// A date between the data layer and Qt's date editors.
+QDate ParaQDate(TDateTime d);
+TDateTime DeQDate(const QDate& d);
 
 class TEditData : public QLineEdit {
   public:

@@ -74,8 +74,11 @@ QVariant TModeloDataSet::headerData(int section, Qt::Orientation orientation, in
     return f ? QString::fromStdString(f->DisplayName()) : QVariant();
 }
 
-void ConfigurarGrade(QTableView& grade, TDataSet& dataSet) {
-    auto* modelo = new TModeloDataSet(dataSet, &grade);
+void ConfigurarGrade(QTableView& grade, TDataSet& dataSet, TModeloDataSet* modelo) {
+    if (modelo)
+        modelo->setParent(&grade);
+    else
+        modelo = new TModeloDataSet(dataSet, &grade);
     grade.setModel(modelo);
     grade.setSelectionBehavior(QAbstractItemView::SelectRows);
     grade.setSelectionMode(QAbstractItemView::SingleSelection);

@@ -36,7 +36,8 @@ class TModeloDataSet : public QAbstractTableModel {
 
 // Read-only, one whole row selected at a time; choosing a row moves the
 // dataset's cursor there and a move of the cursor selects its row. The
-// model becomes a child of the view.
-void ConfigurarGrade(QTableView& grade, TDataSet& dataSet);
+// model (a TModeloDataSet of the dataset unless one is given) becomes a
+// child of the view.
+void ConfigurarGrade(QTableView& grade, TDataSet& dataSet, TModeloDataSet* modelo = nullptr);
 
 }  // namespace pdv

@@ -11,6 +11,7 @@
 
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/caixa_venda.h"
+#include "app/ui/fatura.h"
 #include "app/ui/item_desconto_acrescimo.h"
 
 namespace pdv {
@@ -363,5 +364,9 @@ TDescontoAcrescimo TfrmVendaCadastro::ShowAcrescimo() {
 int TfrmVendaCadastro::BuscarProduto(bool consulta) { return TfrmProdutoBusca::ShowBusca(this, consulta); }
 
 int TfrmVendaCadastro::BuscarPessoa(bool consulta) { return TfrmPessoaBusca::ShowBusca(this, consulta); }
+
+void TfrmVendaCadastro::ShowFatura(int serie, int numero, TResultadoFatura& resultado) {
+    TFrmFatura::ShowFatura(this, serie, numero, resultado);
+}
 
 }  // namespace pdv

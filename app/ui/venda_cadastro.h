@@ -63,6 +63,7 @@ class TfrmVendaCadastro : public QDialog, public TfrmBasico, public IDialogosVen
     TDescontoAcrescimo ShowAcrescimo() override;
     int BuscarProduto(bool consulta) override;
     int BuscarPessoa(bool consulta) override;
+    void ShowFatura(int serie, int numero, TResultadoFatura& resultado) override;
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,16 @@ struct TDialogosRoteiro : IDialogosVenda {
     int BuscarPessoa(bool consulta) override {
         ConsultasPessoa.push_back(consulta);
         return Pessoa;
+    }
+    // The invoicing form: asked for the sale, answers with Fatura; ErroFatura
+    // makes it end in that error after the choice.
+    TResultadoFatura Fatura;
+    std::string ErroFatura;
+    std::vector<std::pair<int, int>> Faturas;
+    void ShowFatura(int serie, int numero, TResultadoFatura& resultado) override {
+        Faturas.emplace_back(serie, numero);
+        resultado = Fatura;
+        if (!ErroFatura.empty()) throw std::runtime_error(ErroFatura);
     }
 };
 
