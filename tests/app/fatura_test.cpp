@@ -11,6 +11,7 @@
 
 #include "app/core/exportacao_brivo.h"
 #include "tests/app/venda_teste.h"
+#include "tests/support/mensagem_teste.h"
 
 namespace pdv {
 namespace {
@@ -79,14 +80,7 @@ struct Fatura : test::TVendaTeste {
             r += (r.empty() ? "" : ",") + f->qryFatura.FieldByName("xref").AsString();
         return r;
     }
-    std::string Erro(const std::function<void()>& acao) {
-        try {
-            acao();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
+    std::string Erro(const std::function<void()>& acao) { return test::MensagemDe<std::exception>(acao); }
     // The sale takes over what the form "chose".
     void Escolher(const std::string& tipo, const std::string& id) {
         m.Dialogos.Fatura = {tipo, id};
