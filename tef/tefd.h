@@ -135,6 +135,7 @@ public:
     std::string ArqReq() const;
     std::string ArqTemp() const;
     std::string ArqResp() const override;
+    bool SubtotalizaProgramado() const override { return bool(OnComandaECFSubtotaliza); }
     std::string ArqSTS() const;
     std::string GPExeName() const;
     bool AguardandoResposta() const { return FTEFClass->AguardandoResposta(); }

@@ -12,6 +12,7 @@
 #include "platform/processo.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
+#include "tef/tefd_resp_clisitef.h"
 #include "tef/tefd_resp_txt.h"
 
 namespace pdv {
@@ -20,7 +21,8 @@ namespace {
 
 // Card data that is neither logged in clear nor kept in backups: the
 // expiry (300-001) and the holder's name (300-002).
-const std::string kChavesCartao[] = {ChaveTEF(300, 1), ChaveTEF(300, 2)};
+// The library clients keep them as 1002-000 and 1003-000.
+const std::string kChavesCartao[] = {ChaveTEF(300, 1), ChaveTEF(300, 2), ChaveTEF(1002, 0), ChaveTEF(1003, 0)};
 
 bool ChaveDeCartao(const std::string& linha) {
     for (const auto& chave : kChavesCartao)
@@ -99,6 +101,8 @@ void TVIVaTEFDClass::DefinirNumVias(int Value) { FNumVias = Value; }
 std::unique_ptr<TVIVaTEFDResp> TVIVaTEFDClass::CriarResposta(TVIVaTEFDTipo Tipo) {
     // The library and TCP clients' response classes join here with them.
     switch (Tipo) {
+        case TVIVaTEFDTipo::gpCliSiTef: return std::make_unique<TVIVaTEFDRespCliSiTef>();
+        case TVIVaTEFDTipo::gpCliDTEF: return std::make_unique<TVIVaTEFDRespCliDTEF>();
         default: return std::make_unique<TVIVaTEFDRespTXT>();
     }
 }
@@ -150,7 +154,7 @@ std::string TVIVaTEFDClass::TextoParaLog(const TVIVaTEFDArquivo& conteudo) {
     for (const auto& linha : conteudo.Linhas()) {
         if (!texto.empty()) texto += "\r\n";
         if (ChaveDeCartao(linha))
-            texto += linha.substr(0, 10) + kSegredoMascarado;
+            texto += linha.substr(0, linha.find(" = ") + 3) + kSegredoMascarado;
         else
             texto += Win1252ParaUtf8(linha);
     }

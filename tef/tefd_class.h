@@ -131,6 +131,8 @@ protected:
     // replace the response object by their own class.
     void SetTipo(TVIVaTEFDTipo valor);
     void SubstituirResp(std::unique_ptr<TVIVaTEFDResp> resp);
+    // For clients whose Inicializar does not run the base's.
+    void MarcarInicializado(bool valor) { FInicializado = valor; }
 
     // "VIVa_" + Name + "_*.tef" in PathBackup, with their folder, by name.
     std::vector<std::string> ListarBackups();

@@ -31,13 +31,11 @@ TVIVaTEFDClass* CriarTEFDial(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo:
 TVIVaTEFDClass* CriarTEFAuttar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefAuttar, "TEFAuttar"); }
 TVIVaTEFDClass* CriarTEFDisc(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefDisc, "TEF_Disc"); }
 TVIVaTEFDClass* CriarTEFHiper(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpHiperTef, "HiperTEF"); }
-TVIVaTEFDClass* CriarTEFCliSiTef(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpCliSiTef, "CliSiTef"); }
 TVIVaTEFDClass* CriarTEFVeSPague(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpVeSPague, "VeSPague"); }
 TVIVaTEFDClass* CriarTEFGPU(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefGpu, "TEF_GPU"); }
 TVIVaTEFDClass* CriarTEFBanese(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpBanese, "Banese"); }
 TVIVaTEFDClass* CriarTEFGood(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpGoodCard, "GoodCard"); }
 TVIVaTEFDClass* CriarTEFFoxWin(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpFoxWin, "FwTEF"); }
-TVIVaTEFDClass* CriarTEFCliDTEF(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpCliDTEF, "CliDTEF"); }
 TVIVaTEFDClass* CriarTEFPetrocard(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpPetrocard, "PetroCard"); }
 TVIVaTEFDClass* CriarTEFCrediShop(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpCrediShop, "CrediShop"); }
 TVIVaTEFDClass* CriarTEFTicketCar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTicketCar, "TicketCar"); }

@@ -46,6 +46,9 @@ public:
     // The current client's response file when it is a file-exchange client,
     // empty otherwise.
     virtual std::string ArqResp() const = 0;
+    // Whether the application subtotals the coupon itself
+    // (OnComandaECFSubtotaliza is assigned).
+    virtual bool SubtotalizaProgramado() const { return false; }
 
     // Operations.
     virtual TModalResult DoExibeMsg(TVIVaTEFDOperacaoMensagem Operacao, const std::string& Mensagem,

@@ -1,0 +1,61 @@
+// What the two library clients share: the payment library opened at run
+// time from PathDLL and NomeDLL, the documents finalised in the current
+// function, and the registration of an approved payment in the sale.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/biblioteca.h"
+#include "platform/fixed.h"
+#include "tef/tefd_class.h"
+
+namespace pdv {
+
+class TVIVaTEFDClassBiblioteca : public TVIVaTEFDClass {
+public:
+    TVIVaTEFDClassBiblioteca(TVIVaComponent* AOwner, const std::string& nomeDLL);
+
+    // Folder of the library; empty looks it up on the system's search path.
+    std::string PathDLL;
+    // The library's file name.
+    std::string NomeDLL;
+    // The file the loader opens: PathDLL + "/" + NomeDLL, or NomeDLL alone.
+    std::string ArquivoDLL() const;
+
+protected:
+    // Binds one entry point, loading the library first when needed;
+    // EVIVaTEFDErro "Erro ao carregar a função:" + nome + " de: " + file.
+    template <class F>
+    void Carregar(F& funcao, const char* nome) {
+        if (!funcao) funcao = reinterpret_cast<F>(Simbolo(nome));
+    }
+    void DescarregarBiblioteca() { FBiblioteca.Descarregar(); }
+
+    // Whether the document was finalised in the current function already
+    // (an empty one never is); MarcarDocumento adds it.
+    bool DocumentoProcessado(const std::string& Documento) const;
+    void MarcarDocumento(const std::string& Documento) { FDocumentosProcessados += Documento + "|"; }
+    void LimparDocumentos() { FDocumentosProcessados.clear(); }
+
+    // The payment step of the library clients: backup of Resp, `copia` (a
+    // response of the client's class) filled from it and added to the
+    // pending responses, then with AutoEfetuarPagamento the payment on the
+    // fiscal printer (an EVIVaTEFDECF asks `perguntaRepetir`; no undoes the
+    // sale's card transactions), and with AutoFinalizarCupom the closing of
+    // the sale once it is paid. Always true.
+    bool RegistrarPagamento(const std::string& IndiceFPG_ECF, const Currency& Valor,
+                            std::unique_ptr<TVIVaTEFDResp> copia, const std::string& perguntaRepetir);
+    // Adds a copy of Resp to the pending responses, prints it through the
+    // base's report printing (which confirms or undoes it) and removes it
+    // again; nothing without receipt lines.
+    void ImprimirRespostaAdministrativa(std::unique_ptr<TVIVaTEFDResp> copia);
+
+private:
+    void* Simbolo(const char* nome);
+
+    TBiblioteca FBiblioteca;
+    std::string FDocumentosProcessados;
+};
+
+}  // namespace pdv
