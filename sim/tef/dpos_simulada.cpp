@@ -61,6 +61,7 @@ int32_t Ultimo(const std::string& nome, const std::string& argumentos) {
 }
 
 int32_t Confirmacao(const std::string& nome, const char* NSU) {
+    Recarregar();
     Diario(nome + " " + T(NSU));
     return R().Numero("confirma", 0);
 }

@@ -1,6 +1,6 @@
 // The script and journal of the simulated payment libraries: the script is
 // "key=value" lines in the file named by an environment variable (read
-// again at every call that starts something), and every call is appended
+// again at every call that starts or confirms something), and every call is appended
 // with its arguments as one line to the journal file the script names
 // ("diario=", else the script's name + ".diario").
 #pragma once
@@ -18,7 +18,7 @@
 namespace sim_tef {
 
 struct Roteiro {
-    std::multimap<std::string, std::string> valores;
+    std::map<std::string, std::string> valores;  // a key given again replaces the value
     std::vector<std::string> ordem;  // "key=value" lines in order
 
     std::string Texto(const std::string& chave, const std::string& padrao = "") const {
@@ -78,7 +78,7 @@ inline Roteiro LerRoteiro(const char* variavel) {
         if (linha.empty() || linha[0] == '#') continue;
         const auto igual = linha.find('=');
         if (igual == std::string::npos) continue;
-        r.valores.emplace(linha.substr(0, igual), Decodificar(linha.substr(igual + 1)));
+        r.valores[linha.substr(0, igual)] = Decodificar(linha.substr(igual + 1));
         r.ordem.push_back(linha.substr(0, igual) + "=" + Decodificar(linha.substr(igual + 1)));
     }
     if (r.valores.find("diario") == r.valores.end()) r.valores.emplace("diario", nome + ".diario");
