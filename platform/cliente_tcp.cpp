@@ -72,7 +72,7 @@ void TClienteTCP::Conectar(const std::string& host, const std::string& porta) {
 void TClienteTCP::Enviar(const std::string& dados) {
     LimparErro();
     if (FFd < 0) {
-        Falha(EBADF, "Porta " + FNome + " não está aberta");
+        Falha(ENOTCONN, "Porta " + FNome + " não está aberta");
         return;
     }
     std::size_t enviados = 0;

@@ -1,5 +1,6 @@
 // TCP client socket over POSIX sockets: connect with a time-out, send all of
-// a byte string, and the reads of TCanalBytes.
+// a byte string, and the reads of TCanalBytes (each wait a poll of its own
+// time-out, ETIMEDOUT in UltimoErro when it ends without the data).
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ public:
 
     void Conectar(const std::string& host, const std::string& porta);
     // Sends every byte; a peer that went away raises instead of signalling.
+    // UltimoErro is the errno of a failure: ENOTCONN when not connected,
+    // ECONNRESET or EPIPE when the peer went away.
     void Enviar(const std::string& dados);
     // Discards the input that waits.
     void Limpar();

@@ -14,6 +14,7 @@
 #include "platform/texto.h"
 #include "tef/tefd_resp_clisitef.h"
 #include "tef/tefd_resp_txt.h"
+#include "tef/tefd_resp_vespague.h"
 
 namespace pdv {
 
@@ -103,6 +104,7 @@ std::unique_ptr<TVIVaTEFDResp> TVIVaTEFDClass::CriarResposta(TVIVaTEFDTipo Tipo)
     switch (Tipo) {
         case TVIVaTEFDTipo::gpCliSiTef: return std::make_unique<TVIVaTEFDRespCliSiTef>();
         case TVIVaTEFDTipo::gpCliDTEF: return std::make_unique<TVIVaTEFDRespCliDTEF>();
+        case TVIVaTEFDTipo::gpVeSPague: return std::make_unique<TVIVaTEFDRespVeSPague>();
         default: return std::make_unique<TVIVaTEFDRespTXT>();
     }
 }
@@ -200,11 +202,7 @@ bool TVIVaTEFDClass::AguardarResposta(const std::string& Arquivo, const std::fun
             }
             if (interromper) break;
             if (EsperaMaximaResposta > 0 && TickMs() - periodo >= int64_t{EsperaMaximaResposta} * 1000) {
-                GravaLog(Name() + " Sem resposta em " + std::to_string(EsperaMaximaResposta) + " segundos: " + Arquivo);
-                if (FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
-                                      "O gerenciador padrão " + Name() +
-                                          " não respondeu.\r\nDeseja continuar aguardando ?") != mrYes)
-                    break;
+                if (!ContinuarAguardando(Arquivo)) break;
                 periodo = TickMs();
             }
         }
@@ -214,6 +212,13 @@ bool TVIVaTEFDClass::AguardarResposta(const std::string& Arquivo, const std::fun
     }
     terminar();
     return recebido;
+}
+
+bool TVIVaTEFDClass::ContinuarAguardando(const std::string& Arquivo) {
+    GravaLog(Name() + " Sem resposta em " + std::to_string(EsperaMaximaResposta) + " segundos: " + Arquivo);
+    return FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
+                             "O gerenciador padrão " + Name() + " não respondeu.\r\nDeseja continuar aguardando ?") ==
+           mrYes;
 }
 
 bool TVIVaTEFDClass::AguardarArquivo(const std::string& Arquivo) {

@@ -151,6 +151,9 @@ protected:
     // interruption does. AguardandoResposta is set meanwhile, and
     // OnAguardaResp(Arquivo, -1) tells the end. Returns whether it arrived.
     bool AguardarResposta(const std::string& Arquivo, const std::function<bool()>& chegou);
+    // The question of that wait once EsperaMaximaResposta has run out
+    // (logged); true when the operator keeps waiting.
+    bool ContinuarAguardando(const std::string& Arquivo);
     bool AguardarArquivo(const std::string& Arquivo);
     // For transactions that this client cannot undo: tells the operator to
     // cancel it in the manager (and logs it).

@@ -31,7 +31,6 @@ TVIVaTEFDClass* CriarTEFDial(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo:
 TVIVaTEFDClass* CriarTEFAuttar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefAuttar, "TEFAuttar"); }
 TVIVaTEFDClass* CriarTEFDisc(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefDisc, "TEF_Disc"); }
 TVIVaTEFDClass* CriarTEFHiper(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpHiperTef, "HiperTEF"); }
-TVIVaTEFDClass* CriarTEFVeSPague(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpVeSPague, "VeSPague"); }
 TVIVaTEFDClass* CriarTEFGPU(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefGpu, "TEF_GPU"); }
 TVIVaTEFDClass* CriarTEFBanese(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpBanese, "Banese"); }
 TVIVaTEFDClass* CriarTEFGood(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpGoodCard, "GoodCard"); }
