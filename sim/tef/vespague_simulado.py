@@ -217,10 +217,10 @@ class Servico:
 
 
 def ler_quadro(conexao, buffer):
-    """The next request: what arrives up to a pause of 100 ms after a CR LF.
+    """The next request: what arrives up to a pause of 20 ms after a CR LF.
     None when the client went away."""
     while True:
-        espera = 0.1 if buffer.endswith(b"\r\n") else None
+        espera = 0.02 if buffer.endswith(b"\r\n") else None
         prontos, _, _ = select.select([conexao], [], [], espera)
         if not prontos:
             quadro = bytes(buffer)
