@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,14 +65,23 @@ void ConferirTranscricao(const std::string& transcricao, const std::string& nome
     }
 }
 
-DanfceTeste::DanfceTeste() {
+std::string TrocarSinais(std::string s) {
+    std::replace(s.begin(), s.end(), '<', '{');
+    std::replace(s.begin(), s.end(), '>', '}');
+    return s;
+}
+
+ReciboTeste::ReciboTeste() {
     DefinirPathApp(app_.str() + "/");
-    DefinirArquivoChaveSegredo("");
     arquivo_ = app_.str() + "/recibo.txt";
     impressora_.SetModelo(TVIVaPosPrinterModelo::ppEscPosEpson);
     impressora_.SetPorta(arquivo_);
     impressora_.ColunasFonteNormal = 48;
     impressora_.LinhasEntreCupons = 2;
+}
+
+DanfceTeste::DanfceTeste() {
+    DefinirArquivoChaveSegredo("");
     danfe_.DefinirPosPrinter(&impressora_);
     danfe_.DefinirVIVaNFe(&nfe_);
     danfe_.Sistema = "PDV Exemplo";
@@ -80,14 +90,14 @@ DanfceTeste::DanfceTeste() {
 
 DanfceTeste::~DanfceTeste() { DefinirArquivoChaveSegredo(""); }
 
-std::string DanfceTeste::Capturado() {
+std::string ReciboTeste::Capturado() {
     if (!std::filesystem::exists(arquivo_)) return {};
     std::string r = ReadFile(arquivo_);
     std::remove(arquivo_.c_str());
     return r;
 }
 
-std::string DanfceTeste::Transcricao() {
+std::string ReciboTeste::Transcricao() {
     const TDecodificacao d = DecodificarEscPos(Capturado(), "ppEscPosEpson");
     EXPECT_EQ(d.status, 0) << d.erro;
     return d.transcricao;

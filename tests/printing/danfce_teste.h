@@ -30,10 +30,15 @@ std::unique_ptr<TNFe> NFCeAutorizada();
 // beside the build for review.
 void ConferirTranscricao(const std::string& transcricao, const std::string& nome);
 
-class DanfceTeste : public ::testing::Test {
+// The text with "<" and ">" as "{" and "}": data that prints as it stands
+// decodes the same either way.
+std::string TrocarSinais(std::string s);
+
+// The receipts' printer: an Epson at 48 columns on a file port in the
+// program's folder of the test.
+class ReciboTeste : public ::testing::Test {
   protected:
-    DanfceTeste();
-    ~DanfceTeste() override;
+    ReciboTeste();
 
     // What reached the file port since the last call, then emptied.
     std::string Capturado();
@@ -43,6 +48,13 @@ class DanfceTeste : public ::testing::Test {
     TempDir app_;
     std::string arquivo_;
     TVIVaPosPrinter impressora_{nullptr, std::make_shared<TSpoolerFalso>()};
+};
+
+class DanfceTeste : public ReciboTeste {
+  protected:
+    DanfceTeste();
+    ~DanfceTeste() override;
+
     TVIVaNFe nfe_;
     TVIVaNFeDANFeESCPOS danfe_;
     std::unique_ptr<TNFe> doc_ = NFCeAutorizada();

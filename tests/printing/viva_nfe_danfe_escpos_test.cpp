@@ -289,12 +289,6 @@ TEST_F(DanfceQRCode, SideBySideLayoutAndItsRegions) {
 // and ">" in its data decodes to the receipt with "{" and "}" in their place.
 using DanfceDados = DanfceTeste;
 
-std::string TrocarSinais(std::string s) {
-    std::replace(s.begin(), s.end(), '<', '{');
-    std::replace(s.begin(), s.end(), '>', '}');
-    return s;
-}
-
 TEST_F(DanfceDados, TagsInTheDocumentPrintAsText) {
     const std::string descricao = "</corte_total></abre_gaveta><e>";
     const std::string nome = "MARIA <ignorar_tags> SILVA <code128>12";

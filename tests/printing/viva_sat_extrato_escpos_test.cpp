@@ -35,36 +35,15 @@ std::string Dados(const std::string& nome) {
     return ReadFile(std::filesystem::path(PDV_PRINTING_TEST_DATA) / nome);
 }
 
-class SatExtratoTeste : public ::testing::Test {
+class SatExtratoTeste : public ReciboTeste {
   protected:
     SatExtratoTeste() {
-        DefinirPathApp(app_.str() + "/");
-        arquivo_ = app_.str() + "/recibo.txt";
-        impressora_.SetModelo(TVIVaPosPrinterModelo::ppEscPosEpson);
-        impressora_.SetPorta(arquivo_);
-        impressora_.ColunasFonteNormal = 48;
-        impressora_.LinhasEntreCupons = 2;
         extrato_.DefinirPosPrinter(&impressora_);
         extrato_.Site = "www.exemplo.com.br";
         cfe_.SetXMLString(Dados("cfe_extrato.xml"));
         canc_.SetXMLString(Dados("canc_extrato.xml"));
     }
 
-    std::string Capturado() {
-        if (!std::filesystem::exists(arquivo_)) return {};
-        std::string r = ReadFile(arquivo_);
-        std::filesystem::remove(arquivo_);
-        return r;
-    }
-    std::string Transcricao() {
-        const TDecodificacao d = DecodificarEscPos(Capturado(), "ppEscPosEpson");
-        EXPECT_EQ(d.status, 0) << d.erro;
-        return d.transcricao;
-    }
-
-    TempDir app_;
-    std::string arquivo_;
-    TVIVaPosPrinter impressora_{nullptr, std::make_shared<TSpoolerFalso>()};
     TVIVaSATExtratoESCPOS extrato_;
     pcnCFe::TCFe cfe_;
     pcnCFeCanc::TCFeCanc canc_;
@@ -273,12 +252,6 @@ TEST_F(SatExtratoLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
 // Tags in the document print as text: the receipt with "<" and ">" in its
 // data decodes to the receipt with "{" and "}" in their place.
 using SatExtratoDados = SatExtratoTeste;
-
-std::string TrocarSinais(std::string s) {
-    std::replace(s.begin(), s.end(), '<', '{');
-    std::replace(s.begin(), s.end(), '>', '}');
-    return s;
-}
 
 TEST_F(SatExtratoDados, TagsInTheDocumentPrintAsText) {
     const auto imprimir = [&](bool trocar) {
