@@ -8,6 +8,7 @@
 #include "nfe_services/nfe_consulta.h"
 #include "nfe_services/nfe_consulta_cadastro.h"
 #include "nfe_services/nfe_env_evento.h"
+#include "nfe_services/nfe_envio_web_service.h"
 #include "nfe_services/nfe_inutilizacao.h"
 #include "nfe_services/nfe_recepcao.h"
 #include "nfe_services/nfe_ret_recepcao.h"
@@ -33,6 +34,7 @@ class TWebServices {
     TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
     TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+    TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
     // Sends the loaded documents as one batch and, unless a synchronous
     // answer settled it, follows its receipt; raises with the client's Msg
@@ -58,6 +60,7 @@ class TWebServices {
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
 
 }  // namespace pdv

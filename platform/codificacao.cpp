@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/errors.h"
@@ -183,6 +184,70 @@ std::string Descomprimir(std::string_view dados, TFormatoCompressao formato, std
     }
     inflateEnd(&z);
     return out;
+}
+
+namespace {
+
+std::uint32_t Le16(std::string_view d, std::size_t p) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[p])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[p + 1])) << 8;
+}
+
+std::uint32_t Le32(std::string_view d, std::size_t p) { return Le16(d, p) | Le16(d, p + 2) << 16; }
+
+[[noreturn]] void ZipInvalido() { throw EConvertError("Arquivo zip inválido"); }
+
+// The first entry of a zip archive.
+std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
+    constexpr std::size_t kCabecalhoLocal = 30;
+    if (d.size() < kCabecalhoLocal) ZipInvalido();
+    const std::uint32_t flags = Le16(d, 6);
+    std::uint32_t metodo = Le16(d, 8);
+    std::uint64_t comprimido = Le32(d, 18), tamanho = Le32(d, 22);
+    const std::size_t inicio = kCabecalhoLocal + Le16(d, 26) + Le16(d, 28);
+    if ((flags & 0x08) != 0) {
+        // The sizes follow the data: the central directory has them.
+        constexpr std::size_t kFimDiretorio = 22;
+        if (d.size() < kFimDiretorio) ZipInvalido();
+        std::size_t fim = std::string_view::npos;
+        const std::size_t menor = d.size() > kFimDiretorio + 0xFFFF ? d.size() - kFimDiretorio - 0xFFFF : 0;
+        for (std::size_t p = d.size() - kFimDiretorio + 1; p-- > menor;)
+            if (Le32(d, p) == 0x06054b50) {
+                fim = p;
+                break;
+            }
+        if (fim == std::string_view::npos) ZipInvalido();
+        const std::size_t central = Le32(d, fim + 16);
+        if (central + 46 > d.size() || Le32(d, central) != 0x02014b50) ZipInvalido();
+        metodo = Le16(d, central + 10);
+        comprimido = Le32(d, central + 20);
+        tamanho = Le32(d, central + 24);
+    }
+    if (inicio > d.size() || comprimido > d.size() - inicio) ZipInvalido();
+    const std::string_view dados = d.substr(inicio, static_cast<std::size_t>(comprimido));
+    switch (metodo) {
+        case 0:
+            if (dados.size() > limite)
+                throw EConvertError("Dados descomprimidos excedem o limite de " + std::to_string(limite) + " bytes");
+            return std::string(dados);
+        case 8: {
+            std::string r = Descomprimir(dados, TFormatoCompressao::Deflate, limite);
+            if (r.size() != tamanho) ZipInvalido();
+            return r;
+        }
+        default: throw EConvertError("Método de compressão do zip não suportado: " + std::to_string(metodo));
+    }
+}
+
+}  // namespace
+
+std::string DescomprimirDocumento(std::string_view dados, std::size_t limite) {
+    const auto b = [&](std::size_t i) { return i < dados.size() ? static_cast<unsigned char>(dados[i]) : 0u; };
+    if (b(0) == 0x1f && b(1) == 0x8b) return Descomprimir(dados, TFormatoCompressao::Gzip, limite);
+    if (dados.size() >= 4 && Le32(dados, 0) == 0x04034b50) return PrimeiraEntradaZip(dados, limite);
+    if ((b(0) & 0x0f) == 8 && (b(0) >> 4) <= 7 && (b(0) * 256 + b(1)) % 31 == 0)
+        return Descomprimir(dados, TFormatoCompressao::Zlib, limite);
+    return Descomprimir(dados, TFormatoCompressao::Deflate, limite);
 }
 
 }  // namespace pdv

@@ -38,5 +38,11 @@ std::string Comprimir(std::string_view dados, TFormatoCompressao formato);
 // `limite` bytes.
 std::string Descomprimir(std::string_view dados, TFormatoCompressao formato,
                          std::size_t limite = kLimiteDescompressao);
+// A compressed document from outside, in whichever form it came: gzip,
+// zlib, raw deflate, or the first entry of a zip archive (stored or
+// deflated; the sizes from the central directory when the entry has a data
+// descriptor). Raises EConvertError as Descomprimir does, and for a broken
+// archive.
+std::string DescomprimirDocumento(std::string_view dados, std::size_t limite = kLimiteDescompressao);
 
 }  // namespace pdv

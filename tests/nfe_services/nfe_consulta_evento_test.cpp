@@ -415,5 +415,26 @@ TEST_F(ServicosSefaz, CadastreOfMatoGrossoTakesTheWrapperAndPutsTheBodyBack) {
     EXPECT_EQ(cad.RetConsCad().InfCad.Count(), 2);
 }
 
+// --- raw send --------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, RawSendReadsAnyPrefixAndTakesTheVersionFromTheRoot) {
+    nfe_.Configuracoes().Geral().DefinirVersaoDF(TpcnVersaoDF::ve310);
+    TNFeEnvioWebService& ws = WS().EnvioWebService();
+    ws.URLEnvio = sefaz_->Url("/ws/NFCe_SP_H/NfeStatusServico_3.10");
+    ws.SoapActionEnvio = "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2";
+    ws.XMLEnvio =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"3.10\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+    sefaz_->Roteiro("NfeStatusServico", {R"({"prefixo": "env"})"});
+    EXPECT_TRUE(ws.Executar()) << ws.Msg();
+    EXPECT_EQ(ws.Versao(), "3.10");
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_NE(e["pedido"].find("<versaoDados>3.10</versaoDados>"), std::string::npos) << e["pedido"];
+    EXPECT_TRUE(IniciaCom(ws.RetWS(), "<nfeStatusServicoNF2Result")) << ws.RetWS();
+    EXPECT_NE(ws.RetWS().find("<cStat>107</cStat>"), std::string::npos);
+    EXPECT_EQ(ws.Status(), TStatusVIVaNFe::stEnvioWebService);
+}
+
 }  // namespace
 }  // namespace pdv

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "platform/codificacao.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"
+#include "tests/support/test_support.h"
 
 namespace pdv {
 namespace {
@@ -53,6 +57,63 @@ TEST(Codificacao, CompressionRoundTripsAndSizeCap) {
     // A small bomb: 50 MB of zeros stopped at a 1 MB cap.
     const std::string bomba = Comprimir(std::string(50u << 20, '\0'), TFormatoCompressao::Gzip);
     EXPECT_THROW(Descomprimir(bomba, TFormatoCompressao::Gzip, 1u << 20), EConvertError);
+}
+
+}  // namespace
+}  // namespace pdv
+
+namespace pdv {
+namespace {
+
+// The tools' own output, never this code's: gzip, Python's zlib (zlib and
+// raw deflate) and zip (deflated from a pipe, so with a data descriptor, and
+// stored).
+std::string Ferramenta(const std::string& comando, const std::string& entrada) {
+    test::TempDir dir;
+    const std::string arquivo = dir.str() + "/doc.xml";
+    std::ofstream(arquivo, std::ios::binary) << entrada;
+    int status = -1;
+    std::string saida = test::RunCommand("cd '" + dir.str() + "' && " + comando + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << comando;
+    return saida;
+}
+
+TEST(Codificacao, DocumentInEveryCompressedForm) {
+    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resNFe>São Paulo " + std::string(3000, 'x') +
+                            "</resNFe>";
+    const struct {
+        const char* nome;
+        std::string comando;
+    } formas[] = {
+        {"gzip", "gzip -c doc.xml"},
+        {"zlib", "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open('doc.xml','rb').read()))\""},
+        {"raw", "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
+                "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\""},
+        {"zip pipe", "cat doc.xml | zip -q - -"},
+        {"zip stored", "zip -q -0 - doc.xml"},
+        {"zip deflated", "zip -q -9 - doc.xml"},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.nome);
+        const std::string dados = Ferramenta(f.comando, doc);
+        ASSERT_FALSE(dados.empty());
+        EXPECT_EQ(DescomprimirDocumento(dados), doc);
+        EXPECT_THROW(DescomprimirDocumento(dados, doc.size() - 1), EConvertError);
+        EXPECT_THROW(DescomprimirDocumento(dados.substr(0, dados.size() / 2)), EConvertError);
+    }
+    EXPECT_THROW(DescomprimirDocumento("PK\x03\x04 curto"), EConvertError);
+    EXPECT_THROW(DescomprimirDocumento("não comprimido"), EConvertError);
+}
+
+TEST(Codificacao, CompressedBombIsRefusedQuickly) {
+    // 256 MiB of zeros, a quarter of a MiB compressed.
+    const std::string bomba = Ferramenta(
+        "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, 31); b=bytes(1<<20); "
+        "sys.stdout.buffer.write(b''.join(c.compress(b) for _ in range(256))+c.flush())\"",
+        "");
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(DescomprimirDocumento(bomba), EConvertError);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
 }
 
 }  // namespace
