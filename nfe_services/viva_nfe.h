@@ -14,6 +14,7 @@
 #include "fiscal_core/viva_dfe.h"
 #include "nfe_services/nfe_configuracoes.h"
 #include "nfe_services/nfe_excecao.h"
+#include "nfe_services/pcn_dist_dfe_int.h"
 #include "nfe_services/pcn_inut_nfe.h"
 #include "platform/fixed.h"
 
@@ -48,6 +49,8 @@ class TVIVaNFe : public TVIVaDFe {
     TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
     // The event batch.
     TEventoNFe& EventoNFe() const { return *FEventoNFe; }
+    // A distribution answer of the component's own.
+    TRetDistDFeInt& RetDistDFeInt() { return FRetDistDFeInt; }
 
     // The NFC-e QR-code text of a document, by the QR-code version its
     // layout version and the configuration give. Raises without a CSC.
@@ -123,7 +126,7 @@ class TVIVaNFe : public TVIVaDFe {
     std::unique_ptr<TEventoNFe> FEventoNFe;
     TinutNFe FInutNFe;
     // DownloadNFe (the download request)
-    // RetDistDFeInt (the distribution answer)
+    TRetDistDFeInt FRetDistDFeInt;
     std::unique_ptr<TWebServices> FWebServices;  // WebServices (the clients)
     // RetDownloadNFe (the download answer)
 };

@@ -17,6 +17,7 @@ TWebServices::TWebServices(TVIVaNFe& AOwner)
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
+      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
       FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner)) {}
 
 TWebServices::~TWebServices() {
@@ -29,6 +30,7 @@ TWebServices::~TWebServices() {
     FInutilizacao.reset();
     FConsultaCadastro.reset();
     FEnvEvento.reset();
+    FDistribuicaoDFe.reset();
     FEnvioWebService.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "nfe_services/nfe_consulta.h"
 #include "nfe_services/nfe_consulta_cadastro.h"
+#include "nfe_services/nfe_distribuicao_dfe.h"
 #include "nfe_services/nfe_env_evento.h"
 #include "nfe_services/nfe_envio_web_service.h"
 #include "nfe_services/nfe_inutilizacao.h"
@@ -34,6 +35,7 @@ class TWebServices {
     TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
     TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+    TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
     TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
     // Sends the loaded documents as one batch and, unless a synchronous
@@ -60,6 +62,7 @@ class TWebServices {
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
     std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
 

@@ -268,7 +268,7 @@ class Sefaz:
 
         def servicos(secao_nome):
             return [("%s_%s" % (s, v), self.url(secao_nome, s, v))
-                    for s in C.SERVICOS for v in ("3.10", "4.00")]
+                    for s in C.SERVICOS if s not in C.SO_AN for v in ("3.10", "4.00")]
 
         def qrcode():
             return [("URL-QRCode_2.00", self.base + "/nfce/qrcode"),
@@ -287,9 +287,10 @@ class Sefaz:
             for uf in ("SVC-AN", "SVC-RS"):
                 nome = "NFe_%s_%s" % (uf, amb)
                 secao(nome, servicos(nome))
-            # The national environment: the events of the recipient.
-            nome = "NFe_AN_%s" % amb
-            secao(nome, [("%s_%s" % (s, v), self.url(nome, s, v)) for s in C.SERVICOS_AN for v in ("4.00",)])
+            # The national environment: the recipient's events and the distribution.
+            for modelo in ("NFe", "NFCe"):
+                nome = "%s_AN_%s" % (modelo, amb)
+                secao(nome, [("%s_4.00" % s, self.url(nome, s, "4.00")) for s in C.SERVICOS_AN])
         tmp = caminho + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             f.write("\n".join(linhas))
@@ -406,7 +407,7 @@ class Sefaz:
             ctx.verificar("gzip", ok, detalhe, cstat=225)
         else:
             ctx.texto = self.conteudo_do_elemento(texto, nome_local(dados.tag))
-            if nome_local(dados.tag) == "consultaCadastro":
+            if nome_local(dados.tag) in ("consultaCadastro", "nfeDistDFeInteresse"):
                 # Mato Grosso's form: the request inside an nfeDadosMsg of no namespace
                 interno = list(dados)
                 ctx.entrada["corpo"]["interno"] = nome_local(interno[0].tag) if len(interno) == 1 else ""
@@ -424,10 +425,10 @@ class Sefaz:
 
         s = ctx.servico
         esperado = "nfeDadosMsgZip" if ctx.zipado else "nfeDadosMsg"
-        if s.nome == "NfeConsultaCadastro" and ctx.versao == "4.00" and ctx.uf == "MT":
-            esperado = "consultaCadastro"
+        if ctx.versao == "4.00" and (s.corpo or (s.nome == "NfeConsultaCadastro" and ctx.uf == "MT")):
+            esperado = s.corpo or "consultaCadastro"
             ctx.verificar("corpo", ctx.entrada["corpo"].get("interno") == "nfeDadosMsg",
-                          "consultaCadastro sem nfeDadosMsg")
+                          "%s sem nfeDadosMsg" % esperado)
         ctx.verificar("corpo",
                       nome_local(dados.tag) == esperado and (s.lote or not ctx.zipado)
                       and ns_de(dados.tag) == s.namespace(ctx.versao),
@@ -666,7 +667,8 @@ class Sefaz:
                 "NfeConsultaProtocolo": self.ret_situacao,
                 "NfeInutilizacao": self.ret_inutilizacao,
                 "NfeConsultaCadastro": self.ret_cadastro,
-                "RecepcaoEvento": self.ret_evento}[ctx.servico.nome](ctx, roteiro)
+                "RecepcaoEvento": self.ret_evento,
+                "NFeDistribuicaoDFe": self.ret_distribuicao}[ctx.servico.nome](ctx, roteiro)
 
     def responder(self, ctx, roteiro):
         return 200, self.envelope(ctx, self.ret_do_servico(ctx, roteiro), roteiro)
@@ -804,6 +806,29 @@ class Sefaz:
         return "".join(x)
 
     # ---------------------------------------- situation, voiding, events
+
+    def ret_distribuicao(self, ctx, r):
+        """The documents the script lists, each gzip'd and in Base64 ("conteudo" for a raw content)."""
+        docs = r.get("documentos") or []
+        cstat = int(r.get("cStat", 138 if docs else 137))
+        x = [self.abrir(ctx, "retDistDFeInt"),
+             "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+             "<cStat>%d</cStat><xMotivo>%s</xMotivo><dhResp>%s</dhResp>" % (cstat, escape(self.motivo(cstat, r)),
+                                                                          self.agora(ctx)),
+             "<ultNSU>%s</ultNSU><maxNSU>%s</maxNSU>" % (escape(str(r.get("ultNSU", "000000000000000"))),
+                                                       escape(str(r.get("maxNSU", "000000000000000"))))]
+        if cstat == 138 and docs:
+            x.append("<loteDistDFeInt>")
+            for i, d in enumerate(docs):
+                conteudo = d.get("conteudo")
+                if conteudo is None:
+                    conteudo = base64.b64encode(gzip.compress(d["xml"].encode("utf-8"))).decode("ascii")
+                x.append('<docZip NSU=%s schema=%s>%s</docZip>' % (
+                    quoteattr(str(d.get("NSU", "%015d" % (i + 1)))), quoteattr(d.get("schema", "resNFe_v1.01.xsd")),
+                    escape(conteudo)))
+            x.append("</loteDistDFeInt>")
+        x.append("</retDistDFeInt>")
+        return "".join(x)
 
     def protocolo_guardado(self, ctx, chave, r):
         a = self.estado.dados["autorizadas"][chave]

@@ -18,7 +18,7 @@ class Servico:
 
     def __init__(self, nome, pedido, resposta, ns4, op4, ns3, acao3, resultado3,
                  resultado3_zip=None, metodo_integrador=None, lote=False, versao_msg=None, schema=None,
-                 assinado=None):
+                 assinado=None, corpo=None):
         self.nome = nome                  # key stem in the endpoint file
         self.pedido = pedido              # request root element
         self.resposta = resposta          # answer root element
@@ -31,6 +31,7 @@ class Servico:
         self.versao_msg = versao_msg      # the message's own version, when not the layout's
         self.schema = schema or pedido    # stem of the request's schema file
         self.assinado = assinado          # element signed in the request ("infInut", "infEvento")
+        self.corpo = corpo                # 4.00 body element wrapping an nfeDadosMsg, when not nfeDadosMsg
 
     def versao_da_mensagem(self, versao):
         return self.versao_msg or versao
@@ -82,11 +83,16 @@ SERVICOS = {
                 "NFeRecepcaoEvento4", "/nfeRecepcaoEvento",
                 "RecepcaoEvento", "", "nfeRecepcaoEventoResult",
                 metodo_integrador="RecepcaoEvento", versao_msg="1.00", assinado="infEvento"),
+        Servico("NFeDistribuicaoDFe", "distDFeInt", "retDistDFeInt",
+                "NFeDistribuicaoDFe", "/nfeDistDFeInteresse",
+                "NFeDistribuicaoDFe", "/nfeDistDFeInteresse", "nfeDistDFeInteresseResult",
+                versao_msg="1.01", corpo="nfeDistDFeInteresse"),
     )
 }
 
-# The services of the national environment ("AN" sections).
-SERVICOS_AN = ("RecepcaoEvento",)
+# The services of the national environment ("AN" sections), and those only it has.
+SERVICOS_AN = ("RecepcaoEvento", "NFeDistribuicaoDFe")
+SO_AN = ("NFeDistribuicaoDFe",)
 
 # Bahia kept its own status service for the NF-e of layout 3.10.
 STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
@@ -97,7 +103,9 @@ STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
 def servico_da_secao(nome, modelo, uf, versao):
     if nome == "NfeStatusServico" and modelo == "NFe" and uf == "BA" and versao == "3.10":
         return STATUS_BA_310
-    if uf == "AN" and nome not in SERVICOS_AN:
+    if uf == "AN":
+        return SERVICOS.get(nome) if nome in SERVICOS_AN else None
+    if nome in SO_AN:
         return None
     return SERVICOS.get(nome)
 
@@ -135,6 +143,8 @@ MOTIVOS = {
     217: "Rejeição: NF-e não consta na base de dados da SEFAZ",
     563: "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização",
     573: "Rejeição: Duplicidade de Evento",
+    137: "Nenhum documento localizado",
+    138: "Documento localizado",
     103: "Lote recebido com sucesso",
     104: "Lote processado",
     105: "Lote em processamento",

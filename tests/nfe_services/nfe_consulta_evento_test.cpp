@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"
+#include "nfe_services/pcn_dist_dfe_int.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "nfe_services/viva_nfe.h"
 #include "nfe_services/web_services.h"
 #include "platform/arquivos.h"
+#include "platform/codificacao.h"
 #include "platform/envio_http.h"
 #include "platform/texto.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
@@ -434,6 +437,184 @@ TEST_F(ServicosSefaz, RawSendReadsAnyPrefixAndTakesTheVersionFromTheRoot) {
     EXPECT_TRUE(IniciaCom(ws.RetWS(), "<nfeStatusServicoNF2Result")) << ws.RetWS();
     EXPECT_NE(ws.RetWS().find("<cStat>107</cStat>"), std::string::npos);
     EXPECT_EQ(ws.Status(), TStatusVIVaNFe::stEnvioWebService);
+}
+
+// --- distribution ----------------------------------------------------------------
+
+std::string JsonTexto(const std::string& s) {
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r + "\"";
+}
+
+const char* const kChaveTerceiro = "35260398765432000198550010000012341000012349";
+
+std::string ResNFe(const std::string& chave) {
+    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave +
+           "</chNFe><CNPJ>98765432000198</CNPJ><xNome>Fornecedor &amp; Filhos</xNome><IE>110042490114</IE>"
+           "<dhEmi>2026-03-02T10:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>150.25</vNF>"
+           "<digVal>bm9uZQ==</digVal><dhRecbto>2026-03-02T10:00:05-03:00</dhRecbto>"
+           "<nProt>135260000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
+}
+
+std::string ResEvento(const std::string& chave) {
+    return "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>35</cOrgao>"
+           "<CNPJ>98765432000198</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>2026-03-03T09:00:00-03:00</dhEvento>"
+           "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
+           "<dhRecbto>2026-03-03T09:00:02-03:00</dhRecbto><nProt>135260000000002</nProt></resEvento>";
+}
+
+std::string Documento(const std::string& schema, const std::string& xml) {
+    return "{\"schema\": " + JsonTexto(schema) + ", \"xml\": " + JsonTexto(xml) + "}";
+}
+
+TEST(DistDFeIntEscrita, QueryGroupsAndNSUs) {
+    struct Caso {
+        const char* nome;
+        std::string NSU, chNFe, ultNSU;
+        int cUFAutor;
+        std::string CNPJCPF, esperado;
+        bool semAlerta;
+    } casos[] = {
+        {"ultimo vazio", "", "", "", 35, "12345678000195",
+         "<cUFAutor>35</cUFAutor><CNPJ>12345678000195</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU>", true},
+        {"NSU primeiro", "15", kChaveTerceiro, "99", 0, "12345678000195",
+         "<CNPJ>12345678000195</CNPJ><consNSU><NSU>000000000000015</NSU></consNSU>", true},
+        {"chave", "", kChaveTerceiro, "99", 0, "12345678909",
+         "<CPF>12345678909</CPF><consChNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe></consChNFe>", true},
+        {"acima de 32 bits", "", "", " 2147483648 ", 0, "12345678000195",
+         "<CNPJ>12345678000195</CNPJ><distNSU><ultNSU>000002147483648</ultNSU></distNSU>", true},
+        {"quinze digitos", "", "", "999999999999999", 0, "12345678000195",
+         "<CNPJ>12345678000195</CNPJ><distNSU><ultNSU>999999999999999</ultNSU></distNSU>", true},
+        {"nao numero", "", "", "12a", 0, "12345678000195",
+         "<CNPJ>12345678000195</CNPJ><distNSU><ultNSU>12a</ultNSU></distNSU>", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDistDFeInt d;
+        d.Versao = "1.01";
+        d.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        d.NSU = c.NSU;
+        d.chNFe = c.chNFe;
+        d.ultNSU = c.ultNSU;
+        d.cUFAutor = c.cUFAutor;
+        d.CNPJCPF = c.CNPJCPF;
+        EXPECT_EQ(d.GerarXML(), c.semAlerta);
+        EXPECT_EQ(d.Gerador.ArquivoFormatoXML,
+                  "<nfeDadosMsg><distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\">"
+                  "<tpAmb>2</tpAmb>" + c.esperado + "</distDFeInt></nfeDadosMsg>");
+        if (c.semAlerta)
+            ConferirSchema(LerConteudoTag(d.Gerador.ArquivoFormatoXML, "nfeDadosMsg"), "distDFeInt_v1.01.xsd");
+        else
+            EXPECT_NE(d.Gerador.ListaDeAlertas.front().find("Conteúdo inválido"), std::string::npos);
+    }
+}
+
+TEST(RetDistDFeIntLeitura, UndecodableContentRaisesAndKeepsTheEarlierItems) {
+    TRetDistDFeInt r;
+    r.Leitor.Arquivo = "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+                       "<cStat>138</cStat><xMotivo>Documento localizado</xMotivo><ultNSU>000000000000002</ultNSU>"
+                       "<maxNSU>000000000000009</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" "
+                       "schema=\"resNFe_v1.01.xsd\">" +
+                       Base64Encode(Comprimir(ResNFe(kChaveTerceiro), TFormatoCompressao::Gzip)) +
+                       "</docZip><docZip NSU=\"000000000000002\" schema=\"resNFe_v1.01.xsd\">" +
+                       Base64Encode("isto não é gzip") + "</docZip></loteDistDFeInt></retDistDFeInt>";
+    EXPECT_THROW(r.LerXml(), std::runtime_error);
+    ASSERT_EQ(r.docZip.Count(), 2);
+    EXPECT_EQ(r.docZip[0].resNFe.chNFe, kChaveTerceiro);
+    EXPECT_EQ(r.docZip[0].resNFe.vNF, Currency::FromDouble(150.25));
+    EXPECT_EQ(r.docZip[0].resNFe.xNome, "Fornecedor & Filhos");
+    EXPECT_EQ(r.docZip[0].schema, TSchemaNFe::schresNFe);
+    EXPECT_EQ(r.ultNSU, "000000000000002");
+    EXPECT_EQ(r.maxNSU, "000000000000009");
+
+    // a document that inflates past the cap is a failed read, refused quickly
+    TRetDistDFeInt b;
+    b.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>138</cStat><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">" +
+                       Base64Encode(Comprimir(std::string(kLimiteDescompressao + 1, '\0'), TFormatoCompressao::Gzip)) +
+                       "</docZip></retDistDFeInt>";
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(b.LerXml(), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+
+    TRetDistDFeInt vazio;
+    vazio.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>137</cStat></retDistDFeInt>";
+    EXPECT_TRUE(vazio.LerXml());
+    EXPECT_EQ(vazio.docZip.Count(), 0);
+    TRetDistDFeInt semRaiz;
+    semRaiz.Leitor.Arquivo = "<outro/>";
+    EXPECT_FALSE(semRaiz.LerXml());
+}
+
+TEST_F(ServicosSefaz, DistributionNamesFoldersAndSavesEachKind) {
+    ConferirSchema(ResNFe(kChaveTerceiro), "resNFe_v1.01.xsd");
+    ConferirSchema(ResEvento(kChaveTerceiro), "resEvento_v1.01.xsd");
+    // a complete document and a complete event of this company's own
+    std::string nProt;
+    NotaFiscal& n = NFCeAutorizadaRecarregada(240, &nProt);
+    WS().Consulta().SetNFeChave(n.NumID());
+    ASSERT_TRUE(WS().Consulta().Executar());
+    const std::string nfeProc = n.XMLOriginal();
+    Cancelamento(n.NumID(), nProt);
+    ASSERT_TRUE(EnviarEventos(9));
+    const std::string procEvento = nfe_.EventoNFe().Evento[0].RetInfEvento.XML;
+    const std::string idEvento = ExtrairDigitos(nfe_.EventoNFe().Evento[0].InfEvento.id);
+    fs::remove_all(App() + "docs/");
+
+    auto& arquivos = nfe_.Configuracoes().Arquivos();
+    arquivos.SalvarEvento = false;
+    sefaz_->Roteiro("NFeDistribuicaoDFe",
+                    {"{\"ultNSU\": \"000000000000005\", \"maxNSU\": \"000000000000005\", \"documentos\": [" +
+                     Documento("resNFe_v1.01.xsd", ResNFe(kChaveTerceiro)) + ", " +
+                     Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + ", " +
+                     Documento("procNFe_v4.00.xsd", XMLSemDeclaracao(nfeProc)) + ", " +
+                     Documento("procEventoNFe_v1.00.xsd", XMLSemDeclaracao(procEvento)) + ", " +
+                     Documento("resNFe_v1.01.xsd", ResNFe("3526../../../../etc/passwd00000000000000000")) + "]}"});
+    TDistribuicaoDFe& d = WS().DistribuicaoDFe();
+    d.CNPJCPF = kCNPJCertificado;
+    d.cUFAutor = 35;
+    d.ultNSU = "2147483648";
+    EXPECT_TRUE(d.Executar()) << d.Msg();
+
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["secao"], "NFCe_AN_H");
+    EXPECT_EQ(e["corpo.elemento"], "nfeDistDFeInteresse");
+    EXPECT_EQ(e["mensagem"], "distDFeInt_v1.01");
+    EXPECT_NE(e["pedido"].find("<ultNSU>000002147483648</ultNSU>"), std::string::npos);
+    EXPECT_EQ(e["resposta.schema"], "ok");
+
+    const TRetDistDFeInt& r = d.retDistDFeInt();
+    EXPECT_EQ(r.cStat, 138);
+    ASSERT_EQ(r.docZip.Count(), 5);
+    EXPECT_EQ(r.docZip[2].resNFe.chNFe, n.NumID());
+    EXPECT_EQ(r.docZip[2].resNFe.cSitNFe, TSituacaoDFe::snAutorizado);
+    EXPECT_EQ(r.docZip[3].procEvento.RetInfEvento.cStat, 135);
+    const std::string resEventoNome = "110111" + std::string(kChaveTerceiro) + "01-resEventoNFe.xml";
+    EXPECT_EQ(d.ListaArqs(), (std::vector<std::string>{std::string(kChaveTerceiro) + "-resNFe.xml", resEventoNome,
+                                                        n.NumID() + "-nfe.xml", idEvento + "-procEventoNFe.xml"}));
+    const auto salvos = ArquivosEm(App() + "docs/");
+    const std::string pastaResumo = IncluirBarra(arquivos.GetPathDownload("Fornecedor & Filhos", "98765432000198"));
+    EXPECT_NE(std::find(salvos.begin(), salvos.end(), pastaResumo + kChaveTerceiro + "-resNFe.xml"), salvos.end())
+        << ::testing::PrintToString(salvos);
+    EXPECT_TRUE(TemArquivo(salvos, "/" + n.NumID() + "-nfe.xml"));
+    EXPECT_FALSE(TemArquivo(salvos, "-resEventoNFe.xml"));
+    EXPECT_FALSE(TemArquivo(salvos, "-procEventoNFe.xml"));
+    for (const auto& a : salvos) EXPECT_EQ(a.find("passwd"), std::string::npos) << a;
+    ConferirSchema(LerArquivoBinario(pastaResumo + kChaveTerceiro + "-resNFe.xml"), "resNFe_v1.01.xsd");
+
+    // with SalvarEvento the events are saved too, in their event folders
+    arquivos.SalvarEvento = true;
+    sefaz_->Roteiro("NFeDistribuicaoDFe", {"{\"documentos\": [" +
+                                           Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + "]}"});
+    EXPECT_TRUE(d.Executar());
+    EXPECT_EQ(d.ListaArqs(), std::vector<std::string>{resEventoNome});
+    const std::string pastaEvento =
+        IncluirBarra(arquivos.GetPathEvento(TpcnTpEvento::teCancelamento, "98765432000198"));
+    ConferirSchema(LerArquivoBinario(pastaEvento + resEventoNome), "resEvento_v1.01.xsd");
 }
 
 }  // namespace
