@@ -139,9 +139,9 @@ void LerProcEvento(TLeitor& l, TprocEvento& r) {
             mensagem::DataHora(l, "dhRecbto", d.CTe.dhRecbto, d.CTe.dhRecbtoOffsetMinutos);
         }
         if (!l.rExtrai(3, "emit").empty()) {
-            d.emit.CNPJ = mensagem::Texto(l, "CNPJ");
-            d.emit.IE = mensagem::Texto(l, "IE");
-            d.emit.xNome = mensagem::Texto(l, "xNome");
+            d.Emit.CNPJ = mensagem::Texto(l, "CNPJ");
+            d.Emit.IE = mensagem::Texto(l, "IE");
+            d.Emit.xNome = mensagem::Texto(l, "xNome");
         }
     }
     if (!l.rExtrai(2, "retEvento").empty()) {

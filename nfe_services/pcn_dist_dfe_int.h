@@ -101,7 +101,8 @@ class TprocEvento_DetEvento {
     std::string xJust;
     std::string xCorrecao;
     TDetEventoCTe CTe;
-    TDetEventoEmit emit;
+    // "emit" in the layout (a macro name under Qt).
+    TDetEventoEmit Emit;
 };
 
 class TprocEvento_RetInfEvento {
