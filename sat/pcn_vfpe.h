@@ -100,44 +100,42 @@ public:
 
 // The answers keep the raw text in XML; setting it parses it. Clear empties
 // everything but XML.
-class TRespostaPagamento {
+class TRespostaVFPe {
+public:
+    TIntegradorResposta IntegradorResposta;
+    const std::string& XML() const { return FXML; }
+
+protected:
+    std::string FXML;
+};
+
+class TRespostaPagamento : public TRespostaVFPe {
 public:
     TRespostaPagamento() { Clear(); }
 
-    TIntegradorResposta IntegradorResposta;
     int IDPagamento = 0;
     std::string Mensagem;
     std::string StatusPagamento;
     std::string Retorno;
 
-    const std::string& XML() const { return FXML; }
     void SetXML(const std::string& AValue);
     void Clear();
-
-private:
-    std::string FXML;
 };
 
-class TRespostaStatusPagamento {
+class TRespostaStatusPagamento : public TRespostaVFPe {
 public:
     TRespostaStatusPagamento() { Clear(); }
 
-    TIntegradorResposta IntegradorResposta;
     std::string Retorno;
 
-    const std::string& XML() const { return FXML; }
     void SetXML(const std::string& AValue);
     void Clear();
-
-private:
-    std::string FXML;
 };
 
-class TRespostaVerificarStatusValidador {
+class TRespostaVerificarStatusValidador : public TRespostaVFPe {
 public:
     TRespostaVerificarStatusValidador() { Clear(); }
 
-    TIntegradorResposta IntegradorResposta;
     std::string CodigoAutorizacao;
     std::string Bin;
     std::string DonoCartao;
@@ -151,27 +149,18 @@ public:
     std::string Tipo;
     std::string Retorno;
 
-    const std::string& XML() const { return FXML; }
     void SetXML(const std::string& AValue);
     void Clear();
-
-private:
-    std::string FXML;
 };
 
-class TRetornoRespostaFiscal {
+class TRetornoRespostaFiscal : public TRespostaVFPe {
 public:
     TRetornoRespostaFiscal() { Clear(); }
 
-    TIntegradorResposta IntegradorResposta;
     std::string IdRespostaFiscal;
 
-    const std::string& XML() const { return FXML; }
     void SetXML(const std::string& AValue);
     void Clear();
-
-private:
-    std::string FXML;
 };
 
 }  // namespace pdv

@@ -15,6 +15,7 @@
 #include "sat/viva_sat_dinamico.h"
 #include "sat/viva_sat_erro.h"
 #include "sat/viva_sat_extrato_class.h"
+#include "sat/viva_sat_mfe.h"
 
 namespace pdv {
 
@@ -57,8 +58,7 @@ std::unique_ptr<TVIVaSATClass> CriarModeloSAT(TVIVaSATModelo modelo, TVIVaSAT& d
     switch (modelo) {
         case TVIVaSATModelo::satDinamico_cdecl: return std::make_unique<TVIVaSATDinamico_cdecl>(&dono);
         case TVIVaSATModelo::satDinamico_stdcall: return std::make_unique<TVIVaSATDinamico_stdcall>(&dono);
-        // The MF-e model over the Integrador takes this place when it exists.
-        case TVIVaSATModelo::mfe_Integrador_XML:
+        case TVIVaSATModelo::mfe_Integrador_XML: return std::make_unique<TVIVaSATMFe_integrador_XML>(&dono);
         case TVIVaSATModelo::satNenhum: break;
     }
     return std::make_unique<TVIVaSATClass>(&dono);
