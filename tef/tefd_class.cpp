@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/arquivos.h"
@@ -32,6 +33,15 @@ bool ChaveDeCartao(const std::string& linha) {
 }
 
 std::string Dinheiro(const Currency& v) { return FormatarNumero("0.00", v); }
+
+// A name set in Windows form (a drive prefix or a "\") as the path here; the
+// others trimmed only.
+std::string NomeLocal(const std::string& valor) {
+    const std::string v = Trim(valor);
+    const bool windows = (v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':') ||
+                         v.find('\\') != std::string::npos;
+    return windows ? MapearCaminhoWindows(v) : v;
+}
 
 std::string Via(const char* texto, int via) { return std::string(texto) + std::to_string(via) + "ª Via"; }
 
@@ -91,11 +101,11 @@ void TVIVaTEFDClass::SetInicializado(bool valor) {
         DesInicializar();
 }
 
-void TVIVaTEFDClass::SetArqReq(const std::string& valor) { FArqReq = Trim(valor); }
-void TVIVaTEFDClass::SetArqTmp(const std::string& valor) { FArqTmp = Trim(valor); }
-void TVIVaTEFDClass::SetArqResp(const std::string& valor) { FArqResp = Trim(valor); }
-void TVIVaTEFDClass::SetArqSTS(const std::string& valor) { FArqSTS = Trim(valor); }
-void TVIVaTEFDClass::SetGPExeName(const std::string& valor) { FGPExeName = Trim(valor); }
+void TVIVaTEFDClass::SetArqReq(const std::string& valor) { FArqReq = NomeLocal(valor); }
+void TVIVaTEFDClass::SetArqTmp(const std::string& valor) { FArqTmp = NomeLocal(valor); }
+void TVIVaTEFDClass::SetArqResp(const std::string& valor) { FArqResp = NomeLocal(valor); }
+void TVIVaTEFDClass::SetArqSTS(const std::string& valor) { FArqSTS = NomeLocal(valor); }
+void TVIVaTEFDClass::SetGPExeName(const std::string& valor) { FGPExeName = NomeLocal(valor); }
 
 void TVIVaTEFDClass::DefinirNumVias(int Value) { FNumVias = Value; }
 

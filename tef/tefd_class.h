@@ -51,7 +51,8 @@ public:
     void SetNumVias(int valor) { DefinirNumVias(valor); }
     bool AguardandoResposta() const { return FAguardandoResposta; }
 
-    // File names and program (every setter trims).
+    // File names and program (every setter trims; a name in Windows form,
+    // with a drive or "\", becomes the path here by MapearCaminhoWindows).
     const std::string& ArqReq() const { return FArqReq; }
     void SetArqReq(const std::string& valor);
     const std::string& ArqTmp() const { return FArqTmp; }

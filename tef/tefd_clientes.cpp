@@ -27,17 +27,7 @@ TVIVaTEFDClass* Base(TVIVaTEFD& dono, TVIVaTEFDTipo tipo, const char* nome) {
 
 }  // namespace
 
-TVIVaTEFDClass* CriarTEFDial(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefDial, "TEF_DIAL"); }
-TVIVaTEFDClass* CriarTEFAuttar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefAuttar, "TEFAuttar"); }
-TVIVaTEFDClass* CriarTEFDisc(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefDisc, "TEF_Disc"); }
-TVIVaTEFDClass* CriarTEFHiper(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpHiperTef, "HiperTEF"); }
-TVIVaTEFDClass* CriarTEFGPU(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTefGpu, "TEF_GPU"); }
 TVIVaTEFDClass* CriarTEFBanese(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpBanese, "Banese"); }
-TVIVaTEFDClass* CriarTEFGood(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpGoodCard, "GoodCard"); }
-TVIVaTEFDClass* CriarTEFFoxWin(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpFoxWin, "FwTEF"); }
-TVIVaTEFDClass* CriarTEFPetrocard(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpPetrocard, "PetroCard"); }
-TVIVaTEFDClass* CriarTEFCrediShop(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpCrediShop, "CrediShop"); }
 TVIVaTEFDClass* CriarTEFTicketCar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTicketCar, "TicketCar"); }
-TVIVaTEFDClass* CriarTEFConvCard(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpConvCard, "ConvCard"); }
 
 }  // namespace pdv

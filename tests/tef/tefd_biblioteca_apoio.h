@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -25,10 +27,12 @@ using Lista = std::vector<std::string>;
 
 class TEFBiblioteca : public ::testing::Test {
 protected:
+    // Without `variavel` the clock stays the real one (for outside programs).
     explicit TEFBiblioteca(const char* variavel)
-        : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), instalado(relogio) {
+        : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), raiz(dir.str() + "/C") {
+        if (variavel) instalado.emplace(relogio);
         roteiro = dir.str() + "/roteiro.txt";
-        ::setenv(variavel, roteiro.c_str(), 1);
+        if (variavel) ::setenv(variavel, roteiro.c_str(), 1);
         tef.SetPathBackup(dir.str() + "/backup");
         tef.SetAutoFinalizarCupom(false);
         using Msg = TVIVaTEFDOperacaoMensagem;
@@ -129,9 +133,16 @@ protected:
         return "";
     }
 
+    // Drive C of the managers' Windows names, while the component lives.
+    struct TRaizC {
+        explicit TRaizC(const std::string& pasta) { DefinirRaizUnidade('C', pasta); }
+        ~TRaizC() { DefinirRaizUnidade('C', ""); }
+    };
+
     TempDir dir;
     TRelogioTeste relogio;
-    TRelogioInstalado instalado;
+    std::optional<TRelogioInstalado> instalado;
+    TRaizC raiz;
     TVIVaTEFD tef;
     std::string roteiro;
 
