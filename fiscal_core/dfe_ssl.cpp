@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fiscal_core/dfe_capicom.h"
 #include "fiscal_core/dfe_http_indy.h"
 #include "fiscal_core/dfe_http_open_ssl.h"
 #include "fiscal_core/dfe_http_win_http.h"
@@ -28,6 +29,8 @@ std::unique_ptr<TDFeSSLCryptClass> NovoCrypt(TSSLCryptLib lib, TDFeSSL* ssl) {
             return std::make_unique<TDFeOpenSSL>(ssl);
         case TSSLCryptLib::cryWinCrypt:
             return std::make_unique<TDFeWinCrypt>(ssl);
+        case TSSLCryptLib::cryCapicom:
+            return std::make_unique<TDFeCapicom>(ssl);
         default:
             return std::make_unique<TDFeSSLCryptClass>(ssl);
     }

@@ -56,6 +56,21 @@ void DefinirDialogoSelecaoCertificado(TDialogoSelecaoCertificado dialogo) {
     Processo().dialogo = std::move(dialogo);
 }
 
+TDialogoSelecaoCertificado DialogoSelecaoCertificado() {
+    std::lock_guard<std::mutex> lock(Processo().mutex);
+    return Processo().dialogo;
+}
+
+void PreencherDadosCertificado(TDadosCertificado& dados, const PCertContext& cert) {
+    dados.SetNumeroSerie(NumeroSerieCertificado(cert));
+    dados.SetThumbPrint(ImpressaoDigitalSHA1(cert));
+    dados.SetSubjectName(NomeTitular(cert));
+    if (dados.CNPJ().empty()) dados.SetCNPJ(CNPJDasExtensoes(cert));
+    dados.SetDataVenc(ValidadeCertificado(cert));
+    dados.SetIssuerName(NomeEmissor(cert));
+    dados.SetDERBase64(CertificadoDERBase64(cert));
+}
+
 std::string SeriesComPINDefinido() {
     std::lock_guard<std::mutex> lock(Processo().mutex);
     return Processo().series_com_pin;
@@ -108,13 +123,7 @@ void TDFeWinCrypt::LerDadosCertificado(TDadosCertificado& dados, const PCertCont
             dados.SetTipo(TSSLTipoCertificado::tpcDesconhecido);
         }
     }
-    dados.SetNumeroSerie(NumeroSerieCertificado(cert));
-    dados.SetThumbPrint(ImpressaoDigitalSHA1(cert));
-    dados.SetSubjectName(NomeTitular(cert));
-    if (dados.CNPJ().empty()) dados.SetCNPJ(CNPJDasExtensoes(cert));
-    dados.SetDataVenc(ValidadeCertificado(cert));
-    dados.SetIssuerName(NomeEmissor(cert));
-    dados.SetDERBase64(CertificadoDERBase64(cert));
+    PreencherDadosCertificado(dados, cert);
 }
 
 void TDFeWinCrypt::CarregarCertificado() {
@@ -191,11 +200,7 @@ std::string TDFeWinCrypt::SelecionarCertificado() {
     AbrirStore();
     TListaCertificados lista;
     for (const auto& c : FpStore->Certificados()) LerDadosCertificado(lista.New(), c, false);
-    TDialogoSelecaoCertificado dialogo;
-    {
-        std::lock_guard<std::mutex> lock(Processo().mutex);
-        dialogo = Processo().dialogo;
-    }
+    const TDialogoSelecaoCertificado dialogo = DialogoSelecaoCertificado();
     std::string serie;
     if (dialogo) {
         std::optional<int> i =

@@ -19,6 +19,11 @@ namespace pdv {
 using TDialogoSelecaoCertificado = std::function<std::optional<int>(
     const TListaCertificados& certificados, const std::string& titulo, const std::string& texto)>;
 void DefinirDialogoSelecaoCertificado(TDialogoSelecaoCertificado dialogo);
+TDialogoSelecaoCertificado DialogoSelecaoCertificado();
+
+// The data of a store entry as the selection lists show it (all but the
+// key's type, which needs the password).
+void PreencherDadosCertificado(TDadosCertificado& dados, const PCertContext& cert);
 
 // Serial numbers of the smart-card certificates whose PIN this process has
 // set, each followed by ",".

@@ -25,13 +25,6 @@ int JanelaZlib(TFormatoCompressao f) {
 
 const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-int ValorHex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string Hmac(const EVP_MD* md, std::string_view chave, std::string_view dados) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -80,6 +73,13 @@ std::string ParaHex(std::string_view dados, bool maiusculas) {
         out += dig[c & 15];
     }
     return out;
+}
+
+int ValorHex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 std::string DeHex(std::string_view hex) {

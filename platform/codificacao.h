@@ -14,6 +14,8 @@ std::string Base64Encode(std::string_view dados);
 std::string Base64Decode(std::string_view texto);
 
 std::string ParaHex(std::string_view dados, bool maiusculas = false);
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int ValorHex(char c);
 // EConvertError on an odd length or a non-hex digit.
 std::string DeHex(std::string_view hex);
 

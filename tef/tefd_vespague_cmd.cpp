@@ -2,18 +2,12 @@
 
 #include <cctype>
 
+#include "platform/codificacao.h"
 #include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // One leading and one trailing double quote removed.
 std::string SemAspas(std::string s) {
@@ -41,9 +35,9 @@ std::string DesescaparVeSPague(const std::string& texto) {
     std::string r;
     r.reserve(texto.size());
     for (size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '\\' && i + 3 < texto.size() && texto[i + 1] == 'x' && Hex(texto[i + 2]) >= 0 &&
-            Hex(texto[i + 3]) >= 0) {
-            r += static_cast<char>(Hex(texto[i + 2]) * 16 + Hex(texto[i + 3]));
+        if (texto[i] == '\\' && i + 3 < texto.size() && texto[i + 1] == 'x' && ValorHex(texto[i + 2]) >= 0 &&
+            ValorHex(texto[i + 3]) >= 0) {
+            r += static_cast<char>(ValorHex(texto[i + 2]) * 16 + ValorHex(texto[i + 3]));
             i += 3;
         } else {
             r += texto[i];

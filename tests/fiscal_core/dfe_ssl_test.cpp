@@ -207,6 +207,8 @@ TEST(DFeSSL, ProviderChoices) {
     ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
     EXPECT_STREQ(ssl.SSLCryptClass().NomeClasse(), "TDFeWinCrypt");
     ssl.SetSSLCryptLib(TSSLCryptLib::cryCapicom);
+    EXPECT_STREQ(ssl.SSLCryptClass().NomeClasse(), "TDFeCapicom");
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryNone);
     EXPECT_STREQ(ssl.SSLCryptClass().NomeClasse(), "TDFeSSLCryptClass");
     ssl.SetSSLHttpLib(TSSLHttpLib::httpNone);
     std::string xml = "<x/>";

@@ -1,0 +1,25 @@
+// What stands in for the COM library's per-thread initialisation: the
+// providers that once called COM servers balance an initialise with an
+// uninitialise as they did, and a test can make the initialisation fail.
+#pragma once
+
+#include <cstdint>
+
+namespace pdv {
+
+using HRESULT = std::int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+// S_OK for the thread's first initialisation, S_FALSE when it is already
+// initialised, E_FAIL when the test hook says so (nothing counted then).
+HRESULT CoInitialize();
+// Undoes one successful CoInitialize of this thread.
+void CoUninitialize();
+// How many initialisations of this thread are still open.
+int NivelCOM();
+// Test hook: every CoInitialize of the process answers E_FAIL while set.
+void DefinirFalhaCOM(bool falhar);
+
+}  // namespace pdv
