@@ -44,11 +44,18 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
       dspInutilizacao(c.ADConexaoBD, "dspInutilizacao",
                       "select * from TB_NFE_INUTILIZACAO order by ANO, SERIE, NUM_INICIAL, NUM_FINAL"),
       dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO"),
+      dspIBPT(c.ADConexaoBD, "dspIBPT",
+              "select ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, CEST "
+              "from TB_IBPT order by ID_CODIGO, EXTIPI, TIPO"),
+      dspCEST(c.ADConexaoBD, "dspCEST", "select CEST, NCM, DESCRICAO from TB_CEST order by CEST, NCM"),
+      dspPOS(c.ADConexaoBD, "dspPOS",
+             "select ID_POS, NUMERO_SERIE, DESCRICAO, concat(NUMERO_SERIE, ' - ', coalesce(DESCRICAO, '')) as "
+             "POS_NOME from TB_POS order by NUMERO_SERIE"),
       dspPessoa(c.ADConexaoBD, "dspPessoa", kBuscaPessoa),
       dspProduto(c.ADConexaoBD, "dspProduto", kBuscaProduto) {
     for (TDataSetProvider* p :
          {&dspCidade, &dspUF, &dspCRT, &dspCFOP, &dspOrigem, &dspCST, &dspCstPis, &dspCstCofins, &dspUnidade,
-          &dspInutilizacao, &dspFormasPagto, &dspPessoa, &dspProduto})
+          &dspInutilizacao, &dspFormasPagto, &dspIBPT, &dspCEST, &dspPOS, &dspPessoa, &dspProduto})
         p->ReadOnly = true;
     dspPessoa.Campos.Campo("ID_PESSOA").DisplayLabel = "#";
     dspPessoa.Campos.Campo("CNPJ_CPF").DisplayLabel = "CNPJ/CPF";

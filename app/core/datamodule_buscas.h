@@ -14,7 +14,7 @@ class TdtmBuscas {
     TdtmBuscas& operator=(const TdtmBuscas&) = delete;
 
     TDataSetProvider dspCidade, dspUF, dspCRT, dspCFOP, dspOrigem, dspCST, dspCstPis, dspCstCofins,
-        dspUnidade, dspInutilizacao, dspFormasPagto;
+        dspUnidade, dspInutilizacao, dspFormasPagto, dspIBPT, dspCEST, dspPOS;
     // The back-office customer and product searches: one parameter, PESQUISA,
     // the LIKE pattern the text must be contained in (see AbrirBuscaContendo).
     TDataSetProvider dspPessoa, dspProduto;
