@@ -7,6 +7,7 @@ namespace pdv {
 
 TControleEmpresaCadastro::TControleEmpresaCadastro() {
     cdsCidades.SetProvider(dtmBuscas->dspCidade);
+    AdicionarCidadeUF(cdsCidades);
     cdsCRT.SetProvider(dtmBuscas->dspCRT);
     cdsUF.SetProvider(dtmBuscas->dspUF);
     for (TClientDataSet* ds : {&cdsCidades, &cdsCRT, &cdsUF}) {

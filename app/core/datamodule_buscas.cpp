@@ -66,6 +66,14 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
     dtmBuscas = this;
 }
 
+void AdicionarCidadeUF(TDataSet& cidades) {
+    cidades.AddCalculatedField("CIDADE_UF", TFieldType::ftString, 110);
+    cidades.OnCalcFields = [](TDataSet& ds) {
+        ds.FieldByName("CIDADE_UF")
+            .SetAsString(ds.FieldByName("DESCRICAO").AsString() + " - " + ds.FieldByName("ID_UF").AsString());
+    };
+}
+
 TdtmBuscas::~TdtmBuscas() {
     if (dtmBuscas == this) dtmBuscas = nullptr;
 }

@@ -23,4 +23,8 @@ class TdtmBuscas {
 // The process-wide instance while it exists.
 extern TdtmBuscas* dtmBuscas;
 
+// Adds to a list of cities (closed) the calculated CIDADE_UF, "name - state",
+// as the city choosers show them.
+void AdicionarCidadeUF(TDataSet& cidades);
+
 }  // namespace pdv

@@ -281,11 +281,7 @@ TControleRegistroManutencao::TControleRegistroManutencao(const TDescricaoRegistr
     cdsUF.SetProvider(dtmBuscas->dspUF);
     cdsCidades.SetProvider(dtmBuscas->dspCidade);
     cdsPOS.SetProvider(dtmBuscas->dspPOS);
-    cdsCidades.AddCalculatedField("CIDADE_UF", TFieldType::ftString, 110);
-    cdsCidades.OnCalcFields = [](TDataSet& ds) {
-        ds.FieldByName("CIDADE_UF")
-            .SetAsString(ds.FieldByName("DESCRICAO").AsString() + " - " + ds.FieldByName("ID_UF").AsString());
-    };
+    AdicionarCidadeUF(cdsCidades);
     if (usaUF) cdsUF.Open();
     if (usaCidades) {
         cdsCidades.Open();
@@ -305,6 +301,15 @@ TControleRegistroManutencao::TControleRegistroManutencao(const TDescricaoRegistr
 }
 
 TControleRegistroManutencao::~TControleRegistroManutencao() = default;
+
+std::unique_ptr<TQuery> TControleRegistroManutencao::GetPessoa(TConexao& conexao, int AIdPessoa) {
+    auto q = std::make_unique<TQuery>(conexao, "qryPessoa");
+    q->ReadOnly = true;
+    q->SetSQL("select * from TB_PESSOA where ID_PESSOA = :ID_PESSOA");
+    q->ParamByName("ID_PESSOA") = AIdPessoa;
+    q->Open();
+    return q;
+}
 
 std::string TControleRegistroManutencao::Tabela() const {
     return (dtmConnection->*descricao_.Provider).UpdateTableName;

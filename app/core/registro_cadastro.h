@@ -14,6 +14,7 @@
 #include "app/core/controle_cadastro.h"
 #include "app/core/controle_manutencao.h"
 #include "app/core/datamodule_conexao.h"
+#include "app/core/query.h"
 
 namespace pdv {
 
@@ -116,6 +117,10 @@ class TControleRegistroManutencao : public TControleManutencao {
 
     // Focuses the editor of a field (set by the edit form while it is open).
     std::function<void(const TField&)> Focar;
+
+    // The TB_PESSOA row of that id as a new open dataset owned by the caller
+    // (empty when none).
+    static std::unique_ptr<TQuery> GetPessoa(TConexao& conexao, int AIdPessoa);
 
   private:
     void NovoRegistro(TDataSet& ds);

@@ -18,6 +18,7 @@
 #include "app/core/inicializacao.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "app/core/trabalhos_estoque.h"
+#include "app/ui/certificado_selecao.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/mensagens_thread_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         fiscalVenda = std::make_unique<TFiscalVendaNotaEletronica>(*nota);
         ModulosVenda().Fiscal = fiscalVenda.get();
     }
+    InstalarSelecaoCertificado();
     TfrmPrincipal frmPrincipal(nota ? nota->TipoAplicativo() : TTipoAplicativo::tpaNFce);
     TMensagensQt::DefinirJanelaPrincipal(&frmPrincipal);
     frmPrincipal.Controle().IsExisteNFCePendenteEnvio = [&] {

@@ -10,6 +10,10 @@
 #include <QToolButton>
 
 #include "app/ui/caixa_resumo_manutencao.h"
+#include "app/ui/empresa_cadastro.h"
+#include "app/ui/empresa_configuracao.h"
+#include "app/ui/produto_cadastro.h"
+#include "app/ui/registro_cadastro.h"
 #include "app/ui/venda_cadastro.h"
 
 namespace pdv {
@@ -118,6 +122,22 @@ void TfrmPrincipal::ConectarAcoes() {
         AbrirManutencaoMDI<TfrmCaixaResumoManutencao>();
     };
     controle_.Acao("actVendaCadastro").OnExecute = [this] { TfrmVendaCadastro::ShowVenda(this); };
+    controle_.Acao("actEmpresa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaCadastro>(); };
+    controle_.Acao("actConfiguracaoCaixa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaConfiguracao>(); };
+    controle_.Acao("actMercadoria").OnExecute = [this] { AbrirManutencaoMDI<TfrmProdutoManutencao>(); };
+    controle_.Acao("actPessoa").OnExecute = [this] { AbrirManutencaoMDI<TfrmPessoaManutencao>(); };
+    controle_.Acao("actCaixa").OnExecute = [this] { AbrirManutencaoMDI<TfrmCaixaManutencao>(); };
+    controle_.Acao("actOperador").OnExecute = [this] { AbrirManutencaoMDI<TfrmOperadorManutencao>(); };
+    controle_.Acao("actTurno").OnExecute = [this] { AbrirManutencaoMDI<TfrmTurnoManutencao>(); };
+    controle_.Acao("actUF").OnExecute = [this] { AbrirManutencaoMDI<TfrmUFManutencao>(); };
+    controle_.Acao("actCidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmCidadeManutencao>(); };
+    controle_.Acao("actFormasPagamento").OnExecute = [this] { AbrirManutencaoMDI<TfrmFormaPagamentoManutencao>(); };
+    controle_.Acao("actCFOP").OnExecute = [this] { AbrirManutencaoMDI<TfrmCfopManutencao>(); };
+    controle_.Acao("ctUnidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmUnidadeManutencao>(); };
+    controle_.Acao("actPOSManutencao").OnExecute = [this] { AbrirManutencaoMDI<TfrmPOSManutencao>(); };
+    controle_.Acao("actAdquirenteManutencao").OnExecute = [this] {
+        AbrirManutencaoMDI<TfrmAdquirenteManutencao>();
+    };
 }
 
 std::optional<std::string> TfrmPrincipal::PedirSenha() {

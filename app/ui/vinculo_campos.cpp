@@ -11,6 +11,19 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+int DigitosDaMascara(const QString& mascara) {
+    const QString sem = mascara.section(';', 0, 0);
+    int n = 0;
+    for (int i = 0; i < sem.size(); ++i) {
+        if (sem[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (sem[i] == '0' || sem[i] == '9') ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 TVinculoCampos::TVinculoCampos(TDataSet& dataSet, QObject* parent) : QObject(parent), ds_(dataSet) {
@@ -50,10 +63,12 @@ void TVinculoCampos::Texto(QLineEdit* editor, const std::string& campo, const QS
     const bool soDigitos = !mascara.isEmpty();
     if (soDigitos) editor->setInputMask(mascara);
     QPointer<QLineEdit> p(editor);
-    Registrar(campo, editor, [this, p, campo] {
+    const int digitos = DigitosDaMascara(mascara);
+    Registrar(campo, editor, [this, p, campo, digitos] {
         if (!p || !ds_.Active()) return;
         TField* f = ds_.FindField(campo);
-        const QString t = f ? Q(f->AsString()) : QString();
+        QString t = f ? Q(f->AsString()) : QString();
+        if (f && digitos > 0 && CampoNumerico(f->DataType) && !f->IsNull()) t = t.rightJustified(digitos, '0');
         if (p->text() != t) p->setText(t);
         if (f) p->setReadOnly(f->ReadOnly);
     });
@@ -91,15 +106,40 @@ void TVinculoCampos::Lookup(QComboBox* editor, const std::string& campo, TDataSe
     });
 }
 
-void TVinculoCampos::Marcador(QCheckBox* editor, const std::string& campo) {
+void TVinculoCampos::Marcador(QCheckBox* editor, const std::string& campo, const std::string& ligado,
+                              const std::string& desligado) {
     QPointer<QCheckBox> p(editor);
+    Registrar(campo, editor, [this, p, campo, ligado] {
+        if (!p || !ds_.Active()) return;
+        TField* f = ds_.FindField(campo);
+        const bool marcado = f && IgualSemCaixa(Trim(f->AsString()), ligado);
+        if (p->isChecked() != marcado) p->setChecked(marcado);
+    });
+    connect(editor, &QCheckBox::clicked, this,
+            [this, campo, ligado, desligado](bool marcado) { Gravar(campo, marcado ? ligado : desligado); });
+}
+
+void TVinculoCampos::Escolha(QComboBox* editor, const std::string& campo, const std::vector<std::string>& itens) {
+    for (const std::string& i : itens) editor->addItem(Q(i));
+    QPointer<QComboBox> p(editor);
     Registrar(campo, editor, [this, p, campo] {
         if (!p || !ds_.Active()) return;
         TField* f = ds_.FindField(campo);
-        const bool marcado = f && IgualSemCaixa(Trim(f->AsString()), "S");
-        if (p->isChecked() != marcado) p->setChecked(marcado);
+        const QString t = f ? Q(f->AsString()) : QString();
+        const int i = p->findText(t);
+        if (p->isEditable()) {
+            if (p->currentText() != t) p->setEditText(t);
+        } else if (p->currentIndex() != i) {
+            p->setCurrentIndex(i);
+        }
     });
-    connect(editor, &QCheckBox::clicked, this, [this, campo](bool marcado) { Gravar(campo, marcado ? "S" : "N"); });
+    connect(editor, &QComboBox::activated, this, [this, editor, campo](int i) {
+        Gravar(campo, i < 0 ? TValor() : TValor(editor->itemText(i).toStdString()));
+    });
+    if (editor->isEditable() && editor->lineEdit())
+        connect(editor->lineEdit(), &QLineEdit::textEdited, this, [this, campo](const QString& texto) {
+            Gravar(campo, texto.isEmpty() ? TValor() : TValor(texto.toStdString()));
+        });
 }
 
 void TVinculoCampos::Opcoes(const std::string& campo,

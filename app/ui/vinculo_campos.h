@@ -29,13 +29,19 @@ class TVinculoCampos : public QObject {
     TDataSet& DataSet() const { return ds_; }
 
     // `mascara` is a QLineEdit input mask ("000.000.000-00"): the field
-    // then holds only the digits typed.
+    // then holds only the digits typed, and a number is shown padded with
+    // zeros to the mask's digits (a CEP 1310100 as "01.310-100").
     void Texto(QLineEdit* editor, const std::string& campo, const QString& mascara = {});
+    // A list of fixed texts; the field holds the text chosen (or, with an
+    // editable combo box, the text typed).
+    void Escolha(QComboBox* editor, const std::string& campo, const std::vector<std::string>& itens);
     // The rows of `lista` shown by `campoExibido`; the field holds the
     // chosen row's `campoChave`.
     void Lookup(QComboBox* editor, const std::string& campo, TDataSet& lista, const std::string& campoChave,
                 const std::string& campoExibido);
-    void Marcador(QCheckBox* editor, const std::string& campo);
+    // Ticked stores `ligado`, not ticked `desligado`.
+    void Marcador(QCheckBox* editor, const std::string& campo, const std::string& ligado = "S",
+                  const std::string& desligado = "N");
     // Each button stands for its code.
     void Opcoes(const std::string& campo, const std::vector<std::pair<QAbstractButton*, std::string>>& botoes);
 
