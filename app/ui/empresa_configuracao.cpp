@@ -88,17 +88,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
         pgcCadastro->addTab(w, titulo);
         return w;
     };
-    auto comBotao = [&](QWidget* pai, QLineEdit* e, QPushButton*& b, const char* nome) {
-        auto* w = new QWidget(pai);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        e->setParent(w);
-        l->addWidget(e);
-        b = new QPushButton("procurar...", w);
-        b->setObjectName(nome);
-        b->setAutoDefault(false);
-        l->addWidget(b);
-        return w;
+    auto comBotao = [](QWidget* pai, QLineEdit* e, QPushButton*& b, const char* nome) {
+        return ComBotao(pai, e, b, "procurar...", nome);
     };
 
     // Geral.

@@ -1,6 +1,7 @@
 #include "app/ui/form_basico.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -99,6 +100,19 @@ QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens) {
         ExecutarProtegido([&acao] { acao.Execute(); }, mensagens);
     });
     return a;
+}
+
+QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda, const char* nome) {
+    auto* w = new QWidget(pai);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    editor->setParent(w);
+    l->addWidget(editor);
+    botao = new QPushButton(legenda, w);
+    botao->setObjectName(nome);
+    botao->setAutoDefault(false);
+    l->addWidget(botao);
+    return w;
 }
 
 }  // namespace pdv

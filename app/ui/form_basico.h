@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -53,6 +54,10 @@ void Protegido(const std::function<void()>& f);
 // presses the focused button; multi-line editors keep it. True when the key
 // was taken.
 bool EnterMudaDeCampo(QWidget& janela, QKeyEvent* e);
+
+// `editor` with a button of that caption beside it, in one widget (an
+// editor with its search or "procurar..." button).
+QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda, const char* nome);
 
 // A list to choose from: the names shown, each keeping its id; the option of
 // `id` is chosen, none when no option has it.

@@ -28,20 +28,6 @@ QLineEdit* Editor(QWidget* pai, const char* nome) {
     return e;
 }
 
-// An editor with its search button beside it.
-QWidget* ComBotao(QWidget* pai, QLineEdit* editor, QPushButton*& botao, const char* nome) {
-    auto* w = new QWidget(pai);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    editor->setParent(w);
-    l->addWidget(editor);
-    botao = new QPushButton("...", w);
-    botao->setObjectName(nome);
-    botao->setAutoDefault(false);
-    l->addWidget(botao);
-    return w;
-}
-
 }  // namespace
 
 TfrmProdutoCadastro::TfrmProdutoCadastro(TfrmProdutoManutencao& lista, IMensagens& mensagens)
@@ -75,8 +61,8 @@ TfrmProdutoCadastro::TfrmProdutoCadastro(TfrmProdutoManutencao& lista, IMensagen
     form->addRow("Código de Barras", edtGTIN);
     form->addRow("Exc. TIPI", edtExTIPI);
     form->addRow("Unidade", cbxUnidade);
-    form->addRow("NCM", ComBotao(grupo, edtNCM, btnNCM, "btnNCM"));
-    form->addRow("CEST", ComBotao(grupo, edtCEST, btnCEST, "btnCEST"));
+    form->addRow("NCM", ComBotao(grupo, edtNCM, btnNCM, "...", "btnNCM"));
+    form->addRow("CEST", ComBotao(grupo, edtCEST, btnCEST, "...", "btnCEST"));
     form->addRow(chkAtivo);
     form->addRow(chkFracionar);
 
@@ -91,7 +77,7 @@ TfrmProdutoCadastro::TfrmProdutoCadastro(TfrmProdutoManutencao& lista, IMensagen
     fIcms->addRow("CST", cbxCST);
     fIcms->addRow("Alíquota ICMS", edtIcms);
     fIcms->addRow("Alíquota SN", edtSN);
-    fIcms->addRow("CFOP Venda", ComBotao(icms, edtCFOP, btnCFOP, "btnCFOP"));
+    fIcms->addRow("CFOP Venda", ComBotao(icms, edtCFOP, btnCFOP, "...", "btnCFOP"));
     pgcCadastro->addTab(icms, "ICMS");
     auto* pis = new QWidget(pgcCadastro);
     auto* fPis = new QFormLayout(pis);
