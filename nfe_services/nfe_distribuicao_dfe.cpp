@@ -36,18 +36,6 @@ void TDistribuicaoDFe::Clear() {
     FretDistDFeInt = std::make_unique<TRetDistDFeInt>();
 }
 
-void TDistribuicaoDFe::DefinirURL() {
-    const auto& c = *ConfiguracoesNFe();
-    FPVersaoServico.clear();
-    FPURL.clear();
-    FPServico.clear();
-    FPSoapAction.clear();
-    double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
-    NFeOwner().TVIVaDFe::LerServicoDeParams(NFeOwner().GetNomeModeloDFe(), "AN", c.WebServices().Ambiente,
-                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
-    FPVersaoServico = VersaoComPonto(versao);
-}
-
 void TDistribuicaoDFe::DefinirServicoEAction() {
     FPServico = UrlWsdl() + std::string(sefaz::kDistribuicaoDFe.ns4);
     FPSoapAction = FPServico + std::string(sefaz::kDistribuicaoDFe.operacao);

@@ -33,7 +33,7 @@ class TDistribuicaoDFe : public TNFeWebService {
   protected:
     std::string NomeClasse() const override { return "TDistribuicaoDFe"; }
 
-    void DefinirURL() override;
+    void DefinirURL() override { DefinirURLNacional(); }
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;

@@ -56,6 +56,17 @@ void TNFeWebService::DefinirURL() {
     FPVersaoServico = VersaoComPonto(versao);
 }
 
+void TNFeWebService::DefinirURLNacional() {
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    double versao = VersaoDFParaNumero(FPConfiguracoesNFe->Geral().VersaoDF());
+    FPNFeOwner.TVIVaDFe::LerServicoDeParams(FPNFeOwner.GetNomeModeloDFe(), "AN", FPConfiguracoesNFe->WebServices().Ambiente,
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = VersaoComPonto(versao);
+}
+
 void TNFeWebService::PrepararIntegrador() {
     TDFeWebService::PrepararIntegrador();
     if (auto* integrador = DFeOwner().Integrador())

@@ -31,6 +31,9 @@ class TNFeWebService : public TDFeWebService {
 
     void PrepararServico() override;
     void DefinirURL() override;
+    // The endpoint of the national environment ("AN") for the configured
+    // model, environment and layout version.
+    void DefinirURLNacional();
     // The template's parameters and the component name ("NFE", "NFCE").
     void PrepararIntegrador() override;
     // That step, then "versaoDados" := the configured layout version and the

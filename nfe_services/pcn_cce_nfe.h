@@ -10,6 +10,7 @@
 
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
+#include "nfe_services/pcn_download_nfe.h"
 #include "platform/collection.h"
 #include "platform/componente.h"
 #include "platform/data_hora.h"
@@ -78,6 +79,13 @@ class TCartaCorrecao : public TVIVaComponent {
   public:
     explicit TCartaCorrecao(TVIVaComponent* AOwner = nullptr) : TVIVaComponent(AOwner) {}
     TCCeNFe CCe;
+};
+
+// The component's holder of the download request.
+class TDownload : public TVIVaComponent {
+  public:
+    explicit TDownload(TVIVaComponent* AOwner = nullptr) : TVIVaComponent(AOwner) {}
+    TDownloadNFe Download;
 };
 
 }  // namespace pdv

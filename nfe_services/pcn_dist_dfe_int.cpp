@@ -36,13 +36,6 @@ void CampoNSU(TGerador& g, const std::string& ID, const std::string& tag, const 
     g.wAlerta(ID, tag, descricao, "Conteúdo inválido");
 }
 
-template <class E, class F>
-E Enumerado(TLeitor& l, const std::string& tag, F converter, E padrao) {
-    bool ok = false;
-    const E e = converter(ok, mensagem::Texto(l, tag));
-    return ok ? e : padrao;
-}
-
 std::string ComDeclaracao(const std::string& elemento) {
     return elemento.find(kDeclaracaoXMLUTF8) != std::string::npos ? elemento
                                                                    : std::string(kDeclaracaoXMLUTF8) + elemento;
@@ -59,12 +52,12 @@ void LerResNFe(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
     r.xNome = mensagem::Texto(l, "xNome");
     r.IE = mensagem::Texto(l, "IE");
     mensagem::DataHora(l, "dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
-    r.tpNF = Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
+    r.tpNF = mensagem::Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
     r.vNF = l.rCampo(tcDe2, "vNF").ComoCurrency();
     r.digVal = mensagem::Texto(l, "digVal");
     mensagem::DataHora(l, "dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
     r.nProt = mensagem::Texto(l, "nProt");
-    r.cSitNFe = Enumerado(l, "cSitNFe", TextoParaSituacaoDFe, r.cSitNFe);
+    r.cSitNFe = mensagem::Enumerado(l, "cSitNFe", TextoParaSituacaoDFe, r.cSitNFe);
 }
 
 void LerResEvento(TLeitor& l, TresEvento& r) {
@@ -72,7 +65,7 @@ void LerResEvento(TLeitor& l, TresEvento& r) {
     r.CNPJCPF = CNPJouCPF(l);
     r.chNFe = mensagem::Texto(l, "chNFe");
     mensagem::DataHora(l, "dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
-    r.tpEvento = Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
+    r.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
     r.nSeqEvento = static_cast<signed char>(mensagem::Inteiro(l, "nSeqEvento"));
     r.xEvento = mensagem::Texto(l, "xEvento");
     mensagem::DataHora(l, "dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
@@ -91,7 +84,7 @@ void LerNFeProc(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
     if (!l.rExtrai(3, "ide").empty()) {
         mensagem::DataHora(l, "dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
         if (r.dhEmi.Vazio()) r.dhEmi = l.rCampo(tcDat, "dEmi").ComoDataHora();
-        r.tpNF = Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
+        r.tpNF = mensagem::Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
     }
     if (!l.rExtrai(3, "total").empty()) r.vNF = l.rCampo(tcDe2, "vNF").ComoCurrency();
     if (!l.rExtrai(2, "infProt").empty()) {
@@ -121,7 +114,7 @@ void LerProcEvento(TLeitor& l, TprocEvento& r) {
     r.CNPJ = mensagem::Texto(l, "CNPJ");
     r.chNFe = mensagem::Texto(l, "chNFe");
     mensagem::DataHora(l, "dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
-    r.tpEvento = Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
+    r.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
     r.nSeqEvento = mensagem::Inteiro(l, "nSeqEvento");
     r.verEvento = mensagem::Texto(l, "verEvento");
     if (!l.rExtrai(2, "detEvento").empty()) {
@@ -133,7 +126,7 @@ void LerProcEvento(TLeitor& l, TprocEvento& r) {
         d.DescEvento = mensagem::Texto(l, "descEvento");
         if (!l.rExtrai(3, "CTe").empty()) {
             d.CTe.chCTe = mensagem::Texto(l, "chCTe");
-            d.CTe.modal = Enumerado(l, "modal", TextoParaModal, d.CTe.modal);
+            d.CTe.modal = mensagem::Enumerado(l, "modal", TextoParaModal, d.CTe.modal);
             mensagem::DataHora(l, "dhEmi", d.CTe.dhEmi, d.CTe.dhEmiOffsetMinutos);
             d.CTe.nProt = mensagem::Texto(l, "nProt");
             mensagem::DataHora(l, "dhRecbto", d.CTe.dhRecbto, d.CTe.dhRecbtoOffsetMinutos);
@@ -153,7 +146,7 @@ void LerProcEvento(TLeitor& l, TprocEvento& r) {
         e.cStat = mensagem::Inteiro(l, "cStat");
         e.xMotivo = mensagem::Texto(l, "xMotivo");
         e.chNFe = mensagem::Texto(l, "chNFe");
-        e.tpEvento = Enumerado(l, "tpEvento", TextoParaTpEvento, e.tpEvento);
+        e.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, e.tpEvento);
         e.xEvento = mensagem::Texto(l, "xEvento");
         e.nSeqEvento = mensagem::Inteiro(l, "nSeqEvento");
         e.CNPJDest = mensagem::Texto(l, "CNPJDest");

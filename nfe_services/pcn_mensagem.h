@@ -54,6 +54,15 @@ void LerInfProt(TLeitor& Leitor, P& Protocolo) {
     Protocolo.xMotivo = Texto(Leitor, "xMotivo");
 }
 
+// An enumerated field through its converter (ok flag, text); `padrao` when
+// the text is no value of it.
+template <class E, class F>
+E Enumerado(TLeitor& Leitor, const std::string& Tag, F Converter, E padrao) {
+    bool ok = false;
+    const E e = Converter(ok, Texto(Leitor, Tag));
+    return ok ? e : padrao;
+}
+
 // Whether the answer's status is one of the voided-document codes (101, 151, 155).
 bool StatusCancelada(int cStat);
 

@@ -16,6 +16,7 @@ TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
     FCartaCorrecao = std::make_unique<TCartaCorrecao>(this);
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FDownloadNFe = std::make_unique<TDownload>(this);
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 

@@ -15,6 +15,7 @@
 #include "nfe_services/nfe_configuracoes.h"
 #include "nfe_services/nfe_excecao.h"
 #include "nfe_services/pcn_dist_dfe_int.h"
+#include "nfe_services/pcn_download_nfe.h"
 #include "nfe_services/pcn_inut_nfe.h"
 #include "platform/fixed.h"
 
@@ -23,6 +24,7 @@ namespace pdv {
 class TVIVaNFeDANFEClass;
 class TNotasFiscais;
 class TCartaCorrecao;
+class TDownload;
 class TEventoNFe;
 struct TNFe;
 class TWebServices;
@@ -49,6 +51,9 @@ class TVIVaNFe : public TVIVaDFe {
     TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
     // The event batch.
     TEventoNFe& EventoNFe() const { return *FEventoNFe; }
+    // The download request, and an answer of the component's own.
+    TDownload& DownloadNFe() const { return *FDownloadNFe; }
+    TRetDownloadNFe& RetDownloadNFe() { return FRetDownloadNFe; }
     // A distribution answer of the component's own.
     TRetDistDFeInt& RetDistDFeInt() { return FRetDistDFeInt; }
 
@@ -125,10 +130,10 @@ class TVIVaNFe : public TVIVaDFe {
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
     TinutNFe FInutNFe;
-    // DownloadNFe (the download request)
+    std::unique_ptr<TDownload> FDownloadNFe;
     TRetDistDFeInt FRetDistDFeInt;
     std::unique_ptr<TWebServices> FWebServices;  // WebServices (the clients)
-    // RetDownloadNFe (the download answer)
+    TRetDownloadNFe FRetDownloadNFe;
 };
 
 }  // namespace pdv

@@ -1,6 +1,7 @@
 #include "nfe_services/web_services.h"
 
 #include "fiscal_core/pcn_auxiliar.h"
+#include "nfe_services/pcn_cce_nfe.h"
 #include "nfe_services/servicos_sefaz.h"
 #include "nfe_services/viva_nfe.h"
 #include "platform/texto.h"
@@ -17,6 +18,9 @@ TWebServices::TWebServices(TVIVaNFe& AOwner)
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
+      FConsNFeDest(std::make_unique<TNFeConsNFeDest>(AOwner)),
+      FDownloadNFe(std::make_unique<TNFeDownloadNFe>(AOwner, AOwner.DownloadNFe().Download)),
+      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)),
       FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
       FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner)) {}
 
@@ -30,6 +34,9 @@ TWebServices::~TWebServices() {
     FInutilizacao.reset();
     FConsultaCadastro.reset();
     FEnvEvento.reset();
+    FConsNFeDest.reset();
+    FDownloadNFe.reset();
+    FAdministrarCSCNFCe.reset();
     FDistribuicaoDFe.reset();
     FEnvioWebService.reset();
 }

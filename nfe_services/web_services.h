@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "nfe_services/nfe_administrar_csc.h"
+#include "nfe_services/nfe_cons_nfe_dest.h"
 #include "nfe_services/nfe_consulta.h"
 #include "nfe_services/nfe_consulta_cadastro.h"
 #include "nfe_services/nfe_distribuicao_dfe.h"
+#include "nfe_services/nfe_download_nfe.h"
 #include "nfe_services/nfe_env_evento.h"
 #include "nfe_services/nfe_envio_web_service.h"
 #include "nfe_services/nfe_inutilizacao.h"
@@ -35,6 +38,9 @@ class TWebServices {
     TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
     TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+    TNFeConsNFeDest& ConsNFeDest() const { return *FConsNFeDest; }
+    TNFeDownloadNFe& DownloadNFe() const { return *FDownloadNFe; }
+    TAdministrarCSCNFCe& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
     TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
     TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
@@ -62,6 +68,9 @@ class TWebServices {
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+    std::unique_ptr<TNFeConsNFeDest> FConsNFeDest;
+    std::unique_ptr<TNFeDownloadNFe> FDownloadNFe;
+    std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
     std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
     std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };

@@ -166,12 +166,12 @@ class Estado:
         if arquivo and os.path.exists(arquivo):
             with open(arquivo, encoding="utf-8") as f:
                 self.dados.update(json.load(f))
-        for chave in ("eventos", "inutilizadas"):
+        for chave in ("eventos", "inutilizadas", "csc"):
             self.dados.setdefault(chave, {})
 
     def limpar(self):
         self.dados = {"seq_prot": 0, "seq_rec": 0, "autorizadas": {}, "numeros": {}, "lotes": {},
-                      "eventos": {}, "inutilizadas": {}}
+                      "eventos": {}, "inutilizadas": {}, "csc": {}}
 
     def gravar(self):
         if not self.arquivo:
@@ -266,9 +266,13 @@ class Sefaz:
             linhas.extend("%s=%s" % kv for kv in chaves)
             linhas.append("")
 
+        def versoes(s):
+            chave = C.SERVICOS[s].chave_versao
+            return (chave,) if chave else ("3.10", "4.00")
+
         def servicos(secao_nome):
             return [("%s_%s" % (s, v), self.url(secao_nome, s, v))
-                    for s in C.SERVICOS if s not in C.SO_AN for v in ("3.10", "4.00")]
+                    for s in C.SERVICOS if s not in C.SO_AN for v in versoes(s)]
 
         def qrcode():
             return [("URL-QRCode_2.00", self.base + "/nfce/qrcode"),
@@ -290,7 +294,8 @@ class Sefaz:
             # The national environment: the recipient's events and the distribution.
             for modelo in ("NFe", "NFCe"):
                 nome = "%s_AN_%s" % (modelo, amb)
-                secao(nome, [("%s_4.00" % s, self.url(nome, s, "4.00")) for s in C.SERVICOS_AN])
+                secao(nome, [("%s_%s" % (s, v), self.url(nome, s, v)) for s in C.SERVICOS_AN
+                             for v in (C.SERVICOS[s].chave_versao or "4.00",)])
         tmp = caminho + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             f.write("\n".join(linhas))
@@ -343,11 +348,13 @@ class Sefaz:
             secao, chave = partes[1], partes[2]
             nome, _, versao = chave.rpartition("_")
             m = re.fullmatch(r"(NFe|NFCe)_(.+)_([HP])", secao)
-            if m and versao in C.PACOTE_SCHEMAS:
+            # a service keyed by its message's version takes the 4.00 layout
+            layout = "4.00" if nome in C.SERVICOS and C.SERVICOS[nome].chave_versao == versao else versao
+            if m and layout in C.PACOTE_SCHEMAS:
                 ctx.modelo, ctx.uf, amb = m.group(1), m.group(2), m.group(3)
-                ctx.servico = C.servico_da_secao(nome, ctx.modelo, ctx.uf, versao)
+                ctx.servico = C.servico_da_secao(nome, ctx.modelo, ctx.uf, layout)
                 if ctx.servico:
-                    ctx.secao, ctx.versao = secao, versao
+                    ctx.secao, ctx.versao = secao, layout
                     ctx.tpamb = "2" if amb == "H" else "1"
                     ctx.cuf = C.UF_CODIGO.get(ctx.uf, 0)
                     ctx.entrada["secao"] = secao
@@ -616,6 +623,8 @@ class Sefaz:
 
     def verificar_ambiente(self, ctx):
         nome = ctx.servico.nome
+        if nome == "AdministrarCSCNFCe" and ctx.modelo != "NFCe":
+            ctx.verificar("modelo", False, "CSC só para NFC-e", cstat=215)
         if ctx.servico.lote:
             ambientes = [n["tpAmb"] for n in ctx.nfes]
         elif nome == "RecepcaoEvento":
@@ -668,7 +677,9 @@ class Sefaz:
                 "NfeInutilizacao": self.ret_inutilizacao,
                 "NfeConsultaCadastro": self.ret_cadastro,
                 "RecepcaoEvento": self.ret_evento,
-                "NFeDistribuicaoDFe": self.ret_distribuicao}[ctx.servico.nome](ctx, roteiro)
+                "NFeDistribuicaoDFe": self.ret_distribuicao,
+                "NfeDownloadNF": self.ret_download,
+                "AdministrarCSCNFCe": self.ret_csc}[ctx.servico.nome](ctx, roteiro)
 
     def responder(self, ctx, roteiro):
         return 200, self.envelope(ctx, self.ret_do_servico(ctx, roteiro), roteiro)
@@ -806,6 +817,65 @@ class Sefaz:
         return "".join(x)
 
     # ---------------------------------------- situation, voiding, events
+
+    def ret_download(self, ctx, r):
+        """Each key asked: the scripted document ("documentos": chNFe, cStat, xml, forma "zip" or "plano"),
+        else 632."""
+        m = ctx.mensagem
+        chaves = [(c.text or "").strip() for c in m.iter("{%s}chNFe" % C.NS_NFE)] if m is not None else []
+        docs = {d.get("chNFe"): d for d in r.get("documentos") or []}
+        cstat = int(r.get("cStat", 139))
+        x = [self.abrir(ctx, "retDownloadNFe"),
+             "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+             "<cStat>%d</cStat><xMotivo>%s</xMotivo><dhResp>%s</dhResp>" % (cstat, escape(self.motivo(cstat, r)),
+                                                                          self.agora(ctx))]
+        if cstat == 139:
+            for chave in chaves:
+                d = docs.get(chave, {})
+                c = int(d.get("cStat", 140 if "xml" in d else 632))
+                x.append("<retNFe><chNFe>%s</chNFe><cStat>%d</cStat><xMotivo>%s</xMotivo>" % (
+                    escape(chave), c, escape(C.MOTIVOS.get(c, "Rejeição simulada"))))
+                if c == 140:
+                    if d.get("forma") == "plano":
+                        x.append("<procNFe>%s</procNFe>" % d["xml"])
+                    else:
+                        x.append("<procNFeZip>%s</procNFeZip>" % base64.b64encode(
+                            gzip.compress(d["xml"].encode("utf-8"))).decode("ascii"))
+                x.append("</retNFe>")
+        x.append("</retDownloadNFe>")
+        return "".join(x)
+
+    def ret_csc(self, ctx, r):
+        """The company's codes, by the root of its CNPJ: query (150), a new one (151), revocation (152)."""
+        m = ctx.mensagem
+        op = texto_de(m, "indOp")
+        raiz = texto_de(m, "raizCNPJ")
+        with self.trava:
+            codigos = self.estado.dados["csc"].setdefault(raiz + "|" + ctx.tpamb, [])
+            if op == "2":
+                cstat = 151
+                codigos.append({"idCsc": len(codigos) + 1, "codigo": secrets.token_hex(8).upper()})
+                mostrar = codigos[-1:]
+            elif op == "3":
+                ident = texto_de(m, "dadosCsc", "idCsc")
+                codigo = texto_de(m, "dadosCsc", "codigoCsc")
+                achado = [c for c in codigos if "%06d" % c["idCsc"] == ident and c["codigo"] == codigo]
+                cstat = 152 if achado else 153
+                for c in achado:
+                    codigos.remove(c)
+                mostrar = achado
+            else:
+                cstat = 150
+                mostrar = list(codigos)
+            cstat = int(r.get("cStat", cstat))
+            x = [self.abrir(ctx, "retAdmCscNFCe"),
+                 "<tpAmb>%s</tpAmb><indOp>%s</indOp>" % (ctx.tpamb, escape(op)),
+                 "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, escape(self.motivo(cstat, r)))]
+            x.extend("<dadosCsc><idCsc>%06d</idCsc><codigoCsc>%s</codigoCsc></dadosCsc>" % (c["idCsc"], c["codigo"])
+                     for c in mostrar)
+            x.append("</retAdmCscNFCe>")
+            self.estado.gravar()
+        return "".join(x)
 
     def ret_distribuicao(self, ctx, r):
         """The documents the script lists, each gzip'd and in Base64 ("conteudo" for a raw content)."""

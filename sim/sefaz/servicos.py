@@ -18,7 +18,7 @@ class Servico:
 
     def __init__(self, nome, pedido, resposta, ns4, op4, ns3, acao3, resultado3,
                  resultado3_zip=None, metodo_integrador=None, lote=False, versao_msg=None, schema=None,
-                 assinado=None, corpo=None):
+                 assinado=None, corpo=None, chave_versao=None):
         self.nome = nome                  # key stem in the endpoint file
         self.pedido = pedido              # request root element
         self.resposta = resposta          # answer root element
@@ -32,6 +32,7 @@ class Servico:
         self.schema = schema or pedido    # stem of the request's schema file
         self.assinado = assinado          # element signed in the request ("infInut", "infEvento")
         self.corpo = corpo                # 4.00 body element wrapping an nfeDadosMsg, when not nfeDadosMsg
+        self.chave_versao = chave_versao  # the endpoint file's only key version, when it is the message's
 
     def versao_da_mensagem(self, versao):
         return self.versao_msg or versao
@@ -86,13 +87,19 @@ SERVICOS = {
         Servico("NFeDistribuicaoDFe", "distDFeInt", "retDistDFeInt",
                 "NFeDistribuicaoDFe", "/nfeDistDFeInteresse",
                 "NFeDistribuicaoDFe", "/nfeDistDFeInteresse", "nfeDistDFeInteresseResult",
-                versao_msg="1.01", corpo="nfeDistDFeInteresse"),
+                versao_msg="1.01", corpo="nfeDistDFeInteresse", chave_versao="1.01"),
+        Servico("NfeDownloadNF", "downloadNFe", "retDownloadNFe",
+                "NfeDownloadNF", "/nfeDownloadNF",
+                "NfeDownloadNF", "/nfeDownloadNF", "nfeDownloadNFResult", versao_msg="1.00", chave_versao="1.00"),
+        Servico("AdministrarCSCNFCe", "admCscNFCe", "retAdmCscNFCe",
+                "CscNFCe", "/admCscNFCe",
+                "CscNFCe", "/admCscNFCe", "cscNFCeResult", versao_msg="1.00", chave_versao="1.00"),
     )
 }
 
 # The services of the national environment ("AN" sections), and those only it has.
-SERVICOS_AN = ("RecepcaoEvento", "NFeDistribuicaoDFe")
-SO_AN = ("NFeDistribuicaoDFe",)
+SERVICOS_AN = ("RecepcaoEvento", "NFeDistribuicaoDFe", "NfeDownloadNF")
+SO_AN = ("NFeDistribuicaoDFe", "NfeDownloadNF")
 
 # Bahia kept its own status service for the NF-e of layout 3.10.
 STATUS_BA_310 = Servico("NfeStatusServico", "consStatServ", "retConsStatServ",
@@ -144,6 +151,13 @@ MOTIVOS = {
     563: "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização",
     573: "Rejeição: Duplicidade de Evento",
     137: "Nenhum documento localizado",
+    139: "Pedido de Download processado",
+    140: "Download disponibilizado",
+    150: "Consulta CSC realizada com sucesso",
+    151: "Solicitação de novo CSC realizada com sucesso",
+    152: "Revogação de CSC realizada com sucesso",
+    153: "CSC não localizado",
+    632: "Rejeição: Solicitação fora de prazo, a NF-e não está mais disponível para download",
     138: "Documento localizado",
     103: "Lote recebido com sucesso",
     104: "Lote processado",

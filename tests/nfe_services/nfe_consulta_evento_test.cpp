@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"
+#include "nfe_services/pcn_cce_nfe.h"
 #include "nfe_services/pcn_dist_dfe_int.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "nfe_services/viva_nfe.h"
@@ -615,6 +617,205 @@ TEST_F(ServicosSefaz, DistributionNamesFoldersAndSavesEachKind) {
     const std::string pastaEvento =
         IncluirBarra(arquivos.GetPathEvento(TpcnTpEvento::teCancelamento, "98765432000198"));
     ConferirSchema(LerArquivoBinario(pastaEvento + resEventoNome), "resEvento_v1.01.xsd");
+}
+
+// --- CSC ---------------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, CscQueryNewAndRevocationLeaveNoCodeInFilesOrLog) {
+    auto& c = nfe_.Configuracoes();
+    c.Geral().Salvar = true;
+    c.WebServices().Salvar = true;
+    TAdministrarCSCNFCe& csc = WS().AdministrarCSCNFCe();
+    csc.RaizCNPJ = "12345678";
+    csc.indOP = TpcnIndOperacao::ioNovoCSC;
+    EXPECT_TRUE(csc.Executar()) << csc.Msg();
+    EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 151);
+    ASSERT_EQ(csc.retAdmCSCNFCe().dadosCsc.Count(), 1);
+    const std::string codigo = csc.retAdmCSCNFCe().dadosCsc[0].codigoCsc;
+    const int id = csc.retAdmCSCNFCe().dadosCsc[0].idCsc;
+    ASSERT_EQ(codigo.size(), 16u);
+
+    csc.indOP = TpcnIndOperacao::ioConsultaCSC;
+    EXPECT_TRUE(csc.Executar());
+    EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 150);
+    EXPECT_EQ(csc.retAdmCSCNFCe().dadosCsc[0].codigoCsc, codigo);
+
+    csc.indOP = TpcnIndOperacao::ioRevogaCSC;
+    csc.idCsc = id;
+    csc.codigoCsc = codigo;
+    EXPECT_TRUE(csc.Executar());
+    EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 152);
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_NE(e["pedido"].find("<idCsc>00000" + std::to_string(id) + "</idCsc>"), std::string::npos);
+
+    // the request and answer files of another service are there, none of this one
+    ASSERT_TRUE(WS().StatusServico().Executar());
+    bool algumArquivo = false;
+    for (const auto& a : ArquivosEm(App())) {
+        algumArquivo = true;
+        EXPECT_EQ(LerArquivoBinario(a).find(codigo), std::string::npos) << a;
+        EXPECT_EQ(a.find("csc"), std::string::npos) << a;
+    }
+    EXPECT_TRUE(algumArquivo);
+}
+
+// --- download ------------------------------------------------------------------------
+
+TEST_F(ServicosSefaz, DownloadSavesOnlyTheDocumentsFound) {
+    std::string nProt;
+    NotaFiscal& n = NFCeAutorizadaRecarregada(250, &nProt);
+    WS().Consulta().SetNFeChave(n.NumID());
+    ASSERT_TRUE(WS().Consulta().Executar());
+    const std::string nfeProc = XMLSemDeclaracao(n.XMLOriginal());
+    fs::remove_all(App() + "docs/");
+    nfe_.Configuracoes().Geral().DefinirModeloDF(TpcnModeloDF::moNFe);
+    TDownloadNFe& pedido = nfe_.DownloadNFe().Download;
+    pedido.CNPJ = kCNPJCertificado;
+    pedido.Chaves.Add().chNFe = n.NumID();
+    pedido.Chaves.Add().chNFe = kChaveTerceiro;
+    sefaz_->Roteiro("NfeDownloadNF", {"{\"documentos\": [{\"chNFe\": \"" + n.NumID() + "\", \"xml\": " +
+                                      JsonTexto(nfeProc) + "}]}"});
+    TNFeDownloadNFe& d = WS().DownloadNFe();
+    EXPECT_TRUE(d.Executar()) << d.Msg();
+    const TEntradaDiario e = Diario().back();
+    EXPECT_TRUE(e.TudoOk()) << Verificacoes(e);
+    EXPECT_EQ(e["secao"], "NFe_AN_H");
+    EXPECT_EQ(e["mensagem"], "downloadNFe_v1.00");
+    const TRetDownloadNFe& r = d.retDownloadNFe();
+    EXPECT_EQ(r.cStat, 139);
+    ASSERT_EQ(r.retNFe.Count(), 2);
+    EXPECT_EQ(r.retNFe[0].cStat, 140);
+    EXPECT_EQ(r.retNFe[0].procNFe, nfeProc);
+    EXPECT_EQ(r.retNFe[1].cStat, 632);
+    const auto salvos = ArquivosEm(App() + "docs/");
+    std::vector<std::string> nfes;
+    for (const auto& a : salvos)
+        if (TerminaCom(a, "-nfe.xml") && !TerminaCom(a, "-down-nfe.xml")) nfes.push_back(fs::path(a).filename().string());
+    EXPECT_EQ(nfes, std::vector<std::string>{n.NumID() + "-nfe.xml"}) << ::testing::PrintToString(salvos);
+    const std::string pasta = IncluirBarra(nfe_.Configuracoes().Arquivos().GetPathDownload("", kCNPJCertificado));
+    ConferirSchema(LerArquivoBinario(pasta + n.NumID() + "-nfe.xml"), "procNFe_v4.00.xsd");
+}
+
+// The tools' own compressed output, in Base64.
+std::string Comprimido(const std::string& comando, const std::string& entrada) {
+    TempDir dir;
+    std::ofstream(dir.str() + "/doc.xml", std::ios::binary) << entrada;
+    int status = -1;
+    const std::string saida = RunCommand("cd '" + dir.str() + "' && " + comando + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << comando;
+    return Base64Encode(saida);
+}
+
+TEST(RetDownloadNFeLeitura, TheThreeDocumentForms) {
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" +
+                            std::string(kChaveTerceiro) + "\"><ide><dhEmi>2026-03-02T10:00:00-03:00</dhEmi></ide>"
+                            "</infNFe></NFe>";
+    const std::string prot = "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe>";
+    const std::string proc = "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nfe + prot +
+                             "</nfeProc>";
+    const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string zlib =
+        "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open('doc.xml','rb').read()))\"";
+    const std::string raw = "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
+                            "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\"";
+    const auto retNFe = [&](const std::string& corpo) {
+        return "<retNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe><cStat>140</cStat><xMotivo>ok</xMotivo>" +
+               corpo + "</retNFe>";
+    };
+    TRetDownloadNFe r;
+    r.Leitor.Arquivo = "<retDownloadNFe versao=\"1.00\"><cStat>139</cStat><xMotivo>Pedido</xMotivo>" +
+                       retNFe("<procNFeZip>" + Comprimido("gzip -c doc.xml", declaracao + proc) + "</procNFeZip>") +
+                       retNFe("<procNFeZip>" + Comprimido("zip -q - doc.xml", proc) + "</procNFeZip>") +
+                       retNFe("<procNFe versao=\"4.00\">" + declaracao + proc + "</PROCNFE>") +
+                       retNFe("<procNFeGrupoZip><NFeZip>" + Comprimido(zlib, nfe) + "</NFeZip><protNFeZip>" +
+                              Comprimido(raw, declaracao + prot) + "</protNFeZip></procNFeGrupoZip>") +
+                       "<retNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe><cStat>632</cStat></retNFe>" +
+                       "</retDownloadNFe>";
+    EXPECT_TRUE(r.LerXml());
+    ASSERT_EQ(r.retNFe.Count(), 5);
+    EXPECT_EQ(r.retNFe[0].NFeZip, declaracao + proc);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.retNFe[i].procNFe, proc);
+        EXPECT_EQ(r.retNFe[i].dhEmi, EncodeDateTime(2026, 3, 2, 10, 0, 0));
+    }
+    EXPECT_EQ(r.retNFe[3].ProtNFeZip, declaracao + prot);
+    EXPECT_TRUE(r.retNFe[4].procNFe.empty());
+
+    TRetDownloadNFe semData;
+    semData.Leitor.Arquivo = "<retDownloadNFe versao=\"1.00\">" + retNFe("<procNFe><NFe/></procNFe>") +
+                             "</retDownloadNFe>";
+    EXPECT_FALSE(semData.LerXml());
+    EXPECT_EQ(semData.retNFe.Count(), 1);
+}
+
+// --- writers --------------------------------------------------------------------------
+
+TEST(MensagensNacionais, WritersWriteTheLayoutsTexts) {
+    const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    TConsNFeDest dest;
+    dest.Versao = "1.01";
+    dest.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    dest.CNPJ = "12.345.678/0001-95";
+    dest.indNFe = TpcnIndicadorNFe::inSemManifestacaoSemCiencia;
+    EXPECT_TRUE(dest.GerarXML());
+    EXPECT_EQ(dest.Gerador.ArquivoFormatoXML,
+              "<consNFeDest " + ns + " versao=\"1.01\"><tpAmb>2</tpAmb><xServ>CONSULTAR NFE DEST</xServ>"
+              "<CNPJ>12345678000195</CNPJ><indNFe>2</indNFe><indEmi>0</indEmi><ultNSU>0</ultNSU></consNFeDest>");
+    dest.ultNSU = "0042";
+    dest.GerarXML();
+    EXPECT_NE(dest.Gerador.ArquivoFormatoXML.find("<ultNSU>0042</ultNSU>"), std::string::npos);
+
+    TDownloadNFe down;
+    down.Versao = "1.00";
+    down.CNPJ = kCNPJCertificado;
+    EXPECT_FALSE(down.GerarXML());
+    EXPECT_EQ(down.Gerador.ArquivoFormatoXML, "<downloadNFe " + ns + " versao=\"1.00\"><tpAmb>1</tpAmb>"
+              "<xServ>DOWNLOAD NFE</xServ><CNPJ>12345678000195</CNPJ></downloadNFe>");
+    for (int i = 0; i < 11; ++i) down.Chaves.Add().chNFe = kChaveTerceiro;
+    down.Gerador.ListaDeAlertas.clear();
+    EXPECT_FALSE(down.GerarXML());
+    size_t chaves = 0;
+    for (size_t p = 0; (p = down.Gerador.ArquivoFormatoXML.find("<chNFe>", p)) != std::string::npos; ++p) ++chaves;
+    EXPECT_EQ(chaves, 11u);
+    EXPECT_NE(down.Gerador.ListaDeAlertas.front().find("Máximo 10"), std::string::npos);
+
+    TAdmCSCNFCe csc;
+    csc.Versao = "1.00";
+    csc.raizCNPJ = "12345678";
+    EXPECT_TRUE(csc.GerarXML());
+    EXPECT_EQ(csc.Gerador.ArquivoFormatoXML, "<admCscNFCe " + ns + " versao=\"1.00\"><tpAmb>1</tpAmb><indOp>1</indOp>"
+              "<raizCNPJ>12345678</raizCNPJ></admCscNFCe>");
+    csc.indOP = TpcnIndOperacao::ioRevogaCSC;
+    csc.idCsc = 2;
+    csc.codigoCsc = "0123456789ABCDEF";
+    EXPECT_TRUE(csc.GerarXML());
+    EXPECT_NE(csc.Gerador.ArquivoFormatoXML.find("<raizCNPJ>12345678</raizCNPJ><dadosCsc><idCsc>000002</idCsc>"
+                                                 "<codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>"),
+              std::string::npos);
+
+    TRetAdmCSCNFCe semCodigos;
+    semCodigos.Leitor.Arquivo = "<retAdmCscNFCe versao=\"1.00\"><cStat>150</cStat></retAdmCscNFCe>";
+    EXPECT_TRUE(semCodigos.LerXml());
+    ASSERT_EQ(semCodigos.dadosCsc.Count(), 1);
+    EXPECT_EQ(semCodigos.dadosCsc[0].idCsc, 0);
+
+    TRetConsNFeDest semRet;
+    semRet.Leitor.Arquivo = "<retConsNFeDest versao=\"1.01\"><cStat>137</cStat><indCont>0</indCont>"
+                            "</retConsNFeDest>";
+    EXPECT_TRUE(semRet.LerXml());
+    EXPECT_EQ(semRet.ret.Count(), 1);
+    TRetConsNFeDest comCCe;
+    comCCe.Leitor.Arquivo = "<retConsNFeDest versao=\"1.01\"><cStat>138</cStat><ret><resCCe NSU=\"7\"><chNFe>" +
+                            std::string(kChaveTerceiro) + "</chNFe><dhEvento>2026-03-02T10:00:00-03:00</dhEvento>"
+                            "<tpEvento>110110</tpEvento><nSeqEvento>2</nSeqEvento></resCCe></ret></retConsNFeDest>";
+    EXPECT_TRUE(comCCe.LerXml());
+    ASSERT_EQ(comCCe.ret.Count(), 1);
+    EXPECT_EQ(comCCe.ret[0].resCCe.NSU, "7");
+    EXPECT_EQ(comCCe.ret[0].resCCe.tpEvento, TpcnTpEvento::teCCe);
+    EXPECT_EQ(comCCe.ret[0].resCCe.nSeqEvento, 2);
+    EXPECT_TRUE(comCCe.ret[0].resNFe.chNFe.empty());
 }
 
 }  // namespace
