@@ -41,6 +41,7 @@ Switches: lines "name=value" of the --controle file, read at every command:
   maiusculas=1           the answer file ends in ".XML"
   ilegivel=1             a directory named "x.xml" is made in the output folder
   fila_zero=1            VerificarStatusValidador answers idFila 0 and no card data
+  valor_pagamento=V      VerificarStatusValidador answers the amount V (the terminal charged V)
 """
 
 import argparse
@@ -186,7 +187,7 @@ class Integrador:
             sessao = cmd.sessao
             corpo = self.executar(cmd, o)
         except Recusa as e:
-            codigo, valor, corpo = "EE", str(e), "<Erro>%s</Erro>" % escape(str(e))
+            codigo, valor, corpo = "EE", str(e), "<Erro><Valor>%s</Valor></Erro>" % escape(str(e))
         self.responder(sessao, codigo, valor, corpo, o)
 
     def responder(self, sessao, codigo, valor, corpo, o):
@@ -290,7 +291,7 @@ class Integrador:
                 fila = 0
             if o.get("fila_zero") == "1" or fila not in self.pagamentos:
                 return "<idFila>0</idFila>"
-            valor = self.pagamentos[fila][0].replace(",", ".")
+            valor = o.get("valor_pagamento") or self.pagamentos[fila][0].replace(",", ".")
             return ("<CodigoAutorizacao>AUT%06d</CodigoAutorizacao><Bin>411111</Bin>"
                     "<DonoCartao>CLIENTE TESTE</DonoCartao><DataExpiracao>12/30</DataExpiracao>"
                     "<InstituicaoFinanceira>Banco Simulado</InstituicaoFinanceira><Parcelas>1</Parcelas>"

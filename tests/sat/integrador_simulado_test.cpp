@@ -2,8 +2,6 @@
 // real folders): the MF-e through the simulated SAT library, the VFP-e, and
 // NFC-e commands forwarded to the simulated tax authority.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/sat/sat_teste.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/support/integrador_simulado.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
@@ -25,52 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The simulator on folders of its own, stopped at destruction; the SAT state
-// is that of the TSatSimuladoTeste alive when it starts.
-class TIntegradorSimulado {
-public:
-    explicit TIntegradorSimulado(const std::string& sefaz = "", const std::string& chave = "") {
-        fs::create_directories(dir_.path() / "in");
-        fs::create_directories(dir_.path() / "out");
-        std::vector<std::string> args{"python3", PDV_INTEGRADOR_SIMULADO, "--entrada", Entrada(), "--saida",
-                                      Saida(), "--sat", test::BibliotecaSatSimulado(), "--controle",
-                                      (dir_.path() / "controle.txt").string(), "--certs",
-                                      test::TestCertsDir().string()};
-        if (!sefaz.empty()) args.insert(args.end(), {"--sefaz", sefaz});
-        if (!chave.empty()) args.insert(args.end(), {"--chave-validador", chave});
-        const std::string log = (dir_.path() / "stderr.log").string();
-        if (test::IniciarPar(args, log, pid_) != "PRONTO") {
-            Parar();
-            throw std::runtime_error("simulated Integrador did not start: " + test::ReadFile(log));
-        }
-    }
-    ~TIntegradorSimulado() { Parar(); }
+using test::TIntegradorSimulado;
 
-    std::string Entrada() const { return (dir_.path() / "in").string(); }
-    std::string Saida() const { return (dir_.path() / "out").string(); }
-    void Controle(const std::string& linhas) const {
-        std::ofstream(dir_.path() / "controle.txt", std::ios::trunc) << linhas;
-    }
-    void Ligar(TVIVaIntegrador& i) const {
-        i.SetPastaInput(Entrada());
-        i.SetPastaOutput(Saida());
-    }
-
-private:
-    void Parar() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    test::TempDir dir_;
-    pid_t pid_ = -1;
-};
+void Ligar(const TIntegradorSimulado& sim, TVIVaIntegrador& i) {
+    i.SetPastaInput(sim.Entrada());
+    i.SetPastaOutput(sim.Saida());
+}
 
 class IntegradorSimuladoTeste : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.Ligar(integ);
+        Ligar(sim, integ);
         integ.OnGravarLog = [this](const std::string& l, bool& t) {
             log += l + "\n";
             t = true;
@@ -84,7 +48,7 @@ protected:
     }
 
     test::TSatSimuladoTeste sat;
-    TIntegradorSimulado sim;
+    TIntegradorSimulado sim{{test::BibliotecaSatSimulado(), "", ""}};
     TVIVaIntegrador integ;
     std::string log;
 };
@@ -202,9 +166,9 @@ TEST_F(IntegradorSimuladoTeste, ChavesDeFalhaDoSimulador) {
 
 TEST(IntegradorSimuladoMFe, VendaPeloComponenteSAT) {
     test::TSatSimuladoTeste estado;
-    TIntegradorSimulado sim;
+    TIntegradorSimulado sim({test::BibliotecaSatSimulado(), "", ""});
     TVIVaIntegrador integ;
-    sim.Ligar(integ);
+    Ligar(sim, integ);
     test::TempDir pasta;
     TVIVaSAT sat;
     sat.SetIntegrador(&integ);
@@ -250,9 +214,9 @@ TEST(IntegradorSimuladoNFCe, EncaminhaAoAutorizadorSimulado) {
     test::IsolarDoProxyDoAmbiente();
     test::TSatSimuladoTeste sat;
     auto sefaz = std::make_unique<test::TSefazSimulada>();
-    TIntegradorSimulado sim(sefaz->Url(""));
+    TIntegradorSimulado sim({test::BibliotecaSatSimulado(), sefaz->Url(""), ""});
     TVIVaIntegrador integ;
-    sim.Ligar(integ);
+    Ligar(sim, integ);
 
     const std::string envelope =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
