@@ -59,7 +59,7 @@ SECOES = [
     ("NFCe_AP", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_AM", None, "", "NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeRecepcao 3.10; RecepcaoEvento 1.00/4.00; NfeStatusServico 3.10/4.00; NfeRetRecepcao 3.10; NfeInutilizacao 3.10/4.00; AdministrarCSCNFCe 1.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_BA", None, "NFCe_SVRS_*", "URL-QRCode 1.00/2.00/-; URL-ConsultaNFCe 1.00/2.00/-"),
-    ("NFCe_CE", None, "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10; NfeConsultaProtocolo 3.10; NfeInutilizacao 3.10; NfeStatusServico 3.10; NfeConsultaCadastro 3.10; RecepcaoEvento 1.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
+    ("NFCe_CE", None, "", "NfeAutorizacao 3.10/4.00; NfeRetAutorizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10; RecepcaoEvento 1.00/4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_DF", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_ES", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_GO", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; AdministrarCSCNFCe 1.00; NFeAutorizacao 4.00; URL-QRCode -; URL-ConsultaNFCe 1.00/2.00/-"),

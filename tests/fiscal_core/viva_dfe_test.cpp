@@ -251,13 +251,13 @@ class TabelaEmbutida : public DFe {
 };
 
 TEST_F(TabelaEmbutida, NFCe400ServicesOfEveryState) {
-    const std::vector<std::string> proprios = {"AM", "GO", "MS", "MT", "PR", "RS", "SP"};
+    const std::vector<std::string> proprios = {"AM", "CE", "GO", "MS", "MT", "PR", "RS", "SP"};
     const char* const servicos[] = {"NfeAutorizacao",       "NfeRetAutorizacao", "NfeStatusServico",
                                     "NfeConsultaProtocolo", "NfeInutilizacao",   "RecepcaoEvento"};
     int conferidos = 0;
     for (int i = 0; i < QuantidadeEstadosUF; ++i) {
         const std::string uf = EstadosUF()[i].sigla;
-        if (uf == "CE" || uf == "MG") continue;
+        if (uf == "MG") continue;
         const bool proprio = std::find(proprios.begin(), proprios.end(), uf) != proprios.end();
         for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
             for (const char* s : servicos) {
@@ -270,7 +270,7 @@ TEST_F(TabelaEmbutida, NFCe400ServicesOfEveryState) {
             }
         }
     }
-    EXPECT_EQ(conferidos, 25 * 2 * 6);
+    EXPECT_EQ(conferidos, 26 * 2 * 6);
 }
 
 TEST_F(TabelaEmbutida, RedirectsFallbacksAndGaps) {
@@ -278,29 +278,14 @@ TEST_F(TabelaEmbutida, RedirectsFallbacksAndGaps) {
     EXPECT_EQ(Url("RJ", TpcnTipoAmbiente::taProducao, "NfeStatusServico", v, "NFe"),
               Publicado("wsnfe_4.00_mod55.xml", "SVRS", TpcnTipoAmbiente::taProducao, "NfeStatusServico"));
 
-    // CE's NFC-e section holds the 3.10 services only.
+    // CE's NFC-e section keeps its 3.10 services beside the 4.00 ones, the
+    // answer query's spelled as the service is looked up.
     for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
-        struct {
-            const char* servico;
-            double versao;
-        } ce[] = {{"NfeAutorizacao", 3.10},
-                  {"NfeStatusServico", 3.10},
-                  {"NfeConsultaProtocolo", 3.10},
-                  {"NfeInutilizacao", 3.10},
-                  {"RecepcaoEvento", 1.00}};
-        for (auto k : ce) {
-            v = 4.00;
-            EXPECT_EQ(Url("CE", amb, k.servico, v), Publicado("wsnfe_3.10_mod65.xml", "CE", amb, k.servico))
-                << k.servico;
-            EXPECT_DOUBLE_EQ(v, k.versao) << k.servico;
+        for (const char* s : {"NfeAutorizacao", "NfeRetAutorizacao"}) {
+            v = 3.10;
+            EXPECT_EQ(Url("CE", amb, s, v), Publicado("wsnfe_3.10_mod65.xml", "CE", amb, s)) << s;
+            EXPECT_DOUBLE_EQ(v, 3.10) << s;
         }
-        // Its answer-query key is spelled "NFeRetAutorizacao_3.10": the version
-        // search, which keeps letter case, does not see it.
-        const char* sufixo = amb == TpcnTipoAmbiente::taProducao ? "P" : "H";
-        EXPECT_EQ(
-            Erro([&] { v = 4.00, Url("CE", amb, "NfeRetAutorizacao", v); }),
-            std::string("URL para o serviço \"NfeRetAutorizacao\" não encontrada na sessão \"NFCe_CE_") +
-                sufixo + "\" no arquivo \"VIVaNFeServicos\"");
     }
 
     EXPECT_EQ(Erro([&] { v = 4.00, Url("MG", TpcnTipoAmbiente::taProducao, "NfeAutorizacao", v); }),
