@@ -57,6 +57,14 @@ class TVIVaNFe : public TVIVaDFe {
     // A distribution answer of the component's own.
     TRetDistDFeInt& RetDistDFeInt() { return FRetDistDFeInt; }
 
+    // Sends the loaded documents as one batch: clears the reception and
+    // receipt clients, refuses an empty list and more than 50 documents,
+    // signs and validates them, sends (TWebServices::Envia) and, with
+    // Imprimir, prints the confirmed ones on the linked receipt printer.
+    // Failures raise; the clients keep their partial answers.
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+
     // The NFC-e QR-code text of a document, by the QR-code version its
     // layout version and the configuration give. Raises without a CSC.
     std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,

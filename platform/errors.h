@@ -36,6 +36,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A document that could not be written out whole (a failed signing,
+// validation or rule check of a fiscal document, with its text).
+class EFilerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An exact-decimal value that leaves the range of its type.
 class EOverflowError : public std::runtime_error {
 public:

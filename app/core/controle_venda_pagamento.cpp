@@ -1,8 +1,8 @@
 #include "app/core/controle_venda_pagamento.h"
 
 #include "app/core/datamodule_conexao.h"
+#include "app/core/venda_exclusao.h"
 #include "fiscal_core/viva_validador.h"
-#include "platform/log.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -387,40 +387,32 @@ bool TControleVendaPagamento::PodeCancelar() {
     return true;
 }
 
-// The sale's MF-e payments and its payment rows go in one transaction; the
-// MF-e payments, which the validator still holds, are told to the operator
-// and kept in the daily log.
-void TControleVendaPagamento::ExcluirPagamentosMFe() {
+// The sale's MF-e payments (each written to the daily log by the shared
+// routine) and its payment rows go in one transaction; the MF-e payments,
+// which the validator still holds, are told to the operator.
+void TControleVendaPagamento::ExcluirPagamentos() {
     TConexao& conexao = Conexao().ADConexaoBD;
     TParams p;
     p.CreateParam("SERIE") = Serie();
     p.CreateParam("NUMERO") = Numero();
     const TResultadoSQL mfe = conexao.Executar(
-        "select IDPAGAMENTO, IDFILA, VALORPAGAMENTO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
-        "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO",
-        p);
-    if (!mfe.Linhas.empty()) FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
+        "select count(*) from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
+    if (!mfe.Linhas.empty() && mfe.Linhas[0][0].AsInteger() > 0) FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
     conexao.StartTransaction();
     try {
-        if (!mfe.Linhas.empty())
-            conexao.ExecSQL("delete from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
+        ExcluirPagamentosMFeDaVenda(conexao, Serie(), Numero());
         conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
         conexao.Commit();
     } catch (...) {
         if (conexao.InTransaction()) conexao.Rollback();
         throw;
     }
-    for (const auto& l : mfe.Linhas)
-        GravarLog("Venda " + std::to_string(Serie()) + "/" + std::to_string(Numero()) +
-                  " cancelada: pagamento MF-e excluído, IDPAGAMENTO=" + l[0].AsString() + " IDFILA=" +
-                  l[1].AsString() + " VALOR=" + (l[2].IsNull() ? std::string() : l[2].AsCurrency().ToString(2)) +
-                  " CODIGOAUTORIZACAO=" + l[3].AsString());
 }
 
 void TControleVendaPagamento::Cancelar() {
     if (FOcupado) return;
     if (!PodeCancelar()) return;
-    ExcluirPagamentosMFe();
+    ExcluirPagamentos();
     FResultado = TResultadoPagamento::Cancelado;
     try {
         FServicos.Tef.CancelarTransacoesPendentes();

@@ -149,7 +149,7 @@ class TControleVendaPagamento {
     void AtualizarTroco();
     void Valores();
     bool PodeCancelar();
-    void ExcluirPagamentosMFe();
+    void ExcluirPagamentos();
     void Fechar(TResultadoPagamento resultado);
     void HabilitarBotoes(bool habilitar);
 

@@ -99,6 +99,8 @@ TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
     VIVaNFe1.Configuracoes().Geral().ValidarDigest = false;
     VIVaNFe1.Configuracoes().Geral().VersaoQRCode = TpcnVersaoQrCode::veqr000;
     VIVaNFe1.Configuracoes().WebServices().QuebradeLinha = "|";
+    VIVaNFe1.OnStatusChange = [this](TVIVaDFe&) { VIVaNFe1StatusChange(); };
+    VIVaMail1.OnMailProcess = [this](const TVIVaMail&, TMailStatus status) { VIVaMail1MailProcess(status); };
 
     PastaInputIntegrador = pdv::PathApp() + "Integrador/Input/";
     PastaOutputIntegrador = pdv::PathApp() + "Integrador/Output/";
@@ -270,6 +272,9 @@ void TdtmNotaEletronica::ConfigurarNFe() {
     conf.Certificados().SetNumeroSerie(a.NumeroSerie);
     conf.Certificados().SetSenha(a.Senha);
 
+    // Document times carry the offset of the company's state, not the
+    // machine's, also in the QR code.
+    ws.TimeZoneConf.DefinirModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
     ws.SetTimeOut(TimeOutWebServices);
     ws.AguardarConsultaRet = 5000;
     ws.SetIntervaloTentativas(3000);

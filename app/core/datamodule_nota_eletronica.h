@@ -14,14 +14,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/acerto_documento.h"
 #include "app/core/ajustes_nota_eletronica.h"
 #include "app/core/conexao.h"
 #include "app/core/config_ini.h"
+#include "app/core/mensagem_status.h"
+#include "app/core/mensagens.h"
 #include "app/core/numeracao_nfce.h"
 #include "app/core/query.h"
 #include "app/core/sat_nota_eletronica.h"
+#include "app/core/tef_nota_eletronica.h"
 #include "app/core/tipo_aplicativo.h"
 #include "fiscal_core/dfe_integrador.h"
+#include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
 #include "platform/viva_mail.h"
@@ -29,6 +34,12 @@
 #include "printing/viva_nfe_danfe_escpos.h"
 
 namespace pdv {
+
+// The last correction letter of a document: its sequence (0 when none) and text.
+struct TCCeUltima {
+    int Sequencia = 0;
+    std::string Texto;
+};
 
 class TdtmNotaEletronica {
   public:
@@ -61,6 +72,13 @@ class TdtmNotaEletronica {
     std::string PastaOutputIntegrador;
     // The web services' time-out in ms; tests shorten it.
     int TimeOutWebServices = 18000;
+
+    // The operator's message boxes and the status box; the process-wide
+    // ones when not given (not owned).
+    void DefinirMensagens(IMensagens* mensagens) { FMensagens = mensagens; }
+    void DefinirMensagemStatus(IMensagemStatus* status) { FStatus = status; }
+    // The TEF data module's part in issuing (not owned; the null one when none).
+    void DefinirTef(ITefNotaEletronica* tef) { FTef = tef; }
 
     // Set-up.
     void ConfigurarAplicativo();
@@ -121,6 +139,55 @@ class TdtmNotaEletronica {
     std::string BuscaClientePadraoCFe(std::string_view id) { return FNumeracao.BuscaClientePadraoCFe(id); }
     std::string BuscaVendedorPadraoCFe(std::string_view id) { return FNumeracao.BuscaVendedorPadraoCFe(id); }
 
+    // Filling the NFC-e: the single document of VIVaNFe1.NotasFiscais from
+    // the stored sale; raises on a refused code, writing nothing.
+    void PreencherNFe(int ASerie, int ANumero);
+
+    // Issuing. EnviarNFCe raises when the document was not issued (the row
+    // then stays "A"); a stored authorisation, denial or contingency ends it
+    // normally, also when printing failed.
+    void EnviarNFCe(int ASerie, int ANumero);
+    // Sends a document issued offline; true exactly when the row became "E".
+    bool EnviarNFCeOffLine(int ASerie, int ANumero);
+    void ConsultarStatus();
+    // The NF-e component's progress, into the wizard's status line while the
+    // wizard is shown, else into the status box.
+    void VIVaNFe1StatusChange();
+    // Whether the open sale's row holds a signed document written before it
+    // was sent, and the settling of such a document with the authority.
+    bool DocumentoEmAberto(int ASerie, int ANumero);
+    TAcertoDocumento AcertarDocumentoEmAberto(int ASerie, int ANumero);
+
+    // Storing the outcome. Never raises: a database error shows its box and
+    // gives false.
+    bool GravarSituacao(const std::string& ASituacao, int ASerie, int ANumero, const std::string& AChave,
+                        const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto, const std::string& AXML,
+                        int AStatus, const std::string& AMensagem);
+    bool GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
+                           TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
+                           const std::string& AMensagem);
+    bool GravarOffLine(int ASerie, int ANumero, const std::string& AXML);
+    // Stores "D"; no operation of the program calls it (a denial is stored
+    // as issued by GravarAutorizacao).
+    bool GravarDenegacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
+                         TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
+                         const std::string& AMensagem);
+
+    // Stored documents, events and voidings.
+    void CarregarXMLNFeFromDB(int ASerie, int ANumero);
+    bool GravarCancelamento(int ASerie, int ANumero, const std::string& AXML);
+    bool GravarEvento(int ASerie, int ANumero, const std::string& ATipo, const std::string& ADescricao,
+                      int ASequencia, TDateTime ADtHrEvento, TDateTime ADtHrProtocolo, const std::string& AProtocolo,
+                      int AStatus, const std::string& AMotivo, const std::string& AObservacao,
+                      const std::string& AXML);
+    // The registration time is the database server's.
+    bool GravarInutilizacao(int AAno, int ANumInicial, int ANumFinal, int ASerie, const std::string& AJustificativa,
+                            const std::string& AProtocolo, TDateTime ADtHrProtocolo, const std::string& AXML);
+    TCCeUltima GetCCETextoUltima(int ASerie, int ANumero);
+    void ImprimirCCE(int ASerie, int ANumero);
+    // The e-mail component's progress, in the status box under "E-mail".
+    void VIVaMail1MailProcess(TMailStatus AStatus);
+
     // Management printing: the lines (with the receipt printer's formatting
     // tags) on the receipt printer when the terminal's IMPRESSORA is "ESCPOS
     // (COMUNICAÇÃO DIRETA)", else unchanged as plain text on the default
@@ -132,6 +199,27 @@ class TdtmNotaEletronica {
     std::function<void(const std::string& texto)> ImprimirGerencialPosPrinter;
 
   private:
+    IMensagens& Msgs() const { return FMensagens ? *FMensagens : Mensagens(); }
+    IMensagemStatus& Status() const { return FStatus ? *FStatus : MensagemStatusAtual(); }
+    ITefNotaEletronica& Tef() const;
+    // One progress text: the wizard's status line, else the status box.
+    void Progresso(const std::string& titulo, const std::string& texto);
+
+    // Issuing steps (nota_eletronica_emissao.cpp).
+    void AssinarEValidar(NotaFiscal& nota);
+    bool GravarXMLPrevio(int ASerie, int ANumero, const std::string& AChave, const std::string& AXML);
+    void LimparXMLPrevio(int ASerie, int ANumero);
+    void ImprimirContingencia(int ASerie, int ANumero);
+    void ImprimirViaConsumidor();
+    // GravarAutorizacao of the loaded document with its protocol; raises
+    // when it was not stored.
+    void GravarEmitida(int AStatus, const std::string& AMotivo);
+    // Queries the loaded document at the authority: its status and reason;
+    // raises when the authority cannot be asked.
+    void ConsultarNFe(int& AStatus, std::string& AMotivo);
+    // The signed document the sale's "A" row holds; empty when none.
+    std::string XMLPrevio(int ASerie, int ANumero, std::string* situacao = nullptr);
+
     // The rows as the set-up reads them, the secrets unprotected; none when
     // the row is missing. Each opens its dataset and closes it again.
     std::optional<TLinhaConfiguracaoFiscal> LerConfiguracao();
@@ -142,6 +230,9 @@ class TdtmNotaEletronica {
 
     TConexao& FConexao;
     TConfigIni& FConfig;
+    IMensagens* FMensagens = nullptr;
+    IMensagemStatus* FStatus = nullptr;
+    ITefNotaEletronica* FTef = nullptr;
     TNumeracaoNFCe FNumeracao;
     TDFeIntegrador* FIntegrador = nullptr;
     ISATNotaEletronica* FSAT = nullptr;

@@ -1,18 +1,43 @@
-// The fiscal data module as the sale screen reaches it: its application
-// set-up and the MF-e routing. The sale's open-document checks stay those of
-// an NFC-e terminal without an issued document until issuing is built.
+// The fiscal data module as the sale screen and the payment wizard reach
+// it: its application set-up, the MF-e routing, issuing and the settling of
+// a document an open sale may already hold. The CF-e is not issued here yet.
 #pragma once
 
+#include <stdexcept>
+
 #include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/venda_pagamento_servicos.h"
 #include "app/core/venda_servicos.h"
 
 namespace pdv {
 
-class TFiscalVendaNotaEletronica : public TFiscalVendaNulo {
+class TFiscalVendaNotaEletronica : public IFiscalVenda {
   public:
     explicit TFiscalVendaNotaEletronica(TdtmNotaEletronica& modulo) : FModulo(modulo) {}
     void ConfigurarAplicativo() override { FModulo.ConfigurarAplicativo(); }
     bool UsaIntegradorCE() override { return FModulo.UsaIntegradorCE(); }
+    bool DocumentoEmAberto(int serie, int numero) override { return FModulo.DocumentoEmAberto(serie, numero); }
+    TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
+        return FModulo.AcertarDocumentoEmAberto(serie, numero);
+    }
+
+  private:
+    TdtmNotaEletronica& FModulo;
+};
+
+class TFiscalPagamentoNotaEletronica : public IFiscalPagamento {
+  public:
+    explicit TFiscalPagamentoNotaEletronica(TdtmNotaEletronica& modulo) : FModulo(modulo) {}
+    TTipoAplicativo TipoAplicativo() override { return FModulo.TipoAplicativo(); }
+    bool UsaIntegradorCE() override { return FModulo.UsaIntegradorCE(); }
+    void EnviarNFCe(int serie, int numero) override { FModulo.EnviarNFCe(serie, numero); }
+    void EnviarCFe(int, int) override {
+        throw std::runtime_error("A emissão do CF-e não está disponível neste terminal.");
+    }
+    bool DocumentoEmAberto(int serie, int numero) override { return FModulo.DocumentoEmAberto(serie, numero); }
+    TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
+        return FModulo.AcertarDocumentoEmAberto(serie, numero);
+    }
 
   private:
     TdtmNotaEletronica& FModulo;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "app/core/acerto_documento.h"
@@ -67,6 +68,31 @@ class IExportacaoVenda {
   public:
     virtual ~IExportacaoVenda() = default;
     virtual void ExportarVenda(int serie, int numero) = 0;
+};
+
+// No TEF client: nothing pending, nothing to print.
+class TTefPagamentoNulo : public ITefPagamento {
+  public:
+    TVIVaTEFDTipo ModeloTEF() override { return TVIVaTEFDTipo::gpNenhum; }
+    void SetEstadoSimuladoEcf(TEstadoEcfSimulado) override {}
+    bool CRT(const Currency&, const std::string&, const std::string&, int) override { return false; }
+    void CancelarTransacoesPendentes() override {}
+    void ImprimirTEF() override {}
+};
+
+// No MF-e card flows: a card payment through the MF-e is refused.
+class TMFePagamentoNulo : public IMFePagamento {
+  public:
+    void PagamentoTEF(const TFormaPagamentoRecord&, const Currency&, int, int, const Currency&) override {
+        throw std::runtime_error(kMsgMFeIndisponivel);
+    }
+    void PagamentoPOS(const TFormaPagamentoRecord&, Currency&, int, int, const Currency&) override {
+        throw std::runtime_error(kMsgMFeIndisponivel);
+    }
+
+  private:
+    static constexpr const char* kMsgMFeIndisponivel =
+        "O pagamento com cartão pelo MF-e não está disponível neste terminal.";
 };
 
 struct TServicosPagamento {

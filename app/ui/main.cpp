@@ -15,14 +15,17 @@
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/exportacao_brivo.h"
 #include "app/core/inicializacao.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "app/core/trabalhos_estoque.h"
+#include "app/ui/busca_retaguarda.h"
 #include "app/ui/certificado_selecao.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/mensagens_thread_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
+#include "app/ui/venda_pagamento.h"
 #include "platform/arquivos.h"
 #include "platform/log.h"
 
@@ -87,9 +90,23 @@ int main(int argc, char** argv) {
 
     // The sale screen sets the terminal up again through the fiscal module.
     std::unique_ptr<TFiscalVendaNotaEletronica> fiscalVenda;
+    // The wizard issues through the fiscal module and exports into the
+    // back-office tables, whose stock jobs the connection module starts.
+    // TEF and the MF-e card flows are not on this terminal yet.
+    std::unique_ptr<TFiscalPagamentoNotaEletronica> fiscalPagamento;
+    TTefPagamentoNulo tefPagamento;
+    TMFePagamentoNulo mfePagamento;
+    std::unique_ptr<TExportacaoBrivo> exportacao;
+    std::unique_ptr<TPagamentoVendaAssistente> pagamento;
     if (nota) {
         fiscalVenda = std::make_unique<TFiscalVendaNotaEletronica>(*nota);
         ModulosVenda().Fiscal = fiscalVenda.get();
+        fiscalPagamento = std::make_unique<TFiscalPagamentoNotaEletronica>(*nota);
+        exportacao = std::make_unique<TExportacaoBrivo>(*conexao, Mensagens(), *conexao);
+        pagamento = std::make_unique<TPagamentoVendaAssistente>(TServicosPagamento{
+            *fiscalPagamento, tefPagamento, mfePagamento, *exportacao,
+            [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
+        ModulosVenda().Pagamento = pagamento.get();
     }
     InstalarSelecaoCertificado();
     TfrmPrincipal frmPrincipal(nota ? nota->TipoAplicativo() : TTipoAplicativo::tpaNFce);

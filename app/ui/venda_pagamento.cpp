@@ -241,6 +241,11 @@ bool TfrmVendaPagamento::IniciarPagamento(QWidget* owner, TClientDataSet& cdsNFe
         mensagens, status);
 }
 
+bool TPagamentoVendaAssistente::IniciarPagamento(TControleVenda& venda) {
+    return TfrmVendaPagamento::IniciarPagamento(QApplication::activeWindow(), venda.cdsNFe, venda.cdsNFePagto,
+                                                venda.FCliente, FServicos);
+}
+
 void TfrmVendaPagamento::SetMensagemStatusNFe(const std::string& mensagem) {
     pnlMensagemStatusNFe->setText(Q(mensagem));
     // One turn of the event loop so the window repaints; the controller

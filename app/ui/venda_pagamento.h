@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/controle_venda.h"
 #include "app/core/controle_venda_pagamento.h"
+#include "app/core/venda_servicos.h"
 #include "app/ui/edit_valor.h"
 #include "app/ui/form_basico.h"
 #include "app/ui/vinculo_campos.h"
@@ -76,6 +78,17 @@ class TfrmVendaPagamento : public QWizard {
     std::vector<QAbstractButton*> botoesDesabilitados_;
     bool emStatus_ = false;
     bool lendo_ = false;
+};
+
+// The sale screen's payment module: the wizard over the open sale's
+// datasets and customer, with the modules it calls.
+class TPagamentoVendaAssistente : public IPagamentoVenda {
+  public:
+    explicit TPagamentoVendaAssistente(TServicosPagamento servicos) : FServicos(std::move(servicos)) {}
+    bool IniciarPagamento(TControleVenda& venda) override;
+
+  private:
+    TServicosPagamento FServicos;
 };
 
 }  // namespace pdv

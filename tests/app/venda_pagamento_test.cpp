@@ -539,8 +539,8 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
         s << in.rdbuf();
         log += s.str();
     }
-    EXPECT_NE(log.find("IDPAGAMENTO=9001 IDFILA=77 VALOR=20.00 CODIGOAUTORIZACAO=AUT123"), std::string::npos) << log;
-    EXPECT_NE(log.find("IDPAGAMENTO=9002 IDFILA=78 VALOR=5.50 CODIGOAUTORIZACAO=AUT456"), std::string::npos);
+    EXPECT_NE(log.find("pagamento MF-e id 9001, fila 77, valor 20,00, autorização AUT123"), std::string::npos) << log;
+    EXPECT_NE(log.find("pagamento MF-e id 9002, fila 78, valor 5,50, autorização AUT456"), std::string::npos);
     EXPECT_EQ(log.find("411111"), std::string::npos);  // no card data
     EXPECT_EQ(log.find("9100"), std::string::npos);
 }

@@ -1,0 +1,624 @@
+// Issuing an NFC-e from a stored sale against a real database and the
+// simulated tax authority over HTTPS with the company's client certificate:
+// the fill and its refusals, authorisation, contingency, rejection, the
+// offline send, the status service, the stored documents and their failures,
+// and the order of the TEF steps around the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+
+#include "app/core/controle_venda_pagamento.h"
+#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/nota_eletronica_venda.h"
+#include "app/core/query.h"
+#include "fiscal_core/rotinas_certificado.h"
+#include "nfe_services/web_services.h"
+#include "platform/arquivos.h"
+#include "platform/envio_http.h"
+#include "platform/relogio.h"
+#include "platform/segredo.h"
+#include "platform/texto.h"
+#include "tests/app/banco_teste.h"
+#include "tests/app/mensagens_roteiro.h"
+#include "tests/app/venda_roteiro.h"
+#include "tests/fiscal_core/ferramentas_xml.h"
+#include "tests/support/certificados_teste.h"
+#include "tests/support/sefaz_simulada.h"
+#include "tests/support/servidor_teste.h"
+
+namespace pdv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdv::test;
+
+constexpr int kCaixa = 1;
+constexpr const char* kCSC = "0123456789ABCDEF0123456789ABCDEF";
+
+// Records the TEF steps of issuing with the row's situation at that moment.
+struct TTefGravador : ITefNotaEletronica {
+    TestDatabase* db = nullptr;
+    std::vector<std::string> Chamadas;
+    std::string Situacao() { return db->Scalar("select group_concat(SITUACAO) from TB_NFE"); }
+    void SetEstadoSimuladoEcf(TEstadoEcfSimulado e) override {
+        Chamadas.push_back("Estado " + std::string(NomeElemento(e)) + " " + Situacao());
+    }
+    void MFE_EnviarRespostaFiscalCupom(int s, int n) override {
+        Chamadas.push_back("MFe " + std::to_string(s) + "/" + std::to_string(n) + " " + Situacao());
+    }
+    void ImprimirTEF() override { Chamadas.push_back("ImprimirTEF " + Situacao()); }
+};
+
+class EmissaoNFCe : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { sefaz_ = new TSefazSimulada(); }
+    static void TearDownTestSuite() {
+        delete sefaz_;
+        sefaz_ = nullptr;
+    }
+
+    void SetUp() override {
+        IsolarDoProxyDoAmbiente();
+        sefaz_->Reiniciar();
+        db.LoadSchema(false);
+        cfg = std::make_unique<ConfigTeste>(db, "", "", kCaixa);
+        DefinirArquivoChaveSegredo((cfg->dir.path() / "chave.key").string());
+        fs::copy_file(Cert("ca.crt"), cfg->dir.path() / "raizes.pem");
+        DefinirArquivoRaizesExtras((cfg->dir.path() / "raizes.pem").string());
+        MontarPastaSchemas(cfg->dir.path() / "SCHEMAS");
+        con = std::make_unique<TConexaoTeste>(db);
+        relogioInstalado = std::make_unique<TRelogioInstalado>(relogio);
+
+        TPFXImportado imp = ImportarDadosPFX(Pfx(), Senha());
+        TCertStore::Gravar(TSSLStoreLocation::slCurrentUser, "My", Pfx(), *imp.cert);
+        const std::string magnitude = LerComOpenSSL(Cert("company.crt")).serial;
+        serie_ = (magnitude[0] >= '8' ? "00" : "") + magnitude;
+
+        Empresa(1);
+        bobina = (cfg->dir.path() / "bobina.prn").string();
+        Terminal("FILE:" + bobina);
+        db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_NFE) values "
+                "(1, 'S', 1, 'DINHEIRO', 1), (2, 'S', 3, 'CARTAO CREDITO', 3), (3, 'S', 9, 'OUTROS', null)");
+
+        tef.db = &db;
+        nota = std::make_unique<TdtmNotaEletronica>(*con, *cfg->ini);
+        nota->TimeOutWebServices = 2000;
+        nota->DefinirMensagens(&msgs);
+        nota->DefinirMensagemStatus(&status);
+        nota->DefinirTef(&tef);
+        nota->ConfigurarNFe();
+        Servicos(sefaz_->ArquivoServicos().string());
+    }
+    void TearDown() override {
+        nota.reset();
+        DefinirArquivoRaizesExtras("");
+        DefinirArquivoChaveSegredo("");
+    }
+
+    void Servicos(const std::string& arquivo) {
+        nota->VIVaNFe1.Configuracoes().Arquivos().SetIniServicos(arquivo);
+        nota->VIVaNFe1.Configuracoes().WebServices().LerParams();
+        nota->VIVaNFe1.CarregarTabelaServicos(false);
+    }
+    // The endpoint file with every address on a port nothing listens on.
+    void AutoridadeParada() {
+        const std::string ini = ReadFile(sefaz_->ArquivoServicos());
+        const std::string parada = std::regex_replace(ini, std::regex("127\\.0\\.0\\.1:[0-9]+"),
+                                                      "127.0.0.1:" + std::to_string(PortaLivre()));
+        const std::string arquivo = (cfg->dir.path() / "parada.ini").string();
+        std::ofstream(arquivo) << parada;
+        Servicos(arquivo);
+    }
+
+    void Empresa(int crt) {
+        db.Exec("delete from TB_EMPRESA");
+        TQuery q(*con);
+        q.SetSQL(
+            "insert into TB_EMPRESA (ID_EMPRESA, CRT, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, IE, IM, CNAE, FONE, "
+            "ENDERECO, NUMERO, BAIRRO, CIDADE, CEP) values (1, :crt, 'EMPRESA TESTE LTDA', 'LOJA TESTE', "
+            "'12345678000195', '110042490114', '40512345', '4712100', '1133334444', 'RUA DAS FLORES', '100', "
+            "'CENTRO', 3550308, 1001000)");
+        q.ParamByName("crt") = crt;
+        q.ExecSQL();
+    }
+    void Terminal(const std::string& porta) {
+        db.Exec("delete from TB_CONFIGURACAO");
+        TQuery q(*con);
+        q.SetSQL(
+            "insert into TB_CONFIGURACAO (NUMERO_CAIXA, TIPO_APLICATIVO, IMPRESSORA, CERTIFICADO_NUMERO, "
+            "CERTIFICADO_SENHA, WS_TIPO_AMBIENTE, WS_UF_DESTINO, NFCE_TOKEN_ID, NFCE_TOKEN_NUMERO, IMP_MODELO, "
+            "IMP_PORTA, IMP_PAGINA_CODIGO, NFCE_ULTIMO_NUMERO, IMP_VELOCIDADE) values (:caixa, 'NFCE', "
+            "'ESCPOS (COMUNICAÇÃO DIRETA)', :serie, :senha, 'H', 'SP', '000001', :csc, 'ppTexto', :porta, "
+            "'pcUTF8', 0, 9600)");
+        q.ParamByName("caixa") = kCaixa;
+        q.ParamByName("serie") = serie_;
+        q.ParamByName("senha") = ProtegerSegredo(Senha());
+        q.ParamByName("csc") = ProtegerSegredo(kCSC);
+        q.ParamByName("porta") = porta;
+        q.ExecSQL();
+    }
+
+    // An open sale: one item of 2 × 1.50 (approximate taxes 0.30 federal,
+    // 0.20 state, 0.10 municipal) paid with 5.00 in cash.
+    void Venda(int numero, int tipoEmissao = 1) {
+        const std::string n = std::to_string(numero);
+        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, VL_TOTAL_NF) values (1, " +
+                n + ", 1, 'A', " + std::to_string(tipoEmissao) + ", 3.00)");
+        Item(numero, 1, "2", "1.5", "'102'");
+        db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (1, " + n +
+                ", 1, 5.00)");
+    }
+    void Item(int numero, int item, const std::string& qtd, const std::string& unitario, const std::string& cst,
+              const std::string& extra = "") {
+        db.Exec("insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, GTIN, DESCRICAO, CFOP, UND, QUANTIDADE, "
+                "VL_UNITARIO, VL_DESCONTO, VL_DESCONTO_RATEIO, VL_OUTROS, VL_OUTROS_RATEIO, ORIGEM, CST, NCM, "
+                "PIS_CST, COFINS_CST, IN_VL_FEDERAL, IN_VL_ESTADUAL, IN_VL_MUNICIPAL, CEST) values (1, " +
+                std::to_string(numero) + ", " + std::to_string(item) + ", " + std::to_string(100 + item) +
+                ", null, 'REFRIGERANTE LATA', 5102, 'UN', " + qtd + ", " + unitario + ", 0, 0, 0, 0, 0, " + cst +
+                ", '22021000', '99', '99', 0.30, 0.20, 0.10, '0300700')");
+        if (!extra.empty())
+            db.Exec("update TB_NFE_ITEM set " + extra + " where SERIE = 1 and NUMERO = " + std::to_string(numero) +
+                    " and ITEM = " + std::to_string(item));
+    }
+
+    std::string Q(const std::string& sql) { return db.Scalar(sql); }
+    std::string Coluna(int numero, const std::string& coluna) {
+        return Q("select " + coluna + " from TB_NFE where SERIE = 1 and NUMERO = " + std::to_string(numero));
+    }
+    std::string Linha(int numero) {
+        return Coluna(numero, "concat_ws('|', SITUACAO, coalesce(CSTAT, '-'), coalesce(XMOTIVO, '-'), "
+                              "coalesce(CHAVE_ACESSO, '-'), coalesce(NPROT, '-'), coalesce(DHRECBTO, 'null'))");
+    }
+    std::string XML(int numero) { return Coluna(numero, "XML"); }
+    int Copias() {
+        if (!fs::exists(bobina)) return 0;
+        const std::string b = ReadFile(bobina);
+        int n = 0;
+        for (auto p = b.find("Documento Auxiliar"); p != std::string::npos; p = b.find("Documento Auxiliar", p + 1))
+            ++n;
+        return n;
+    }
+    std::vector<std::string> Erros() const {
+        std::vector<std::string> r;
+        for (const auto& v : msgs.Vistas)
+            if (v.Tipo == "Erro") r.push_back(v.Titulo + "|" + v.Texto);
+        return r;
+    }
+    // Schema-valid (an authorised document, or one issued offline) and its
+    // signature verifies.
+    void ConferirDocumento(const std::string& xml) {
+        const char* schema = xml.find("<nfeProc") != std::string::npos ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd";
+        ConferirXml(xml, "--schema '" + (cfg->dir.path() / "SCHEMAS" / schema).string() + "'");
+        const std::string nfe = "<NFe" + TextoEntre(xml, "<NFe", "</NFe>") + "</NFe>";
+        std::string saida;
+        EXPECT_EQ(RodarSobreXml(nfe,
+                                "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() +
+                                    "' --id-attr:Id infNFe",
+                                "", &saida),
+                  0)
+            << saida;
+    }
+    void ConferirNFe(const std::string& xml) {
+        ConferirXml(xml, "--schema '" + (cfg->dir.path() / "SCHEMAS" / "nfe_v4.00.xsd").string() + "'");
+    }
+    static std::string TextoEntre(const std::string& s, const std::string& de, const std::string& ate) {
+        const auto a = s.find(de);
+        const auto b = s.find(ate, a == std::string::npos ? 0 : a);
+        if (a == std::string::npos || b == std::string::npos) return {};
+        return s.substr(a + de.size(), b - a - de.size());
+    }
+
+    static TSefazSimulada* sefaz_;
+    TestDatabase db;
+    std::unique_ptr<ConfigTeste> cfg;
+    std::unique_ptr<TConexaoTeste> con;
+    StoresTemporarios stores;
+    TRelogioTeste relogio{EncodeDateTime(2026, 3, 9, 14, 30, 0), -180};
+    std::unique_ptr<TRelogioInstalado> relogioInstalado;
+    TMensagensRoteiro msgs;
+    TStatusRoteiro status;
+    TTefGravador tef;
+    std::unique_ptr<TdtmNotaEletronica> nota;
+    std::string bobina;
+    std::string serie_;
+};
+
+TSefazSimulada* EmissaoNFCe::sefaz_ = nullptr;
+
+// ---- filling -----------------------------------------------------------------
+
+TEST_F(EmissaoNFCe, FillRefusalsWriteNothing) {
+    struct Caso {
+        const char* ajuste;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"update TB_NFE set TIPO_EMISSAO = 0", "Tipo de Emissão \"0\" desconhecida."},
+        {"update TB_EMPRESA set CRT = 7", "Código do regime tributário \"7\" desconhecido."},
+        {"update TB_NFE_ITEM set GTIN = '7891000100104'", "GTIN inválido: "},
+        {"update TB_NFE_ITEM set GTIN = '1400000000007'", "Prefixo do GTIN \"1400000000007\" é inválido!"},
+        {"update TB_NFE_ITEM set ORIGEM = 12", "Origem \"12\" desconhecida."},
+        {"update TB_NFE_ITEM set CST = '999'", "Situação tributária no simples nacional \"999\" desconhecida."},
+        {"update TB_NFE_ITEM set PIS_CST = '77'", "Situação tributária do PIS \"77\" desconhecida."},
+        {"update TB_NFE_ITEM set COFINS_CST = '77'", "Situação tributária do COFINS \"77\" desconhecida."},
+    };
+    for (const Caso& c : casos) {
+        db.Exec("delete from TB_NFE; delete from TB_NFE_ITEM; delete from TB_NFE_PAGAMENTO");
+        Empresa(1);
+        Venda(5);
+        db.Exec(c.ajuste);
+        const std::string antes = Linha(5);
+        try {
+            nota->PreencherNFe(1, 5);
+            ADD_FAILURE() << c.ajuste;
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(IniciaCom(e.what(), c.mensagem)) << c.ajuste << ": " << e.what();
+        }
+        EXPECT_EQ(Linha(5), antes) << c.ajuste;
+        EXPECT_FALSE(nota->cdsNFe.Active()) << c.ajuste;
+    }
+    // Regime normal: its own CST message.
+    Empresa(3);
+    db.Exec("update TB_NFE_ITEM set CST = '99', PIS_CST = '99', COFINS_CST = '99', ORIGEM = 0");
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->PreencherNFe(1, 5); }),
+              "Situação tributária \"99\" desconhecida.");
+    // A code that is no number fails as a conversion before its message.
+    db.Exec("update TB_NFE_ITEM set CST = '00', PIS_CST = 'AB'");
+    const std::string erro = MensagemErro<std::runtime_error>([&] { nota->PreencherNFe(1, 5); });
+    EXPECT_EQ(erro.find("Situação tributária do PIS"), std::string::npos) << erro;
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->PreencherNFe(1, 77); }),
+              "Nota fiscal número \"000000077 / 001\" não foi encontrada, verifique.");
+}
+
+TEST_F(EmissaoNFCe, FillRoundsExactlyAndSumsByRegime) {
+    struct Caso {
+        const char *qtd, *unitario, *vProd;
+    };
+    const Caso casos[] = {{"0.333", "3.00", "1.00"},
+                          {"0.5", "0.25", "0.12"},
+                          {"0.5", "0.75", "0.38"},
+                          {"1", "2.675", "2.68"},
+                          {"3", "0.335", "1.00"}};
+    db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, OBSERVACAO, DEST_NOME, "
+            "DEST_CEP) values (1, 6, 1, 'A', 1, 'OBS', '  CLIENTE\t', '12A45')");
+    int item = 0;
+    for (const Caso& c : casos) Item(6, ++item, c.qtd, c.unitario, "'500'", "ICMS_VBASE = 10, ICMS_VIMPOSTO = 1.8");
+    db.Exec("update TB_NFE_ITEM set GTIN = '7891000.100103' where NUMERO = 6 and ITEM = 1");
+    db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values "
+            "(1, 6, 1, 10.00), (1, 6, 2, 1.00), (1, 6, 3, 2.00)");
+
+    nota->PreencherNFe(1, 6);
+    const TNFe& nfe = nota->VIVaNFe1.NotasFiscais().Items(0).NFe();
+    ASSERT_EQ(nfe.Det.Count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(nfe.Det[i].Prod.vProd.ToString(2), casos[i].vProd) << casos[i].qtd;
+    EXPECT_EQ(nfe.Det[0].Prod.cEAN, "7891000100103");
+    EXPECT_EQ(nfe.Det[1].Prod.cEAN, "SEM GTIN");
+    EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "SEM GTIN");
+    EXPECT_EQ(nfe.Det[3].Prod.vUnCom.ToString(), TDecimal10::FromString("2.675").ToString());
+    EXPECT_EQ(nfe.Det[0].Prod.CEST, "0300700");  // CSOSN 500 carries it
+    EXPECT_EQ(nfe.Ide.cNF, 0);
+    EXPECT_EQ(nfe.Ide.nNF, 6);
+    EXPECT_EQ(nfe.Dest.xNome, "CLIENTE");
+    EXPECT_EQ(nfe.Dest.EnderDest.CEP, 0);
+    EXPECT_EQ(nfe.Dest.EnderDest.xPais, "Brasil");
+    EXPECT_EQ(nfe.Emit.EnderEmit.xPais, "BRASIL");
+    EXPECT_EQ(nfe.InfAdic.infCpl, "OBS");
+    // Simples Nacional: no ICMS sums whatever the items hold.
+    EXPECT_EQ(nfe.Total.ICMSTot.vBC, Currency());
+    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, Currency());
+    EXPECT_EQ(nfe.Total.ICMSTot.vProd.ToString(2), "5.18");
+    EXPECT_EQ(nfe.Total.ICMSTot.vNF.ToString(2), "5.18");
+    EXPECT_EQ(nfe.Total.ICMSTot.vTotTrib.ToString(2), "2.50");
+    EXPECT_EQ(nfe.pag[0].tPag, TpcnFormaPagamento::fpDinheiro);
+    EXPECT_EQ(nfe.pag[1].tPag, TpcnFormaPagamento::fpCartaoCredito);
+    EXPECT_EQ(nfe.pag[1].tpIntegra, TtpIntegra::tiPagNaoIntegrado);
+    EXPECT_EQ(nfe.pag[2].tPag, TpcnFormaPagamento::fpOutro);
+    EXPECT_EQ(nfe.pag.vTroco.ToString(2), "7.82");
+    const TVIVaNFeDANFEClass& danfe = *nota->VIVaNFe1.DANFE();
+    EXPECT_EQ(danfe.vTribFed.ToString(2), "1.50");
+    EXPECT_EQ(danfe.vTribEst.ToString(2), "1.00");
+    EXPECT_EQ(danfe.vTribMun, Currency());
+    NotaFiscal& n = nota->VIVaNFe1.NotasFiscais().Items(0);
+    n.Assinar();
+    EXPECT_NE(n.NFe().Ide.cNF, 0);
+    EXPECT_NE(n.NFe().Ide.cNF, 6);
+    ConferirNFe(n.XMLOriginal());
+
+    // Regime normal: the sums grow with a base above 0 only.
+    Empresa(3);
+    db.Exec("update TB_NFE_ITEM set CST = '00' where NUMERO = 6");
+    db.Exec("update TB_NFE_ITEM set CST = '60' where NUMERO = 6 and ITEM = 2");
+    db.Exec("update TB_NFE_ITEM set ICMS_VBASE = 0 where NUMERO = 6 and ITEM = 5");
+    nota->PreencherNFe(1, 6);
+    const TNFe& normal = nota->VIVaNFe1.NotasFiscais().Items(0).NFe();
+    EXPECT_EQ(normal.Total.ICMSTot.vBC.ToString(2), "40.00");
+    EXPECT_EQ(normal.Total.ICMSTot.vICMS.ToString(2), "7.20");
+    EXPECT_EQ(normal.Det[0].Prod.CEST, "");
+    EXPECT_EQ(normal.Det[1].Prod.CEST, "0300700");
+    NotaFiscal& nn = nota->VIVaNFe1.NotasFiscais().Items(0);
+    nn.Assinar();
+    ConferirNFe(nn.XMLOriginal());
+}
+
+// ---- issuing -----------------------------------------------------------------
+
+TEST_F(EmissaoNFCe, AuthorisedIsStoredPrintedOnceAndTefFollowsTheStore) {
+    relogio.DefinirOffset(-240);  // the terminal in Manaus, the authority at -03:00
+    Venda(7);
+    nota->EnviarNFCe(1, 7);
+
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(7, "SITUACAO"), "E");
+    EXPECT_EQ(Coluna(7, "CSTAT"), "100");
+    EXPECT_FALSE(Coluna(7, "XMOTIVO").empty());
+    const std::string chave = Coluna(7, "CHAVE_ACESSO");
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(Coluna(7, "length(NPROT)"), "15");
+    EXPECT_NE(chave.substr(35, 8), "00000007");  // the numeric code is not the number
+    EXPECT_EQ(Q("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO"), "7");
+
+    const std::string xml = XML(7);
+    ConferirDocumento(xml);
+    const std::string dh = TextoEntre(TextoEntre(xml, "<protNFe", "</protNFe>"), "<dhRecbto>", "</dhRecbto>");
+    ASSERT_EQ(dh.substr(19), "-03:00") << dh;
+    const TDateTime naResposta = Iso8601ToDateTime(dh.substr(0, 19)).DataHora;
+    EXPECT_EQ(Coluna(7, "DHRECBTO"),
+              FormatDateTime("yyyy-mm-dd hh:nn:ss", TDateTime::DeMilissegundos(naResposta.Milissegundos() - 3600000)));
+
+    EXPECT_EQ(Copias(), 1);
+    EXPECT_EQ(tef.Chamadas,
+              (std::vector<std::string>{"Estado tpsLivre E", "MFe 1/7 E", "ImprimirTEF E"}));
+    // No secret in the logs nor in the saved requests and answers.
+    for (const auto& e : fs::recursive_directory_iterator(cfg->dir.path())) {
+        if (!e.is_regular_file() || e.path().extension() == ".key" || e.path().filename() == "config.ini") continue;
+        const std::string s = ReadFile(e.path());
+        EXPECT_EQ(s.find(kCSC), std::string::npos) << e.path();
+        EXPECT_EQ(s.find(Senha()), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(EmissaoNFCe, PrinterFailureAfterAuthorisationKeepsTheIssue) {
+    Terminal("FILE:" + (cfg->dir.path() / "nao-existe" / "x.prn").string());
+    Venda(8);
+    nota->EnviarNFCe(1, 8);
+    EXPECT_EQ(Coluna(8, "SITUACAO"), "E");
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_TRUE(IniciaCom(Erros()[0], "Erro Impressão|Erro ao imprimir:\r\n")) << Erros()[0];
+    EXPECT_EQ(sefaz_->Diario().size(), 1u);
+}
+
+TEST_F(EmissaoNFCe, RejectionRaisesAndClearsTheWriteAhead) {
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"protocolos": [225]})"});
+    Venda(9);
+    const std::string erro = MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 9); });
+    EXPECT_FALSE(erro.empty());
+    EXPECT_EQ(Linha(9), "A|-|-|-|-|null");
+    EXPECT_EQ(Coluna(9, "coalesce(XML, 'nulo')"), "nulo");
+    EXPECT_FALSE(nota->DocumentoEmAberto(1, 9));
+    EXPECT_TRUE(tef.Chamadas.empty()) << ::testing::PrintToString(tef.Chamadas);
+    EXPECT_EQ(Copias(), 0);
+}
+
+TEST_F(EmissaoNFCe, StoringFailureAfterAuthorisationStopsTheRoad) {
+    db.Exec("create trigger nao_emite before update on TB_NFE for each row begin "
+            "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end if; "
+            "end");
+    Venda(10);
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 10); }),
+              "A NFC-e foi autorizada, mas não foi possível gravá-la no banco de dados. Finalize a venda novamente "
+              "para registrá-la.");
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_TRUE(IniciaCom(Erros()[0], "Erro|Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n"));
+    EXPECT_EQ(Copias(), 0);
+    EXPECT_EQ(std::count_if(tef.Chamadas.begin(), tef.Chamadas.end(),
+                            [](const std::string& c) { return IniciaCom(c, "ImprimirTEF"); }),
+              0);
+    // The signed document stays in the open row for the settling.
+    EXPECT_EQ(Coluna(10, "SITUACAO"), "A");
+    EXPECT_TRUE(nota->DocumentoEmAberto(1, 10));
+}
+
+TEST_F(EmissaoNFCe, ContingencyOnRefusedConnectionAndOnSilence) {
+    const auto conferir = [&](int numero) {
+        EXPECT_EQ(Linha(numero), "O|-1|Nota Fiscal emitida em modo Off-line|||null") << numero;
+        const std::string xml = XML(numero);
+        EXPECT_NE(xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
+        EXPECT_NE(xml.find("<dhCont>"), std::string::npos);
+        EXPECT_NE(xml.find("<xJust>ERRO ACESSO WEBSERVICE</xJust>"), std::string::npos);
+        ConferirDocumento(xml);
+        EXPECT_EQ(Copias(), 2) << numero;
+        ASSERT_FALSE(msgs.Vistas.empty());
+        EXPECT_EQ(msgs.Vistas[0].Titulo, "Impressão Comprovante");
+        EXPECT_EQ(Q("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO"), std::to_string(numero));
+        // The vouchers after the store (the situations of every sale so far).
+        EXPECT_TRUE(IniciaCom(tef.Chamadas.back(), "ImprimirTEF") && TerminaCom(tef.Chamadas.back(), "O"))
+            << tef.Chamadas.back();
+    };
+    AutoridadeParada();
+    Venda(11);
+    nota->EnviarNFCe(1, 11);
+    conferir(11);
+
+    // Sent later: a failing send leaves "O", a good one gives "E".
+    Servicos(sefaz_->ArquivoServicos().string());
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"protocolos": [225]})"});
+    msgs.Vistas.clear();
+    EXPECT_FALSE(nota->EnviarNFCeOffLine(1, 11));
+    EXPECT_EQ(Coluna(11, "SITUACAO"), "O");
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_TRUE(IniciaCom(Erros()[0], "NFC-e OffLine|Ocorreu o seguinte erro ao enviar a NFC-e: \r\n225 - "))
+        << Erros()[0];
+    EXPECT_TRUE(nota->EnviarNFCeOffLine(1, 11));
+    EXPECT_EQ(Coluna(11, "SITUACAO"), "E");
+    EXPECT_EQ(Coluna(11, "CSTAT"), "100");
+    ConferirDocumento(XML(11));
+
+    // The authority silent past the time-out (the simulator answers late).
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"atraso": 4})"});
+    msgs.Vistas.clear();
+    fs::remove(bobina);
+    Venda(12);
+    nota->EnviarNFCe(1, 12);
+    conferir(12);
+}
+
+TEST_F(EmissaoNFCe, ContingencyWithAFailingPrinterStaysOffline) {
+    Terminal("FILE:" + (cfg->dir.path() / "nao-existe" / "x.prn").string());
+    AutoridadeParada();
+    Venda(13);
+    nota->EnviarNFCe(1, 13);
+    EXPECT_EQ(Coluna(13, "SITUACAO"), "O");
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_TRUE(IniciaCom(Erros()[0], "Erro Impressão|Erro ao imprimir:\r\n"));
+    // A sale opened offline in São Paulo is refused by the rules (712).
+    msgs.Vistas.clear();
+    Venda(14, 9);
+    EXPECT_NE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 14); }).find("712"), std::string::npos);
+    EXPECT_EQ(Linha(14), "A|-|-|-|-|null");
+}
+
+TEST_F(EmissaoNFCe, NoReceiptPrinterRefusesBeforeTheFill) {
+    db.Exec("update TB_CONFIGURACAO set IMPRESSORA = 'HP LaserJet'");
+    Venda(16);
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 16); }),
+              TdtmNotaEletronica::kMsgImpressoraNaoSuportada);
+    EXPECT_EQ(Coluna(16, "coalesce(XML, 'nulo')"), "nulo");
+    EXPECT_TRUE(sefaz_->Diario().empty());
+}
+
+TEST_F(EmissaoNFCe, OpenDocumentIsNotCancelledWhileItsSituationIsUnknown) {
+    Venda(15);
+    EXPECT_FALSE(nota->DocumentoEmAberto(1, 15));
+    EXPECT_EQ(nota->AcertarDocumentoEmAberto(1, 15), TAcertoDocumento::adDesconhecido);
+    db.Exec("update TB_NFE set XML = '<NFe/>' where NUMERO = 15");
+    EXPECT_TRUE(nota->DocumentoEmAberto(1, 15));
+    EXPECT_EQ(nota->AcertarDocumentoEmAberto(1, 15), TAcertoDocumento::adInacessivel);
+    EXPECT_EQ(Coluna(15, "concat(SITUACAO, XML)"), "A<NFe/>");
+}
+
+TEST_F(EmissaoNFCe, ServiceStatusTexts) {
+    struct Caso {
+        const char* resposta;
+        const char* tipo;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {R"({"cStat": 107, "xMotivo": "Servico em Operacao", "tMed": 2})", "Informar",
+         "Código:107\rMensagem: Servico em Operacao\rTempo médio: 2 segundo(s)"},
+        {R"({"cStat": 108, "xMotivo": "Paralisado", "xObs": "volta logo"})", "Erro",
+         "Código:108\rMotivo: Paralisado\rvolta logo"},
+        {R"({"cStat": 109, "xMotivo": "Paralisado sem previsao"})", "Erro",
+         "Código:109\rMotivo: Paralisado sem previsao"},
+        {R"({"cStat": 113, "xMotivo": "Outro"})", "Avisar", "Webservice indisponível:\rCódigo:113\rMotivo: Outro"},
+    };
+    for (const Caso& c : casos) {
+        msgs.Vistas.clear();
+        sefaz_->Roteiro("NfeStatusServico", {c.resposta});
+        nota->ConsultarStatus();
+        ASSERT_EQ(msgs.Vistas.size(), 1u) << c.resposta;
+        EXPECT_EQ(msgs.Vistas[0].Tipo, c.tipo);
+        EXPECT_EQ(msgs.Vistas[0].Titulo, "Status Webservice");
+        EXPECT_EQ(msgs.Vistas[0].Texto, c.texto);
+    }
+}
+
+TEST_F(EmissaoNFCe, ProgressGoesToTheStatusBoxWithItsTitle) {
+    nota->VIVaNFe1.SetStatus(TStatusVIVaNFe::stNFeRecepcao);
+    nota->VIVaNFe1.SetStatus(TStatusVIVaNFe::stIdle);
+    nota->VIVaMail1MailProcess(TMailStatus::pmsLoginSMTP);
+    nota->VIVaMail1MailProcess(TMailStatus::pmsSendTo);
+    EXPECT_EQ(status.Vistos,
+              (std::vector<std::string>{"Ambiente de Homologação: \r\n|Enviando dados da NFe...", "fechar",
+                                        "E-mail|Efetuando login no servidor STMP...", "fechar"}));
+}
+
+// ---- stored documents --------------------------------------------------------
+
+TEST_F(EmissaoNFCe, StoredDocumentsEventsAndVoidings) {
+    Venda(20);
+    for (int seq : {1, 2, 3})
+        EXPECT_TRUE(nota->GravarEvento(1, 20, "CCE", "Carta de Correção", seq, Agora(), Agora(), "1352", 135,
+                                       "Registrado", "texto " + std::to_string(seq), "<x/>"));
+    EXPECT_TRUE(nota->GravarEvento(1, 20, "CANC", "Cancelamento", 9, Agora(), TDateTime(), "1", 135, "", "c", ""));
+    const TCCeUltima u = nota->GetCCETextoUltima(1, 20);
+    EXPECT_EQ(u.Sequencia, 3);
+    EXPECT_EQ(u.Texto, "texto 3");
+    EXPECT_EQ(nota->GetCCETextoUltima(1, 21).Sequencia, 0);
+    EXPECT_EQ(nota->GetCCETextoUltima(1, 21).Texto, "");
+
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->CarregarXMLNFeFromDB(1, 99); }),
+              "Nota Fiscal Eletrônica \"000000099/001\" não encontrada na base de dados!");
+    db.Exec("update TB_NFE set XML = 'lixo' where NUMERO = 20");
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->CarregarXMLNFeFromDB(1, 20); }),
+              "Não foi possível carregar o XML da Nota Eletrônica informada!");
+
+    EXPECT_TRUE(nota->GravarCancelamento(1, 20, "<procEventoNFe/>"));
+    EXPECT_EQ(Coluna(20, "concat(SITUACAO, XML_CANCELAMENTO)"), "C<procEventoNFe/>");
+
+    // The voiding's registration time is the server's, not the terminal's
+    // clock (set to March); two ranges in one second are both kept.
+    EXPECT_TRUE(nota->GravarInutilizacao(26, 30, 31, 1, "NUMERACAO PULADA POR FALHA", "135", Agora(), "<x/>"));
+    EXPECT_TRUE(nota->GravarInutilizacao(26, 32, 32, 1, "NUMERACAO PULADA POR FALHA", "136", Agora(), "<x/>"));
+    EXPECT_EQ(Q("select count(*) from TB_NFE_INUTILIZACAO where abs(timestampdiff(second, DTHR_CADASTRO, NOW())) "
+                "< 60"),
+              "2");
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+
+    // Database failures: the box, then false.
+    db.Exec("drop table TB_NFE_EVENTO; drop table TB_NFE_INUTILIZACAO");
+    db.Exec("create trigger sem_gravar before update on TB_NFE for each row "
+            "signal sqlstate '45000' set message_text = 'recusado'");
+    EXPECT_FALSE(nota->GravarEvento(1, 20, "CCE", "", 4, Agora(), Agora(), "", 0, "", "", ""));
+    EXPECT_FALSE(nota->GravarInutilizacao(26, 40, 41, 1, "J", "", Agora(), ""));
+    EXPECT_FALSE(nota->GravarCancelamento(1, 20, ""));
+    EXPECT_FALSE(nota->GravarOffLine(1, 20, ""));
+    const auto erros = Erros();
+    ASSERT_EQ(erros.size(), 4u);
+    EXPECT_TRUE(IniciaCom(erros[0], "Erro|Ocorreu o seguinte erro ao gravar o evento:\r\n"));
+    EXPECT_TRUE(IniciaCom(erros[1], "Erro|Ocorreu o seguinte erro ao gravar a inutilização:\r\n"));
+    EXPECT_TRUE(IniciaCom(erros[2], "Erro|Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:\r\n"));
+    EXPECT_TRUE(IniciaCom(erros[3], "Erro|Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n"));
+}
+
+// ---- through the payment wizard ------------------------------------------------
+
+TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
+    Venda(30);
+    db.Exec("delete from TB_NFE_PAGAMENTO");
+    TdtmConnection dtm(*cfg->ini);
+    TClientDataSet cab("cdsNFe");
+    cab.SetProvider(dtm.dspNFe);
+    TClientDataSet& pagto = cab.Detail("cdsNFePagto");
+    pagto.AddAggregate("VlrTotalPago", TAggregateKind::agSum, "VALOR");
+    cab.ParamByName("PSERIE") = 1;
+    cab.ParamByName("PNUMERO") = 30;
+    cab.Open();
+
+    TFiscalPagamentoNotaEletronica fiscal(*nota);
+    TTefPagamentoNulo tefPagamento;
+    TMFePagamentoNulo mfe;
+    struct TExportacao : IExportacaoVenda {
+        std::function<std::string()> situacao;
+        std::vector<std::string> vistas;
+        void ExportarVenda(int, int) override { vistas.push_back(situacao()); }
+    } exportacao;
+    exportacao.situacao = [&] { return Coluna(30, "SITUACAO"); };
+    TControleVendaPagamento w(cab, pagto, TServicosPagamento{fiscal, tefPagamento, mfe, exportacao, {}}, msgs,
+                              status);
+    w.FormCreate();
+    w.EntrarPagina(TPaginaPagamento::pageFormasPagamento);
+    w.edtValorPagamento = Currency::FromString("5.00");
+    ASSERT_TRUE(ExecutarProtegido([&] { w.AdicionarPagamento(1); }, msgs)) << ::testing::PrintToString(Erros());
+    // Paid in full: the wizard finishes by itself.
+    EXPECT_EQ(w.Resultado(), TResultadoPagamento::OK);
+    EXPECT_EQ(Coluna(30, "SITUACAO"), "E");
+    EXPECT_EQ(exportacao.vistas, std::vector<std::string>{"E"});
+    EXPECT_EQ(Copias(), 1);
+    EXPECT_EQ(XPathTexto(XML(30), "//*[local-name()='pag']/*[local-name()='vTroco']"), "2.00");
+}
+
+}  // namespace
+}  // namespace pdv
