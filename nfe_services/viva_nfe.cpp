@@ -183,4 +183,21 @@ bool TVIVaNFe::Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado) {
     return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
 }
 
+bool TVIVaNFe::Consultar(const std::string& AChave) {
+    if (NotasFiscais().Count() <= 0 && AChave.empty())
+        GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+    TNFeConsulta& consulta = WebServices().Consulta();
+    if (!AChave.empty()) {
+        NotasFiscais().Clear();
+        consulta.SetNFeChave(AChave);
+        consulta.Executar();
+    } else {
+        for (int i = 0; i < NotasFiscais().Count(); ++i) {
+            consulta.SetNFeChave(NotasFiscais().Items(i).NumID());
+            consulta.Executar();
+        }
+    }
+    return true;
+}
+
 }  // namespace pdv

@@ -64,6 +64,10 @@ class TVIVaNFe : public TVIVaDFe {
     // Failures raise; the clients keep their partial answers.
     bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // The situation of the document of a key (the list is emptied first),
+    // or of each loaded document when the key is empty; the answer stays in
+    // WebServices.Consulta. Always true; transport failures raise.
+    bool Consultar(const std::string& AChave = "");
 
     // The NFC-e QR-code text of a document, by the QR-code version its
     // layout version and the configuration give. Raises without a CSC.

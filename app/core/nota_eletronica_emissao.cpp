@@ -181,13 +181,10 @@ void TdtmNotaEletronica::ImprimirContingencia(int ASerie, int ANumero) {
     if (danfe) danfe->ViaConsumidor = true;
 }
 
-// The situation query of the loaded document. The NF-e component does not
-// offer it yet on this terminal: the authority counts as not reachable, so
-// nothing is stored on its word.
 void TdtmNotaEletronica::ConsultarNFe(int& AStatus, std::string& AMotivo) {
-    AStatus = 0;
-    AMotivo.clear();
-    throw EVIVaNFeException("A consulta da situação da NFC-e não está disponível neste terminal.");
+    VIVaNFe1.Consultar("");
+    AStatus = VIVaNFe1.WebServices().Consulta().cStat();
+    AMotivo = VIVaNFe1.WebServices().Consulta().XMotivo();
 }
 
 // ---- issuing ----

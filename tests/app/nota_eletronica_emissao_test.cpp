@@ -416,9 +416,53 @@ TEST_F(EmissaoNFCe, StoringFailureAfterAuthorisationStopsTheRoad) {
     EXPECT_EQ(std::count_if(tef.Chamadas.begin(), tef.Chamadas.end(),
                             [](const std::string& c) { return IniciaCom(c, "ImprimirTEF"); }),
               0);
-    // The signed document stays in the open row for the settling.
+    // The signed document stays in the open row; finishing again settles
+    // it: the authority's document is stored, no second one is signed.
     EXPECT_EQ(Coluna(10, "SITUACAO"), "A");
     EXPECT_TRUE(nota->DocumentoEmAberto(1, 10));
+    const std::string chave = Coluna(10, "CHAVE_ACESSO");
+    db.Exec("drop trigger nao_emite");
+    msgs.Vistas.clear();
+    nota->EnviarNFCe(1, 10);
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(10, "concat(SITUACAO, CSTAT)"), "E100");
+    EXPECT_EQ(Coluna(10, "CHAVE_ACESSO"), chave);
+    EXPECT_EQ(Coluna(10, "length(NPROT)"), "15");
+    ConferirDocumento(XML(10));
+    EXPECT_EQ(Copias(), 1);
+    int autorizacoes = 0;
+    for (const auto& e : sefaz_->Diario()) autorizacoes += e["servico"] == "NfeAutorizacao";
+    EXPECT_EQ(autorizacoes, 1);
+}
+
+TEST_F(EmissaoNFCe, DuplicateIsStoredOnlyWhenTheQuerySaysIssued) {
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"protocolos": [204]})"});
+    Venda(17);
+    const std::string erro = MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 17); });
+    EXPECT_TRUE(IniciaCom(erro, "217 - ")) << erro;
+    EXPECT_EQ(Coluna(17, "SITUACAO"), "A");
+    EXPECT_EQ(Coluna(17, "coalesce(CSTAT, '-')"), "-");
+    EXPECT_EQ(Copias(), 0);
+    EXPECT_TRUE(tef.Chamadas.empty()) << ::testing::PrintToString(tef.Chamadas);
+}
+
+TEST_F(EmissaoNFCe, OfflineDocumentTheAuthorityHeldUnderNormalEmission) {
+    // Authorised, but the answer came too late: contingency under a new key.
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"atraso": 4})"});
+    Venda(18);
+    nota->EnviarNFCe(1, 18);
+    ASSERT_EQ(Coluna(18, "SITUACAO"), "O");
+    // Sent later: 539, back to the very document the protocol covers.
+    EXPECT_TRUE(nota->EnviarNFCeOffLine(1, 18)) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(18, "SITUACAO"), "E");
+    const std::string xml = XML(18);
+    ConferirDocumento(xml);
+    EXPECT_NE(xml.find("<tpEmis>1</tpEmis>"), std::string::npos);
+    EXPECT_EQ(xml.find("<dhCont>"), std::string::npos);
+    EXPECT_EQ(xml.find("<xJust>"), std::string::npos);
+    const std::string digest = TextoEntre(xml, "<DigestValue>", "</DigestValue>");
+    EXPECT_FALSE(digest.empty());
+    EXPECT_EQ(TextoEntre(xml, "<digVal>", "</digVal>"), digest);
 }
 
 TEST_F(EmissaoNFCe, ContingencyOnRefusedConnectionAndOnSilence) {
@@ -487,6 +531,64 @@ TEST_F(EmissaoNFCe, NoReceiptPrinterRefusesBeforeTheFill) {
               TdtmNotaEletronica::kMsgImpressoraNaoSuportada);
     EXPECT_EQ(Coluna(16, "coalesce(XML, 'nulo')"), "nulo");
     EXPECT_TRUE(sefaz_->Diario().empty());
+}
+
+// The open sale's payments, as the wizard keeps them, and its cancel.
+TEST_F(EmissaoNFCe, OpenDocumentTheAuthorityIssuedIsSettledBeforeACancel) {
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"http": 500})"});
+    Venda(19);
+    EXPECT_FALSE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 19); }).empty());
+    ASSERT_EQ(Coluna(19, "SITUACAO"), "A");
+    ASSERT_TRUE(nota->DocumentoEmAberto(1, 19));
+
+    TdtmConnection dtm(*cfg->ini);
+    TClientDataSet cab("cdsNFe");
+    cab.SetProvider(dtm.dspNFe);
+    TClientDataSet& pagto = cab.Detail("cdsNFePagto");
+    pagto.AddAggregate("VlrTotalPago", TAggregateKind::agSum, "VALOR");
+    cab.ParamByName("PSERIE") = 1;
+    cab.ParamByName("PNUMERO") = 19;
+    cab.Open();
+    TFiscalPagamentoNotaEletronica fiscal(*nota);
+    struct TTefCancelamentos : TTefPagamentoNulo {
+        int cancelamentos = 0;
+        void CancelarTransacoesPendentes() override { ++cancelamentos; }
+    } tefPagamento;
+    TMFePagamentoNulo mfe;
+    struct TSemExportacao : IExportacaoVenda {
+        void ExportarVenda(int, int) override {}
+    } exportacao;
+    TControleVendaPagamento w(cab, pagto, TServicosPagamento{fiscal, tefPagamento, mfe, exportacao, {}}, msgs,
+                              status);
+    w.FormCreate();
+    msgs.Vistas.clear();
+    w.Cancelar();
+    ASSERT_FALSE(msgs.Vistas.empty());
+    EXPECT_EQ(msgs.Vistas.back().Texto,
+              "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!");
+    EXPECT_EQ(Coluna(19, "concat(SITUACAO, CSTAT)"), "E100");
+    EXPECT_EQ(Coluna(19, "length(NPROT)"), "15");
+    EXPECT_EQ(Copias(), 1);
+    EXPECT_EQ(Q("select count(*) from TB_NFE_PAGAMENTO where NUMERO = 19"), "1");
+    EXPECT_EQ(tefPagamento.cancelamentos, 0);
+    EXPECT_NE(w.Resultado(), TResultadoPagamento::Cancelado);
+}
+
+TEST_F(EmissaoNFCe, OpenDocumentUnknownOrUnreachable) {
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"http": 500})"});
+    Venda(21);
+    EXPECT_FALSE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 21); }).empty());
+    ASSERT_TRUE(nota->DocumentoEmAberto(1, 21));
+    // The authority cannot be asked: nothing changes.
+    AutoridadeParada();
+    EXPECT_EQ(nota->AcertarDocumentoEmAberto(1, 21), TAcertoDocumento::adInacessivel);
+    EXPECT_TRUE(nota->DocumentoEmAberto(1, 21));
+    // The authority does not know it: the signed document is let go.
+    Servicos(sefaz_->ArquivoServicos().string());
+    sefaz_->Reiniciar();
+    EXPECT_EQ(nota->AcertarDocumentoEmAberto(1, 21), TAcertoDocumento::adDesconhecido);
+    EXPECT_FALSE(nota->DocumentoEmAberto(1, 21));
+    EXPECT_EQ(Linha(21), "A|-|-|-|-|null");
 }
 
 TEST_F(EmissaoNFCe, OpenDocumentIsNotCancelledWhileItsSituationIsUnknown) {
