@@ -2,22 +2,13 @@
 // cancellation, event and voiding rows, and the correction letters.
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
-#include "app/core/parametros.h"
+#include "app/core/parametros_nota.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
-
-TParams ParamsNota(int serie, int numero) {
-    TParams p;
-    p.CreateParam("SERIE") = serie;
-    p.CreateParam("NUMERO") = numero;
-    return p;
-}
-
-TValor DataOuNulo(TDateTime d) { return d.Milissegundos() <= 0 ? TValor() : TValor(d); }
 
 const char* const kSqlUltimaCCe =
     "select SEQUENCIA, OBSERVACAO, XML from TB_NFE_EVENTO "

@@ -5,7 +5,7 @@
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
-#include "app/core/parametros.h"
+#include "app/core/parametros_nota.h"
 #include "nfe_services/web_services.h"
 #include "platform/data_hora.h"
 #include "platform/errors.h"
@@ -47,13 +47,6 @@ TDateTime DataHoraLocal(const TProcNFe& p) {
     if (!p.dhRecbtoOffsetMinutos) return p.dhRecbto;
     const TDateTime utc = Iso8601ParaUTC({p.dhRecbto, p.dhRecbtoOffsetMinutos});
     return TDateTime::DeMilissegundos(utc.Milissegundos() + int64_t{OffsetUTCMinutos()} * 60000);
-}
-
-TParams ParamsNota(int serie, int numero) {
-    TParams p;
-    p.CreateParam("SERIE") = serie;
-    p.CreateParam("NUMERO") = numero;
-    return p;
 }
 
 }  // namespace

@@ -1,14 +1,8 @@
 // Storing the outcome of an NFC-e in the sale's TB_NFE row.
 #include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/parametros.h"
+#include "app/core/parametros_nota.h"
 
 namespace pdv {
-
-namespace {
-
-TValor DataOuNulo(TDateTime d) { return d.Milissegundos() <= 0 ? TValor() : TValor(d); }
-
-}  // namespace
 
 ITefNotaEletronica& TdtmNotaEletronica::Tef() const {
     static TTefNotaEletronicaNulo nulo;
@@ -20,7 +14,7 @@ bool TdtmNotaEletronica::GravarSituacao(const std::string& ASituacao, int ASerie
                                         TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
                                         const std::string& AMensagem) {
     try {
-        TParams p;
+        TParams p = ParamsNota(ASerie, ANumero);
         p.CreateParam("SITUACAO") = ASituacao;
         p.CreateParam("CHAVE_ACESSO") = AChave;
         p.CreateParam("DHRECBTO") = DataOuNulo(ADataHoraRecto);
@@ -30,8 +24,6 @@ bool TdtmNotaEletronica::GravarSituacao(const std::string& ASituacao, int ASerie
         // The XML is kept as the UTF-8 text it is: a code-page conversion
         // would lose characters and break the signature.
         p.CreateParam("XML") = AXML;
-        p.CreateParam("SERIE") = ASerie;
-        p.CreateParam("NUMERO") = ANumero;
         const uint64_t linhas = FConexao.ExecSQL(
             "update TB_NFE set SITUACAO = :SITUACAO, CHAVE_ACESSO = :CHAVE_ACESSO, DHRECBTO = :DHRECBTO, "
             "NPROT = :NPROT, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, XML = :XML "

@@ -1,5 +1,6 @@
 #include "app/core/venda_exclusao.h"
 
+#include "app/core/parametros_nota.h"
 #include "platform/formatar_numero.h"
 #include "platform/log.h"
 
@@ -7,19 +8,12 @@ namespace pdv {
 
 namespace {
 
-TParams Chave(int serie, int numero) {
-    TParams p;
-    p.CreateParam("SERIE") = serie;
-    p.CreateParam("NUMERO") = numero;
-    return p;
-}
-
 std::string Texto(const TValor& v) { return v.IsNull() ? std::string("(nulo)") : v.AsString(); }
 
 }  // namespace
 
 void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
-    const TParams p = Chave(serie, numero);
+    const TParams p = ParamsNota(serie, numero);
     const TResultadoSQL r = conexao.Executar(
         "select IDPAGAMENTO, IDFILA, VALORPAGAMENTO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
         "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO for update",
@@ -35,7 +29,7 @@ void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
 }
 
 void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
-    const TParams p = Chave(serie, numero);
+    const TParams p = ParamsNota(serie, numero);
     conexao.StartTransaction();
     try {
         const TResultadoSQL h = conexao.Executar(

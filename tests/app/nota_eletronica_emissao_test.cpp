@@ -5,7 +5,9 @@
 // and the order of the TEF steps around the store.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -26,6 +28,8 @@
 #include "tests/app/venda_roteiro.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/support/dispositivos_teste.h"
+#include "tests/support/escpos_sim.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
@@ -50,6 +54,23 @@ struct TTefGravador : ITefNotaEletronica {
         Chamadas.push_back("MFe " + std::to_string(s) + "/" + std::to_string(n) + " " + Situacao());
     }
     void ImprimirTEF() override { Chamadas.push_back("ImprimirTEF " + Situacao()); }
+};
+
+// The sale screen's datasets of an open sale, as it hands them to the wizard.
+struct TVendaAberta {
+    TdtmConnection dtm;
+    TClientDataSet cab{"cdsNFe"};
+    TClientDataSet& pagto;
+    TVendaAberta(TConfigIni& ini, int numero) : dtm(ini), pagto(Ligar(cab, dtm)) {
+        pagto.AddAggregate("VlrTotalPago", TAggregateKind::agSum, "VALOR");
+        cab.ParamByName("PSERIE") = 1;
+        cab.ParamByName("PNUMERO") = numero;
+        cab.Open();
+    }
+    static TClientDataSet& Ligar(TClientDataSet& cab, TdtmConnection& dtm) {
+        cab.SetProvider(dtm.dspNFe);
+        return cab.Detail("cdsNFePagto");
+    }
 };
 
 class EmissaoNFCe : public ::testing::Test {
@@ -541,14 +562,9 @@ TEST_F(EmissaoNFCe, OpenDocumentTheAuthorityIssuedIsSettledBeforeACancel) {
     ASSERT_EQ(Coluna(19, "SITUACAO"), "A");
     ASSERT_TRUE(nota->DocumentoEmAberto(1, 19));
 
-    TdtmConnection dtm(*cfg->ini);
-    TClientDataSet cab("cdsNFe");
-    cab.SetProvider(dtm.dspNFe);
-    TClientDataSet& pagto = cab.Detail("cdsNFePagto");
-    pagto.AddAggregate("VlrTotalPago", TAggregateKind::agSum, "VALOR");
-    cab.ParamByName("PSERIE") = 1;
-    cab.ParamByName("PNUMERO") = 19;
-    cab.Open();
+    TVendaAberta venda(*cfg->ini, 19);
+    TClientDataSet& cab = venda.cab;
+    TClientDataSet& pagto = venda.pagto;
     TFiscalPagamentoNotaEletronica fiscal(*nota);
     struct TTefCancelamentos : TTefPagamentoNulo {
         int cancelamentos = 0;
@@ -615,6 +631,7 @@ TEST_F(EmissaoNFCe, ServiceStatusTexts) {
         {R"({"cStat": 109, "xMotivo": "Paralisado sem previsao"})", "Erro",
          "Código:109\rMotivo: Paralisado sem previsao"},
         {R"({"cStat": 113, "xMotivo": "Outro"})", "Avisar", "Webservice indisponível:\rCódigo:113\rMotivo: Outro"},
+        {R"({"cStat": 0})", "Avisar", "Webservice indisponível e retorno em branco, tente novamente!"},
     };
     for (const Caso& c : casos) {
         msgs.Vistas.clear();
@@ -685,19 +702,70 @@ TEST_F(EmissaoNFCe, StoredDocumentsEventsAndVoidings) {
     EXPECT_TRUE(IniciaCom(erros[3], "Erro|Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n"));
 }
 
+// ---- management printing -------------------------------------------------------
+
+TEST_F(EmissaoNFCe, ManagementTextOnTheEscPosPrinterInItsCodePage) {
+    TPseudoTerminal pty;
+    Terminal(pty.SlavePath());
+    db.Exec("update TB_CONFIGURACAO set IMP_MODELO = 'ppEscPosEpson', IMP_PAGINA_CODIGO = 'pc850'");
+    nota->ConfigurarAplicativo();
+    nota->ImprimirGerencial({"<n>SUPRIMENTO AÇÃO</n>", "VALOR: R$ 10,00"});
+    const std::string bytes = pty.Ler(4096, 500);
+    // Code page 850: Ç is 0x80 and Ã is 0xC7; no tag is printed as text.
+    EXPECT_NE(bytes.find("A\x80\xC7O"), std::string::npos);
+    EXPECT_EQ(bytes.find("<n>"), std::string::npos);
+    const TDecodificacao d = DecodificarEscPos(bytes, "ppEscPosEpson", "pc850");
+    ASSERT_EQ(d.status, 0) << d.erro;
+    const auto linhas = LinhasImpressas(d.transcricao);
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "SUPRIMENTO AÇÃO"), linhas.end()) << d.transcricao;
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "VALOR: R$ 10,00"), linhas.end()) << d.transcricao;
+}
+
+// ---- figures (run by hand: --gtest_also_run_disabled_tests) ------------------------
+
+TEST_F(EmissaoNFCe, DISABLED_BenchmarkSaleOf100Items) {
+    const auto ms = [](auto inicio) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    };
+    const auto vender = [&](int numero) {
+        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO) values (1, " +
+                std::to_string(numero) + ", 1, 'A', 1)");
+        for (int i = 1; i <= 100; ++i) Item(numero, i, "1", "2.5", "'102'");
+        db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (1, " +
+                std::to_string(numero) + ", 1, 250.00)");
+    };
+    vender(40);
+    auto t0 = std::chrono::steady_clock::now();
+    nota->PreencherNFe(1, 40);
+    const double preencher = ms(t0);
+    t0 = std::chrono::steady_clock::now();
+    nota->VIVaNFe1.NotasFiscais().Assinar();
+    nota->VIVaNFe1.NotasFiscais().Validar();
+    const double assinar = ms(t0);
+    t0 = std::chrono::steady_clock::now();
+    TQuery q(*con);
+    q.SetSQL("update TB_NFE set XML = :XML, CHAVE_ACESSO = :CHAVE where SERIE = 1 and NUMERO = 40");
+    q.ParamByName("XML") = nota->VIVaNFe1.NotasFiscais().Items(0).XMLOriginal();
+    q.ParamByName("CHAVE") = nota->VIVaNFe1.NotasFiscais().Items(0).NumID();
+    q.ExecSQL();
+    const double gravar = ms(t0);
+    vender(41);
+    t0 = std::chrono::steady_clock::now();
+    nota->EnviarNFCe(1, 41);
+    const double enviar = ms(t0);
+    ASSERT_EQ(Coluna(41, "SITUACAO"), "E");
+    std::cout << "100 itens: preencher " << preencher << " ms, assinar e validar " << assinar
+              << " ms, gravar antes do envio " << gravar << " ms; EnviarNFCe inteiro " << enviar << " ms\n";
+}
+
 // ---- through the payment wizard ------------------------------------------------
 
 TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
     Venda(30);
     db.Exec("delete from TB_NFE_PAGAMENTO");
-    TdtmConnection dtm(*cfg->ini);
-    TClientDataSet cab("cdsNFe");
-    cab.SetProvider(dtm.dspNFe);
-    TClientDataSet& pagto = cab.Detail("cdsNFePagto");
-    pagto.AddAggregate("VlrTotalPago", TAggregateKind::agSum, "VALOR");
-    cab.ParamByName("PSERIE") = 1;
-    cab.ParamByName("PNUMERO") = 30;
-    cab.Open();
+    TVendaAberta venda(*cfg->ini, 30);
+    TClientDataSet& cab = venda.cab;
+    TClientDataSet& pagto = venda.pagto;
 
     TFiscalPagamentoNotaEletronica fiscal(*nota);
     TTefPagamentoNulo tefPagamento;
