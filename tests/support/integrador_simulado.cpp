@@ -20,6 +20,12 @@ TIntegradorSimulado::TIntegradorSimulado(const TOpcoes& o) {
     if (!o.sat.empty()) args.insert(args.end(), {"--sat", o.sat});
     if (!o.sefaz.empty()) args.insert(args.end(), {"--sefaz", o.sefaz});
     if (!o.chaveValidador.empty()) args.insert(args.end(), {"--chave-validador", o.chaveValidador});
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build's SAT library needs its runtime loaded first, which
+    // the interpreter does not do by itself; the interpreter's own leaks are
+    // not ours.
+    args.insert(args.begin(), {"env", std::string("LD_PRELOAD=") + PDV_LIBASAN, "ASAN_OPTIONS=detect_leaks=0"});
+#endif
     const std::string log = (dir_.path() / "stderr.log").string();
     if (IniciarPar(args, log, pid_) != "PRONTO") {
         Parar();
