@@ -89,6 +89,7 @@ TDateTime TCertificado::ValidToDate() const { return ValidadeCertificado(context
 
 TChavePrivadaInfo TCertificado::PrivateKey() const {
     if (!contexto_ || !contexto_->TemChave()) Levantar("CAPICOM: o certificado não possui chave privada");
+    const TInfoProvedor provedor = InfoProvedor(contexto_);
     TChavePrivadaInfo info;
     // A key that needs a password to be read is a PKCS#12 key, in software.
     try {
@@ -96,9 +97,9 @@ TChavePrivadaInfo TCertificado::PrivateKey() const {
     } catch (const ECertStore&) {
         info.IsHardwareDevice = false;
     }
-    info.ContainerName = "VIVa-" + SerialNumber();
-    info.ProviderName = "Microsoft Enhanced RSA and AES Cryptographic Provider";
-    info.ProviderType = 24;
+    info.ContainerName = provedor.container;
+    info.ProviderName = provedor.nome;
+    info.ProviderType = provedor.tipo;
     return info;
 }
 

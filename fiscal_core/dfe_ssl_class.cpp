@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 
 #include "fiscal_core/dfe_ssl.h"
+#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/viva_dfe_util.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -174,6 +176,93 @@ TSSLDgst TDFeSSLXmlSignClass::ObterDigestDaAssinatura(const std::string& Conteud
     if (nome == "rsa-sha256") return TSSLDgst::dgstSHA256;
     if (nome == "rsa-sha512") return TSSLDgst::dgstSHA512;
     throw DOREvEZaRererevoz("Digest Algorithm, \"" + nome + "\" não suportado");
+}
+
+std::string TDFeSSLXmlSignClass::IncluirModeloAssinatura(const std::string& ConteudoXML, bool AddX509Data,
+                                                         const std::string& docElement, const std::string& IdSignature,
+                                                         const std::string& IdAttr) {
+    const std::string uri = ExtrairURI(ConteudoXML, IdAttr);
+    const std::string fim = "</" + docElement + ">";
+    const size_t p = ConteudoXML.rfind(fim);
+    if (p == std::string::npos) throw DOREvEZaRererevoz("Não encontrei final do elemento: " + fim);
+    return ConteudoXML.substr(0, p) + MontarAssinaturaXml(uri, AddX509Data, IdSignature, FpDFeSSL->SSLDgst()) + fim;
+}
+
+namespace {
+
+// Start and end (past its end tag) of the element whose Id the first
+// Reference names; npos when there is none.
+std::pair<size_t, size_t> ElementoReferenciado(const std::string& xml) {
+    const size_t ref = xml.find("<Reference URI=\"#");
+    if (ref == std::string::npos) return {std::string::npos, std::string::npos};
+    const size_t ini = ref + 17;
+    const size_t aspas = xml.find('"', ini);
+    if (aspas == std::string::npos || aspas == ini) return {std::string::npos, std::string::npos};
+    const std::string id = xml.substr(ini, aspas - ini);
+    for (const char* forma : {"Id=\"", "id=\"", "ID=\""}) {
+        const size_t atributo = xml.find(std::string(" ") + forma + id + "\"");
+        if (atributo == std::string::npos || atributo > ref) continue;
+        const size_t abre = xml.rfind('<', atributo);
+        if (abre == std::string::npos) break;
+        size_t fimNome = abre + 1;
+        while (fimNome < xml.size() && xml[fimNome] != ' ' && xml[fimNome] != '>' && xml[fimNome] != '\t' &&
+               xml[fimNome] != '\r' && xml[fimNome] != '\n')
+            ++fimNome;
+        const std::string fecha = "</" + xml.substr(abre + 1, fimNome - abre - 1) + ">";
+        const size_t f = xml.find(fecha, atributo);
+        if (f == std::string::npos) break;
+        return {abre, f + fecha.size()};
+    }
+    return {std::string::npos, std::string::npos};
+}
+
+std::string SemQuebras(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c != '\n' && c != '\r') r += c;
+    return r;
+}
+
+}  // namespace
+
+std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string& ConteudoXML,
+                                                       const std::string& X509Certificate) {
+    std::string xml = ConteudoXML;
+    if (IniciaCom(TrimEsquerda(xml), "<?xml") && !XMLDeclaraUTF8(xml)) xml = XMLSemDeclaracao(xml);
+
+    // The signed element keeps its own line breaks: its digest covers them.
+    const auto [ini, fim] = ElementoReferenciado(xml);
+    if (ini == std::string::npos)
+        xml = SemQuebras(xml);
+    else
+        xml = SemQuebras(xml.substr(0, ini)) + xml.substr(ini, fim - ini) + SemQuebras(xml.substr(fim));
+
+    const size_t sv = xml.rfind("<SignatureValue>");
+    if (sv != std::string::npos) {
+        if (!X509Certificate.empty()) {
+            const std::string certificado = "<X509Certificate>" + X509Certificate + "</X509Certificate>";
+            const size_t dados = xml.find("<X509Data>", sv);
+            const size_t chave = xml.find("<KeyInfo>", sv);
+            if (dados != std::string::npos) {
+                const size_t a = dados + 10, b = xml.rfind("</X509Data>");
+                if (b != std::string::npos && b >= a) xml = xml.substr(0, a) + certificado + xml.substr(b);
+            } else if (chave != std::string::npos) {
+                const size_t a = chave + 9, b = xml.rfind("</KeyInfo>");
+                if (b != std::string::npos && b >= a)
+                    xml = xml.substr(0, a) + "<X509Data>" + certificado + "</X509Data>" + xml.substr(b);
+            }
+        } else {
+            const size_t primeiro = xml.find("<X509Certificate>", sv);
+            const size_t ultimo = xml.rfind("<X509Certificate>");
+            if (primeiro != std::string::npos && ultimo > primeiro) xml.erase(primeiro, ultimo - primeiro);
+        }
+        const size_t fimChave = xml.find("</KeyInfo>", sv);
+        const size_t ate = fimChave == std::string::npos ? xml.size() : fimChave;
+        std::string trecho = xml.substr(sv, ate - sv);
+        std::erase(trecho, ' ');
+        xml = xml.substr(0, sv) + trecho + xml.substr(ate);
+    }
+    return xml;
 }
 
 }  // namespace pdv

@@ -288,6 +288,12 @@ bool ChaveEmHardware(const PCertContext& cert, const std::string& senha) {
     return Chave(cert, senha)->EmHardware();
 }
 
+TInfoProvedor InfoProvedor(const PCertContext& cert) {
+    if (!cert) Levantar("GetProviderInfo: Erro obtendo BufferSize de \"CERT_KEY_PROV_INFO_PROP_ID\"");
+    if (!cert->TemChave()) Levantar("GetProviderInfo: Erro obtendo CERT_KEY_PROV_INFO_PROP_ID");
+    return {24, "Microsoft Enhanced RSA and AES Cryptographic Provider", "VIVa-" + NumeroSerieCertificado(cert)};
+}
+
 // --- PFX ------------------------------------------------------------------
 
 TPFXImportado ImportarDadosPFX(const std::string& dados_pfx, const std::string& senha) {

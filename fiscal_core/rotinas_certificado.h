@@ -32,6 +32,16 @@ std::string CertificadoDERBase64(const PCertContext& cert);
 // when the key cannot be opened.
 bool ChaveEmHardware(const PCertContext& cert, const std::string& senha);
 
+// The key provider of a store entry: every key of the store answers as the
+// enhanced RSA and AES provider (type 24), in a container named after the
+// serial. No handle raises W7, a certificate without a key W8.
+struct TInfoProvedor {
+    int tipo = 0;
+    std::string nome;
+    std::string container;
+};
+TInfoProvedor InfoProvedor(const PCertContext& cert);
+
 // Imports PFX bytes into a new memory store; `cert` is its certificate with a
 // private key.
 struct TPFXImportado {
