@@ -24,6 +24,7 @@ to answer:
       {"quadro": 3, "acao": "retorno2", "sequencial": 50},
       {"quadro": 3, "acao": "retorno5", "mensagem": "..."},
       {"quadro": 3, "acao": "silencio"},
+      {"quadro": 3, "acao": "retorno", "valor": 0},  # only that return
       {"quadro": 3, "acao": "reset"}  # answers, then resets the connection
     ]
   }
@@ -112,6 +113,9 @@ class Servico:
             if acao == "retorno5":
                 return montar([("sequencial", p.get("sequencial", "0")), ("retorno", "5"),
                                ("servico", p.get("servico", "")), ("mensagem", e.get("mensagem", ""))]), False
+            if acao == "retorno":
+                return montar([("sequencial", p.get("sequencial", "0")), ("retorno", str(e["valor"])),
+                               ("servico", p.get("servico", ""))]), False
             if acao == "reset":
                 reset = True
         return self.responder(pares, p), reset

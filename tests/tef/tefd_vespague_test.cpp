@@ -437,6 +437,26 @@ TEST_F(VeSPague, MenuAnsweredOutOfRangeCancels) {
     EXPECT_EQ(servico->Erros(), "");
 }
 
+TEST_F(VeSPague, FinalisationGivesUpUnderTheRetryRule) {
+    Iniciar(std::string(kVenda).replace(std::string(kVenda).find("\"transacoes\""), 0,
+                                        R"("eventos": [{"quadro": 5, "acao": "retorno", "valor": 0},
+                                                       {"quadro": 6, "acao": "retorno", "valor": 0},
+                                                       {"quadro": 7, "acao": "retorno", "valor": 0}],
+                                           )"));
+    escolhas = {3};
+    try {
+        cliente->CRT(Valor("12.34"), "01", "123");
+        FAIL();
+    } catch (const EVIVaTEFDErro& e) {
+        EXPECT_STREQ(e.what(), "V&SPague não finalizou a sessão (retorno 0)");
+    }
+    EXPECT_EQ(Servicos(), (std::vector<std::string>{"iniciar", "iniciar", "executar", "coleta 9", "finalizar",
+                                                    "finalizar", "finalizar"}));
+    const auto perguntas = dono.TextosMensagens(Msg::opmYesNo);
+    ASSERT_EQ(perguntas.size(), 1u);
+    EXPECT_EQ(perguntas[0], "V&SPague não finalizou a sessão (retorno 0)\r\n\r\nDeseja tentar novamente ?");
+}
+
 TEST_F(VeSPague, CancellationSummaryAskedOnceNoCancels) {
     Iniciar(R"({"transacoes": {"Administracao Cancelar": {"coleta": [
         {"mensagem": "Rede", "tipo": "X"}, {"mensagem": "NSU", "tipo": "X"},
