@@ -124,6 +124,10 @@ TdtmNotaEletronica::~TdtmNotaEletronica() {
     if (dtmNotaEletronica == this) dtmNotaEletronica = nullptr;
 }
 
+std::string TdtmNotaEletronica::VIVaSAT1GetcodigoDeAtivacao() const { return Utf8ParaWin1252(FSATChaveAtivacao); }
+
+std::string TdtmNotaEletronica::VIVaSAT1GetsignAC() const { return Utf8ParaWin1252(FSATAssinaturaDesenvolvedor); }
+
 void TdtmNotaEletronica::DefinirSAT(ISATNotaEletronica* sat) {
     FSAT = sat;
     if (FSAT) FSAT->IntegradorPastas(PastaInputIntegrador, PastaOutputIntegrador);

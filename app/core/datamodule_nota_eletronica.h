@@ -112,6 +112,10 @@ class TdtmNotaEletronica {
     // signature answer with (secrets: never logged nor shown).
     const std::string& SATChaveAtivacao() const { return FSATChaveAtivacao; }
     const std::string& SATAssinaturaDesenvolvedor() const { return FSATAssinaturaDesenvolvedor; }
+    // The SAT component's two questions: those values as Windows-1252 bytes,
+    // the 8-bit text the device library takes.
+    std::string VIVaSAT1GetcodigoDeAtivacao() const;
+    std::string VIVaSAT1GetsignAC() const;
     // No NFC-e receipt exists for a system printer: issuing and reprinting
     // refuse such a terminal with this text.
     static constexpr const char* kMsgImpressoraNaoSuportada =

@@ -25,6 +25,7 @@
 #include "app/ui/mensagens_thread_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
+#include "app/ui/sat_componentes.h"
 #include "app/ui/venda_pagamento.h"
 #include "platform/arquivos.h"
 #include "platform/log.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TdtmConnection> conexao;
     std::unique_ptr<TdtmBuscas> buscas;
+    // The SAT components outlive the fiscal module that drives them.
+    std::unique_ptr<TSATComponentes> sat;
     std::unique_ptr<TdtmNotaEletronica> nota;
     const std::vector<TEtapaInicializacao> etapas = {
         {"dtmConnection", [&] { conexao = std::make_unique<TdtmConnection>(ConfigIni()); }, true},
@@ -74,6 +77,10 @@ int main(int argc, char** argv) {
         {"dtmNotaEletronica",
          [&] {
              nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni());
+             TdtmNotaEletronica& n = *nota;
+             sat = std::make_unique<TSATComponentes>([&n] { return n.VIVaSAT1GetcodigoDeAtivacao(); },
+                                                     [&n] { return n.VIVaSAT1GetsignAC(); });
+             nota->DefinirSAT(sat.get());
              nota->ConfigurarAplicativo();
          },
          false},

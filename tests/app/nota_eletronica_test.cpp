@@ -610,6 +610,13 @@ TEST_F(NotaEletronicaTeste, SatSetUpRunsInItsOrderAndRestartsEachTime) {
     EXPECT_EQ(sat.PastaOutput, App() + "Integrador/Output/");
 }
 
+TEST_F(NotaEletronicaTeste, SatQuestionsAreAnsweredInWindows1252) {
+    Terminal({{"TIPO_APLICATIVO", "SAT"}, {"SAT_COD_ATIVACAO", "ativação-7"}, {"SAT_SH_ASSINATURA", "ASSINATURA-AÇ"}});
+    nota->ConfigurarAplicativo();
+    EXPECT_EQ(nota->VIVaSAT1GetcodigoDeAtivacao(), "ativa\xE7\xE3o-7");
+    EXPECT_EQ(nota->VIVaSAT1GetsignAC(), "ASSINATURA-A\xC7");
+}
+
 TEST_F(NotaEletronicaTeste, SatReportReceiptTakesTheLogoFileThatExists) {
     Terminal({{"TIPO_APLICATIVO", "SAT"}, {"IMPRESSORA", "Laser Escritório"}});
     nota->ConfigurarSAT();
