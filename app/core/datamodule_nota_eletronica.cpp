@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "app/core/datamodule_conexao.h"
+#include "app/core/erro_banco.h"
 #include "app/core/imprimir_spooler.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "platform/segredo.h"
 #include "platform/texto.h"
+#include "sat/viva_sat.h"
 
 namespace pdv {
 
@@ -414,6 +416,125 @@ void TdtmNotaEletronica::ImprimirGerencial(const std::vector<std::string>& AText
         ImprimirGerencialPosPrinter(JuntarTexto(ATexto, "\r\n"));
     } else {
         ImprimirSpooler(ATexto, "");
+    }
+}
+
+
+// ---- the CF-e of a sale ----
+
+void TdtmNotaEletronica::PreencherCFe(int ASerie, int ANumero) {
+    ConfigurarSAT();
+    if (!FSAT) throw std::runtime_error("Componente SAT não associado ao módulo fiscal");
+    TVIVaSAT& sat = FSAT->VIVaSAT();
+    for (TQuery* q : {&cdsNFe, &cdsNFeItem, &cdsNFePagto}) {
+        q->Close();
+        q->ParamByName("SERIE") = ASerie;
+        q->ParamByName("NUMERO") = ANumero;
+    }
+    TFecharAoSair fecharVenda{cdsNFe};
+    cdsNFe.Open();
+    if (cdsNFe.IsEmpty())
+        throw EDatabaseError("Nota fiscal número \"" + Int64ComZeros(ANumero, 9) + " / " + Int64ComZeros(ASerie, 3) +
+                             "\" não foi encontrada, verifique.");
+    TFecharAoSair fecharItens{cdsNFeItem};
+    TFecharAoSair fecharPagamentos{cdsNFePagto};
+    cdsNFeItem.Open();
+    cdsNFePagto.Open();
+
+    sat.InicializaCFe();
+    pcnCFe::TCFe& cfe = sat.CFe();
+    cfe.ide.numeroCaixa = FConfig.Caixa().NumeroCaixa();
+    cfe.Dest.CNPJCPF = cdsNFe.FieldByName("PESSOA_CNPJ_CPF").AsString();
+    cfe.Dest.xNome = cdsNFe.FieldByName("PESSOA_NOME").AsString();
+    cfe.Entrega.Clear();
+
+    const bool regimeNormal = sat.Config().emit_cRegTrib == TpcnRegTrib::RTRegimeNormal;
+    const auto texto = [this](const char* campo) { return cdsNFeItem.FieldByName(campo).AsString(); };
+    const auto valor = [this](const char* campo) { return cdsNFeItem.FieldByName(campo).AsCurrency(); };
+    // A rate in percent with two decimals as a fraction with four, exactly.
+    const auto fracao = [](const Currency& percentual) { return Currency::FromRaw(percentual.Raw() / 100); };
+    Currency descontoItens;
+    int contador = 0;
+    for (cdsNFeItem.First(); !cdsNFeItem.Eof(); cdsNFeItem.Next()) {
+        const std::string item = "\"" + texto("ID_PRODUTO") + " - " + texto("DESCRICAO") + "\"";
+        pcnCFe::TDetCollectionItem& det = cfe.Det.Add();
+        det.nItem = ++contador;
+        pcnCFe::TProd& p = det.Prod;
+        p.cProd = texto("CodigoBrivo");
+        p.cEAN.clear();
+        p.xProd = texto("DESCRICAO");
+        p.NCM = texto("NCM");
+        p.CFOP = std::to_string(cdsNFeItem.FieldByName("CFOP").AsInteger());
+        p.uCom = texto("UND");
+        p.indRegra = TpcnindRegra::irTruncamento;
+        p.qCom = valor("QUANTIDADE");
+        p.vUnCom = cdsNFeItem.FieldByName("VL_UNITARIO").AsDecimal10();
+        p.vDesc = valor("VL_DESCONTO");
+        p.vOutro = valor("VL_OUTROS");
+        p.CEST.clear();
+        det.infAdProd.clear();
+        descontoItens = descontoItens + p.vDesc;
+
+        pcnCFe::TImposto& imp = det.Imposto;
+        bool ok = false;
+        const int origem = cdsNFeItem.FieldByName("ORIGEM").AsInteger();
+        imp.ICMS.orig = TextoParaOrigemMercadoria(ok, std::to_string(origem));
+        if (!ok) throw std::runtime_error("Código origem \"" + std::to_string(origem) + "\" inválida para o item " + item);
+        const std::string cst = texto("CST");
+        if (regimeNormal) {
+            imp.ICMS.CST = TextoParaCSTIcms(ok, cst);
+            if (!ok) throw std::runtime_error("Código do CST \"" + cst + "\" inválido para o item " + item);
+            imp.ICMS.pICMS = valor("ICMS_ALIQUOTA");
+        } else {
+            imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, cst);
+            if (!ok) throw std::runtime_error("Código do CSOSN \"" + cst + "\" inválido para o item " + item);
+        }
+
+        const bool cst49 = imp.ICMS.CSOSN == TpcnCSOSNIcms::csosn500 || !regimeNormal;
+        if (cst49) {
+            imp.PIS.CST = TpcnCstPis::pis49;
+        } else {
+            imp.PIS.CST = TextoParaCstPis(ok, texto("PIS_CST"));
+            if (!ok)
+                throw std::runtime_error("Código CST do Pis \"" +
+                                         std::to_string(cdsNFeItem.FieldByName("PIS_CST").AsInteger()) +
+                                         "\" inválido para o item " + item);
+        }
+        const Currency aliquotaPis = valor("PIS_ALIQUOTA");
+        imp.PIS.vBC = aliquotaPis > Currency() ? valor("PIS_VBASE") : Currency();
+        imp.PIS.pPIS = aliquotaPis > Currency() ? fracao(aliquotaPis) : Currency();
+        imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
+
+        if (cst49) {
+            imp.COFINS.CST = TpcnCstCofins::cof49;
+        } else {
+            imp.COFINS.CST = TextoParaCstCofins(ok, texto("COFINS_CST"));
+            if (!ok)
+                throw std::runtime_error("Código CST do Cofins \"" +
+                                         std::to_string(cdsNFeItem.FieldByName("COFINS_CST").AsInteger()) +
+                                         "\" inválido para o item " + item);
+        }
+        const Currency aliquotaCofins = valor("COFINS_ALIQUOTA");
+        imp.COFINS.vBC = aliquotaCofins > Currency() ? valor("COFINS_VBASE") : Currency();
+        imp.COFINS.pCOFINS = aliquotaCofins > Currency() ? fracao(aliquotaCofins) : Currency();
+        imp.COFINS.vAliqProd = imp.COFINS.qBCProd = Currency();
+
+        imp.vItem12741 = valor("IN_VL_FEDERAL") + valor("IN_VL_ESTADUAL") + valor("IN_VL_MUNICIPAL");
+    }
+
+    // The header's discount holds the items' own discounts too: only the
+    // rest is the subtotal's, or the CF-e would count them twice.
+    cfe.Total.DescAcrEntr.vDescSubtot = cdsNFe.FieldByName("VL_DESCONTO").AsCurrency() - descontoItens;
+    cfe.Total.vCFeLei12741 = cdsNFe.FieldByName("VL_IN_FEDERAL").AsCurrency() +
+                             cdsNFe.FieldByName("VL_IN_ESTADUAL").AsCurrency() +
+                             cdsNFe.FieldByName("VL_IN_MUNICIPAL").AsCurrency();
+
+    for (cdsNFePagto.First(); !cdsNFePagto.Eof(); cdsNFePagto.Next()) {
+        pcnCFe::TMPCollectionItem& mp = cfe.Pagto.Add();
+        mp.vMP = cdsNFePagto.FieldByName("VALOR").AsCurrency();
+        bool ok = false;
+        mp.cMP = TextoParaCodigoMP(ok, Int64ComZeros(cdsNFePagto.FieldByName("ID_SAT").AsInteger(), 2));
+        if (!ok) mp.cMP = TpcnCodigoMP::mpOutros;
     }
 }
 

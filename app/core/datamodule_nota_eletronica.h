@@ -88,6 +88,11 @@ class TdtmNotaEletronica {
     void ConfigurarEmail();
     void ConfigurarPosPrinter();
 
+    // The SAT component's CF-e filled from the stored sale (after
+    // ConfigurarSAT); refusals name the item, a missing sale raises
+    // EDatabaseError. Nothing is written.
+    void PreencherCFe(int ASerie, int ANumero);
+
     // Routines.
     static std::string PathApp();
     static std::string PathLog();

@@ -11,6 +11,7 @@ namespace pdv {
 
 class TVIVaMail;
 class TVIVaPosPrinter;
+class TVIVaSAT;
 
 class ISATNotaEletronica {
   public:
@@ -40,6 +41,8 @@ class ISATNotaEletronica {
     virtual void ExtratoFortes(const std::string& PrinterName, const std::string& Logo) = 0;
     // The linked receipt's SoftwareHouse and Site emptied.
     virtual void LimparSoftwareHouseSite() = 0;
+    // The SAT component itself, whose CF-e a sale fills.
+    virtual TVIVaSAT& VIVaSAT() = 0;
 };
 
 }  // namespace pdv

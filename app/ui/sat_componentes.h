@@ -39,6 +39,7 @@ class TSATComponentes : public ISATNotaEletronica {
     void ExtratoESCPOS(TVIVaPosPrinter& impressora, bool ImprimeEmUmaLinha) override;
     void ExtratoFortes(const std::string& PrinterName, const std::string& Logo) override;
     void LimparSoftwareHouseSite() override;
+    TVIVaSAT& VIVaSAT() override { return VIVaSAT1; }
 
     TVIVaSAT VIVaSAT1;
     TVIVaIntegrador VIVaIntegrador1;

@@ -20,7 +20,9 @@
 #include "platform/segredo.h"
 #include "tests/app/banco_teste.h"
 #include "tests/app/mensagens_roteiro.h"
+#include "sat/viva_sat.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/support/mensagem_teste.h"
 
 namespace pdv {
 namespace {
@@ -80,6 +82,7 @@ class TSATGravador : public ISATNotaEletronica {
         Chamadas.push_back("Config");
         UltimoConfig = a;
         if (a.emit_cRegTrib) Regime = *a.emit_cRegTrib;
+        SAT->Config().emit_cRegTrib = Regime;
     }
     void ConfigArquivos(const TAjustesSAT&) override { Chamadas.push_back("ConfigArquivos"); }
     void Inicializar() override { Chamadas.push_back("Inicializar"); }
@@ -94,6 +97,9 @@ class TSATGravador : public ISATNotaEletronica {
         Logo = logo;
     }
     void LimparSoftwareHouseSite() override { Chamadas.push_back("LimparSoftwareHouseSite"); }
+    TVIVaSAT& VIVaSAT() override { return *SAT; }
+    // The component whose CF-e the sale fills (no device).
+    std::shared_ptr<TVIVaSAT> SAT = std::make_shared<TVIVaSAT>();
 };
 
 // An Integrador client that only stands there to be linked.
@@ -715,6 +721,140 @@ TEST_F(NotaEletronicaTeste, SaleDatasetsJoinCompanyCustomerItemsAndPayments) {
     EXPECT_EQ(nota->cdsNFeItem.RecordCount(), 2);
     EXPECT_EQ(nota->cdsNFePagto.FieldByName("DESCRICAO").AsString(), "DINHEIRO");
     EXPECT_EQ(nota->cdsNFePagto.FieldByName("VALOR").AsCurrency(), Currency::FromString("12.34"));
+}
+
+
+// ---- the CF-e of a sale --------------------------------------------------
+
+struct CFeVendaTeste : NotaEletronicaTeste {
+    // A sale of series 3, number 20: two items with their own discounts and
+    // a third with the apportioned share of the header discount only.
+    void Venda(const std::string& itens, const std::string& descontoCabecalho = "3.00") {
+        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CNPJ_CPF, VL_DESCONTO, "
+                "VL_TOTAL_NF) values (3, 20, 1, 'A', ' MARIA ', '12345678909', " +
+                descontoCabecalho + ", 0)");
+        db.Exec("insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, CFOP, UND, "
+                "QUANTIDADE, VL_UNITARIO, VL_DESCONTO, VL_OUTROS, ORIGEM, CST, NCM, ICMS_ALIQUOTA, PIS_CST, "
+                "PIS_VBASE, PIS_ALIQUOTA, COFINS_CST, COFINS_VBASE, COFINS_ALIQUOTA, IN_VL_FEDERAL, IN_VL_ESTADUAL, "
+                "IN_VL_MUNICIPAL) values " +
+                itens);
+        db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_SAT) values (1, 'S', 1, 'DINHEIRO', 1), "
+                "(2, 'S', 1, 'CREDITO', 3), (3, 'S', 1, 'OUTRA', 0), (4, 'S', 1, 'PIX', 7)");
+        db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (3, 20, 1, 10), "
+                "(3, 20, 2, 5.5), (3, 20, 3, 1), (3, 20, 4, 2)");
+    }
+    static constexpr const char* kItens =
+        "(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 2.0000, 12.3456789012, 1.00, 0.00, 0, '102', '10063021', 18, "
+        "'01', 24.69, 1.65, '01', 24.69, 7.60, 1.23, 0.50, 0.00), "
+        "(3, 20, 2, 8, 'BR-8', 'FEIJAO', 5102, 'KG', 0.7500, 9.99, 0.50, 0.25, 1, '500', '07133319', 0, "
+        "'01', 7.49, 0, '01', 7.49, 0, 0.10, 0.10, 0.10), "
+        "(3, 20, 3, 9, 'BR-9', 'SAL', 5102, 'UN', 1.0000, 3.50, 0.00, 0.00, 0, '102', '25010020', 0, "
+        "'04', 0, 0, '04', 0, 0, 0, 0, 0)";
+
+    pcnCFe::TCFe& CFe() { return sat.SAT->CFe(); }
+};
+
+TEST_F(CFeVendaTeste, TheSaleBecomesTheCFeModel) {
+    Terminal({{"TIPO_APLICATIVO", "SAT"}});
+    nota->ConfigurarAplicativo();
+    Venda(kItens);
+    sat.Chamadas.clear();
+    nota->PreencherCFe(3, 20);
+    // The SAT set-up ran first.
+    EXPECT_EQ(sat.Chamadas.at(3), "DesInicializar");
+    const pcnCFe::TCFe& c = CFe();
+    EXPECT_EQ(c.ide.numeroCaixa, kCaixa);
+    EXPECT_EQ(c.Dest.xNome, " MARIA ");
+    EXPECT_EQ(c.Dest.CNPJCPF, "12345678909");
+    ASSERT_EQ(c.Det.Count(), 3);
+    const pcnCFe::TDetCollectionItem& d = c.Det[0];
+    EXPECT_EQ(d.nItem, 1);
+    EXPECT_EQ(d.Prod.cProd, "BR-7");
+    EXPECT_EQ(d.Prod.cEAN, "");
+    EXPECT_EQ(d.Prod.CFOP, "5102");
+    EXPECT_EQ(d.Prod.uCom, "UN");
+    EXPECT_EQ(d.Prod.vUnCom, TDecimal10::FromString("12.3456789012"));
+    EXPECT_EQ(d.Prod.indRegra, TpcnindRegra::irTruncamento);
+    EXPECT_EQ(d.Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosn102);
+    EXPECT_EQ(d.Imposto.vItem12741, Currency::FromString("1.73"));
+    // Simples Nacional: PIS and COFINS 49 whatever is stored; the rates as
+    // fractions.
+    EXPECT_EQ(d.Imposto.PIS.CST, TpcnCstPis::pis49);
+    EXPECT_EQ(d.Imposto.PIS.pPIS, Currency::FromString("0.0165"));
+    EXPECT_EQ(d.Imposto.PIS.vBC, Currency::FromString("24.69"));
+    EXPECT_EQ(d.Imposto.COFINS.pCOFINS, Currency::FromString("0.0760"));
+    EXPECT_EQ(c.Det[1].Imposto.PIS.vBC, Currency());  // rate 0: base 0 too
+    EXPECT_EQ(c.Det[1].Prod.qCom, Currency::FromString("0.75"));
+    EXPECT_EQ(c.Total.vCFeLei12741, Currency::FromString("2.03"));
+
+    // Paid 10 (code 1), 5.50 (3), 1 (0) and 2 (7): unknown codes are "99".
+    ASSERT_EQ(c.Pagto.Count(), 4);
+    EXPECT_EQ(c.Pagto[0].cMP, TpcnCodigoMP::mpDinheiro);
+    EXPECT_EQ(c.Pagto[1].cMP, TpcnCodigoMP::mpCartaodeCredito);
+    EXPECT_EQ(c.Pagto[2].cMP, TpcnCodigoMP::mpOutros);
+    EXPECT_EQ(c.Pagto[3].cMP, TpcnCodigoMP::mpOutros);
+    EXPECT_EQ(c.Pagto[1].vMP, Currency::FromString("5.5"));
+
+    // The discount counted once: the items' own and the subtotal's rest
+    // make the header's.
+    EXPECT_EQ(c.Total.DescAcrEntr.vDescSubtot, Currency::FromString("1.50"));
+    // The sale data written for the device: no EAN, the "T"/"A" rule by
+    // the writer, the two-digit payment codes.
+    const std::string xml = CFe().GerarXML(true);
+    EXPECT_EQ(xml.find("<cEAN>"), std::string::npos);
+    EXPECT_NE(xml.find("<indRegra>A</indRegra>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cMP>03</cMP>"), std::string::npos);
+    EXPECT_NE(xml.find("<cMP>99</cMP>"), std::string::npos);
+    EXPECT_NE(xml.find("<vDescSubtot>1.50</vDescSubtot>"), std::string::npos) << xml;
+}
+
+TEST_F(CFeVendaTeste, RegimeNormalSendsTheStoredCodes) {
+    Terminal({{"TIPO_APLICATIVO", "SAT"}});
+    Empresa(3, kSaoPaulo);
+    nota->ConfigurarAplicativo();
+    Venda("(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 1, 10, 0, 0, 0, '00', '10063021', 18, '01', 10, 1.65, '02', "
+          "10, 7.6, 0, 0, 0)",
+          "0");
+    nota->PreencherCFe(3, 20);
+    const pcnCFe::TDetCollectionItem& d = CFe().Det[0];
+    EXPECT_EQ(d.Imposto.ICMS.CST, TpcnCSTIcms::cst00);
+    EXPECT_EQ(d.Imposto.ICMS.pICMS, Currency::FromString("18"));
+    // Never set under regime normal: it cannot read as 500.
+    EXPECT_EQ(d.Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosnVazio);
+    EXPECT_EQ(d.Imposto.PIS.CST, TpcnCstPis::pis01);
+    EXPECT_EQ(d.Imposto.COFINS.CST, TpcnCstCofins::cof02);
+}
+
+TEST_F(CFeVendaTeste, EachRefusalNamesTheItem) {
+    Terminal({{"TIPO_APLICATIVO", "SAT"}});
+    nota->ConfigurarAplicativo();
+    EXPECT_EQ(test::MensagemDe<EDatabaseError>([&] { nota->PreencherCFe(3, 20); }),
+              "Nota fiscal número \"000000020 / 003\" não foi encontrada, verifique.");
+    struct Caso {
+        bool normal;
+        const char* item;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {false, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 9, '102', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+         "Código origem \"9\" inválida para o item \"7 - ARROZ\""},
+        {false, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '999', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+         "Código do CSOSN \"999\" inválido para o item \"7 - ARROZ\""},
+        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '77', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+         "Código do CST \"77\" inválido para o item \"7 - ARROZ\""},
+        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '88', 0, 0, '01', 0, 0, 0, 0, 0)",
+         "Código CST do Pis \"88\" inválido para o item \"7 - ARROZ\""},
+        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '01', 0, 0, '87', 0, 0, 0, 0, 0)",
+         "Código CST do Cofins \"87\" inválido para o item \"7 - ARROZ\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        for (const char* t : {"TB_NFE_PAGAMENTO", "TB_FORMA_PAGAMENTO", "TB_NFE_ITEM", "TB_NFE"})
+            db.Exec(std::string("delete from ") + t);
+        Venda(c.item, "0");
+        Empresa(c.normal ? 3 : 1, kSaoPaulo);
+        EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { nota->PreencherCFe(3, 20); }), c.mensagem);
+    }
 }
 
 }  // namespace
