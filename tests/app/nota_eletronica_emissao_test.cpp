@@ -10,7 +10,6 @@
 #include <iostream>
 #include <fstream>
 #include <memory>
-#include <regex>
 
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
@@ -127,8 +126,8 @@ class EmissaoNFCe : public ::testing::Test {
     // The endpoint file with every address on a port nothing listens on.
     void AutoridadeParada() {
         const std::string ini = ReadFile(sefaz_->ArquivoServicos());
-        const std::string parada = std::regex_replace(ini, std::regex("127\\.0\\.0\\.1:[0-9]+"),
-                                                      "127.0.0.1:" + std::to_string(PortaLivre()));
+        const std::string parada = SubstituirTexto(ini, "127.0.0.1:" + std::to_string(sefaz_->Porta()),
+                                                   "127.0.0.1:" + std::to_string(PortaLivre()));
         const std::string arquivo = (cfg->dir.path() / "parada.ini").string();
         std::ofstream(arquivo) << parada;
         Servicos(arquivo);
