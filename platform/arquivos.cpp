@@ -210,6 +210,28 @@ bool ArquivoExiste(const std::string& caminho) {
     return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string ProcurarSemCaixa(const std::string& base, const std::string& relativo) {
+    namespace fs = std::filesystem;
+    fs::path atual(base);
+    std::error_code ec;
+    for (const std::string& parte : DividirTexto(relativo, "/")) {
+        if (parte.empty()) continue;
+        if (fs::exists(atual / parte, ec)) {
+            atual /= parte;
+            continue;
+        }
+        bool achou = false;
+        for (fs::directory_iterator it(atual, ec), fim; !ec && it != fim; it.increment(ec))
+            if (IgualSemCaixa(it->path().filename().string(), parte)) {
+                atual = it->path();
+                achou = true;
+                break;
+            }
+        if (!achou) return {};
+    }
+    return atual.string();
+}
+
 namespace {
 
 void EscreverTudo(int fd, std::string_view dados, const std::string& caminho) {

@@ -47,6 +47,10 @@ std::string TextoParaUtf8(std::string_view bytes);
 std::string LerArquivoTexto(const std::string& caminho);
 std::string LerArquivoBinario(const std::string& caminho);
 bool ArquivoExiste(const std::string& caminho);
+// The existing path of `relativo` ("pasta/arquivo.csv") below `base`, each
+// part matched ignoring the letter case of ASCII letters (an exact match
+// first); empty when some part is not there.
+std::string ProcurarSemCaixa(const std::string& base, const std::string& relativo);
 // Writes through a temporary file in the same folder and a rename, so readers
 // see the old or the new content; an existing file keeps its permissions.
 void GravarArquivo(const std::string& caminho, std::string_view dados);

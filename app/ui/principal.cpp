@@ -12,6 +12,7 @@
 #include "app/ui/caixa_resumo_manutencao.h"
 #include "app/ui/empresa_cadastro.h"
 #include "app/ui/empresa_configuracao.h"
+#include "app/ui/ibpt.h"
 #include "app/ui/produto_cadastro.h"
 #include "app/ui/registro_cadastro.h"
 #include "app/ui/venda_cadastro.h"
@@ -132,6 +133,7 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actUF").OnExecute = [this] { AbrirManutencaoMDI<TfrmUFManutencao>(); };
     controle_.Acao("actCidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmCidadeManutencao>(); };
     controle_.Acao("actFormasPagamento").OnExecute = [this] { AbrirManutencaoMDI<TfrmFormaPagamentoManutencao>(); };
+    controle_.Acao("actIBPT").OnExecute = [this] { AbrirManutencaoMDI<TfrmIBPTManutencao>(); };
     controle_.Acao("actCFOP").OnExecute = [this] { AbrirManutencaoMDI<TfrmCfopManutencao>(); };
     controle_.Acao("ctUnidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmUnidadeManutencao>(); };
     controle_.Acao("actPOSManutencao").OnExecute = [this] { AbrirManutencaoMDI<TfrmPOSManutencao>(); };

@@ -17,36 +17,14 @@
 #include "app/ui/produto_cadastro.h"
 #include "app/ui/registro_cadastro.h"
 #include "tests/app/cadastro_teste.h"
+#include "tests/app/ui/formularios_teste.h"
 
 namespace pdv {
 namespace {
 
-void Mostrar(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
-// Runs `f` on the modal dialog of class T once it shows.
-template <class T>
-void NoModal(std::function<void(T&)> f) {
-    QTimer::singleShot(0, [f] {
-        QWidget* w = nullptr;
-        for (int i = 0; i < 200 && !(w = QApplication::activeModalWidget()); ++i) QTest::qWait(10);
-        T* t = dynamic_cast<T*>(w);
-        ASSERT_NE(t, nullptr);
-        f(*t);
-    });
-}
-
-void Digitar(QWidget* w, const QString& texto) {
-    auto* e = qobject_cast<QLineEdit*>(w);
-    ASSERT_NE(e, nullptr);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, texto);
-}
+using test::Digitar;
+using test::Mostrar;
+using test::NoModal;
 
 struct Formularios : test::TCadastroTeste {
     void SetUp() override {
