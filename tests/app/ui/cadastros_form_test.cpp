@@ -26,13 +26,7 @@ using test::Digitar;
 using test::Mostrar;
 using test::NoModal;
 
-struct Formularios : test::TCadastroTeste {
-    void SetUp() override {
-        test::TCadastroTeste::SetUp();
-        DefinirMensagens(&msgs);
-    }
-    void TearDown() override { DefinirMensagens(nullptr); }
-};
+using Formularios = test::TFormulariosTeste;
 
 TEST_F(Formularios, ListaEEdicaoGenericasCriamEditamEApagam) {
     TfrmOperadorManutencao lista(nullptr, msgs);

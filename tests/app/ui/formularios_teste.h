@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/core/mensagens.h"
+#include "tests/app/cadastro_teste.h"
+
 namespace pdv::test {
 
 inline void Mostrar(QWidget& w) {
@@ -38,5 +41,15 @@ inline void Digitar(QWidget* w, const QString& texto) {
     QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, texto);
 }
+
+// The demo database with its data modules, the scripted message boxes
+// installed as the process-wide ones.
+struct TFormulariosTeste : TCadastroTeste {
+    void SetUp() override {
+        TCadastroTeste::SetUp();
+        DefinirMensagens(&msgs);
+    }
+    void TearDown() override { DefinirMensagens(nullptr); }
+};
 
 }  // namespace pdv::test

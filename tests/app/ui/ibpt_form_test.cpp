@@ -20,12 +20,7 @@ namespace {
 using test::Mostrar;
 using test::NoModal;
 
-struct FormulariosIBPT : test::TCadastroTeste {
-    void SetUp() override {
-        test::TCadastroTeste::SetUp();
-        DefinirMensagens(&msgs);
-    }
-    void TearDown() override { DefinirMensagens(nullptr); }
+struct FormulariosIBPT : test::TFormulariosTeste {
     std::string Dump() {
         return db.Scalar("select coalesce(group_concat(concat_ws('|', ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL) "
                          "order by ID_CODIGO), '') from TB_IBPT");
