@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "app/core/ajustes_nota_eletronica.h"
 #include "app/core/controle_empresa_configuracao.h"
@@ -15,6 +14,7 @@
 #include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/arquivos.h"
+#include "platform/texto.h"
 #include "tests/app/cadastro_teste.h"
 #include "tests/support/certificados_teste.h"
 #include "tests/support/mensagem_teste.h"
@@ -214,7 +214,12 @@ TEST_F(ConfiguracaoCertificados, ProcurarPoeOSegundoNumeroECancelarNaoMuda) {
 TEST_F(ConfiguracaoCertificados, AtualizacaoMostraValidadeTitularECNPJ) {
     C f(Servicos(), *cfg->ini);
     f.cdsConfiguracao.FieldByName("CERTIFICADO_NUMERO").SetAsString(serieEmpresa);
-    EXPECT_TRUE(std::regex_match(f.CertificadoValidade, std::regex(R"(\d\d/\d\d/\d{4})"))) << f.CertificadoValidade;
+    // "dd/mm/yyyy" of the certificate's expiry.
+    ASSERT_EQ(f.CertificadoValidade.size(), 10u);
+    EXPECT_EQ(f.CertificadoValidade.substr(2, 1) + f.CertificadoValidade.substr(5, 1), "//");
+    EXPECT_TRUE(ContemSoDigitos(f.CertificadoValidade.substr(0, 2) + f.CertificadoValidade.substr(3, 2) +
+                                f.CertificadoValidade.substr(6)))
+        << f.CertificadoValidade;
     EXPECT_THAT(f.CertificadoTitular, ::testing::HasSubstr(":12345678000195"));
     EXPECT_EQ(f.CertificadoCNPJ, "12.345.678/0001-95");
     EXPECT_EQ(ssl.NumeroSerie(), NormalizarNumeroSerie(serieEmpresa));
