@@ -82,6 +82,10 @@ def main():
             continue
         try:
             campos = ler_pedido(a.req)
+        except FileNotFoundError:
+            # The client removed the request between the check and the read.
+            ultimo = None
+            continue
         except (OSError, ValueError, UnicodeDecodeError) as e:
             diario("INVALIDO %s" % e)
             try:
