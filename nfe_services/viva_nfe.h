@@ -5,6 +5,7 @@
 // status codes that count as authorised, processed or cancelled.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,49 @@ class TVIVaNFe : public TVIVaDFe {
     // The 36-digit contingency key of a document.
     static std::string GerarChaveContingencia(const TNFe& FNFe);
 
+    // --- whole tasks (failures raise through GerarException) ---
+    // Signs, validates and sends the loaded documents (at most 50), then,
+    // with Imprimir and a linked DANFE, prints the confirmed ones in order.
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // The situation of the key (the list emptied first) or of every loaded
+    // document; the answer is read from WebServices().Consulta(). Always true.
+    bool Consultar(const std::string& AChave = "");
+    // A situation query and a cancellation batch for each loaded document.
+    bool Cancelamento(const std::string& AJustificativa, int ALote = 0);
+    // Sends the event batch (1 to 20), completed from the loaded documents;
+    // a batch not processed raises with the client's Msg, its answer still
+    // in WebServices().EnvEvento().EventoRetorno().
+    bool EnviarEvento(std::int64_t idLote);
+    // The stand-alone correction letters, sent as the event batch.
+    bool EnviarCartaCorrecao(std::int64_t idLote);
+    // Voids a range of numbers of the configured model.
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                        const std::string& ACodigoCSC);
+    // Retired by the authorities: they always raise.
+    bool ConsultaNFeDest(const std::string& CNPJ, TpcnIndicadorNFe IndNFe, TpcnIndicadorEmissor IndEmi,
+                         const std::string& ultNSU);
+    bool Download();
+    // Through the linked DANFE, which takes what it prints from this
+    // component; without one they raise "Componente DANFE não associado.".
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+    // The event batch's PDF, named by the first event's Id, by e-mail.
+    void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>* sMensagem = nullptr,
+                           const std::vector<std::string>* sCC = nullptr,
+                           const std::vector<std::string>* Anexos = nullptr,
+                           const std::vector<std::string>* sReplyTo = nullptr);
+
     // stIdle at rest; each client sets its own while it runs.
     TStatusVIVaNFe Status() const { return FStatus; }
     // Fires OnStatusChange only when the status changes. Its handler must
@@ -129,6 +173,8 @@ class TVIVaNFe : public TVIVaDFe {
     void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
 
   private:
+    TVIVaNFeDANFEClass& DANFEExigido();
+
     TVIVaNFeDANFEClass* FDANFE = nullptr;
     // The same link as a component, taken while it was alive: a removal
     // notice arrives from a printer already half destroyed.

@@ -25,6 +25,7 @@
 #include "tests/nfe_services/eventos_apoio.h"
 #include "tests/nfe_services/nfe_lista_apoio.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/nfe_services/nfe_sefaz_teste.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
@@ -43,24 +44,8 @@ bool TemArquivo(const std::vector<std::string>& arquivos, const std::string& fim
     return std::any_of(arquivos.begin(), arquivos.end(), [&](const std::string& a) { return TerminaCom(a, fim); });
 }
 
-class ServicosSefaz : public NFeTeste {
+class ServicosSefaz : public NFeComSefaz {
   protected:
-    static void SetUpTestSuite() { sefaz_ = new TSefazSimulada(); }
-    static void TearDownTestSuite() { delete sefaz_; }
-
-    ServicosSefaz() {
-        IsolarDoProxyDoAmbiente();
-        fs::copy_file(Cert("ca.crt"), app_.path() / "raizes.pem");
-        DefinirArquivoRaizesExtras((app_.path() / "raizes.pem").string());
-        sefaz_->Reiniciar();
-        ConfigurarComponente(nfe_, App());
-        auto& c = nfe_.Configuracoes();
-        c.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        c.Arquivos().SetIniServicos(sefaz_->ArquivoServicos().string());
-        c.WebServices().SetTimeOut(10000);
-    }
-    ~ServicosSefaz() override { DefinirArquivoRaizesExtras(""); }
-
     NotaFiscal& NFCeAssinada(int numero) {
         NotaFiscal& n = NovaNFCe(nfe_);
         n.NFe().Ide.nNF = numero;
@@ -105,13 +90,7 @@ class ServicosSefaz : public NFeTeste {
         return WS().EnvEvento().Executar();
     }
     TWebServices& WS() { return nfe_.WebServices(); }
-    std::vector<TEntradaDiario> Diario() const { return sefaz_->Diario(); }
-
-    static TSefazSimulada* sefaz_;
-    TVIVaNFe nfe_;
 };
-
-TSefazSimulada* ServicosSefaz::sefaz_ = nullptr;
 
 // --- situation ---------------------------------------------------------------
 
