@@ -160,44 +160,4 @@ bool TVIVaNFe::CstatProcessado(int AValue) { return CstatConfirmada(AValue); }
 
 bool TVIVaNFe::CstatCancelada(int AValue) { return AValue == 101 || AValue == 151 || AValue == 155; }
 
-bool TVIVaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado) {
-    WebServices().Enviar().Clear();
-    WebServices().Retorno().Clear();
-    if (NotasFiscais().Count() <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
-    if (NotasFiscais().Count() > 50)
-        GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
-                       std::to_string(NotasFiscais().Count()));
-    NotasFiscais().Assinar();
-    NotasFiscais().Validar();
-    const bool resultado = WebServices().Envia(ALote, Sincrono, Zipado);
-    if (DANFE() && Imprimir) {
-        // No receipt printer here prints a whole batch at once, so each
-        // confirmed document is printed on its own.
-        for (int i = 0; i < NotasFiscais().Count(); ++i)
-            if (NotasFiscais().Items(i).Confirmada()) NotasFiscais().Items(i).Imprimir();
-    }
-    return resultado;
-}
-
-bool TVIVaNFe::Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado) {
-    return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
-}
-
-bool TVIVaNFe::Consultar(const std::string& AChave) {
-    if (NotasFiscais().Count() <= 0 && AChave.empty())
-        GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
-    TNFeConsulta& consulta = WebServices().Consulta();
-    if (!AChave.empty()) {
-        NotasFiscais().Clear();
-        consulta.SetNFeChave(AChave);
-        consulta.Executar();
-    } else {
-        for (int i = 0; i < NotasFiscais().Count(); ++i) {
-            consulta.SetNFeChave(NotasFiscais().Items(i).NumID());
-            consulta.Executar();
-        }
-    }
-    return true;
-}
-
 }  // namespace pdv

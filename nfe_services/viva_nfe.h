@@ -61,7 +61,9 @@ class TVIVaNFe : public TVIVaDFe {
     // Sends the loaded documents as one batch: clears the reception and
     // receipt clients, refuses an empty list and more than 50 documents,
     // signs and validates them, sends (TWebServices::Envia) and, with
-    // Imprimir, prints the confirmed ones on the linked receipt printer.
+    // Imprimir, prints the confirmed ones on the linked receipt printer (only
+    // the first on a printer of the class "TVIVaNFeDANFERaveCB", which
+    // prints the batch at once).
     // Failures raise; the clients keep their partial answers.
     bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
@@ -84,13 +86,6 @@ class TVIVaNFe : public TVIVaDFe {
     static std::string GerarChaveContingencia(const TNFe& FNFe);
 
     // --- whole tasks (failures raise through GerarException) ---
-    // Signs, validates and sends the loaded documents (at most 50), then,
-    // with Imprimir and a linked DANFE, prints the confirmed ones in order.
-    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
-    bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
-    // The situation of the key (the list emptied first) or of every loaded
-    // document; the answer is read from WebServices().Consulta(). Always true.
-    bool Consultar(const std::string& AChave = "");
     // A situation query and a cancellation batch for each loaded document.
     bool Cancelamento(const std::string& AJustificativa, int ALote = 0);
     // Sends the event batch (1 to 20), completed from the loaded documents;
