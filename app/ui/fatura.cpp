@@ -131,14 +131,27 @@ TFrmFatura::TFrmFatura(QWidget* owner, TConexao& conexao, IMensagens& mensagens)
     colunas_["local"].Visivel = false;
     Restaurar();
     LerCampos();
-    controle_.Iniciar();
+    try {
+        controle_.Iniciar();
+    } catch (...) {
+        LiberarGrade();
+        throw;
+    }
     MostrarRodape();
 }
 
 TFrmFatura::~TFrmFatura() {
     Salvar();
+    LiberarGrade();
     controle_.qryFatura.RemoveObserver(observador_);
     controle_.Focar = nullptr;
+}
+
+void TFrmFatura::LiberarGrade() {
+    // The grid's model watches the results, which are the controller's and
+    // go before the dialog's children do.
+    delete grdFatura;
+    grdFatura = nullptr;
 }
 
 TFrmFatura::TAbaCampos TFrmFatura::MontarAba(const char* sufixo, const char* titulo, const char* rotuloNumero,

@@ -76,6 +76,7 @@ class TFrmFatura : public QDialog, public TfrmBasico {
     void GuardarColuna(int coluna);
     void Restaurar();
     void Salvar();
+    void LiberarGrade();
 
     TControleFatura controle_;
     IMensagens& mensagens_;
