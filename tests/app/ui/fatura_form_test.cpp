@@ -9,13 +9,16 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "app/ui/modelo_dataset.h"
+#include "app/ui/venda_cadastro.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tests/app/banco_teste.h"
 #include "tests/app/mensagens_roteiro.h"
+#include "tests/app/venda_roteiro.h"
 
 namespace pdv {
 namespace {
@@ -45,6 +48,7 @@ struct FormFatura : test::TTerminalDemoTeste {
             if (IgualSemCaixa(modelo->Campo(c)->FieldName, campo)) return c;
         return -1;
     }
+    std::string Q(const std::string& sql) { return db.Scalar(sql); }
     static void Mostrar(QWidget& w) {
         w.show();
         w.activateWindow();
@@ -157,6 +161,37 @@ TEST_F(FormFatura, EnterAndDoubleClickChooseARow) {
     g.btnFechar->click();
     EXPECT_EQ(g.result(), QDialog::Rejected);
     EXPECT_EQ(g.Controle().FID + g.Controle().FTipoOSPedido, "");
+}
+
+TEST_F(FormFatura, F6OnTheSaleScreenTakesTheChosenOrderOver) {
+    db.Exec(
+        "insert into movimmater (xref, item, codigo, qtde, unitarioliquido, DescontoItem, ItemSaida) values "
+        "('00000101', 1, '10002', 2, 4.50, 0.50, 'M')");
+    DefinirMensagens(&msgs);
+    test::TModulosRoteiro m;
+    test::TStatusRoteiro status;
+    TfrmVendaCadastro v(nullptr, m.Modulos(), *cfg->ini, msgs, status);
+    v.Controle().Iniciar();
+    Mostrar(v);
+    QTest::keyClick(&v, Qt::Key_F2);
+    ASSERT_TRUE(v.Acao("ActFaturarPedido")->isEnabled());
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TFrmFatura*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Controle().FNumeroCFE, 1);
+        ASSERT_EQ(f->grdFatura->model()->rowCount(), 2);
+        f->grdFatura->setFocus();
+        QTest::keyClick(f->grdFatura, Qt::Key_Return);
+        visto = true;
+    });
+    QTest::keyClick(&v, Qt::Key_F6);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(Q("select concat_ws('|', CodigoBrivo, QUANTIDADE, VL_DESCONTO_RATEIO, PedOsXREF) from TB_NFE_ITEM"),
+              "10002|2.0000|0.50|00000101");
+    EXPECT_EQ(Q("select concat_ws('|', TIPOFATUR, XREF) from TB_NFE_RELAC"), "P|00000101");
+    EXPECT_EQ(v.lblMensagem->text().toStdString(), "JOÃO DA CONCEIÇÃO");
+    DefinirMensagens(nullptr);
 }
 
 }  // namespace
