@@ -1,8 +1,90 @@
 #include "tef/tefd_biblioteca.h"
 
 #include "platform/fixed.h"
+#include "platform/relogio.h"
 
 namespace pdv {
+
+bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const std::string& IndiceFPG_ECF,
+                           const Currency& Valor, const std::string& perguntaRepetir, bool metadePar) {
+    if (!dono.AutoEfetuarPagamento()) return true;
+    TVIVaTEFDRespostasPendentes& pendentes = dono.RespostasPendentes();
+    bool registrado = false;
+    try {
+        for (;;) {
+            try {
+                dono.ECFPagamento(IndiceFPG_ECF, Valor);
+                const Currency saldo = pendentes.SaldoAPagar - Valor;
+                pendentes.SaldoAPagar = metadePar ? ArredondarNBR5891(saldo, 2) : ArredondarMeioAfastado(saldo, 2);
+                pendente.SetOrdemPagamento(pendentes.Count() + 1);
+                registrado = true;
+                break;
+            } catch (const EVIVaTEFDECF&) {
+                if (dono.DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo, perguntaRepetir) == mrYes) continue;
+                try {
+                    dono.ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom);
+                } catch (...) {
+                }
+                break;
+            }
+        }
+    } catch (...) {
+        dono.CancelarTransacoesPendentes();
+        throw;
+    }
+    if (!registrado) dono.CancelarTransacoesPendentes();
+    return registrado;
+}
+
+void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem) {
+    using Msg = TVIVaTEFDOperacaoMensagem;
+    using Ecf = TVIVaTEFDOperacaoECF;
+    dono.BloquearMouseTeclado(true);
+    bool impresso = false, falhou = false;
+    try {
+        while (!impresso) {
+            try {
+                if (falhou) {
+                    switch (dono.EstadoECF()) {
+                        case 'C': dono.ComandarECF(Ecf::opeFechaVinculado); break;
+                        case 'G':
+                        case 'R': dono.ComandarECF(Ecf::opeFechaGerencial); break;
+                        case 'P':
+                        case 'V': dono.ComandarECF(Ecf::opeCancelaCupom); break;
+                        default: break;
+                    }
+                    if (dono.EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
+                }
+                const int64_t inicio = TickMs();
+                dono.DoExibeMsg(Msg::opmExibirMsgOperador, "IMPRIMINDO...");
+                try {
+                    if (!imagem.empty()) {
+                        dono.ComandarECF(Ecf::opeAbreGerencial);
+                        dono.ECFImprimeVia(TVIVaTEFDTipoRelatorio::trGerencial, 1, imagem);
+                        impresso = true;
+                        dono.ComandarECF(Ecf::opeFechaGerencial);
+                    }
+                    if (impresso)
+                        while ((TickMs() - inicio) / 1000 <= 4) dono.Aguardar(dono.EsperaSleep());
+                } catch (...) {
+                    dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
+                    throw;
+                }
+                dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
+            } catch (const EVIVaTEFDECF&) {
+                impresso = false;
+            }
+            if (!impresso) {
+                falhou = true;
+                if (dono.DoExibeMsg(Msg::opmYesNo, kImpressoraNaoResponde) != mrYes) break;
+            }
+        }
+    } catch (...) {
+        dono.BloquearMouseTeclado(false);
+        throw;
+    }
+    dono.BloquearMouseTeclado(false);
+}
 
 TVIVaTEFDClassBiblioteca::TVIVaTEFDClassBiblioteca(TVIVaComponent* AOwner, const std::string& nomeDLL)
     : TVIVaTEFDClass(AOwner), NomeDLL(nomeDLL) {}
@@ -40,32 +122,7 @@ bool TVIVaTEFDClassBiblioteca::RegistrarPagamento(const std::string& IndiceFPG_E
     TVIVaTEFDRespostasPendentes& pendentes = dono.RespostasPendentes();
     TVIVaTEFDResp& pendente = pendentes.Add(std::move(copia));
 
-    bool registrado = true;
-    if (dono.AutoEfetuarPagamento()) {
-        registrado = false;
-        try {
-            for (;;) {
-                try {
-                    dono.ECFPagamento(IndiceFPG_ECF, Valor);
-                    pendentes.SaldoAPagar = ArredondarMeioAfastado(pendentes.SaldoAPagar - Valor, 2);
-                    pendente.SetOrdemPagamento(pendentes.Count() + 1);
-                    registrado = true;
-                    break;
-                } catch (const EVIVaTEFDECF&) {
-                    if (dono.DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo, perguntaRepetir) == mrYes) continue;
-                    try {
-                        dono.ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom);
-                    } catch (...) {
-                    }
-                    break;
-                }
-            }
-        } catch (...) {
-            dono.CancelarTransacoesPendentes();
-            throw;
-        }
-        if (!registrado) dono.CancelarTransacoesPendentes();
-    }
+    const bool registrado = RegistrarPagamentoECF(dono, pendente, IndiceFPG_ECF, Valor, perguntaRepetir, false);
     if (registrado && pendentes.SaldoRestante() <= Currency() && dono.AutoFinalizarCupom()) {
         dono.FinalizarCupom(false);
         dono.ImprimirTransacoesPendentes();

@@ -5,12 +5,31 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/biblioteca.h"
 #include "platform/fixed.h"
 #include "tef/tefd_class.h"
 
 namespace pdv {
+
+// The retry question of the clients that print their own receipts.
+inline constexpr const char* kImpressoraNaoResponde = "Impressora não responde\r\nDeseja imprimir novamente ?";
+
+// The payment of an approved response on the fiscal printer, with
+// AutoEfetuarPagamento (true without it): ECFPagamento, the balance lowered
+// (to cents, halves away from zero or, with `metadePar`, to even) and the
+// order of `pendente` set. An EVIVaTEFDECF asks `perguntaRepetir`; any other
+// answer than Yes cancels the coupon. When it is not registered the sale's
+// card transactions are undone (CancelarTransacoesPendentes).
+bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const std::string& IndiceFPG_ECF,
+                           const Currency& Valor, const std::string& perguntaRepetir, bool metadePar);
+
+// Prints a receipt the manager left in a management report, with keyboard
+// and mouse locked and "IMPRIMINDO..." shown for at least 5 seconds; a
+// failed round asks kImpressoraNaoResponde, and Yes frees the fiscal
+// printer ("ECF não está LIVRE" when it stays busy) and tries again.
+void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem);
 
 class TVIVaTEFDClassBiblioteca : public TVIVaTEFDClass {
 public:

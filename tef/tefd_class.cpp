@@ -13,6 +13,7 @@
 #include "platform/processo.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
+#include "tef/tefd_banese.h"
 #include "tef/tefd_resp_clisitef.h"
 #include "tef/tefd_resp_txt.h"
 #include "tef/tefd_resp_vespague.h"
@@ -34,14 +35,6 @@ bool ChaveDeCartao(const std::string& linha) {
 
 std::string Dinheiro(const Currency& v) { return FormatarNumero("0.00", v); }
 
-// A name set in Windows form (a drive prefix or a "\") as the path here; the
-// others trimmed only.
-std::string NomeLocal(const std::string& valor) {
-    const std::string v = Trim(valor);
-    const bool windows = (v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':') ||
-                         v.find('\\') != std::string::npos;
-    return windows ? MapearCaminhoWindows(v) : v;
-}
 
 std::string Via(const char* texto, int via) { return std::string(texto) + std::to_string(via) + "ª Via"; }
 
@@ -101,19 +94,27 @@ void TVIVaTEFDClass::SetInicializado(bool valor) {
         DesInicializar();
 }
 
-void TVIVaTEFDClass::SetArqReq(const std::string& valor) { FArqReq = NomeLocal(valor); }
-void TVIVaTEFDClass::SetArqTmp(const std::string& valor) { FArqTmp = NomeLocal(valor); }
-void TVIVaTEFDClass::SetArqResp(const std::string& valor) { FArqResp = NomeLocal(valor); }
-void TVIVaTEFDClass::SetArqSTS(const std::string& valor) { FArqSTS = NomeLocal(valor); }
-void TVIVaTEFDClass::SetGPExeName(const std::string& valor) { FGPExeName = NomeLocal(valor); }
+void TVIVaTEFDClass::SetArqReq(const std::string& valor) { FArqReq = NomeArquivoLocal(valor); }
+void TVIVaTEFDClass::SetArqTmp(const std::string& valor) { FArqTmp = NomeArquivoLocal(valor); }
+void TVIVaTEFDClass::SetArqResp(const std::string& valor) { FArqResp = NomeArquivoLocal(valor); }
+void TVIVaTEFDClass::SetArqSTS(const std::string& valor) { FArqSTS = NomeArquivoLocal(valor); }
+void TVIVaTEFDClass::SetGPExeName(const std::string& valor) { FGPExeName = NomeArquivoLocal(valor); }
 
 void TVIVaTEFDClass::DefinirNumVias(int Value) { FNumVias = Value; }
+
+std::string TVIVaTEFDClass::NomeArquivoLocal(const std::string& valor, bool aparar) {
+    const std::string v = aparar ? Trim(valor) : valor;
+    const bool windows = (v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':') ||
+                         v.find('\\') != std::string::npos;
+    return windows ? MapearCaminhoWindows(v) : v;
+}
 
 std::unique_ptr<TVIVaTEFDResp> TVIVaTEFDClass::CriarResposta(TVIVaTEFDTipo Tipo) {
     // The library and TCP clients' response classes join here with them.
     switch (Tipo) {
         case TVIVaTEFDTipo::gpCliSiTef: return std::make_unique<TVIVaTEFDRespCliSiTef>();
         case TVIVaTEFDTipo::gpCliDTEF: return std::make_unique<TVIVaTEFDRespCliDTEF>();
+        case TVIVaTEFDTipo::gpBanese: return std::make_unique<TVIVaTEFDRespBanese>();
         case TVIVaTEFDTipo::gpVeSPague: return std::make_unique<TVIVaTEFDRespVeSPague>();
         default: return std::make_unique<TVIVaTEFDRespTXT>();
     }

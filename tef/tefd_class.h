@@ -122,6 +122,9 @@ public:
     void GravaLog(const std::string& AString, bool Traduz = false);
     // The response object for a manager type.
     static std::unique_ptr<TVIVaTEFDResp> CriarResposta(TVIVaTEFDTipo Tipo);
+    // A file name set in Windows form (a drive prefix or a "\\") as the path
+    // here; the others as they are. Trimmed first unless `aparar` is false.
+    static std::string NomeArquivoLocal(const std::string& valor, bool aparar = true);
     // Deletes the file (nothing for an empty name); EVIVaTEFDArquivo
     // "Erro ao apagar o arquivo:" when it is still there.
     static void ApagarArquivo(const std::string& nome);

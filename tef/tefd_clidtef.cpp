@@ -18,9 +18,8 @@ namespace pdv {
 namespace {
 
 using Msg = TVIVaTEFDOperacaoMensagem;
-using Ecf = TVIVaTEFDOperacaoECF;
 
-const char* const kRetentar = "Impressora não responde\r\nDeseja imprimir novamente ?";
+const char* const kRetentar = kImpressoraNaoResponde;
 const char* const kNaoEfetuada = "Transação não efetuada.";
 // Room the library may write into; the client reads at most 6 characters
 // of a control number and 258 of a log.
@@ -292,55 +291,10 @@ std::vector<std::string> TVIVaTEFDCliDTEF::LerLogEstendido(const std::string& Nu
 }
 
 void TVIVaTEFDCliDTEF::ImprimirComprovante(const std::vector<std::string>& Linhas) {
-    IVIVaTEFDDono& dono = Dono();
     CopiarResposta();
-    dono.BloquearMouseTeclado(true);
     std::vector<std::string> imagem;
     for (const auto& l : Linhas) imagem.push_back(Win1252ParaUtf8(l));
-    bool impresso = false, falhou = false;
-    try {
-        while (!impresso) {
-            try {
-                if (falhou) {
-                    switch (dono.EstadoECF()) {
-                        case 'C': dono.ComandarECF(Ecf::opeFechaVinculado); break;
-                        case 'G':
-                        case 'R': dono.ComandarECF(Ecf::opeFechaGerencial); break;
-                        case 'P':
-                        case 'V': dono.ComandarECF(Ecf::opeCancelaCupom); break;
-                        default: break;
-                    }
-                    if (dono.EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
-                }
-                const int64_t inicio = TickMs();
-                dono.DoExibeMsg(Msg::opmExibirMsgOperador, "IMPRIMINDO...");
-                try {
-                    if (!imagem.empty()) {
-                        dono.ComandarECF(Ecf::opeAbreGerencial);
-                        dono.ECFImprimeVia(TVIVaTEFDTipoRelatorio::trGerencial, 1, imagem);
-                        impresso = true;
-                        dono.ComandarECF(Ecf::opeFechaGerencial);
-                    }
-                    if (impresso)
-                        while ((TickMs() - inicio) / 1000 <= 4) dono.Aguardar(dono.EsperaSleep());
-                } catch (...) {
-                    dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
-                    throw;
-                }
-                dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
-            } catch (const EVIVaTEFDECF&) {
-                impresso = false;
-            }
-            if (!impresso) {
-                falhou = true;
-                if (dono.DoExibeMsg(Msg::opmYesNo, kRetentar) != mrYes) break;
-            }
-        }
-    } catch (...) {
-        dono.BloquearMouseTeclado(false);
-        throw;
-    }
-    dono.BloquearMouseTeclado(false);
+    ImprimirRelatorioGerencial(Dono(), imagem);
 }
 
 // ---- operations ----

@@ -27,7 +27,6 @@ TVIVaTEFDClass* Base(TVIVaTEFD& dono, TVIVaTEFDTipo tipo, const char* nome) {
 
 }  // namespace
 
-TVIVaTEFDClass* CriarTEFBanese(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpBanese, "Banese"); }
 TVIVaTEFDClass* CriarTEFTicketCar(TVIVaTEFD& dono) { return Base(dono, TVIVaTEFDTipo::gpTicketCar, "TicketCar"); }
 
 }  // namespace pdv

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
@@ -21,9 +24,35 @@
 #include "tef/tefd.h"
 #include "tests/support/test_support.h"
 
+extern char** environ;
+
 namespace pdv::test {
 
 using Lista = std::vector<std::string>;
+
+// An outside program of a test (a simulated manager), started without a
+// shell and ended with the object.
+class TProcessoTeste {
+public:
+    explicit TProcessoTeste(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::setenv("PYTHONDONTWRITEBYTECODE", "1", 1);
+        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + args[0]);
+    }
+    ~TProcessoTeste() {
+        ::kill(pid_, SIGTERM);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+    }
+    TProcessoTeste(const TProcessoTeste&) = delete;
+    TProcessoTeste& operator=(const TProcessoTeste&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
 
 class TEFBiblioteca : public ::testing::Test {
 protected:

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,8 +15,6 @@
 #include "platform/arquivos.h"
 #include "tests/tef/tefd_biblioteca_apoio.h"
 
-extern char** environ;
-
 namespace pdv {
 namespace {
 
@@ -26,23 +22,14 @@ using test::Lista;
 namespace fs = std::filesystem;
 
 // The simulated manager for one client's four files, ended with the test.
-class TGerenciadorSimulado {
+class TGerenciadorSimulado : public test::TProcessoTeste {
 public:
-    TGerenciadorSimulado(const TVIVaTEFDClass& c, const std::string& diario, const std::string& cenario) {
+    TGerenciadorSimulado(const TVIVaTEFDClass& c, const std::string& diario, const std::string& cenario)
+        : TProcessoTeste((Pastas(c), Argumentos(c, diario, cenario))) {}
+    static bool Pastas(const TVIVaTEFDClass& c) {
         for (const std::string& n : {c.ArqReq(), c.ArqResp(), c.ArqSTS(), c.ArqTmp()})
             fs::create_directories(fs::path(n).parent_path());
-        const std::vector<std::string> args = Argumentos(c, diario, cenario);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::setenv("PYTHONDONTWRITEBYTECODE", "1", 1);
-        if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start the simulated manager");
-    }
-    ~TGerenciadorSimulado() {
-        ::kill(pid_, SIGTERM);
-        int st = 0;
-        ::waitpid(pid_, &st, 0);
+        return true;
     }
     static std::vector<std::string> Argumentos(const TVIVaTEFDClass& c, const std::string& diario,
                                                const std::string& cenario) {
@@ -55,9 +42,6 @@ public:
                 "--cenario", cenario,
                 "--tempo-maximo", "60"};
     }
-
-private:
-    pid_t pid_ = -1;
 };
 
 class TEFTXT : public test::TEFBiblioteca {
