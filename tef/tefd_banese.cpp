@@ -18,19 +18,13 @@ namespace {
 
 using Msg = TVIVaTEFDOperacaoMensagem;
 
-std::string ArquivoNaoEncontrado(const std::string& nome) {
-    return "Arquivo: \r\n" + nome + "\r\n" + "não encontrado";
-}
-
-void Gravar(const std::string& nome, const std::string& dados) {
-    std::ofstream f(nome, std::ios::binary | std::ios::trunc);
-    f << dados;
-    if (!f) throw EVIVaTEFDArquivo("Erro ao gravar o arquivo:\r\n" + nome);
-}
-
 }  // namespace
 
 TVIVaTEFDClass* CriarTEFBanese(TVIVaTEFD& dono) { return new TVIVaTEFDBanese(dono); }
+
+bool TVIVaTEFDRespBanese::LeLinha(int Identificacao, int Sequencia) const {
+    return Identificacao != 135 && TVIVaTEFDRespCliDTEF::LeLinha(Identificacao, Sequencia);
+}
 
 void TVIVaTEFDRespBanese::ConteudoToProperty() {
     TVIVaTEFDRespCliDTEF::ConteudoToProperty();
@@ -38,7 +32,7 @@ void TVIVaTEFDRespBanese::ConteudoToProperty() {
                                   ImagemComprovante1aVia.end());
 }
 
-TVIVaTEFDBanese::TVIVaTEFDBanese(TVIVaTEFD& dono) : TVIVaTEFDClass(&dono) {
+TVIVaTEFDBanese::TVIVaTEFDBanese(TVIVaTEFD& dono) : TVIVaTEFDClassPrograma(&dono) {
     SubstituirResp(std::make_unique<TVIVaTEFDRespBanese>());
     SetGPExeName("");
     SetTipo(TVIVaTEFDTipo::gpBanese);
@@ -50,13 +44,6 @@ TVIVaTEFDBanese::TVIVaTEFDBanese(TVIVaTEFD& dono) : TVIVaTEFDClass(&dono) {
     SetArqRespBkp("C:\\bcard\\resposta.txt");
     SetArqRespMovBkp("C:\\bcard\\copiamovimento.txt");
 }
-
-void TVIVaTEFDBanese::SetArqTemp(const std::string& v) { FArqTemp = NomeArquivoLocal(v); }
-void TVIVaTEFDBanese::SetArqReq(const std::string& v) { FArqReq = NomeArquivoLocal(v); }
-void TVIVaTEFDBanese::SetArqSTS(const std::string& v) { FArqSTS = NomeArquivoLocal(v); }
-void TVIVaTEFDBanese::SetArqResp(const std::string& v) { FArqResp = NomeArquivoLocal(v); }
-void TVIVaTEFDBanese::SetArqRespBkp(const std::string& v) { FArqRespBkp = NomeArquivoLocal(v); }
-void TVIVaTEFDBanese::SetArqRespMovBkp(const std::string& v) { FArqRespMovBkp = NomeArquivoLocal(v, false); }
 
 void TVIVaTEFDBanese::AtivarGP() { throw EVIVaTEFDErro("CliBanese não pode ser ativado localmente"); }
 
@@ -77,8 +64,7 @@ std::string TVIVaTEFDBanese::PrimeiraLinha(const std::string& arquivo) {
 
 bool TVIVaTEFDBanese::ExecutarOperacaoBanese(const std::string& Operacao, const Currency& Valor) {
     if (Operacao == "ADM" && !OnObtemInformacao) throw EVIVaTEFDErro("Evento \"OnObtemInformacao\" não programado");
-    for (const std::string& n : {FArqTemp, FArqReq, FArqSTS, FArqResp}) ApagarArquivo(n);
-    if (FAguardandoResposta) throw EVIVaTEFDErro("Requisição anterior não concluida");
+    PrepararOperacao();
     const std::string hora = FormatDateTime("hhnnss", Agora());
 
     int item = -1;
@@ -134,49 +120,47 @@ bool TVIVaTEFDBanese::EnviarRequisicaoBanese(TPedido pedido, const Currency& Val
         case TPedido::Funcao3: linha = "SP0001TTTTM"; break;
     }
     GravaLog(Name() + " EnviarRequisicaoBanese: " + linha);
-    Gravar(FArqTemp, linha + "\r\n");
-    if (std::rename(FArqTemp.c_str(), FArqReq.c_str()) != 0)
-        throw EVIVaTEFDArquivo("Erro ao Renomear:\r\n" + FArqTemp + "para:" + "\r\n" + FArqReq);
+    PublicarPedido(linha + "\r\n");
     return AguardarRespostaBanese(pedido);
 }
 
 bool TVIVaTEFDBanese::AguardarRespostaBanese(TPedido pedido) {
     bool ok = false;
     try {
-        const bool status = AguardarResposta("", [&] { return ArquivoExiste(FArqSTS); });
-        std::remove(FArqSTS.c_str());
-        if (status) AguardarResposta("", [&] { return ArquivoExiste(FArqResp); });
-        if (!ArquivoExiste(FArqResp)) throw EVIVaTEFDArquivo(ArquivoNaoEncontrado(FArqResp));
-        const std::string linha = PrimeiraLinha(FArqResp);
+        const bool status = AguardarResposta("", [&] { return ArquivoExiste(ArqSTS()); });
+        std::remove(ArqSTS().c_str());
+        if (status) AguardarResposta("", [&] { return ArquivoExiste(ArqResp()); });
+        if (!ArquivoExiste(ArqResp())) throw EVIVaTEFDArquivo(ArquivoNaoEncontrado(ArqResp()));
+        const std::string linha = PrimeiraLinha(ArqResp());
         GravaLog(Name() + " AguardarRespostaBanese: " + linha);
         if (linha.size() < 20 || linha.compare(18, 2, "00") != 0) {
-            ApagarArquivo(FArqResp);
+            ApagarArquivo(ArqResp());
             Dono().DoExibeMsg(Msg::opmOK, Win1252ParaUtf8(linha.size() > 24 ? linha.substr(24) : std::string()));
         } else {
-            Gravar(pedido == TPedido::Funcao3 ? FArqRespMovBkp : FArqRespBkp, LerArquivoBinario(FArqResp));
-            ApagarArquivo(FArqSTS);
-            ApagarArquivo(FArqResp);
+            GravarArquivo(pedido == TPedido::Funcao3 ? FArqRespMovBkp : FArqRespBkp, LerArquivoBinario(ArqResp()));
+            ApagarArquivo(ArqSTS());
+            ApagarArquivo(ArqResp());
             if (pedido != TPedido::Funcao3) CNF("", "", "", "");
             ok = true;
         }
     } catch (...) {
-        std::remove(FArqReq.c_str());
+        std::remove(ArqReq().c_str());
         throw;
     }
-    std::remove(FArqReq.c_str());
+    std::remove(ArqReq().c_str());
     return ok;
 }
 
 void TVIVaTEFDBanese::CNF(std::string, std::string, std::string, std::string) {
     GravaLog(Name() + " CNF");
-    Gravar(FArqTemp, "CF0000TTTT00\r\n");
+    GravarArquivo(ArqTemp(), "CF0000TTTT00\r\n");
     Dono().Aguardar(1000);
-    if (std::rename(FArqTemp.c_str(), FArqReq.c_str()) != 0)
-        throw EVIVaTEFDArquivo("Erro ao Renomear:\r\n" + FArqTemp + "para:" + "\r\n" + FArqReq);
+    if (std::rename(ArqTemp().c_str(), ArqReq().c_str()) != 0)
+        throw EVIVaTEFDArquivo("Erro ao Renomear:\r\n" + ArqTemp() + "para:" + "\r\n" + ArqReq());
     Dono().Aguardar(2000);
-    std::remove(FArqResp.c_str());
+    std::remove(ArqResp().c_str());
     Dono().Aguardar(2000);
-    std::remove(FArqSTS.c_str());
+    std::remove(ArqSTS().c_str());
 }
 
 void TVIVaTEFDBanese::ImprimirComprovanteBanese(const std::vector<std::string>& Linhas) {
@@ -184,6 +168,9 @@ void TVIVaTEFDBanese::ImprimirComprovanteBanese(const std::vector<std::string>& 
     std::vector<std::string> imagem;
     for (const auto& l : Linhas) imagem.push_back(Win1252ParaUtf8(l));
     ImprimirRelatorioGerencial(Dono(), imagem);
+    // A report is no transaction: its backup would be taken for one at the
+    // next start.
+    ApagarArquivo(Resp().ArqBackup());
 }
 
 bool TVIVaTEFDBanese::ADM() { return ExecutarOperacaoBanese("ADM", Currency()); }
@@ -193,57 +180,6 @@ bool TVIVaTEFDBanese::CRT(const Currency& Valor, const std::string& IndiceFPG_EC
     if (!ExecutarOperacaoBanese("CRT", Valor)) return false;
     ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
     return true;
-}
-
-bool TVIVaTEFDBanese::CHQ(const Currency&, const std::string&, const std::string&, const std::string&, char,
-                          const std::string&, TDateTime, const std::string&, const std::string&, const std::string&,
-                          const std::string&, const std::string&, const std::string&, const std::string&,
-                          const std::string&) {
-    return false;
-}
-
-bool TVIVaTEFDBanese::CNC(std::string Rede, std::string NSU, TDateTime, Currency Valor) {
-    AvisarTransacaoNaoDesfeita(Rede, NSU, Valor);
-    return false;
-}
-
-void TVIVaTEFDBanese::NCN(std::string Rede, std::string NSU, std::string, Currency Valor, std::string) {
-    AvisarTransacaoNaoDesfeita(Rede, NSU, Valor);
-}
-
-bool TVIVaTEFDBanese::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, const Currency& Valor) {
-    IVIVaTEFDDono& dono = Dono();
-    Resp().SetIndiceFPG_ECF(IndiceFPG_ECF);
-    CopiarResposta();
-    auto copia = std::make_unique<TVIVaTEFDRespBanese>();
-    copia->Assign(Resp());
-    TVIVaTEFDRespostasPendentes& pendentes = dono.RespostasPendentes();
-    TVIVaTEFDResp& pendente = pendentes.Add(std::move(copia));
-    RegistrarPagamentoECF(dono, pendente, IndiceFPG_ECF, Valor, kImpressoraNaoResponde, true);
-    // The sale closes once paid, also after an unregistered payment.
-    if (pendentes.SaldoRestante() <= Currency() && dono.AutoFinalizarCupom()) {
-        dono.FinalizarCupom(false);
-        dono.ImprimirTransacoesPendentes();
-    }
-    return true;
-}
-
-void TVIVaTEFDBanese::ConfirmarEReimprimirTransacoesPendentes() {
-    const std::vector<std::string> arquivos = ListarBackups();
-    std::string nsus;
-    for (const std::string& arq : arquivos) {
-        if (!ArquivoExiste(arq)) continue;
-        // A file whose confirmation keeps failing stays on disk and is skipped.
-        TentarComRepeticao(Dono(), [&] {
-            Resp().LeArquivo(arq);
-            const std::string nsu = Resp().NSU;
-            CNF(Resp().Rede, nsu, "", "");
-            if (!nsu.empty()) nsus += "\r\nNSU: " + nsu;
-            ApagarArquivo(arq);
-        });
-    }
-    if (!arquivos.empty())
-        Dono().DoExibeMsg(Msg::opmOK, "Transação TEF efetuada.\r\nFavor Re-Imprimir Ultimo Cupom " + nsus);
 }
 
 }  // namespace pdv

@@ -36,10 +36,10 @@ bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const s
     return registrado;
 }
 
-void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem) {
+void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem, bool comAviso) {
     using Msg = TVIVaTEFDOperacaoMensagem;
     using Ecf = TVIVaTEFDOperacaoECF;
-    dono.BloquearMouseTeclado(true);
+    if (comAviso) dono.BloquearMouseTeclado(true);
     bool impresso = false, falhou = false;
     try {
         while (!impresso) {
@@ -56,7 +56,7 @@ void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::stri
                     if (dono.EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
                 }
                 const int64_t inicio = TickMs();
-                dono.DoExibeMsg(Msg::opmExibirMsgOperador, "IMPRIMINDO...");
+                if (comAviso) dono.DoExibeMsg(Msg::opmExibirMsgOperador, "IMPRIMINDO...");
                 try {
                     if (!imagem.empty()) {
                         dono.ComandarECF(Ecf::opeAbreGerencial);
@@ -64,13 +64,13 @@ void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::stri
                         impresso = true;
                         dono.ComandarECF(Ecf::opeFechaGerencial);
                     }
-                    if (impresso)
+                    if (impresso && comAviso)
                         while ((TickMs() - inicio) / 1000 <= 4) dono.Aguardar(dono.EsperaSleep());
                 } catch (...) {
-                    dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
+                    if (comAviso) dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
                     throw;
                 }
-                dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
+                if (comAviso) dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "");
             } catch (const EVIVaTEFDECF&) {
                 impresso = false;
             }
@@ -80,10 +80,10 @@ void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::stri
             }
         }
     } catch (...) {
-        dono.BloquearMouseTeclado(false);
+        if (comAviso) dono.BloquearMouseTeclado(false);
         throw;
     }
-    dono.BloquearMouseTeclado(false);
+    if (comAviso) dono.BloquearMouseTeclado(false);
 }
 
 TVIVaTEFDClassBiblioteca::TVIVaTEFDClassBiblioteca(TVIVaComponent* AOwner, const std::string& nomeDLL)

@@ -25,11 +25,11 @@ inline constexpr const char* kImpressoraNaoResponde = "Impressora não responde\
 bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const std::string& IndiceFPG_ECF,
                            const Currency& Valor, const std::string& perguntaRepetir, bool metadePar);
 
-// Prints a receipt the manager left in a management report, with keyboard
-// and mouse locked and "IMPRIMINDO..." shown for at least 5 seconds; a
-// failed round asks kImpressoraNaoResponde, and Yes frees the fiscal
-// printer ("ECF não está LIVRE" when it stays busy) and tries again.
-void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem);
+// Prints a receipt the manager left in a management report; `comAviso`
+// locks keyboard and mouse and shows "IMPRIMINDO..." for at least 5
+// seconds. A failed round asks kImpressoraNaoResponde, and Yes frees the
+// fiscal printer ("ECF não está LIVRE" when it stays busy) and tries again.
+void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem, bool comAviso = true);
 
 class TVIVaTEFDClassBiblioteca : public TVIVaTEFDClass {
 public:

@@ -14,6 +14,7 @@
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tef/tefd_banese.h"
+#include "tef/tefd_ticketcar.h"
 #include "tef/tefd_resp_clisitef.h"
 #include "tef/tefd_resp_txt.h"
 #include "tef/tefd_resp_vespague.h"
@@ -115,6 +116,7 @@ std::unique_ptr<TVIVaTEFDResp> TVIVaTEFDClass::CriarResposta(TVIVaTEFDTipo Tipo)
         case TVIVaTEFDTipo::gpCliSiTef: return std::make_unique<TVIVaTEFDRespCliSiTef>();
         case TVIVaTEFDTipo::gpCliDTEF: return std::make_unique<TVIVaTEFDRespCliDTEF>();
         case TVIVaTEFDTipo::gpBanese: return std::make_unique<TVIVaTEFDRespBanese>();
+        case TVIVaTEFDTipo::gpTicketCar: return std::make_unique<TVIVaTEFDRespTicketCar>();
         case TVIVaTEFDTipo::gpVeSPague: return std::make_unique<TVIVaTEFDRespVeSPague>();
         default: return std::make_unique<TVIVaTEFDRespTXT>();
     }

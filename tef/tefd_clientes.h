@@ -1,7 +1,5 @@
 // The creation function of each client slot of the TEF component, in the
-// component's creation order. Each client's own unit defines its function;
-// a slot whose client is not built yet holds a plain file-exchange client
-// with the type and name of its manager.
+// component's creation order. Each client's own unit defines its function.
 #pragma once
 
 namespace pdv {

@@ -293,6 +293,7 @@ void TVIVaTEFDRespCliDTEF::ConteudoToProperty() {
     ImagemComprovante2aVia.clear();
 
     for (const TLinhaLida& l : LerLinhas(Conteudo)) {
+        if (!LeLinha(l.id, l.seq)) continue;
         const std::string texto = Texto(l.info);
         if (LerComum(*this, l, texto)) continue;
         switch (l.id) {

@@ -40,6 +40,11 @@ public:
     // Stored under occurrence 0, escaped.
     void GravaInformacao(int Identificacao, const std::string& Informacao);
     void ConteudoToProperty() override;
+
+protected:
+    // Whether the mapping reads the line (classes of other programs leave
+    // some out).
+    virtual bool LeLinha(int /*Identificacao*/, int /*Sequencia*/) const { return true; }
 };
 
 }  // namespace pdv
