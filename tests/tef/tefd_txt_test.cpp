@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -214,6 +217,45 @@ TEST_F(TEFTXT, RefusedCardAndStaleResponse) {
     for (const auto& l : Diario(diario))
         if (IniciaCom(l, "ANTIGA ")) antigas.push_back(l);
     EXPECT_EQ(antigas.size(), 1u);
+}
+
+// A process that approved a card and died before confirming it: the next
+// start undoes it when the sale is still open, and confirms it (with the
+// NSU list) when the sale was closed.
+TEST_F(TEFTXT, RecoveryAfterTheProcessWasKilled) {
+    for (const bool fechada : {false, true}) {
+        SCOPED_TRACE(fechada);
+        TVIVaTEFDClass& cli = *tef.TEFDial();
+        const std::string diario = dir.str() + (fechada ? "/fechada.diario" : "/aberta.diario");
+        TGerenciadorSimulado ger(cli, diario, "aprovar");
+        const pid_t filho = ::fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            tef.Inicializar(TVIVaTEFDTipo::gpTefDial);
+            estado = 'V';
+            subTotal = Currency(10);
+            tef.CRT(Currency(10), "01", "123");
+            ::kill(::getpid(), SIGKILL);
+        }
+        int st = 0;
+        ::waitpid(filho, &st, 0);
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
+        ASSERT_EQ(Backups().size(), 1u);
+
+        tef.SetConfirmarAntesDosComprovantes(true);
+        estado = fechada ? 'L' : 'V';
+        eventos.clear();
+        tef.Inicializar(TVIVaTEFDTipo::gpTefDial);
+        const Lista pedidos = Pedidos(diario);
+        const std::string esperado = fechada ? "CONFIRMADO 101" : "DESFEITO 101";
+        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), esperado), pedidos.end()) << JuntarTexto(pedidos, "\n");
+        const Lista msgs = Eventos("Msg opmOK");
+        ASSERT_FALSE(msgs.empty());
+        EXPECT_NE(msgs.back().find(fechada ? "NSU: 101" : "Última Transação TEF foi cancelada"), std::string::npos)
+            << msgs.back();
+        EXPECT_TRUE(Backups().empty());
+        tef.DesInicializar(TVIVaTEFDTipo::gpTefDial);
+    }
 }
 
 }  // namespace
