@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <cstdio>
 
 #include "platform/arquivos.h"
 #include "platform/texto.h"
@@ -32,6 +32,14 @@ namespace {
 
 using namespace pdv::test;
 using Bandas = std::vector<std::string>;
+
+// The page width in points from pdfinfo's "Page size:" line; 0 when absent.
+double LarguraPaginaPontos(const std::string& info) {
+    const auto pos = info.find("Page size:");
+    double largura = 0;
+    if (pos == std::string::npos || std::sscanf(info.c_str() + pos, "Page size: %lf x", &largura) != 1) return 0;
+    return largura;
+}
 
 const char* const kChave = "35261211222333000181599000040190012345678903";
 const char* const kChaveCanc = "35261211222333000181599000040190012351112224";
@@ -196,10 +204,10 @@ TEST_F(ExtratoFortesTeste, TheCompleteReceiptAsPDF) {
 
     const std::string info = RunCommand("pdfinfo " + Aspas(pdf));
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+    const double largura = LarguraPaginaPontos(info);
+    ASSERT_GT(largura, 0) << info;
     // Whole points: 227 pt for 80 mm.
-    EXPECT_NEAR(std::stod(m[1]) / 72 * 25.4, 80, 0.2);
+    EXPECT_NEAR(largura / 72 * 25.4, 80, 0.2);
 
     TempDir png;
     EXPECT_EQ(Simbolos(pdf, png.str()),
@@ -223,10 +231,10 @@ TEST_F(ExtratoFortesTeste, SummaryHomologationSimplesAnd60mm) {
                     "Valor aproximado dos Tributos deste Cupom", "SAT N°:"});
     for (const char* ausente : {"ARROZ", "#|COD", "Subtotal", "* Valor Aproximado"})
         EXPECT_EQ(texto.find(ausente), std::string::npos) << ausente;
-    std::smatch m;
     const std::string info = RunCommand("pdfinfo " + Aspas(pdf));
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x)"))) << info;
-    EXPECT_NEAR(std::stod(m[1]) / 72 * 25.4, 60, 0.2);
+    const double largura = LarguraPaginaPontos(info);
+    ASSERT_GT(largura, 0) << info;
+    EXPECT_NEAR(largura / 72 * 25.4, 60, 0.2);
     TempDir png;
     EXPECT_EQ(Simbolos(pdf, png.str()).size(), 3u);
 }
