@@ -24,6 +24,7 @@
 #include "tests/nfe_model/nfe_documentos.h"
 #include "tests/nfe_services/integrador_encaminhador.h"
 #include "tests/nfe_services/nfe_lista_apoio.h"
+#include "tests/nfe_services/nfe_sefaz_teste.h"
 #include "tests/support/certificados_teste.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
@@ -50,24 +51,9 @@ class TIntegradorRecusado : public TDFeIntegrador {
     std::vector<std::string> parametros_, respostas_;
 };
 
-class Autorizacao : public NFeTeste {
+class Autorizacao : public NFeComSefaz {
   protected:
-    static void SetUpTestSuite() { sefaz_ = new TSefazSimulada(); }
-    static void TearDownTestSuite() { delete sefaz_; }
-
-    Autorizacao() {
-        IsolarDoProxyDoAmbiente();
-        fs::copy_file(Cert("ca.crt"), app_.path() / "raizes.pem");
-        DefinirArquivoRaizesExtras((app_.path() / "raizes.pem").string());
-        sefaz_->Reiniciar();
-        ConfigurarComponente(nfe_, App());
-        auto& c = nfe_.Configuracoes();
-        c.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        c.Arquivos().SetIniServicos(sefaz_->ArquivoServicos().string());
-        c.WebServices().SetTimeOut(10000);
-        relogio_.AoDormir([this](int64_t ms) { esperas_.push_back(ms); });
-    }
-    ~Autorizacao() override { DefinirArquivoRaizesExtras(""); }
+    Autorizacao() { relogio_.AoDormir([this](int64_t ms) { esperas_.push_back(ms); }); }
 
     // A signed and validated NFC-e of that number (and numeric code).
     NotaFiscal& NFCeAssinada(int numero, int cNF = 0) {
@@ -79,14 +65,9 @@ class Autorizacao : public NFeTeste {
         return n;
     }
     TWebServices& WS() { return nfe_.WebServices(); }
-    std::vector<TEntradaDiario> Diario() const { return sefaz_->Diario(); }
 
-    static TSefazSimulada* sefaz_;
-    TVIVaNFe nfe_;
     std::vector<int64_t> esperas_;
 };
-
-TSefazSimulada* Autorizacao::sefaz_ = nullptr;
 
 TEST_F(Autorizacao, SynchronousRoundTripAppliesTheProtocol) {
     NotaFiscal& n = NFCeAssinada(101);
