@@ -1,0 +1,26 @@
+// The TEF message window as the core sees it: one window at most, shown
+// without blocking while a TEF operation or a slow fiscal step runs. The Qt
+// window installs itself at start-up; until then the window is silent.
+#pragma once
+
+#include <string>
+
+namespace pdv {
+
+class ITEFAguardar {
+  public:
+    virtual ~ITEFAguardar() = default;
+    // Shows the window with `mensagem` (or changes the message of the one shown).
+    virtual void ShowAguardar(const std::string& mensagem) = 0;
+    // Closes the window when it is shown; nothing otherwise.
+    virtual void FecharAguardar() = 0;
+    virtual void SetMensagem(const std::string& mensagem) = 0;
+    virtual void SetPermiteCancelar(bool permite) = 0;
+};
+
+// The process-wide window the start-up installed; until then one that shows nothing.
+ITEFAguardar& TEFAguardar();
+// Installs `janela` (not owned); null goes back to the silent window.
+void DefinirTEFAguardar(ITEFAguardar* janela);
+
+}  // namespace pdv
