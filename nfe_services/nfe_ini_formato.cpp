@@ -133,6 +133,24 @@ std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao,
     return std::string(padrao);
 }
 
+std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
+                        std::string_view padrao) {
+    for (const auto& chave : chaves) {
+        std::string v = ini.ReadString(secao, chave, kFim);
+        if (v != kFim) return v;
+    }
+    return std::string(padrao);
+}
+
+std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
+                                std::string_view padrao) {
+    for (const auto& chave : chaves) {
+        std::string v = ini.ReadString(secao, chave, "");
+        if (!v.empty()) return v;
+    }
+    return std::string(padrao);
+}
+
 std::unique_ptr<TMemIniFile> CarregarIni(const std::string& AIniString) {
     const bool umaLinha = AIniString.find_first_of("\r\n") == std::string::npos;
     if (umaLinha && !AIniString.empty() && ArquivoExiste(AIniString)) return IniDeTextoOuArquivo(AIniString);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/data_hora.h"
 #include "platform/fixed.h"
@@ -59,6 +60,11 @@ std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, std::init
 // The first of `chaves` with a non-empty value, else `padrao`.
 std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao,
                                 std::initializer_list<const char*> chaves, std::string_view padrao = {});
+// The same for a list kept in a table.
+std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
+                        std::string_view padrao = {});
+std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
+                                std::string_view padrao = {});
 
 // The INI of a text or of the file it names exactly (one line, an existing
 // regular file). In a text, "\x" and two hex digits stand for a Windows-1252
