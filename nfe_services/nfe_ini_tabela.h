@@ -71,8 +71,9 @@ struct TLinha {
     std::function<bool(const T&)> escreverSe;
     // A default taken from the object as read so far (empty: `padrao`).
     std::function<std::string(const T&)> padraoDe;
-    // The reader takes the first key with a non-empty value; when there is
-    // none the field is left unchanged.
+    // The reader sets the field only when one of `chaves` has a non-empty
+    // value, and then from the first present key (even an empty one); when
+    // none has a value the field is left unchanged.
     bool naoVazio = false;
 
     // Written only when the predicate holds.
@@ -86,7 +87,7 @@ struct TLinha {
         escreverSe = [t](const T& o) { return !t(o).empty(); };
         return std::move(*this);
     }
-    // Read from the first non-empty key; none leaves the field unchanged.
+    // Read only when a key has a non-empty value; none leaves it unchanged.
     TLinha NaoVazio() && {
         naoVazio = true;
         return std::move(*this);
@@ -258,11 +259,7 @@ template <class T>
 void Ler(TCustomIniFile& ini, const std::string& secao, const TTabela<T>& tabela, T& objeto) {
     for (const auto& l : tabela) {
         if (l.chaves.empty()) continue;
-        if (l.naoVazio) {
-            const std::string v = LerPrimeiraNaoVazia(ini, secao, l.chaves);
-            if (!v.empty()) l.ler(objeto, v, l.padrao);
-            continue;
-        }
+        if (l.naoVazio && LerPrimeiraNaoVazia(ini, secao, l.chaves).empty()) continue;
         const std::string padrao = l.padraoDe ? l.padraoDe(objeto) : l.padrao;
         l.ler(objeto, LerPrimeira(ini, secao, l.chaves, padrao), padrao);
     }

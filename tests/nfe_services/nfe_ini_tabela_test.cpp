@@ -95,12 +95,13 @@ TEST(NFeIniTabela, ReaderTakesTheFirstPresentKeyOrTheDefault) {
     EXPECT_EQ(g.dia, TDateTime());
     EXPECT_EQ(g.unidade, "");  // default: the name as read
 
-    TMemIniFile padrao("[Grupo]\nnome=Loja\nestrito=1\n");
+    TMemIniFile padrao("[Grupo]\nnome=Loja\nestrito=1\nComplemento=\nxCpl=sala 3\n");
     TGrupo p;
     Ler(padrao, "Grupo", Tabela(), p);
     EXPECT_EQ(p.tipo, TpcnTipoNFe::tnSaida);
     EXPECT_EQ(p.unidade, "Loja");
     EXPECT_EQ(p.numero, 65);
+    EXPECT_EQ(p.complemento, "");  // a value in "xCpl", but "Complemento" is present first
 
     TMemIniFile erro("[Grupo]\nnome=Loja\nestrito=x\nvalor=3\n");
     TGrupo e;
