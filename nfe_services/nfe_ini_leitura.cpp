@@ -21,12 +21,12 @@ bool Presente(TCustomIniFile& ini, const std::string& secao, std::initializer_li
 void LerReferencias(TCustomIniFile& ini, TNFrefCollection& refs) {
     for (int n = 1;; ++n) {
         const std::string secao = Secao("NFRef", {n});
-        std::string tipo = MaiusculasAscii(ini.ReadString(secao, "Tipo", ""));
+        std::string tipo = MaiusculasAscii(LerPrimeira(ini, secao, {"Tipo"}));
         if (tipo.empty()) {
             static const std::pair<const char*, const char*> chaves[] = {
                 {"refNFe", "NFE"}, {"refCTe", "CTE"}, {"nECF", "ECF"}, {"IE", "NFP"}, {"CNPJ", "NF"}};
             for (const auto& [chave, kind] : chaves) {
-                if (!ini.ReadString(secao, chave, "").empty()) {
+                if (!LerPrimeira(ini, secao, {chave}).empty()) {
                     tipo = kind;
                     break;
                 }
@@ -91,7 +91,7 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
 
     for (int n = 1;; ++n) {
         const std::string s = Secao("Reboque", {n});
-        if (ini.ReadString(s, "placa", "").empty()) break;
+        if (LerPrimeira(ini, s, {"placa"}).empty()) break;
         Ler(ini, s, TabelaReboque(), transp.Reboque.Add());
     }
     for (int n = 1;; ++n) {
@@ -101,7 +101,7 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
         Ler(ini, s, TabelaVol(), vol);
         for (int l = 1;; ++l) {
             const std::string sl = SecaoExistente(ini, Secao("lacres", {n, l}), Secao("Lacre", {n, l}));
-            if (ini.ReadString(sl, "nLacre", "").empty()) break;
+            if (LerPrimeira(ini, sl, {"nLacre"}).empty()) break;
             Ler(ini, sl, TabelaLacre(), vol.Lacres.Add());
         }
     }
@@ -116,7 +116,7 @@ void LerCobranca(TCustomIniFile& ini, TNFe& nfe) {
     }
     for (int n = 1;; ++n) {
         const std::string s = Secao("pag", {n});
-        if (ini.ReadString(s, "tPag", "").empty()) break;
+        if (LerPrimeira(ini, s, {"tPag"}).empty()) break;
         Ler(ini, s, TabelaPag(), nfe.pag.Add());
         nfe.pag.vTroco = LerDec(ini.ReadString(s, "vTroco", ""));
     }
@@ -139,7 +139,7 @@ void LerAdicionais(TCustomIniFile& ini, TInfAdic& inf) {
     LerObservacoes(ini, "obsFisco", nullptr, inf.obsFisco, TabelaObsFisco());
     for (int n = 1;; ++n) {
         const std::string s = Secao("procRef", {n});
-        if (ini.ReadString(s, "nProc", "").empty()) break;
+        if (LerPrimeira(ini, s, {"nProc"}).empty()) break;
         Ler(ini, s, TabelaProcRef(), inf.procRef.Add());
     }
 }
@@ -148,12 +148,12 @@ void LerCana(TCustomIniFile& ini, TCana& cana) {
     Ler(ini, "cana", TabelaCana(), cana);
     for (int n = 1;; ++n) {
         const std::string s = Secao("forDia", {n});
-        if (ini.ReadString(s, "dia", "").empty()) break;
+        if (LerPrimeira(ini, s, {"dia"}).empty()) break;
         Ler(ini, s, TabelaForDia(), cana.fordia.Add());
     }
     for (int n = 1;; ++n) {
         const std::string s = Secao("deduc", {n});
-        if (ini.ReadString(s, "xDed", "").empty()) break;
+        if (LerPrimeira(ini, s, {"xDed"}).empty()) break;
         Ler(ini, s, TabelaDeduc(), cana.deduc.Add());
     }
 }
