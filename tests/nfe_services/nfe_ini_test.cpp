@@ -505,6 +505,16 @@ TEST_F(NFeIni, ReaderAppendsAndLineBreaksStayInTheirValue) {
     ASSERT_EQ(n.pag.Count(), 2);
     EXPECT_EQ(n.pag[0].cAut, "anterior");
 
+    // Numbers above 999 name lower sections again: a list ends at 999.
+    TNFe mil;
+    for (int i = 0; i < 1000; ++i) mil.Transp.Reboque.Add().placa = "P" + std::to_string(i + 1);
+    TMemIniFile escrito;
+    nfeini::EscreverNFeIni(escrito, mil);
+    const TNFe lidoMil = Ler(escrito.GetText());
+    ASSERT_EQ(lidoMil.Transp.Reboque.Count(), 999);
+    EXPECT_EQ(lidoMil.Transp.Reboque[99].placa, "P1000");  // 1000 wrote over 100
+    EXPECT_EQ(lidoMil.Transp.Reboque[998].placa, "P999");
+
     // An escaped line break in the text read splits the line.
     const TNFe quebrado = Ler("[DadosAdicionais]\ninfCpl=linha 1\\x0Avalor=2\n");
     EXPECT_EQ(quebrado.InfAdic.infCpl, "linha 1");
