@@ -281,15 +281,27 @@ std::string TestDatabase::Scalar(const std::string& sql) {
 }
 
 unsigned PortaLivre() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
+    // Below the kernel's range for outgoing connections, so that no client
+    // socket of another test takes the port between this probe and the bind
+    // of the program that is to listen on it.
+    unsigned baixo = 32768;
+    if (std::ifstream faixa("/proc/sys/net/ipv4/ip_local_port_range"); faixa) faixa >> baixo;
+    const unsigned fim = std::max(baixo, 12000u), inicio = 10000;
+    std::mt19937 aleatorio(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    std::uniform_int_distribution<unsigned> sorteio(inicio, fim - 1);
+    for (int tentativa = 0; tentativa < 200; ++tentativa) {
+        const unsigned porta = sorteio(aleatorio);
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) break;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        const bool livre = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (livre) return porta;
+    }
+    throw std::runtime_error("nenhuma porta livre abaixo de " + std::to_string(fim));
 }
 
 }  // namespace pdv::test
