@@ -6,7 +6,6 @@
 #include <libxml/uri.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xpathInternals.h>
 
@@ -21,6 +20,7 @@
 #include "fiscal_core/dfe_ssl.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
+#include "fiscal_core/xml_libxml2.h"
 #include "platform/codificacao.h"
 #include "platform/errors.h"
 #include "platform/texto.h"
@@ -58,10 +58,6 @@ std::string Conteudo(xmlNodePtr no) {
 std::string Atributo(xmlNodePtr no, const std::string& nome) {
     PXmlTexto t(xmlGetProp(no, X(nome.c_str())));
     return t ? C(t.get()) : std::string();
-}
-
-bool TemAtributo(xmlNodePtr no, const std::string& nome) {
-    return xmlHasProp(no, X(nome.c_str())) != nullptr;
 }
 
 // --- process set-up --------------------------------------------------------
@@ -115,76 +111,6 @@ void RecusarDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 }
 
 [[noreturn]] void Levantar(const std::string& msg) { throw DOREvEZaRererevoz(msg); }
-
-// --- canonical forms -------------------------------------------------------
-
-// The part of a document that a canonical form covers: the subtree of
-// `incluir` (the whole document when none) without the subtree of `excluir`.
-struct TRecorte {
-    xmlNodePtr incluir = nullptr;
-    xmlNodePtr excluir = nullptr;
-};
-
-int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
-    const auto* r = static_cast<const TRecorte*>(dados);
-    // Attributes and namespace nodes belong where their element is.
-    xmlNodePtr n = (no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE) ? pai : no;
-    bool dentro = r->incluir == nullptr;
-    for (; n != nullptr; n = n->parent) {
-        if (n == r->excluir) return 0;
-        if (n == r->incluir) dentro = true;
-    }
-    return dentro ? 1 : 0;
-}
-
-std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
-    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
-    if (!saida) Levantar("Erro ao aplicar transformação C14N");
-    const int r =
-        xmlC14NExecute(doc, NoVisivel, const_cast<TRecorte*>(&recorte), XML_C14N_1_0, nullptr, 0, saida);
-    std::string bytes;
-    if (r >= 0 && xmlOutputBufferGetSize(saida) > 0)
-        bytes.assign(C(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
-    xmlOutputBufferClose(saida);
-    if (bytes.empty()) Levantar("Erro ao aplicar transformação C14N");
-    return bytes;
-}
-
-// Elements with the local name `nome` (any, when empty) whose attribute
-// `atributo` is `valor`, in document order.
-void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,
-                    const std::string& valor, std::vector<xmlNodePtr>& achados) {
-    for (; no != nullptr; no = no->next) {
-        if (no->type != XML_ELEMENT_NODE) continue;
-        if ((nome.empty() || nome == C(no->name)) && TemAtributo(no, atributo) &&
-            Atributo(no, atributo) == valor)
-            achados.push_back(no);
-        ElementosComId(no->children, nome, atributo, valor, achados);
-    }
-}
-
-// --- serialisation -----------------------------------------------------------
-
-// The document's nodes one after the other, with no line break of the
-// serialiser's own; empty elements are written with a start and an end tag.
-std::string Serializar(xmlDocPtr doc, bool comDeclaracao) {
-    std::string r;
-    if (comDeclaracao) {
-        r = std::string("<?xml version=\"") + (doc->version ? C(doc->version) : "1.0") + "\" encoding=\"" +
-            (doc->encoding ? C(doc->encoding) : "UTF-8") + "\"";
-        if (doc->standalone == 1) r += " standalone=\"yes\"";
-        if (doc->standalone == 0) r += " standalone=\"no\"";
-        r += "?>";
-    }
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
-    if (!buf) throw std::bad_alloc();
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
-    if (!ctx) throw std::bad_alloc();
-    for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) xmlSaveTree(ctx, n);
-    xmlSaveClose(ctx);
-    r.append(C(xmlBufferContent(buf.get())), static_cast<size_t>(xmlBufferLength(buf.get())));
-    return r;
-}
 
 std::string NoParaTexto(xmlDocPtr doc, xmlNodePtr no) {
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
@@ -253,7 +179,21 @@ void CapturarErro(void* dados, xmlErrorPtr erro) {
     e->mensagem = erro->message ? erro->message : "";
 }
 
-std::shared_ptr<xmlSchema> ObterSchema(const std::string& ArqSchema, std::string& MsgErro) {
+// The company certificate is loaded again at its next use: a check loads
+// the certificate of the signature in its place.
+struct TDescarregarAoSair {
+    TDFeSSL* ssl;
+    ~TDescarregarAoSair() {
+        try {
+            ssl->DescarregarCertificado();
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<xmlSchema> SchemaGuardado(const std::string& ArqSchema, std::string& MsgErro) {
     TCacheSchemas& cache = Cache();
     std::lock_guard<std::mutex> trava(cache.mutex);
     auto it = cache.itens.find(ArqSchema);
@@ -287,20 +227,6 @@ std::shared_ptr<xmlSchema> ObterSchema(const std::string& ArqSchema, std::string
     cache.itens[ArqSchema] = g;
     return g.schema;
 }
-
-// The company certificate is loaded again at its next use: a check loads
-// the certificate of the signature in its place.
-struct TDescarregarAoSair {
-    TDFeSSL* ssl;
-    ~TDescarregarAoSair() {
-        try {
-            ssl->DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
-
-}  // namespace
 
 // --- set-up ------------------------------------------------------------------
 
@@ -527,7 +453,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
             MsgErro = kErroParse;
             return false;
         }
-        std::shared_ptr<xmlSchema> schema = ObterSchema(ArqSchema, MsgErro);
+        std::shared_ptr<xmlSchema> schema = SchemaGuardado(ArqSchema, MsgErro);
         if (!schema) return false;
         std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> vctxt(
             xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);

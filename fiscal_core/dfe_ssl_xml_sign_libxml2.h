@@ -5,6 +5,7 @@
 #pragma once
 
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 
 #include <memory>
@@ -33,6 +34,11 @@ using PXmlNodeSet = std::unique_ptr<xmlNodeSet, TLiberarXmlNodeSet>;
 // and a document that carries a DOCTYPE is refused. None when it does not
 // parse; parse errors are not printed.
 PXmlDoc LerDocumentoXml(const std::string& texto);
+
+// The parsed schema of a file, kept for as long as none of the files it was
+// read from (its includes and imports too) changes. None when it cannot be
+// read, with the reason in MsgErro.
+std::shared_ptr<xmlSchema> SchemaGuardado(const std::string& ArqSchema, std::string& MsgErro);
 
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
   public:

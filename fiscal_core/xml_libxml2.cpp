@@ -1,0 +1,80 @@
+#include "fiscal_core/xml_libxml2.h"
+
+#include <libxml/c14n.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
+
+#include <memory>
+#include <new>
+
+#include "fiscal_core/dfe_excecao.h"
+
+namespace pdv {
+
+namespace {
+
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
+    const auto* r = static_cast<const TRecorte*>(dados);
+    // Attributes and namespace nodes belong where their element is.
+    xmlNodePtr n = (no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE) ? pai : no;
+    bool dentro = r->incluir == nullptr;
+    for (; n != nullptr; n = n->parent) {
+        if (n == r->excluir) return 0;
+        if (n == r->incluir) dentro = true;
+    }
+    return dentro ? 1 : 0;
+}
+
+bool AtributoVale(xmlNodePtr no, const std::string& nome, const std::string& valor) {
+    if (xmlHasProp(no, reinterpret_cast<const xmlChar*>(nome.c_str())) == nullptr) return false;
+    std::unique_ptr<xmlChar, void (*)(void*)> v(xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome.c_str())),
+                                                xmlFree);
+    return (v ? std::string(C(v.get())) : std::string()) == valor;
+}
+
+}  // namespace
+
+std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
+    const int r =
+        xmlC14NExecute(doc, NoVisivel, const_cast<TRecorte*>(&recorte), XML_C14N_1_0, nullptr, 0, saida);
+    std::string bytes;
+    if (r >= 0 && xmlOutputBufferGetSize(saida) > 0)
+        bytes.assign(C(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+    if (bytes.empty()) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
+    return bytes;
+}
+
+void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,
+                    const std::string& valor, std::vector<xmlNodePtr>& achados) {
+    for (; no != nullptr; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if ((nome.empty() || nome == C(no->name)) && AtributoVale(no, atributo, valor)) achados.push_back(no);
+        ElementosComId(no->children, nome, atributo, valor, achados);
+    }
+}
+
+std::string Serializar(xmlDocPtr doc, bool comDeclaracao) {
+    std::string r;
+    if (comDeclaracao) {
+        r = std::string("<?xml version=\"") + (doc->version ? C(doc->version) : "1.0") + "\" encoding=\"" +
+            (doc->encoding ? C(doc->encoding) : "UTF-8") + "\"";
+        if (doc->standalone == 1) r += " standalone=\"yes\"";
+        if (doc->standalone == 0) r += " standalone=\"no\"";
+        r += "?>";
+    }
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
+    if (!buf) throw std::bad_alloc();
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    if (!ctx) throw std::bad_alloc();
+    for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) xmlSaveTree(ctx, n);
+    xmlSaveClose(ctx);
+    r.append(C(xmlBufferContent(buf.get())), static_cast<size_t>(xmlBufferLength(buf.get())));
+    return r;
+}
+
+}  // namespace pdv
