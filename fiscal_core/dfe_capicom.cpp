@@ -11,24 +11,6 @@ namespace {
 
 [[noreturn]] void Levantar(const std::string& msg) { throw DOREvEZaRererevoz(msg); }
 
-// COM for the length of one load; uninitialised only when it initialised.
-class TUsoCOM {
-  public:
-    TUsoCOM() {
-        const HRESULT hr = CoInitialize();
-        if (hr == E_FAIL) Levantar("Erro ao inicializar biblioteca COM");
-        desfazer_ = hr == S_OK || hr == S_FALSE;
-    }
-    ~TUsoCOM() {
-        if (desfazer_) CoUninitialize();
-    }
-    TUsoCOM(const TUsoCOM&) = delete;
-    TUsoCOM& operator=(const TUsoCOM&) = delete;
-
-  private:
-    bool desfazer_ = false;
-};
-
 }  // namespace
 
 TDFeCapicom::TDFeCapicom(TDFeSSL* ADFeSSL) : TDFeWinCrypt(ADFeSSL) {}
@@ -38,7 +20,8 @@ TDFeCapicom::~TDFeCapicom() { TDFeCapicom::DescarregarCertificado(); }
 void TDFeCapicom::CarregarCertificado() {
     TDFeWinCrypt::CarregarCertificado();
     FpCertificadoLido = false;
-    TUsoCOM com;
+    const TUsoCOM com;
+    if (com.Resultado() == E_FAIL) Levantar("Erro ao inicializar biblioteca COM");
 
     const int local = static_cast<int>(FpDFeSSL->StoreLocation());
     if (!FpDFeSSL->NumeroSerie().empty()) {

@@ -10,6 +10,7 @@
 #include "fiscal_core/dfe_open_ssl.h"
 #include "fiscal_core/dfe_send_thread.h"
 #include "fiscal_core/dfe_ssl_xml_sign_libxml2.h"
+#include "fiscal_core/dfe_ssl_xml_sign_ms_xml_capicom.h"
 #include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/senha_embaralhada.h"
 #include "fiscal_core/texto_xml.h"
@@ -56,6 +57,10 @@ std::unique_ptr<TDFeSSLXmlSignClass> NovoXmlSign(TSSLXmlSignLib lib, TDFeSSL* ss
     switch (lib) {
         case TSSLXmlSignLib::xsLibXml2:
             return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
+        case TSSLXmlSignLib::xsMsXml:
+            return std::make_unique<TDFeSSLXmlSignMsXml>(ssl);
+        case TSSLXmlSignLib::xsMsXmlCapicom:
+            return std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(ssl);
         default:
             return std::make_unique<TDFeSSLXmlSignClass>(ssl);
     }

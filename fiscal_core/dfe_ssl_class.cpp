@@ -191,8 +191,17 @@ std::string TDFeSSLXmlSignClass::IncluirModeloAssinatura(const std::string& Cont
 namespace {
 
 // Start and end (past its end tag) of the element whose Id the first
-// Reference names; npos when there is none.
+// Reference names, or of the document element for an empty URI; npos when
+// there is none.
 std::pair<size_t, size_t> ElementoReferenciado(const std::string& xml) {
+    if (xml.find("<Reference URI=\"\"") != std::string::npos) {
+        size_t ini = xml.find('<');
+        while (ini != std::string::npos && ini + 1 < xml.size() && (xml[ini + 1] == '?' || xml[ini + 1] == '!'))
+            ini = xml.find('<', ini + 1);
+        const size_t fim = xml.rfind('>');
+        if (ini == std::string::npos || fim == std::string::npos || fim < ini) return {std::string::npos, std::string::npos};
+        return {ini, fim + 1};
+    }
     const size_t ref = xml.find("<Reference URI=\"#");
     if (ref == std::string::npos) return {std::string::npos, std::string::npos};
     const size_t ini = ref + 17;

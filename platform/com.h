@@ -22,4 +22,20 @@ int NivelCOM();
 // Test hook: every CoInitialize of the process answers E_FAIL while set.
 void DefinirFalhaCOM(bool falhar);
 
+// One initialisation for the length of a scope, undone at its end only when
+// it answered S_OK or S_FALSE.
+class TUsoCOM {
+  public:
+    TUsoCOM() : resultado_(CoInitialize()) {}
+    ~TUsoCOM() {
+        if (resultado_ == S_OK || resultado_ == S_FALSE) CoUninitialize();
+    }
+    TUsoCOM(const TUsoCOM&) = delete;
+    TUsoCOM& operator=(const TUsoCOM&) = delete;
+    HRESULT Resultado() const { return resultado_; }
+
+  private:
+    HRESULT resultado_;
+};
+
 }  // namespace pdv

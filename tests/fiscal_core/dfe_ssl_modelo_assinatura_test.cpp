@@ -72,6 +72,12 @@ TEST(ModeloAssinatura, NormalisedOutput) {
          "<a></X509Data><SignatureValue>X</SignatureValue><X509Data>", "CERT",
          "<a></X509Data><SignatureValue>X</SignatureValue><X509Data>"},
         {"no signature: only the line breaks go", "<a> b\r\n</a>", "CERT", "<a> b</a>"},
+        {"empty URI: the document element keeps its line breaks",
+         "<?xml version=\"1.0\"?>\r\n<Doc>\n<a>x</a>\n<Signature><SignedInfo><Reference URI=\"\"/></SignedInfo>"
+         "<SignatureValue>A B</SignatureValue><KeyInfo></KeyInfo></Signature></Doc>\r\n",
+         "",
+         "<Doc>\n<a>x</a>\n<Signature><SignedInfo><Reference URI=\"\"/></SignedInfo>"
+         "<SignatureValue>AB</SignatureValue><KeyInfo></KeyInfo></Signature></Doc>"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TDFeSSLXmlSignClass::NormalizarXMLAssinado(c.entrada, c.certificado), c.esperado) << c.nome;

@@ -226,8 +226,10 @@ TEST(DFeSSL, ProviderChoices) {
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     EXPECT_EQ(ssl.SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
     EXPECT_STREQ(ssl.SSLXmlSignClass().NomeClasse(), "TDFeSSLXmlSignLibXml2");
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);  // not built yet: the base class
-    EXPECT_EQ(Erro([&] { ssl.Assinar("<a/>", "a", "a"); }), "TDFeSSLXmlSignClass.Assinar, não implementado");
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);
+    EXPECT_STREQ(ssl.SSLXmlSignClass().NomeClasse(), "TDFeSSLXmlSignMsXml");
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
+    EXPECT_STREQ(ssl.SSLXmlSignClass().NomeClasse(), "TDFeSSLXmlSignMsXmlCapicom");
 }
 
 TEST(DFeSSL, BaseClassMessages) {

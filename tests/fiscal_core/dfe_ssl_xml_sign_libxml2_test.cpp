@@ -17,6 +17,7 @@
 #include "fiscal_core/pcn_signature.h"
 #include "fiscal_core/texto_xml.h"
 #include "platform/texto.h"
+#include "tests/fiscal_core/casos_assinatura.h"
 #include "tests/fiscal_core/documentos_teste.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/support/certificados_teste.h"
@@ -43,23 +44,6 @@ TDFeSSLXmlSignLibXml2& Signer(TDFeSSL& ssl) {
     return dynamic_cast<TDFeSSLXmlSignLibXml2&>(ssl.SSLXmlSignClass());
 }
 
-// xmlsec1's verdict on the text, trusting the test CA; `idAttr` names the
-// element whose Id attribute the reference points at.
-bool XmlsecAceita(const std::string& xml, const std::string& idAttr, std::string* saida = nullptr) {
-    std::string cmd = "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "'";
-    if (!idAttr.empty()) cmd += " --id-attr:Id " + idAttr;
-    std::string s;
-    const int status = RodarSobreXml(xml, cmd, "", &s);
-    if (saida) *saida = s;
-    return status == 0;
-}
-
-int Contar(const std::string& texto, const std::string& trecho) {
-    int n = 0;
-    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
-    return n;
-}
-
 std::string SemQuebrasDeLinha(const std::string& s) {
     return SubstituirTexto(SubstituirTexto(s, "\r", ""), "\n", "");
 }
@@ -75,25 +59,6 @@ std::string UltimoFilhoDaRaiz(const std::string& xml) {
 }
 
 // --- signing -------------------------------------------------------------------
-
-struct TCasoAssinatura {
-    const char* nome;
-    std::string (*documento)(bool identar);
-    const char* docElement;
-    const char* infElement;
-    const char* idAttr;  // for xmlsec1; empty: the whole document
-};
-
-std::string NFCeSimples(bool identar) { return NFCe({3, identar}); }
-std::string Evento(bool identar) { return EventoCancelamento(identar); }
-
-const TCasoAssinatura kCasos[] = {
-    {"NFCe", NFCeSimples, "NFe", "infNFe", "infNFe"},
-    {"Evento", Evento, "evento", "infEvento", "infEvento"},
-    {"Inutilizacao", Inutilizacao, "inutNFe", "infInut", "infInut"},
-    {"CFe", CFe, "CFe", "infCFe", "infCFe"},
-    {"SemId", SemIdentificador, "Documento", "", ""},
-};
 
 class Assinatura : public ::testing::TestWithParam<std::tuple<TCasoAssinatura, bool, TSSLCryptLib>> {};
 
@@ -124,7 +89,7 @@ TEST_P(Assinatura, OutputVerifiesWithAnIndependentChecker) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documentos, Assinatura,
-    ::testing::Combine(::testing::ValuesIn(kCasos), ::testing::Bool(),
+    ::testing::Combine(::testing::ValuesIn(kCasosAssinatura), ::testing::Bool(),
                        ::testing::Values(TSSLCryptLib::cryOpenSSL, TSSLCryptLib::cryWinCrypt)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).nome) + (std::get<1>(info.param) ? "Identado" : "") +
@@ -135,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its line breaks removed, byte for byte.
 TEST(SignerLibXml2, OutputOfTextWithoutLineBreaksIsTheDocumentDump) {
     auto ssl = Facade();
-    for (const auto& caso : kCasos) {
+    for (const auto& caso : kCasosAssinatura) {
         SCOPED_TRACE(caso.nome);
         for (const std::string declaracao : {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) {
             const std::string assinado = Signer(*ssl).Assinar(
@@ -323,28 +288,6 @@ TEST_P(CaminhoNFCe, RegeneratedDocumentVerifies) {
 INSTANTIATE_TEST_SUITE_P(IdentarXML, CaminhoNFCe, ::testing::Bool());
 
 // --- verification ----------------------------------------------------------------
-
-// An NFC-e signed by xmlsec1 from the writer's empty block.
-std::string AssinadoPorXmlsec(bool identar) {
-    TSignature vazio;
-    vazio.URI = ChaveNFCe();
-    TempDir dir;
-    // The signature ends the document, with no line break after it.
-    const std::string modelo = GravarXml(
-        dir, "modelo.xml",
-        SubstituirTexto(NFCe({2, identar}, &vazio), "</Signature>\r\n</NFe>", "</Signature></NFe>"));
-    const std::string saida = dir.str() + "/assinado.xml";
-    RunCommand("xmlsec1 --sign --privkey-pem '" + Cert("company.key").string() + "," +
-               Cert("company.crt").string() + "' --id-attr:Id infNFe --output '" + saida + "' '" + modelo +
-               "' 2>&1");
-    return ReadFile(saida);
-}
-
-std::string TrocarPrimeiro(std::string s, const std::string& de, const std::string& para) {
-    const size_t p = s.find(de);
-    if (p != std::string::npos) s.replace(p, de.size(), para);
-    return s;
-}
 
 TEST(SignerLibXml2, VerificationVerdicts) {
     auto ssl = Facade();
@@ -540,35 +483,7 @@ TempDir* ValidacaoSchema::pasta_ = nullptr;
 
 TEST_F(ValidacaoSchema, VerdictsMatchXmllint) {
     auto ssl = Facade();
-    const std::string nfce = ssl->Assinar(NFCe({2}), "NFe", "infNFe");
-    const std::string nfceIdentada = ssl->Assinar(NFCe({2, true}), "NFe", "infNFe");
-    const std::string evento = ssl->Assinar(EventoCancelamento(false), "evento", "infEvento");
-    const std::string inut = ssl->Assinar(Inutilizacao(true), "inutNFe", "infInut");
-    const std::string nfe = Schema("nfe_v4.00.xsd"), ev = Schema("eventoCancNFe_v1.00.xsd"),
-                      in = Schema("inutNFe_v4.00.xsd");
-    struct {
-        const char* nome;
-        std::string xml, schema;
-    } casos[] = {
-        {"nfce", nfce, nfe},
-        {"nfceIdentada", nfceIdentada, nfe},
-        {"semNatOp", TrocarPrimeiro(nfce, "<natOp>VENDA</natOp>", ""), nfe},
-        {"modeloInvalido", TrocarPrimeiro(nfce, "<mod>65</mod>", "<mod>99</mod>"), nfe},
-        {"foraDeOrdem",
-         TrocarPrimeiro(nfce, "<cNF>12345678</cNF><natOp>VENDA</natOp>",
-                        "<natOp>VENDA</natOp><cNF>12345678</cNF>"),
-         nfe},
-        {"valorInvalido", TrocarPrimeiro(nfce, "<vNF>20.00</vNF>", "<vNF>20,00</vNF>"), nfe},
-        {"semAssinatura", NFCe({2}), nfe},
-        {"evento", evento, ev},
-        {"eventoJustificativaCurta", ssl->Assinar(EventoCancelamento(false, "CURTA"), "evento", "infEvento"),
-         ev},
-        {"eventoTipoErrado",
-         TrocarPrimeiro(evento, "<tpEvento>110111</tpEvento>", "<tpEvento>110110</tpEvento>"), ev},
-        {"inutilizacao", inut, in},
-        {"inutilizacaoSemCNPJ", TrocarPrimeiro(inut, "<CNPJ>12345678000195</CNPJ>", ""), in},
-        {"outroDocumento", evento, nfe},
-    };
+    const auto casos = CasosValidacao(*ssl, Schema);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         std::string saida;

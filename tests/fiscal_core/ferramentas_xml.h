@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/certificados_teste.h"
 #include "tests/support/test_support.h"
 
 namespace pdv::test {
@@ -49,6 +50,17 @@ inline std::string XPathTexto(const std::string& xml, const std::string& express
     // xmllint ends its answer with a line break of its own.
     if (!saida.empty() && saida.back() == '\n') saida.pop_back();
     return saida;
+}
+
+// xmlsec1's verdict on the text, trusting the test CA; `idAttr` names the
+// element whose Id attribute the reference points at.
+inline bool XmlsecAceita(const std::string& xml, const std::string& idAttr, std::string* saida = nullptr) {
+    std::string cmd = "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "'";
+    if (!idAttr.empty()) cmd += " --id-attr:Id " + idAttr;
+    std::string s;
+    const int status = RodarSobreXml(xml, cmd, "", &s);
+    if (saida) *saida = s;
+    return status == 0;
 }
 
 }  // namespace pdv::test
