@@ -422,6 +422,11 @@ void TdtmNotaEletronica::ImprimirGerencial(const std::vector<std::string>& AText
 
 // ---- the CF-e of a sale ----
 
+TVIVaSAT& TdtmNotaEletronica::VIVaSAT1() {
+    if (!FSAT) throw std::runtime_error("Componente SAT não associado ao módulo fiscal");
+    return FSAT->VIVaSAT();
+}
+
 void TdtmNotaEletronica::PreencherCFe(int ASerie, int ANumero) {
     ConfigurarSAT();
     if (!FSAT) throw std::runtime_error("Componente SAT não associado ao módulo fiscal");

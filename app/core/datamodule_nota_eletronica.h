@@ -9,9 +9,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/acerto_documento.h"
@@ -79,6 +81,9 @@ class TdtmNotaEletronica {
     void DefinirMensagemStatus(IMensagemStatus* status) { FStatus = status; }
     // The TEF data module's part in issuing (not owned; the null one when none).
     void DefinirTef(ITefNotaEletronica* tef) { FTef = tef; }
+    ITefNotaEletronica& Tef() const;
+    // The SAT component linked; raises when none is.
+    TVIVaSAT& VIVaSAT1();
 
     // Set-up.
     void ConfigurarAplicativo();
@@ -185,6 +190,13 @@ class TdtmNotaEletronica {
     // Stored documents, events and voidings.
     void CarregarXMLNFeFromDB(int ASerie, int ANumero);
     bool GravarCancelamento(int ASerie, int ANumero, const std::string& AXML);
+    // GravarCancelamento of a CF-e the device has cancelled. When the row
+    // does not take it, the module holds the cancellation for that row (the
+    // device will not cancel the sale twice), so that the row's next
+    // cancellation stores the held one; a stored cancellation is let go.
+    bool GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML);
+    // The cancellation held for the row; empty when none.
+    std::string CancelamentoCFeRetido(int ASerie, int ANumero) const;
     bool GravarEvento(int ASerie, int ANumero, const std::string& ATipo, const std::string& ADescricao,
                       int ASequencia, TDateTime ADtHrEvento, TDateTime ADtHrProtocolo, const std::string& AProtocolo,
                       int AStatus, const std::string& AMotivo, const std::string& AObservacao,
@@ -210,7 +222,6 @@ class TdtmNotaEletronica {
   private:
     IMensagens& Msgs() const { return FMensagens ? *FMensagens : Mensagens(); }
     IMensagemStatus& Status() const { return FStatus ? *FStatus : MensagemStatusAtual(); }
-    ITefNotaEletronica& Tef() const;
     // One progress text: the wizard's status line, else the status box.
     void Progresso(const std::string& titulo, const std::string& texto);
 
@@ -245,6 +256,7 @@ class TdtmNotaEletronica {
     TNumeracaoNFCe FNumeracao;
     TDFeIntegrador* FIntegrador = nullptr;
     ISATNotaEletronica* FSAT = nullptr;
+    std::map<std::pair<int, int>, std::string> FCancelamentosCFeRetidos;
 
     std::string FSATChaveAtivacao;
     std::string FSATAssinaturaDesenvolvedor;

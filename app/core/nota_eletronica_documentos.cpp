@@ -46,6 +46,20 @@ bool TdtmNotaEletronica::GravarCancelamento(int ASerie, int ANumero, const std::
     }
 }
 
+bool TdtmNotaEletronica::GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML) {
+    const bool gravou = GravarCancelamento(ASerie, ANumero, AXML);
+    if (gravou)
+        FCancelamentosCFeRetidos.erase({ASerie, ANumero});
+    else
+        FCancelamentosCFeRetidos[{ASerie, ANumero}] = AXML;
+    return gravou;
+}
+
+std::string TdtmNotaEletronica::CancelamentoCFeRetido(int ASerie, int ANumero) const {
+    const auto it = FCancelamentosCFeRetidos.find({ASerie, ANumero});
+    return it == FCancelamentosCFeRetidos.end() ? std::string() : it->second;
+}
+
 bool TdtmNotaEletronica::GravarEvento(int ASerie, int ANumero, const std::string& ATipo,
                                       const std::string& ADescricao, int ASequencia, TDateTime ADtHrEvento,
                                       TDateTime ADtHrProtocolo, const std::string& AProtocolo, int AStatus,

@@ -18,6 +18,21 @@ class ITEFAguardar {
     virtual void SetPermiteCancelar(bool permite) = 0;
 };
 
+// The window shown with `mensagem` for the life of the object, closed
+// however the step it covers ends.
+class TAguardarEscopo {
+  public:
+    TAguardarEscopo(ITEFAguardar& janela, const std::string& mensagem) : janela_(janela) {
+        janela_.ShowAguardar(mensagem);
+    }
+    ~TAguardarEscopo() { janela_.FecharAguardar(); }
+    TAguardarEscopo(const TAguardarEscopo&) = delete;
+    TAguardarEscopo& operator=(const TAguardarEscopo&) = delete;
+
+  private:
+    ITEFAguardar& janela_;
+};
+
 // The process-wide window the start-up installed; until then one that shows nothing.
 ITEFAguardar& TEFAguardar();
 // Installs `janela` (not owned); null goes back to the silent window.

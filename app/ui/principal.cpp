@@ -15,6 +15,9 @@
 #include "app/ui/ibpt.h"
 #include "app/ui/produto_cadastro.h"
 #include "app/ui/registro_cadastro.h"
+#include "app/ui/sat_extrair_logs.h"
+#include "app/ui/sat_manutencao_cfe.h"
+#include "app/ui/sat_status_operacional.h"
 #include "app/ui/venda_cadastro.h"
 
 namespace pdv {
@@ -136,6 +139,11 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actIBPT").OnExecute = [this] { AbrirManutencaoMDI<TfrmIBPTManutencao>(); };
     controle_.Acao("actCFOP").OnExecute = [this] { AbrirManutencaoMDI<TfrmCfopManutencao>(); };
     controle_.Acao("ctUnidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmUnidadeManutencao>(); };
+    controle_.Acao("actSATConsultarStatusOperacional").OnExecute = [this] {
+        TfrmSatStatusOperacional::ShowStatusOperacional(this);
+    };
+    controle_.Acao("actSATExtrairLogs").OnExecute = [this] { TfrmSATExtrairLogs::ShowExtrairLogs(this); };
+    controle_.Acao("actSATManutencao").OnExecute = [this] { TfrmSatManutencaoCFe::ShowManutencaoCFe(this); };
     controle_.Acao("actPOSManutencao").OnExecute = [this] { AbrirManutencaoMDI<TfrmPOSManutencao>(); };
     controle_.Acao("actAdquirenteManutencao").OnExecute = [this] {
         AbrirManutencaoMDI<TfrmAdquirenteManutencao>();
