@@ -25,8 +25,9 @@ namespace {
 constexpr const char* kNsDSig = "http://www.w3.org/2000/09/xmldsig#";
 constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
-// The code of a refused DOCTYPE, which libxml2 does not report by itself.
-constexpr int kErroDoctype = -1;
+// The code of the errors libxml2 does not report: a refused DOCTYPE, a
+// document whose namespace has no schema.
+constexpr int kErroProprio = -1;
 
 [[noreturn]] void Levantar(const std::string& msg) { throw DOREvEZaRererevoz("MSXML: " + msg); }
 
@@ -76,7 +77,7 @@ void RecusarDoctype(void* dados, const xmlChar*, const xmlChar*, const xmlChar*)
     auto* leitura = static_cast<TLeitura*>(ctxt->_private);
     leitura->doctype = true;
     if (leitura->erro.errorCode == 0)
-        leitura->erro = {kErroDoctype, xmlSAX2GetLineNumber(ctxt), xmlSAX2GetColumnNumber(ctxt),
+        leitura->erro = {kErroProprio, xmlSAX2GetLineNumber(ctxt), xmlSAX2GetColumnNumber(ctxt),
                          "DTD não é permitida"};
     xmlStopParser(ctxt);
 }
@@ -231,7 +232,9 @@ bool TDOMDocument::loadXML(const std::string& texto) {
     if (!preserveWhiteSpace) opcoes |= XML_PARSE_NOBLANKS;
     PXmlDoc doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8",
                                   opcoes));
-    if (leitura.doctype || !ctxt->wellFormed || !doc || (doc->intSubset || doc->extSubset)) {
+    // An undeclared prefix leaves libxml2's tree standing; here it fails
+    // the load, as any error does.
+    if (leitura.doctype || !ctxt->wellFormed || !ctxt->nsWellFormed || !doc || (doc->intSubset || doc->extSubset)) {
         erro_ = leitura.erro;
         if (erro_.errorCode == 0) erro_ = {XML_ERR_DOCUMENT_EMPTY, 1, 1, "Document is empty"};
         return false;
@@ -265,7 +268,7 @@ TParseError TDOMDocument::validate() {
     xmlNodePtr raiz = xmlDocGetRootElement(doc_.get());
     const std::string ns = raiz && raiz->ns && raiz->ns->href ? C(raiz->ns->href) : "";
     std::shared_ptr<xmlSchema> schema = schemas ? schemas->Schema(ns) : nullptr;
-    if (!schema) return {kErroDoctype, 0, 0, "nenhum schema para o namespace \"" + ns + "\""};
+    if (!schema) return {kErroProprio, 0, 0, "nenhum schema para o namespace \"" + ns + "\""};
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> v(xmlSchemaNewValidCtxt(schema.get()),
                                                                             xmlSchemaFreeValidCtxt);
     if (!v) throw std::bad_alloc();

@@ -26,6 +26,7 @@ TEST(MsXmlDocumento, ParseErrorsGiveCodeLinePositionAndReason) {
         {"<a>&x;</a>", 26, 1, "Entity 'x' not defined"},
         {"<!DOCTYPE a SYSTEM \"http://127.0.0.1:9/a.dtd\"><a/>", -1, 1, "DTD não é permitida"},
         {"<a/><b/>", 5, 1, "Extra content at the end of the document"},
+        {"<a>\n<p:b/></a>", 201, 2, "Namespace prefix p on b is not defined"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
