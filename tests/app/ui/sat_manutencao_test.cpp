@@ -544,7 +544,13 @@ TEST_F(SatFormularios, CFeListAsAnOperatorUsesIt) {
     EXPECT_EQ(f.edtDataFinal->text(), "15/01/2026");
     QAbstractItemModel* m = f.grdBusca->model();
     ASSERT_EQ(m->rowCount(), 3);
-    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Número CF-e");
+    std::vector<std::string> colunas;
+    for (int i = 0; i < m->columnCount(); ++i)
+        colunas.push_back(m->headerData(i, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(colunas, (std::vector<std::string>{"Número CF-e", "Data Emissão", "Valor Total", "CNPJ/CPF",
+                                                 "Nome", "Situação", "XREF", "CHAVE_ACESSO"}));
+    EXPECT_EQ(m->data(m->index(2, 2)).toString(), "1.234,50");
+    EXPECT_EQ(m->data(m->index(2, 1)).toString(), "15/01/2026");
 
     struct {
         int linha;
