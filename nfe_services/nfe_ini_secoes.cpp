@@ -126,9 +126,11 @@ const TTabela<TRefNFP>& TabelaRefNFP() {
 }
 
 const TTabela<TRefECF>& TabelaRefECF() {
-    // The model is written under "modelo", which the reader doesn't read.
+    // The model is written under "modelo", which the reader takes after the
+    // older names: without it the reference read back has no model and its
+    // XML is refused.
     static const TTabela<TRefECF> t = {
-        Codigo("modelo", &TRefECF::modelo, ECFModRefParaTexto, TextoParaECFModRef, {"ModECF", "mod"}),
+        Codigo("modelo", &TRefECF::modelo, ECFModRefParaTexto, TextoParaECFModRef, {"ModECF", "mod", "modelo"}),
         Texto("nECF", &TRefECF::nECF),
         Texto("nCOO", &TRefECF::nCOO),
     };

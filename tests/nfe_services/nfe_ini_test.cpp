@@ -56,13 +56,13 @@ class NFeIni : public NFeTeste {
 void MontarCabecalhoEFechamento(TNFe& nfe) {
     TIde& ide = nfe.Ide;
     ide.dSaiEnt = EncodeDateTime(2026, 12, 21, 16, 0, 0);
-    ide.NFref.Add().refNFe = "35261211222333000181550010000000011000000017";
+    ide.NFref.Add().refNFe = ChaveValida("3526121122233300018155001000000001100000001");
     ide.NFref.Add();  // nothing that identifies a document
     TRefNF& nf = ide.NFref.Add().RefNF;
     nf = {35, "2611", "11222333000181", 1, 2, 345};
     TRefNFP& nfp = ide.NFref.Add().RefNFP;
     nfp = {35, "2610", "12345678909", "ISENTO", "04", 0, 77};
-    ide.NFref.Add().refCTe = "35261211222333000181570010000000021000000025";
+    ide.NFref.Add().refCTe = ChaveValida("3526121122233300018157001000000002100000002");
     TRefECF& ecf = ide.NFref.Add().RefECF;
     ecf = {TpcnECFModRef::ECFModRef2D, "001", "000123"};
 
@@ -149,6 +149,40 @@ void MontarCabecalhoEFechamento(TNFe& nfe) {
     nfe.procNFe.xMotivo = "Autorizado o uso da NF-e";
 }
 
+// The rich document: every item group of the normal-regime catalogue with
+// the header and closing groups above, and the item cases the format has
+// rules for: an import declaration with three additions, export details with
+// an empty drawback number between two others, an item with a Simples
+// Nacional code, PIS and COFINS 04. The partition and repass situations stay
+// out: the CST text the format carries is that of the plain situation.
+void MontarNFeRica(TNFe& nfe) {
+    MontarCatalogoRegimeNormal(nfe);
+    for (int i = nfe.Det.Count() - 1; i >= 0; --i) {
+        const TpcnCSTIcms cst = nfe.Det[i].Imposto.ICMS.CST;
+        if (cst == TpcnCSTIcms::cstPart10 || cst == TpcnCSTIcms::cstRep41) nfe.Det.Delete(i);
+    }
+    for (int i = 0; i < nfe.Det.Count(); ++i) nfe.Det[i].Prod.nItem = i + 1;
+    nfe.Emit.CNPJCPF = kCNPJCertificado;
+    MontarCabecalhoEFechamento(nfe);
+    TDICollectionItem& di = nfe.Det[4].Prod.DI[0];
+    for (int a = 2; a <= 3; ++a) {
+        TAdiCollectionItem& adi = di.adi.Add();
+        adi.nAdicao = a;
+        adi.nSeqAdi = a;
+        adi.cFabricante = "FAB0" + std::to_string(a);
+    }
+    TdetExportCollection& ex = nfe.Det[5].Prod.detExport;
+    TdetExportCollectionItem& semDrawback = ex.Add();
+    semDrawback.nRE = "261234567002";
+    semDrawback.qExport = C("1");
+    TdetExportCollectionItem& terceiro = ex.Add();
+    terceiro = ex[0];
+    terceiro.qExport = C("3");
+    nfe.Det[1].Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn102;
+    nfe.Det[9].Imposto.PIS.CST = TpcnCstPis::pis04;
+    nfe.Det[9].Imposto.COFINS.CST = TpcnCstCofins::cof04;
+}
+
 // What the reader gives back of a document it didn't write itself: the
 // fields the format carries one way, or not at all, as the reader leaves
 // them. The items are the item sections' own concern.
@@ -163,9 +197,7 @@ TNFe SemOQueNaoVolta(const TNFe& original) {
     TNFrefCollection refs;
     for (const TNFrefCollectionItem& r : original.Ide.NFref) {
         if (r == TNFrefCollectionItem()) continue;
-        TNFrefCollectionItem& n = refs.Add();
-        n = r;
-        n.RefECF.modelo = TpcnECFModRef::ECFModRefVazio;
+        refs.Add() = r;
     }
     e.Ide.NFref = refs;
     e.Dest.IM.clear();
@@ -175,6 +207,282 @@ TNFe SemOQueNaoVolta(const TNFe& original) {
     e.signature = {};
     e.procNFe = {};
     return e;
+}
+
+// The whole text of a small NFC-e as a POS issues it: one item, one cash
+// payment. Every line ends in CR LF; the lines here are joined by LF only.
+const char* const kNFCePequena = R"([infNFe]
+ID=NFe35261212345678000195650010000001231000305176
+Versao=4
+[Identificacao]
+cUF=35
+Codigo=30517
+natOp=VENDA AO CONSUMIDOR
+indPag=0
+Modelo=65
+Serie=1
+nNF=123
+dEmi=21/12/2026 10:30:15
+dSaiEnt=30/12/1899
+tpNF=1
+idDest=1
+cMunFG=3550308
+tpAmb=2
+tpImp=4
+tpemis=1
+finNFe=1
+indFinal=1
+indPres=1
+procEmi=0
+verProc=PDV 1.0
+dhCont=30/12/1899
+xJust=
+[Emitente]
+CNPJCPF=12345678000195
+xNome=MERCADO EXEMPLO LTDA
+xFant=MERCADO EXEMPLO
+IE=110042490114
+IEST=
+IM=
+CNAE=
+CRT=1
+xLgr=RUA DAS FLORES
+nro=100
+xCpl=
+xBairro=CENTRO
+cMun=3550308
+xMun=SAO PAULO
+UF=SP
+CEP=1001000
+cPais=1058
+xPais=BRASIL
+Fone=1133334444
+[Destinatario]
+CNPJCPF=
+xNome=
+indIEDest=1
+IE=
+ISUF=
+IM=
+Email=
+xLgr=
+nro=
+xCpl=
+xBairro=
+cMun=0
+xMun=
+UF=
+CEP=0
+cPais=1058
+xPais=BRASIL
+Fone=
+[Produto001]
+nItem=1
+infAdProd=
+cProd=1001
+cEAN=SEM GTIN
+xProd=REFRIGERANTE LATA 350ML
+NCM=22021000
+CEST=
+indEscala=
+CNPJFab=
+cBenef=
+EXTIPI=
+CFOP=5102
+uCom=UN
+qCom=2
+vUnCom=1,5
+vProd=3
+cEANTrib=SEM GTIN
+uTrib=UN
+qTrib=2
+vUnTrib=1,5
+vFrete=0
+vSeg=0
+vDesc=0
+vOutro=0
+IndTot=1
+xPed=
+nItemPed=
+nFCI=
+nRECOPI=
+pDevol=0
+vIPIDevol=0
+vTotTrib=0
+[ICMS001]
+orig=0
+CST=00
+CSOSN=102
+modBC=0
+pRedBC=0
+vBC=0
+pICMS=0
+vICMS=0
+vBCFCP=0
+pFCP=0
+vFCP=0
+modBCST=0
+pMVAST=0
+pRedBCST=0
+vBCST=0
+pICMSST=0
+vICMSST=0
+vBCFCPST=0
+pFCPST=0
+vFCPST=0
+UFST=
+pBCOp=0
+vBCSTRet=0
+pST=0
+vICMSSTRet=0
+vBCFCPSTRet=0
+pFCPSTRet=0
+vFCPSTRet=0
+motDesICMS=1
+pCredSN=0
+vCredICMSSN=0
+vBCSTDest=0
+vICMSSTDest=0
+vICMSDeson=0
+vICMSOp=0
+pDif=0
+vICMSDif=0
+pRedBCEfet=0
+vBCEfet=0
+pICMSEfet=0
+vICMSEfet=0
+[ICMSUFDEST001]
+vBCUFDest=0
+vBCFCPUFDest=0
+pICMSUFDest=0
+pICMSInter=0
+pICMSInterPart=0
+vICMSUFDest=0
+vICMSUFRemet=0
+pFCPUFDest=0
+vFCPUFDest=0
+[PIS001]
+CST=99
+vBC=0
+pPIS=0
+qBCProd=0
+vAliqProd=0
+vPIS=0
+[COFINS001]
+CST=99
+vBC=0
+pCOFINS=0
+qBCProd=0
+vAliqProd=0
+vCOFINS=0
+[Total]
+vBC=0
+vICMS=0
+vICMSDeson=0
+vFCP=0
+vICMSUFDest=0
+vICMSUFRemet=0
+vFCPUFDest=0
+vBCST=0
+vST=0
+vFCPST=0
+vFCPSTRet=0
+vProd=3
+vFrete=0
+vSeg=0
+vDesc=0
+vII=0
+vIPI=0
+vIPIDevol=0
+vPIS=0
+vCOFINS=0
+vOutro=0
+vNF=3
+vTotTrib=0
+[ISSQNtot]
+vServ=0
+vBC=0
+vISS=0
+vPIS=0
+vCOFINS=0
+dCompet=30/12/1899
+vDeducao=0
+vOutro=0
+vDescIncond=0
+vDescCond=0
+vISSRet=0
+cRegTrib=1
+[retTrib]
+vRetPIS=0
+vRetCOFINS=0
+vRetCSLL=0
+vBCIRRF=0
+vIRRF=0
+vBCRetPrev=0
+vRetPrev=0
+[Transportador]
+modFrete=9
+CNPJCPF=
+xNome=
+IE=
+xEnder=
+xMun=
+UF=
+vServ=0
+vBCRet=0
+pICMSRet=0
+vICMSRet=0
+CFOP=
+cMunFG=0
+Placa=
+UFPlaca=
+RNTC=
+vagao=
+balsa=
+[Fatura]
+nFat=
+vOrig=0
+vDesc=0
+vLiq=0
+[pag001]
+tPag=01
+vPag=3
+indPag=
+tpIntegra=
+CNPJ=
+tBand=01
+cAut=
+vTroco=0
+[DadosAdicionais]
+infAdFisco=
+infCpl=
+[cana]
+safra=
+ref=
+qTotMes=0
+qTotAnt=0
+qTotGer=0
+vFor=0
+vTotDed=0
+vLiqFor=0
+[procNFe]
+tpAmb=1
+verAplic=
+chNFe=
+dhRecbto=30/12/1899
+nProt=
+digVal=
+cStat=0
+xMotivo=
+)";
+
+std::string ComCRLF(const std::string& texto) {
+    std::string r;
+    for (char c : texto) {
+        if (c == '\n') r += '\r';
+        r += c;
+    }
+    return r;
 }
 
 // --- writing -------------------------------------------------------------
@@ -200,6 +508,16 @@ TEST_F(NFeIni, NoValidKeyNoText) {
     segunda.NFe().Ide.nNF = 124;
     segunda.GerarXML();
     EXPECT_EQ(Notas().GerarIni(), ini);
+}
+
+TEST_F(NFeIni, SmallNFCeWritesTheGoldenText) {
+    NotaFiscal& n = NovaNFCe(nfe_);
+    n.GerarXML();
+    const std::string ini = n.GerarNFeIni();
+    EXPECT_EQ(ini, ComCRLF(kNFCePequena));
+    EXPECT_EQ(ini.find("\n\r"), std::string::npos);  // no empty line
+    EXPECT_EQ(ini.find("\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(ini.substr(ini.size() - 2), "\r\n");
 }
 
 // --- round trip ------------------------------------------------------------
@@ -245,6 +563,43 @@ TEST_F(NFeIni, HeaderAndClosingGroupsComeBackAsWritten) {
     EXPECT_TRUE(lido == esperado);
 }
 
+
+// Written, read and written again: the same text but for the fields the
+// reader doesn't take back; read back, the document signs and validates.
+TEST_F(NFeIni, RichDocumentWrittenReadAndWrittenAgain) {
+    NotaFiscal& n = Notas().Add();
+    MontarNFeRica(n.NFe());
+    n.GerarXML();
+    const std::string texto = n.GerarNFeIni();
+    for (const char* s : {"[LADI005001003]", "[detExport006002]\r\nnDraw=", "[encerrante009]", "[Medicamento007001]",
+                          "[Veiculo006]", "[ISSQN010]", "[Combustivel009]"})
+        EXPECT_NE(texto.find(s), std::string::npos) << s;
+    EXPECT_EQ(texto.find("[detExport006003]"), std::string::npos);
+
+    ASSERT_TRUE(Notas().LoadFromIni(texto));
+    ASSERT_EQ(Notas().Count(), 2);
+    NotaFiscal& lida = Notas()[1];
+    const TNFe& l = lida.NFe();
+    EXPECT_EQ(lida.NumID(), n.NumID());
+    EXPECT_EQ(l.Ide.NFref.Count(), 5);
+    EXPECT_EQ(l.Det.Count(), n.NFe().Det.Count());
+    EXPECT_EQ(l.Det[4].Prod.DI[0].adi.Count(), 3);
+    ASSERT_EQ(l.Det[5].Prod.detExport.Count(), 2);
+    EXPECT_EQ(l.Det[5].Prod.detExport[1].qExport, C("3"));
+    EXPECT_EQ(l.Det[6].Prod.med[0].nLote, "");
+    EXPECT_EQ(l.Det[8].Prod.comb.encerrante.vEncFin, C("1040.5"));
+
+    // The reader doesn't take back the recipient's IM and the protocol: the second text has what it made of them.
+    TMemIniFile esperado(texto);
+    esperado.WriteString("Destinatario", "IM", "");
+    esperado.EraseSection("procNFe");
+    nfeini::Escrever(esperado, "procNFe", nfeini::TabelaProcNFe(), TProcNFe());
+    EXPECT_EQ(lida.GerarNFeIni(), nfeini::TextoExportado(esperado));
+
+    lida.Assinar();
+    EXPECT_NO_THROW(lida.Validar()) << lida.ErroValidacao();
+    EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao();
+}
 
 // --- the reader's vocabulary ------------------------------------------------
 
@@ -574,7 +929,7 @@ TEST_F(NFeIni, ConfigparserReadsTheSameValues) {
     for (const std::string& s : nosso.ReadSections())
         for (const std::string& linha : nosso.ReadSectionValues(s)) esperado += s + "|" + linha + "\n";
     EXPECT_EQ(lido, esperado);
-    EXPECT_GT(std::count(lido.begin(), lido.end(), '\n'), 200);
+    EXPECT_GT(std::count(lido.begin(), lido.end(), '\n'), 1000);
 }
 
 // --- errors ------------------------------------------------------------------
@@ -588,6 +943,11 @@ TEST_F(NFeIni, ConversionErrorsStopTheReadingAndKeepWhatWasRead) {
         {"a date of another form", "[Identificacao]\nnatOp=VENDA\ndEmi=2026-02-01\n"},
         {"qVol=x", "[Identificacao]\nnatOp=VENDA\n[Volume001]\nqVol=x\n"},
         {"dia=x", "[Identificacao]\nnatOp=VENDA\n[forDia001]\ndia=x\n"},
+        {"nAdicao=x", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[DI001001]\nnDi=1\n"
+                      "[LADI001001001]\nnAdicao=x\n"},
+        {"ISSQN without cMunFG", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[ISSQN001]\nvBC=10\n"},
+        {"ISSQN with cMunFG=x", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[ISSQN001]\nvBC=10\n"
+                                "cMunFG=x\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -595,6 +955,8 @@ TEST_F(NFeIni, ConversionErrorsStopTheReadingAndKeepWhatWasRead) {
         EXPECT_THROW(Notas().LoadFromIni(c.texto), EConvertError);
         ASSERT_EQ(Notas().Count(), 1);
         EXPECT_EQ(Notas()[0].NFe().Ide.natOp, "VENDA");
+        const bool comItem = std::string(c.texto).find("Produto001") != std::string::npos;
+        EXPECT_EQ(Notas()[0].NFe().Det.Count(), comItem ? 1 : 0);
         EXPECT_EQ(Notas()[0].XMLOriginal(), "");
         EXPECT_EQ(Notas()[0].NFe().infNFe.ID, "");
     }
