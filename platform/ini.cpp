@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/arquivos.h"
@@ -26,6 +27,7 @@ public:
     };
 
     void Carregar(std::string_view texto) {
+        indiceValido_ = false;
         secoes_.clear();
         crlf_ = texto.find("\r\n") != std::string_view::npos;
         secoes_.push_back({});  // lines before the first section
@@ -63,10 +65,16 @@ public:
         return out;
     }
 
+    // The first section of the name, whatever its case; looked up in an
+    // index, so that a store of thousands of sections stays quick.
     Secao* AcharSecao(std::string_view nome) {
-        for (size_t i = 1; i < secoes_.size(); ++i)
-            if (IgualSemCaixa(secoes_[i].nome, nome)) return &secoes_[i];
-        return nullptr;
+        if (!indiceValido_) {
+            indice_.clear();
+            for (size_t i = 1; i < secoes_.size(); ++i) indice_.emplace(Chave(secoes_[i].nome), i);
+            indiceValido_ = true;
+        }
+        const auto it = indice_.find(Chave(nome));
+        return it == indice_.end() ? nullptr : &secoes_[it->second];
     }
 
     static Linha* AcharChave(Secao* s, std::string_view chave) {
@@ -83,6 +91,7 @@ public:
         if (!s) {
             secoes_.push_back({std::string(secao), {}});
             s = &secoes_.back();
+            indice_.emplace(Chave(secao), secoes_.size() - 1);
         }
         if (Linha* l = AcharChave(s, chave)) {
             l->valor = std::string(valor);
@@ -99,10 +108,26 @@ public:
         s->linhas.insert(s->linhas.begin() + static_cast<long>(pos), std::move(nova));
     }
 
-    std::vector<Secao>& Secoes() { return secoes_; }
+    // The caller may change the list: the index is built again on the next
+    // lookup.
+    std::vector<Secao>& Secoes() {
+        indiceValido_ = false;
+        return secoes_;
+    }
 
 private:
+    // A section name as the index keeps it: ASCII letters in lower case, as
+    // IgualSemCaixa compares them.
+    static std::string Chave(std::string_view nome) {
+        std::string r(nome);
+        for (char& c : r)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return r;
+    }
+
     std::vector<Secao> secoes_{1};
+    std::unordered_map<std::string, size_t> indice_;
+    bool indiceValido_ = false;
     bool crlf_ = false;
 };
 

@@ -98,6 +98,25 @@ TEST(Ini, WritesKeepOrderCommentsAndLineEnds) {
     EXPECT_EQ(lf.GetText(), "[a]\nb=1\nc=2\n");
 }
 
+// Sections are found by name in any case after every kind of change: a
+// name given twice gives its first section, an erased section is gone and a
+// later one of its name is new.
+TEST(Ini, SectionsFoundAfterChanges) {
+    TMemIniFile ini("[Dup]\nk=1\n[dup]\nk=2\n");
+    EXPECT_EQ(ini.ReadString("DUP", "k", ""), "1");
+    for (int i = 0; i < 3000; ++i) ini.WriteString("S" + std::to_string(i), "v", std::to_string(i));
+    EXPECT_EQ(ini.ReadString("s2999", "V", ""), "2999");
+    ini.EraseSection("dup");
+    EXPECT_FALSE(ini.SectionExists("Dup"));
+    EXPECT_EQ(ini.ReadString("S0", "v", ""), "0");
+    ini.WriteString("DUP", "k", "3");
+    EXPECT_EQ(ini.ReadSections().back(), "DUP");
+    EXPECT_EQ(ini.ReadString("dup", "k", ""), "3");
+    ini.SetText("[X]\na=b\n");
+    EXPECT_FALSE(ini.SectionExists("S0"));
+    EXPECT_EQ(ini.ReadString("x", "A", ""), "b");
+}
+
 TEST(Ini, FileSeesOutsideEditsAndWindows1252) {
     test::TempDir dir;
     const std::string arq = (dir.path() / "config.ini").string();
