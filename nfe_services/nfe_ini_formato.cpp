@@ -47,7 +47,14 @@ std::string EscreverDec(const Currency& valor) { return FormatarNumero("0.####",
 
 std::string EscreverDbl(const TDecimal10& valor) { return FormatarNumero("0.##########", valor); }
 
+// Whether a text is blank: no number, and no exception to find that out
+// (the reader asks this for most keys of a document).
+namespace {
+bool EmBranco(std::string_view texto) { return texto.find_first_not_of(" \t") == std::string_view::npos; }
+}  // namespace
+
 Currency LerDec(std::string_view texto, const Currency& padrao) {
+    if (EmBranco(texto)) return padrao;
     // Read with ten places first, so that the four kept round once.
     try {
         return Currency(TDecimal10::FromString(SemExpoente(texto)));
@@ -57,6 +64,7 @@ Currency LerDec(std::string_view texto, const Currency& padrao) {
 }
 
 TDecimal10 LerDbl(std::string_view texto, const TDecimal10& padrao) {
+    if (EmBranco(texto)) return padrao;
     try {
         return TDecimal10::FromString(SemExpoente(texto));
     } catch (const EConvertError&) {

@@ -38,9 +38,11 @@ int main() {
     std::string ini;
     const double escrever = MsPorVez(3, [&] { ini = nfe990.GerarNFeIni(); });
     const double ler = MsPorVez(3, [&] { nfe.NotasFiscais().LoadFromIni(ini); });
+    const double xml = MsPorVez(3, [&] { nfe990.GerarXML(); });
     const bool igual = nfe.NotasFiscais()[nfe.NotasFiscais().Count() - 1].GerarNFeIni() == ini;
 
-    std::printf("NF-e, 990 items, INI of %zu bytes: write %.1f ms, read %.1f ms, round trip %.1f ms (%s)\n",
-                ini.size(), escrever, ler, escrever + ler, igual ? "same text" : "TEXT DIFFERS");
+    std::printf("NF-e, 990 items, INI of %zu bytes: write %.1f ms, read %.1f ms (of which %.1f ms generate the "
+                "XML), round trip %.1f ms (%s)\n",
+                ini.size(), escrever, ler, xml, escrever + ler, igual ? "same text" : "TEXT DIFFERS");
     return 0;
 }
