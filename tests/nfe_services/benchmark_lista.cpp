@@ -1,7 +1,8 @@
 // Figures for the report, built but not run by ctest (run it after ctest has
 // made the test certificates): the time to sign and to validate one NFC-e of
-// 20 items and one NF-e of 990 items through the document list, and the time
-// to check the NF-e's business rules.
+// 20 items and one NF-e of 990 items through the document list, the time
+// to check the NF-e's business rules, and the NF-e's INI round trip: its text
+// written and read into a new document (whose XML is generated at the end).
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -48,10 +49,19 @@ int main() {
     bool regrasOk = false;
     const double nfeRegras = MsPorVez(20, [&] { regrasOk = nfe990.ValidarRegrasdeNegocios(); });
 
+    std::string ini;
+    const double iniEscrever = MsPorVez(5, [&] { ini = nfe990.GerarNFeIni(); });
+    const double iniLer = MsPorVez(5, [&] { nfe.NotasFiscais().LoadFromIni(ini); });
+    const double nfeXML = MsPorVez(5, [&] { nfe990.GerarXML(); });
+    const bool iniIgual = nfe.NotasFiscais()[nfe.NotasFiscais().Count() - 1].GerarNFeIni() == ini;
+
     std::printf("NFC-e, 20 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfceBytes, nfceAssinar,
                 nfceValidar);
     std::printf("NF-e, 990 items (%zu bytes): sign %.1f ms, validate %.1f ms\n", nfeBytes, nfeAssinar, nfeValidar);
     std::printf("NF-e, 990 items: business rules %.2f ms (%s)\n", nfeRegras,
                 regrasOk ? "passed" : "with rejections");
+    std::printf("NF-e, 990 items, INI of %zu bytes: write %.1f ms, read %.1f ms (of which %.1f ms generate the XML), "
+                "round trip %.1f ms (%s)\n",
+                ini.size(), iniEscrever, iniLer, nfeXML, iniEscrever + iniLer, iniIgual ? "same text" : "TEXT DIFFERS");
     return 0;
 }
