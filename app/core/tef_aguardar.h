@@ -16,6 +16,10 @@ class ITEFAguardar {
     virtual void FecharAguardar() = 0;
     virtual void SetMensagem(const std::string& mensagem) = 0;
     virtual void SetPermiteCancelar(bool permite) = 0;
+    // Whether the window is shown now.
+    virtual bool Exibindo() const { return false; }
+    // Whether the operator closed it with Esc since it was last opened.
+    virtual bool Cancelado() const { return false; }
 };
 
 // The window shown with `mensagem` for the life of the object, closed

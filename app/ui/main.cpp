@@ -15,6 +15,7 @@
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/datamodule_tef.h"
 #include "app/core/exportacao_brivo.h"
 #include "app/core/inicializacao.h"
 #include "app/core/nota_eletronica_venda.h"
@@ -26,6 +27,8 @@
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
 #include "app/ui/sat_componentes.h"
+#include "app/ui/tef_aguardar.h"
+#include "app/ui/tef_obtercampo.h"
 #include "app/ui/venda_pagamento.h"
 #include "platform/arquivos.h"
 #include "platform/log.h"
@@ -58,19 +61,29 @@ int main(int argc, char** argv) {
                         QGuiApplication::platformName() != "minimal";
     TMensagensQt mensagensQt;
     TMensagemStatusQt statusQt;
+    TTEFAguardarQt tefAguardarQt;
+    TTEFDialogosQt tefDialogosQt;
     if (caixas) {
         DefinirMensagens(&mensagensQt);
         DefinirMensagemStatus(&statusQt);
+        DefinirTEFAguardar(&tefAguardarQt);
     }
 
     std::unique_ptr<TdtmConnection> conexao;
+    std::unique_ptr<TdtmTef> tef;
     std::unique_ptr<TdtmBuscas> buscas;
     // The SAT components outlive the fiscal module that drives them.
     std::unique_ptr<TSATComponentes> sat;
     std::unique_ptr<TdtmNotaEletronica> nota;
     const std::vector<TEtapaInicializacao> etapas = {
         {"dtmConnection", [&] { conexao = std::make_unique<TdtmConnection>(ConfigIni()); }, true},
-        // dtmTef is created here, right after the connection, once it exists.
+        {"dtmTef",
+         [&] {
+             tef = std::make_unique<TdtmTef>(conexao->ADConexaoBD, ConfigIni());
+             if (caixas) tef->DefinirDialogos(&tefDialogosQt);
+             if (app) tef->ProcessarMensagens = [] { QCoreApplication::processEvents(); };
+         },
+         false},
         {"dtmBuscas", [&] { buscas = std::make_unique<TdtmBuscas>(*conexao); }, false},
         // The module stays when its set-up raises (no company or terminal
         // row yet): the message is shown and the forms that mend it open.
@@ -81,6 +94,12 @@ int main(int argc, char** argv) {
              sat = std::make_unique<TSATComponentes>([&n] { return n.VIVaSAT1GetcodigoDeAtivacao(); },
                                                      [&n] { return n.VIVaSAT1GetsignAC(); });
              nota->DefinirSAT(sat.get());
+             if (tef) {
+                 nota->DefinirTef(tef.get());
+                 tef->ImprimirGerencial = [&n](const std::vector<std::string>& linhas) {
+                     n.ImprimirGerencial(linhas);
+                 };
+             }
              nota->ConfigurarAplicativo();
          },
          false},
@@ -99,9 +118,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<TFiscalVendaNotaEletronica> fiscalVenda;
     // The wizard issues through the fiscal module and exports into the
     // back-office tables, whose stock jobs the connection module starts.
-    // TEF and the MF-e card flows are not on this terminal yet.
+    // The MF-e card flows are not on this terminal yet.
     std::unique_ptr<TFiscalPagamentoNotaEletronica> fiscalPagamento;
-    TTefPagamentoNulo tefPagamento;
+    TTefPagamentoNulo semTef;
+    ITefPagamento& tefPagamento = tef ? static_cast<ITefPagamento&>(*tef) : semTef;
+    if (tef) ModulosVenda().Tef = tef.get();
     TMFePagamentoNulo mfePagamento;
     std::unique_ptr<TExportacaoBrivo> exportacao;
     std::unique_ptr<TPagamentoVendaAssistente> pagamento;
@@ -133,6 +154,8 @@ int main(int argc, char** argv) {
     // Jobs still running show nothing more; the program does not wait for them.
     EncerrarTrabalhosEstoque();
     TfrmNfeMensagemStatus::Fechar();
+    TfrmTEFAguardar::FecharAguardar();
+    DefinirTEFAguardar(nullptr);
     DefinirMensagens(nullptr);
     DefinirMensagemStatus(nullptr);
     return r;

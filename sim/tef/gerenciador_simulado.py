@@ -11,7 +11,9 @@ DESFEITO <nsu> | INVALIDO <reason> | ANTIGA <id>.
 
 Scenarios (--cenario): aprovar, recusar, antiga (a response of another
 identifier first), lenta (the response after --atraso seconds), sem_status
-(no status at all). The program ends after --tempo-maximo idle seconds.
+(no status at all). --linha-extra adds one more voucher line to approved
+answers, --dono-cartao the card's expiry and holder (300-001, 300-002).
+The program ends after --tempo-maximo idle seconds.
 """
 
 import argparse
@@ -61,6 +63,8 @@ def main():
     p.add_argument("--cenario", default="aprovar")
     p.add_argument("--atraso", type=float, default=1.0)
     p.add_argument("--nsu", type=int, default=100)
+    p.add_argument("--linha-extra")
+    p.add_argument("--dono-cartao")
     p.add_argument("--pid")
     p.add_argument("--tempo-maximo", type=float, default=120)
     a = p.parse_args()
@@ -126,6 +130,11 @@ def main():
                 "027-000": "FIN%d" % nsu, "028-000": "2", "029-001": '"COMPROVANTE %s"' % header,
                 "029-002": '"NSU %d"' % nsu, "030-000": "APROVADA", "040-000": "VISA",
             })
+            if a.linha_extra:
+                resposta["028-000"] = "3"
+                resposta["029-003"] = '"%s"' % a.linha_extra
+            if a.dono_cartao:
+                resposta.update({"300-001": "1228", "300-002": a.dono_cartao})
         if a.cenario == "antiga":
             antiga = dict(resposta)
             antiga["001-000"] = str(int(ident) - 1)

@@ -10,9 +10,11 @@
 #include <iostream>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/datamodule_tef.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "app/core/query.h"
 #include "fiscal_core/rotinas_certificado.h"
@@ -31,6 +33,7 @@
 #include "tests/support/escpos_sim.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
+#include "tests/tef/tefd_biblioteca_apoio.h"
 
 namespace pdv {
 namespace {
@@ -398,6 +401,50 @@ TEST_F(EmissaoNFCe, AuthorisedIsStoredPrintedOnceAndTefFollowsTheStore) {
         EXPECT_EQ(s.find(kCSC), std::string::npos) << e.path();
         EXPECT_EQ(s.find(Senha()), std::string::npos) << e.path();
     }
+}
+
+// A card paid through the simulated file-exchange manager: once the NFC-e is
+// issued the card's vouchers print after the consumer copy and the manager
+// has the transaction confirmed.
+TEST_F(EmissaoNFCe, CardVouchersPrintAfterTheConsumerCopyAndTheCardIsConfirmed) {
+    // The component's pauses take real time, so that the manager answers.
+    relogio.AoDormir([](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    db.Exec("update TB_CONFIGURACAO set TEF_TIPO = 'gpTefDial'");
+    TdtmTef modulo(*con, *cfg->ini);
+    modulo.DefinirMensagens(&msgs);
+    modulo.ImprimirGerencial = [this](const std::vector<std::string>& l) { nota->ImprimirGerencial(l); };
+    nota->DefinirTef(&modulo);
+    const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
+    for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
+    const std::string diario = (cfg->dir.path() / "dial.diario").string();
+    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(), "--resp",
+                                c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario", diario,
+                                "--tempo-maximo", "60"});
+    modulo.ConfigurarTEF();
+    modulo.VIVaTEFD1.EsperaMinimaMensagemFinal = 0;
+
+    Venda(9);
+    db.Exec("update TB_NFE_PAGAMENTO set FORMA_PAGAMENTO = 2, VALOR = 3.00 where NUMERO = 9");
+    modulo.SetEstadoSimuladoEcf(TEstadoEcfSimulado::tpsPagamento);
+    ASSERT_TRUE(modulo.CRT(Currency(3), "2", "9", 0));
+    nota->EnviarNFCe(1, 9);
+
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(9, "SITUACAO"), "E");
+    EXPECT_EQ(Copias(), 1);
+    const std::string b = ReadFile(bobina);
+    const auto danfe = b.find("Documento Auxiliar");
+    const auto via = b.find("COMPROVANTE CRT");
+    ASSERT_NE(via, std::string::npos) << b;
+    EXPECT_LT(danfe, via);
+    EXPECT_NE(b.find("COMPROVANTE CRT", via + 1), std::string::npos);  // the second copy
+    std::ifstream f(diario);
+    std::string linha, ultima;
+    while (std::getline(f, linha)) ultima = linha;
+    EXPECT_EQ(ultima, "CONFIRMADO 101");
+    EXPECT_TRUE(modulo.VIVaTEFD1.RespostasPendentes().Empty());
+    EXPECT_TRUE(modulo.ViasTEF().empty());
+    EXPECT_EQ(modulo.EstadoSimuladoEcf(), TEstadoEcfSimulado::tpsLivre);
 }
 
 TEST_F(EmissaoNFCe, PrinterFailureAfterAuthorisationKeepsTheIssue) {
