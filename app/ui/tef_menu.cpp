@@ -5,6 +5,31 @@
 
 namespace pdv {
 
+QLabel* CriarTituloTEF(QWidget* dono, const std::string& titulo) {
+    auto* l = new QLabel(QString::fromStdString(titulo), dono);
+    l->setObjectName("pnlTitulo");
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    QFont fonte = l->font();
+    fonte.setBold(true);
+    l->setFont(fonte);
+    return l;
+}
+
+QHBoxLayout* CriarBotoesTEF(QWidget* dono, QPushButton*& ok, QPushButton*& reTentar, QPushButton*& cancelar) {
+    auto* botoes = new QHBoxLayout;
+    ok = new QPushButton("Ok", dono);
+    ok->setObjectName("btnOk");
+    ok->setDefault(true);
+    reTentar = new QPushButton("Re-Tentar", dono);
+    reTentar->setObjectName("btnReTentar");
+    cancelar = new QPushButton("Cancelar", dono);
+    cancelar->setObjectName("btnCancelar");
+    botoes->addStretch(1);
+    for (QPushButton* b : {ok, reTentar, cancelar}) botoes->addWidget(b);
+    return botoes;
+}
+
 TfrmTEFExibeMenu::TfrmTEFExibeMenu(QWidget* owner, const std::string& titulo,
                                    const std::vector<std::string>& opcoes)
     : QDialog(owner), TfrmBasico(static_cast<QWidget&>(*this)) {
@@ -13,30 +38,14 @@ TfrmTEFExibeMenu::TfrmTEFExibeMenu(QWidget* owner, const std::string& titulo,
     setModal(true);
     resize(480, 360);
     auto* layout = new QVBoxLayout(this);
-    pnlTitulo = new QLabel(QString::fromStdString(titulo), this);
-    pnlTitulo->setObjectName("pnlTitulo");
-    pnlTitulo->setAlignment(Qt::AlignCenter);
-    pnlTitulo->setWordWrap(true);
-    QFont fonte = pnlTitulo->font();
-    fonte.setBold(true);
-    pnlTitulo->setFont(fonte);
+    pnlTitulo = CriarTituloTEF(this, titulo);
     layout->addWidget(pnlTitulo);
     lstOpcoes = new QListWidget(this);
     lstOpcoes->setObjectName("lstOpcoes");
     for (const std::string& o : opcoes) lstOpcoes->addItem(QString::fromStdString(o));
     if (lstOpcoes->count() > 0) lstOpcoes->setCurrentRow(0);
     layout->addWidget(lstOpcoes, 1);
-    auto* botoes = new QHBoxLayout;
-    btnOk = new QPushButton("Ok", this);
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    btnReTentar = new QPushButton("Re-Tentar", this);
-    btnReTentar->setObjectName("btnReTentar");
-    btnCancelar = new QPushButton("Cancelar", this);
-    btnCancelar->setObjectName("btnCancelar");
-    botoes->addStretch(1);
-    for (QPushButton* b : {btnOk, btnReTentar, btnCancelar}) botoes->addWidget(b);
-    layout->addLayout(botoes);
+    layout->addLayout(CriarBotoesTEF(this, btnOk, btnReTentar, btnCancelar));
     connect(btnOk, &QPushButton::clicked, this, [this] { Terminar(TResultadoDialogoTEF::Ok); });
     connect(btnReTentar, &QPushButton::clicked, this, [this] { Terminar(TResultadoDialogoTEF::ReTentar); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Terminar(TResultadoDialogoTEF::Cancelar); });

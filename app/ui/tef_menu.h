@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +15,11 @@
 #include "app/ui/form_basico.h"
 
 namespace pdv {
+
+// What the TEF menu and field dialogs share: the client's title on top, and
+// the "Ok", "Re-Tentar" and "Cancelar" row (Ok the default button).
+QLabel* CriarTituloTEF(QWidget* dono, const std::string& titulo);
+QHBoxLayout* CriarBotoesTEF(QWidget* dono, QPushButton*& ok, QPushButton*& reTentar, QPushButton*& cancelar);
 
 class TfrmTEFExibeMenu : public QDialog, public TfrmBasico {
   public:

@@ -1,7 +1,6 @@
 #include "app/ui/tef_obtercampo.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -17,26 +16,13 @@ TfrmObterCampo::TfrmObterCampo(QWidget* owner, const std::string& titulo, const 
     setModal(true);
     resize(420, 150);
     auto* layout = new QVBoxLayout(this);
-    pnlTitulo = new QLabel(QString::fromStdString(titulo), this);
-    pnlTitulo->setObjectName("pnlTitulo");
-    pnlTitulo->setAlignment(Qt::AlignCenter);
-    pnlTitulo->setWordWrap(true);
+    pnlTitulo = CriarTituloTEF(this, titulo);
     layout->addWidget(pnlTitulo);
     edtResposta = new QLineEdit(QString::fromStdString(Regras.TextoInicial(resposta)), this);
     edtResposta->setObjectName("edtResposta");
     edtResposta->installEventFilter(this);
     layout->addWidget(edtResposta);
-    auto* botoes = new QHBoxLayout;
-    btnOk = new QPushButton("Ok", this);
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    btnReTentar = new QPushButton("Re-Tentar", this);
-    btnReTentar->setObjectName("btnReTentar");
-    btnCancelar = new QPushButton("Cancelar", this);
-    btnCancelar->setObjectName("btnCancelar");
-    botoes->addStretch(1);
-    for (QPushButton* b : {btnOk, btnReTentar, btnCancelar}) botoes->addWidget(b);
-    layout->addLayout(botoes);
+    layout->addLayout(CriarBotoesTEF(this, btnOk, btnReTentar, btnCancelar));
     connect(btnOk, &QPushButton::clicked, this, [this] { Ok(); });
     connect(btnReTentar, &QPushButton::clicked, this, [this] {
         Resultado = TResultadoDialogoTEF::ReTentar;

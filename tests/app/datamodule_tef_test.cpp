@@ -154,6 +154,12 @@ class DatamoduleTef : public ::testing::Test {
         GravarArquivo(programa, script);
         ::chmod(programa.c_str(), 0755);
     }
+    // Waits (in real time, generously) for a file an outside program writes.
+    static void EsperarArquivo(const std::string& nome) {
+        for (int i = 0; i < 600 && !ArquivoExiste(nome); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(ArquivoExiste(nome)) << nome;
+    }
     Lista Diario() const {
         Lista r;
         std::ifstream f(diario);
@@ -260,6 +266,8 @@ TEST_F(DatamoduleTef, FileExchangeManagerStartsAndACardSalePrintsItsVouchers) {
     TdtmTef& t = Tef();
     diario = cfg->dir.str() + "/dial.diario";
     InstalarGerenciador();
+    // The manager's start gets twice the real time the component counts.
+    relogio.AoDormir([](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(2 * ms)); });
     t.ConfigurarTEF();
     EXPECT_EQ(t.ModeloTEF(), TVIVaTEFDTipo::gpTefDial);
     ASSERT_TRUE(ArquivoExiste(pidGerenciador));
@@ -524,7 +532,11 @@ TEST_F(DatamoduleTef, SaleScreenRunsTheAdministrativeMenuAndOpensASale) {
     TStatusRoteiro status;
     TdtmTef& t = Tef();
     diario = cfg->dir.str() + "/adm.diario";
-    TProcessoTeste gerenciador(Gerenciador());
+    std::vector<std::string> args = Gerenciador();
+    const std::string pid = cfg->dir.str() + "/adm.pid";
+    args.insert(args.end(), {"--pid", pid});
+    TProcessoTeste gerenciador(args);
+    EsperarArquivo(pid);
     TServicosVenda servicos{m.Fiscal, t, m.Caixa, m.Pagamento, m.Dialogos};
     {
         TControleVenda v(servicos, msgs, status, *cfg->ini);

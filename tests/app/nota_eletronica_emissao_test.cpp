@@ -419,7 +419,9 @@ TEST_F(EmissaoNFCe, CardVouchersPrintAfterTheConsumerCopyAndTheCardIsConfirmed) 
     const std::string diario = (cfg->dir.path() / "dial.diario").string();
     TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(), "--resp",
                                 c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario", diario,
-                                "--tempo-maximo", "60"});
+                                "--tempo-maximo", "60", "--pid", diario + ".pid"});
+    for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     modulo.ConfigurarTEF();
     modulo.VIVaTEFD1.EsperaMinimaMensagemFinal = 0;
 

@@ -6,15 +6,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
-#include <QTimer>
 
 #include "app/ui/tef_aguardar.h"
 #include "app/ui/tef_menu.h"
 #include "app/ui/tef_obtercampo.h"
 #include "tests/app/mensagens_roteiro.h"
+#include "tests/app/ui/formularios_teste.h"
 
 namespace pdv {
 namespace {
+
+using test::NoModal;
 
 void Esperar() {
     for (int i = 0; i < 5; ++i) {
@@ -29,18 +31,6 @@ void Caractere(QWidget* w, const QString& c) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
     QApplication::sendEvent(w, &release);
-}
-
-// Runs `f` on the modal dialog of class T once it shows.
-template <class T>
-void NoModal(std::function<void(T&)> f) {
-    QTimer::singleShot(0, [f] {
-        T* t = nullptr;
-        for (int i = 0; i < 300 && !(t = dynamic_cast<T*>(QApplication::activeModalWidget())); ++i)
-            QTest::qWait(10);
-        ASSERT_NE(t, nullptr);
-        f(*t);
-    });
 }
 
 TEST(TEFJanelas, MessageWindowClosesOnEscOnlyWhileAllowed) {
