@@ -808,6 +808,31 @@ TEST_F(EmissaoNFCe, DISABLED_BenchmarkSaleOf100Items) {
 
 // ---- through the payment wizard ------------------------------------------------
 
+// While the wizard is shown the TEF operator messages go to its status line,
+// and closing them clears it.
+TEST_F(EmissaoNFCe, TefMessagesGoToTheWizardsStatusLine) {
+    Venda(32);
+    TVendaAberta venda(*cfg->ini, 32);
+    TdtmTef modulo(*con, *cfg->ini);
+    TFiscalPagamentoNotaEletronica fiscal(*nota);
+    TMFePagamentoNulo mfe;
+    struct : IExportacaoVenda {
+        void ExportarVenda(int, int) override {}
+    } exportacao;
+    std::vector<std::string> vistos;
+    TControleVendaPagamento::IniciarPagamento(
+        venda.cab, venda.pagto, TPessoaRecord(), TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
+        [&](TControleVendaPagamento& w) {
+            TModalResult r = mrNone;
+            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "INSIRA O CARTAO", r);
+            vistos.push_back(w.MensagemStatusNFe());
+            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "", r);
+            vistos.push_back(w.MensagemStatusNFe());
+        },
+        msgs, status);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"INSIRA O CARTAO", ""}));
+}
+
 TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
     Venda(30);
     db.Exec("delete from TB_NFE_PAGAMENTO");
