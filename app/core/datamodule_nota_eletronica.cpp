@@ -76,7 +76,8 @@ TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
     VIVaMail1.SetName("VIVaMail1");
     VIVaMail1.Attempts = 3;
     VIVaMail1.DefaultCharset = TMailCharset::UTF_8;
-    VIVaMail1.IDECharset = TMailCharset::CP1252;
+    // The program hands its texts over in UTF-8, as it holds them.
+    VIVaMail1.IDECharset = TMailCharset::UTF_8;
 
     VIVaPosPrinter1.SetName("VIVaPosPrinter1");
     VIVaPosPrinter1.ConfigQRCode.SetTipo(2);

@@ -143,6 +143,7 @@ void TDataSet::DefinirCampos(const std::vector<TColunaSQL>& colunas, std::string
             if (x->Tag) f.Tag = *x->Tag;
             if (x->DisplayLabel) f.DisplayLabel = *x->DisplayLabel;
             if (x->DisplayFormat) f.DisplayFormat = *x->DisplayFormat;
+            if (x->OnGetText) f.OnGetText = x->OnGetText;
             if (x->LarguraProtegida > 0) {
                 f.Protegido = true;
                 f.Size = x->LarguraProtegida;

@@ -47,6 +47,7 @@ std::string TField::TextoDe(const TValor& v) const {
 std::string TField::DisplayText() const { return DisplayTextDe(Value()); }
 
 std::string TField::DisplayTextDe(const TValor& v) const {
+    if (OnGetText) return OnGetText(v);
     if (DisplayFormat.empty()) return TextoDe(v);
     if (v.IsNull()) return {};
     if (CampoDataHora(DataType)) return FormatDateTime(DisplayFormat, v.AsDateTime());

@@ -30,6 +30,8 @@ struct TAjusteCampo {
     // Above 0: the column holds a secret, stored protected ("ENC1:") and held
     // in clear in memory, cut to this many characters.
     int LarguraProtegida = 0;
+    // How the field shows its values (see TField::OnGetText).
+    std::function<std::string(const TValor&)> OnGetText;
 };
 
 class TAjustesCampos {
@@ -78,6 +80,8 @@ class TField {
     std::string KeyFields, LookupKeyFields, LookupResultField;
 
     std::function<void(TField&)> OnChange;
+    // When set, the text shown for a value in place of DisplayFormat's.
+    std::function<std::string(const TValor&)> OnGetText;
 
     std::string DisplayName() const { return DisplayLabel.empty() ? FieldName : DisplayLabel; }
     int Index() const;

@@ -5,6 +5,7 @@
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
+#include "app/core/hora_local.h"
 #include "app/core/parametros_nota.h"
 #include "nfe_services/web_services.h"
 #include "platform/data_hora.h"
@@ -44,9 +45,7 @@ std::string StatusMotivo(int status, const std::string& motivo) { return std::to
 // without its offset is taken as it is.
 TDateTime DataHoraLocal(const TProcNFe& p) {
     if (p.dhRecbto.Milissegundos() <= 0) return TDateTime();
-    if (!p.dhRecbtoOffsetMinutos) return p.dhRecbto;
-    const TDateTime utc = Iso8601ParaUTC({p.dhRecbto, p.dhRecbtoOffsetMinutos});
-    return TDateTime::DeMilissegundos(utc.Milissegundos() + int64_t{OffsetUTCMinutos()} * 60000);
+    return HoraLocal(p.dhRecbto, p.dhRecbtoOffsetMinutos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/core/conexao.h"
+#include "app/core/controle_nfe_manutencao.h"
 #include "app/core/config_ini.h"
 #include "app/core/datamodule_buscas.h"
 #include "app/core/datamodule_conexao.h"
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
         ModulosVenda().Fiscal = fiscalVenda.get();
         fiscalPagamento = std::make_unique<TFiscalPagamentoNotaEletronica>(*nota);
         exportacao = std::make_unique<TExportacaoBrivo>(*conexao, Mensagens(), *conexao);
+        // "Lançar no Brivo" of the issued-document list.
+        DefinirRelancamento([&exportacao, &nota](int serie, int numero) {
+            exportacao->RelancarVenda(serie, numero, nota->TipoAplicativo());
+        });
         pagamento = std::make_unique<TPagamentoVendaAssistente>(TServicosPagamento{
             *fiscalPagamento, tefPagamento, mfePagamento, *exportacao,
             [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
@@ -156,6 +161,7 @@ int main(int argc, char** argv) {
     TfrmNfeMensagemStatus::Fechar();
     TfrmTEFAguardar::FecharAguardar();
     DefinirTEFAguardar(nullptr);
+    DefinirRelancamento({});
     DefinirMensagens(nullptr);
     DefinirMensagemStatus(nullptr);
     return r;

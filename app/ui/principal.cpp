@@ -13,6 +13,8 @@
 #include "app/ui/empresa_cadastro.h"
 #include "app/ui/empresa_configuracao.h"
 #include "app/ui/ibpt.h"
+#include "app/ui/nfe_inutilizar.h"
+#include "app/ui/nfe_manutencao.h"
 #include "app/ui/produto_cadastro.h"
 #include "app/ui/registro_cadastro.h"
 #include "app/ui/sat_extrair_logs.h"
@@ -125,6 +127,8 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actConsultarCaixaMovimento").OnExecute = [this] {
         AbrirManutencaoMDI<TfrmCaixaResumoManutencao>();
     };
+    controle_.Acao("actNFeConsultaEmitidas").OnExecute = [this] { AbrirManutencaoMDI<TfrmNFeManutencao>(); };
+    controle_.Acao("actNFeInutilizar").OnExecute = [] { TfrmNfeInutilizar::Inutilizar(); };
     controle_.Acao("actVendaCadastro").OnExecute = [this] { TfrmVendaCadastro::ShowVenda(this); };
     controle_.Acao("actEmpresa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaCadastro>(); };
     controle_.Acao("actConfiguracaoCaixa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaConfiguracao>(); };

@@ -318,7 +318,8 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
              EXPECT_FALSE(m.SetSSL);
              EXPECT_TRUE(m.SetTLS);
              EXPECT_EQ(m.Attempts, 3);
-             EXPECT_EQ(m.IDECharset, TMailCharset::CP1252);
+             // Texts are handed over as the program holds them, in UTF-8.
+             EXPECT_EQ(m.IDECharset, TMailCharset::UTF_8);
              EXPECT_FALSE(n.UsaIntegradorCE());
              EXPECT_EQ(n.VIVaNFe1.Integrador(), nullptr);
              EXPECT_EQ(n.CNPJEstabelecimento(), "27418596000109");
