@@ -97,6 +97,21 @@ class TdtmNotaEletronica {
     // ConfigurarSAT); refusals name the item, a missing sale raises
     // EDatabaseError. Nothing is written.
     void PreencherCFe(int ASerie, int ANumero);
+    // Issuing the CF-e of a sale. Code 6000 stores the authorised CF-e first
+    // ("E" with its number and the device's serial, in one transaction),
+    // then frees the simulated printer state, answers the MF-e payments,
+    // prints the receipt (a print failure is ignored) and the TEF vouchers.
+    // Any other answer raises "%d - %s" and the row stays "A". A failed
+    // store raises kMsgCFeNaoGravado and the module holds the CF-e for that
+    // sale: the next EnviarCFe of it stores the held one, the device is not
+    // asked again.
+    void EnviarCFe(int ASerie, int ANumero);
+    // SAT_NUMERO_CFE and SAT_NUMERO_SERIE of the row; never raises (a
+    // database error shows its box and gives false).
+    bool GravarDadosCFe(int ASerie, int ANumero, int ANumeroCFe, int ANumeroSerie);
+    static constexpr const char* kMsgCFeNaoGravado =
+        "O CF-e foi autorizado pelo SAT, mas não foi possível gravá-lo no banco de dados. Finalize a venda "
+        "novamente para registrá-lo.";
 
     // Routines.
     static std::string PathApp();
@@ -168,7 +183,8 @@ class TdtmNotaEletronica {
     // wizard is shown, else into the status box.
     void VIVaNFe1StatusChange();
     // Whether the open sale's row holds a signed document written before it
-    // was sent, and the settling of such a document with the authority.
+    // was sent, or the module holds its authorised CF-e, and the settling of
+    // such a document (with the authority; a held CF-e is stored and printed).
     bool DocumentoEmAberto(int ASerie, int ANumero);
     TAcertoDocumento AcertarDocumentoEmAberto(int ASerie, int ANumero);
 
@@ -237,6 +253,26 @@ class TdtmNotaEletronica {
     // Queries the loaded document at the authority: its status and reason;
     // raises when the authority cannot be asked.
     void ConsultarNFe(int& AStatus, std::string& AMotivo);
+    // A CF-e the device authorised, as it is stored; held by the module
+    // while its store failed.
+    struct TCFeAutorizado {
+        int Serie = 0, Numero = 0;
+        std::string Chave, XML, Mensagem;
+        TDateTime Emissao;
+        int Status = 0, NumeroCFe = 0, NumeroSerie = 0;
+    };
+    // Stores it in one transaction; false (rolled back) when it was not.
+    bool GravarCFe(const TCFeAutorizado& cfe);
+    // What follows a stored CF-e: the printer state, the MF-e answers and
+    // the receipt of the loaded CF-e, whose errors are ignored.
+    void ConcluirCFe(const TCFeAutorizado& cfe);
+    bool CFeRetido(int ASerie, int ANumero) const {
+        return FCFeRetido && FCFeRetido->Serie == ASerie && FCFeRetido->Numero == ANumero;
+    }
+    // The held CF-e stored and its receipt printed; false (still held) when
+    // the store failed again.
+    bool GravarCFeRetido();
+
     // The signed document the sale's "A" row holds; empty when none.
     std::string XMLPrevio(int ASerie, int ANumero, std::string* situacao = nullptr);
 
@@ -257,6 +293,7 @@ class TdtmNotaEletronica {
     TDFeIntegrador* FIntegrador = nullptr;
     ISATNotaEletronica* FSAT = nullptr;
     std::map<std::pair<int, int>, std::string> FCancelamentosCFeRetidos;
+    std::optional<TCFeAutorizado> FCFeRetido;
 
     std::string FSATChaveAtivacao;
     std::string FSATAssinaturaDesenvolvedor;

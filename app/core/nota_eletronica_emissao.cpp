@@ -343,9 +343,13 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
 
 // ---- open documents ----
 
-bool TdtmNotaEletronica::DocumentoEmAberto(int ASerie, int ANumero) { return !XMLPrevio(ASerie, ANumero).empty(); }
+bool TdtmNotaEletronica::DocumentoEmAberto(int ASerie, int ANumero) {
+    return CFeRetido(ASerie, ANumero) || !XMLPrevio(ASerie, ANumero).empty();
+}
 
 TAcertoDocumento TdtmNotaEletronica::AcertarDocumentoEmAberto(int ASerie, int ANumero) {
+    if (CFeRetido(ASerie, ANumero))
+        return GravarCFeRetido() ? TAcertoDocumento::adEmitido : TAcertoDocumento::adInacessivel;
     const std::string previo = XMLPrevio(ASerie, ANumero);
     if (previo.empty()) return TAcertoDocumento::adDesconhecido;
     int status = 0;

@@ -1,9 +1,7 @@
 // The fiscal data module as the sale screen and the payment wizard reach
 // it: its application set-up, the MF-e routing, issuing and the settling of
-// a document an open sale may already hold. The CF-e is not issued here yet.
+// a document an open sale may already hold.
 #pragma once
-
-#include <stdexcept>
 
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/venda_pagamento_servicos.h"
@@ -31,9 +29,7 @@ class TFiscalPagamentoNotaEletronica : public IFiscalPagamento {
     TTipoAplicativo TipoAplicativo() override { return FModulo.TipoAplicativo(); }
     bool UsaIntegradorCE() override { return FModulo.UsaIntegradorCE(); }
     void EnviarNFCe(int serie, int numero) override { FModulo.EnviarNFCe(serie, numero); }
-    void EnviarCFe(int, int) override {
-        throw std::runtime_error("A emissão do CF-e não está disponível neste terminal.");
-    }
+    void EnviarCFe(int serie, int numero) override { FModulo.EnviarCFe(serie, numero); }
     bool DocumentoEmAberto(int serie, int numero) override { return FModulo.DocumentoEmAberto(serie, numero); }
     TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
         return FModulo.AcertarDocumentoEmAberto(serie, numero);

@@ -23,6 +23,7 @@
 namespace pdv::test {
 
 struct TVendaTeste : TTerminalDemoTeste {
+    explicit TVendaTeste(int caixa = 1) : TTerminalDemoTeste(caixa) {}
     TModulosRoteiro m;
     TMensagensRoteiro msgs;
     TStatusRoteiro status;

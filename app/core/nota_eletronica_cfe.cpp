@@ -1,0 +1,126 @@
+// Issuing the CF-e of a sale through the SAT (or the MF-e): send the fill,
+// store the authorised CF-e before anything is printed, and hold it when the
+// store fails so that finishing again stores it rather than issuing another.
+#include <stdexcept>
+
+#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/parametros_nota.h"
+#include "platform/log.h"
+#include "platform/texto.h"
+#include "sat/viva_sat.h"
+
+namespace pdv {
+
+namespace {
+
+constexpr int kCFeAutorizado = 6000;
+
+std::string ErroMensagem(const TVIVaSATResposta& r) {
+    return std::to_string(r.codigoDeErro()) + " - " + r.mensagemRetorno();
+}
+
+}  // namespace
+
+bool TdtmNotaEletronica::GravarDadosCFe(int ASerie, int ANumero, int ANumeroCFe, int ANumeroSerie) {
+    try {
+        TParams p = ParamsNota(ASerie, ANumero);
+        p.CreateParam("SAT_NUMERO_CFE") = ANumeroCFe;
+        p.CreateParam("SAT_NUMERO_SERIE") = ANumeroSerie;
+        return FConexao.ExecSQL("update TB_NFE set SAT_NUMERO_CFE = :SAT_NUMERO_CFE, "
+                                "SAT_NUMERO_SERIE = :SAT_NUMERO_SERIE where SERIE = :SERIE and NUMERO = :NUMERO",
+                                p) > 0;
+    } catch (const std::exception& e) {
+        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar os dados do CF-e:\r\n") + e.what());
+        return false;
+    }
+}
+
+bool TdtmNotaEletronica::GravarCFe(const TCFeAutorizado& c) {
+    try {
+        FConexao.StartTransaction();
+    } catch (const std::exception& e) {
+        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
+        return false;
+    }
+    bool ok = GravarSituacao("E", c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
+              GravarDadosCFe(c.Serie, c.Numero, c.NumeroCFe, c.NumeroSerie);
+    try {
+        if (ok) FConexao.Commit();
+    } catch (const std::exception& e) {
+        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
+        ok = false;
+    }
+    if (!ok && FConexao.InTransaction()) {
+        try {
+            FConexao.Rollback();
+        } catch (const std::exception&) {
+            // The link is gone: the server dropped the transaction with it.
+        }
+    }
+    return ok;
+}
+
+void TdtmNotaEletronica::ConcluirCFe(const TCFeAutorizado& c) {
+    Tef().SetEstadoSimuladoEcf(TEstadoEcfSimulado::tpsLivre);
+    Tef().MFE_EnviarRespostaFiscalCupom(c.Serie, c.Numero);
+    // The CF-e is stored: a receipt that does not print is reprinted from
+    // the SAT maintenance, it does not undo the sale.
+    try {
+        FSAT->VIVaSAT().ImprimirExtrato();
+    } catch (const std::exception& e) {
+        GravarLog("Extrato do CF-e " + c.Chave + " não impresso: " + e.what());
+    }
+}
+
+bool TdtmNotaEletronica::GravarCFeRetido() {
+    const TCFeAutorizado c = *FCFeRetido;
+    if (!GravarCFe(c)) return false;
+    FCFeRetido.reset();
+    // The component may hold another document by now: the receipt is the
+    // held CF-e's.
+    TVIVaSAT& sat = FSAT->VIVaSAT();
+    if (sat.CFe().AsXMLString() != c.XML) sat.CFe().SetXMLString(c.XML);
+    ConcluirCFe(c);
+    return true;
+}
+
+void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
+    if (CFeRetido(ASerie, ANumero)) {
+        if (!GravarCFeRetido()) throw std::runtime_error(kMsgCFeNaoGravado);
+        Tef().ImprimirTEF();
+        return;
+    }
+
+    PreencherCFe(ASerie, ANumero);
+    TVIVaSAT& sat = FSAT->VIVaSAT();
+    try {
+        sat.EnviarDadosVenda();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Ocorreu o seguinte erro ao tentar enviar o CF-e:\r\n") + e.what() +
+                                 "\r\n\r\n" + ErroMensagem(sat.Resposta()));
+    }
+    if (sat.Resposta().codigoDeRetorno() != kCFeAutorizado) throw std::runtime_error(ErroMensagem(sat.Resposta()));
+
+    const pcnCFe::TCFe& cfe = sat.CFe();
+    TCFeAutorizado c;
+    c.Serie = ASerie;
+    c.Numero = ANumero;
+    c.Chave = ExtrairDigitos(cfe.infCFe.ID);
+    c.Emissao = cfe.ide.DataHoraEmissao();
+    c.XML = sat.CFe().AsXMLString();
+    c.Status = sat.Resposta().codigoDeRetorno();
+    c.Mensagem = sat.Resposta().mensagemRetorno();
+    c.NumeroCFe = cfe.ide.nCFe;
+    c.NumeroSerie = cfe.ide.nserieSAT;
+    // Stored before anything is printed: a printer that hangs or fails must
+    // not cost the device's authorised CF-e. A store that fails keeps it
+    // here, so that the sale is not issued a second time.
+    if (!GravarCFe(c)) {
+        FCFeRetido = c;
+        throw std::runtime_error(kMsgCFeNaoGravado);
+    }
+    ConcluirCFe(c);
+    Tef().ImprimirTEF();
+}
+
+}  // namespace pdv
