@@ -66,7 +66,7 @@ void TdtmNotaEletronica::ConcluirCFe(const TCFeAutorizado& c) {
     // The CF-e is stored: a receipt that does not print is reprinted from
     // the SAT maintenance, it does not undo the sale.
     try {
-        FSAT->VIVaSAT().ImprimirExtrato();
+        VIVaSAT1().ImprimirExtrato();
     } catch (const std::exception& e) {
         GravarLog("Extrato do CF-e " + c.Chave + " não impresso: " + e.what());
     }
@@ -78,7 +78,7 @@ bool TdtmNotaEletronica::GravarCFeRetido() {
     FCFeRetido.reset();
     // The component may hold another document by now: the receipt is the
     // held CF-e's.
-    TVIVaSAT& sat = FSAT->VIVaSAT();
+    TVIVaSAT& sat = VIVaSAT1();
     if (sat.CFe().AsXMLString() != c.XML) sat.CFe().SetXMLString(c.XML);
     ConcluirCFe(c);
     return true;
@@ -92,7 +92,7 @@ void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
     }
 
     PreencherCFe(ASerie, ANumero);
-    TVIVaSAT& sat = FSAT->VIVaSAT();
+    TVIVaSAT& sat = VIVaSAT1();
     try {
         sat.EnviarDadosVenda();
     } catch (const std::exception& e) {
