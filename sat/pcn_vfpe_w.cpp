@@ -147,7 +147,11 @@ bool TRespostaFiscalW::GerarXml() {
         w.GerarXml("Bandeira", r.Bandeira);
         w.GerarXml("Adquirente", r.Adquirente);
         w.GerarXml("CNPJ", r.CNPJ);
-        w.GerarXml("ImpressaoFiscal", r.ImpressaoFiscal);
+        // The fiscal print comes inside a CDATA section, which escaping would
+        // turn into text (markup and all, its line breaks lost): it goes
+        // into the command unchanged, as the Integrador's own commands do.
+        w.GerarXml("ImpressaoFiscal", r.ImpressaoFiscal, TpcnTipoCampo::tcStr,
+                   r.ImpressaoFiscal.find("<![CDATA[") == std::string::npos);
         w.GerarXml("NumeroDocumento", r.NumeroDocumento);
     });
 }

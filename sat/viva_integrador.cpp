@@ -30,6 +30,9 @@ constexpr int64_t kPausaLeituraMs = 500;
 // Parameters whose values never reach a log in the clear.
 const std::vector<std::string> kParametrosSecretos = {"codigoDeAtivacao", "chaveAcessoValidador", "novoCodigo",
                                                       "confNovoCodigo"};
+// The card data of the payment messages and their answers, which no log
+// keeps either.
+const std::vector<std::string> kDadosCartao = {"Bin", "DonoCartao", "DataExpiracao", "UltimosQuatroDigitos"};
 // The passwords inside a network configuration.
 const std::vector<std::string> kSegredosRede = {"codigo", "senha", "proxy_senha"};
 
@@ -77,8 +80,10 @@ std::string MascararComandoIntegrador(const std::string& xml) {
         const size_t fimValor = xml.find("</Valor>", pos);
         if (fimValor == std::string::npos) break;
         const std::string valor = xml.substr(pos + 7, fimValor - pos - 7);
-        const bool secreto = std::any_of(kParametrosSecretos.begin(), kParametrosSecretos.end(),
-                                         [&](const std::string& s) { return IgualSemCaixa(s, n); });
+        const auto citado = [&](const std::vector<std::string>& nomes) {
+            return std::any_of(nomes.begin(), nomes.end(), [&](const std::string& s) { return IgualSemCaixa(s, n); });
+        };
+        const bool secreto = citado(kParametrosSecretos) || citado(kDadosCartao);
         r += "<Valor>";
         if (secreto)
             r += MascararSegredo(valor);
@@ -91,6 +96,10 @@ std::string MascararComandoIntegrador(const std::string& xml) {
     }
     r.append(xml, pos, std::string::npos);
     return r;
+}
+
+std::string MascararRespostaIntegrador(const std::string& resposta) {
+    return MascararValores(resposta, kDadosCartao);
 }
 
 // --- TComandoIntegrador ------------------------------------------------
@@ -210,7 +219,7 @@ std::string TComandoIntegrador::EnviaComando(int numeroSessao, const std::string
         Falhar("Sem Resposta do Integrador");
     }
 
-    Log("RespostaIntegrador: " + resposta);
+    Log("RespostaIntegrador: " + MascararRespostaIntegrador(resposta));
     FResposta = resposta;
     FIntegradorResposta.LerResposta(resposta);
 
@@ -286,7 +295,7 @@ std::string TVIVaIntegrador::Enviar(bool AdicionarNumeroSessao) {
     DoLog("Sessão: " + sessao + ", Dados: " + MascararComandoIntegrador(xml));
 
     std::string resposta = FComando.EnviaComando(FNumeroSessao, nome, xml, 0);
-    DoLog("Sessão: " + sessao + ", Resposta: " + resposta);
+    DoLog("Sessão: " + sessao + ", Resposta: " + MascararRespostaIntegrador(resposta));
 
     if (resposta.empty()) {
         std::string msg = ErroResposta();

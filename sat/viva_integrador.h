@@ -139,8 +139,10 @@ private:
 };
 
 // The command XML as the logs show it: the values of the parameters that
-// carry codes, keys and passwords masked (and the passwords inside a
-// network configuration).
+// carry codes, keys, passwords and card data masked (and the passwords
+// inside a network configuration).
 std::string MascararComandoIntegrador(const std::string& xml);
+// An answer as the logs show it: its card data masked.
+std::string MascararRespostaIntegrador(const std::string& resposta);
 
 }  // namespace pdv

@@ -399,7 +399,7 @@ void TControleVenda::AbrirVenda() {
         bool ativo = false;
         FStatus.MensagemStatus("Integrador MF-e", "Verificando se o Integrador está ativo...");
         try {
-            ativo = FServicos.Tef.IsIntegradorAtivo();
+            ativo = FServicos.Fiscal.IsIntegradorAtivo();
         } catch (...) {
             FStatus.Fechar();
             throw;

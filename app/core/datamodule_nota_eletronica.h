@@ -85,6 +85,13 @@ class TdtmNotaEletronica {
     // The SAT component linked; raises when none is.
     TVIVaSAT& VIVaSAT1();
 
+    // Whether the MF-e Integrador answers the MF-e's status query (the sale
+    // screen asks before it opens a sale while UsaIntegradorCE). An NFC-e
+    // terminal has no SAT set-up: the SAT component is first started on the
+    // MF-e model, linked to the Integrador. No answer in time raises
+    // "Sem reposta do Integrador, ..."; any other failure gives false.
+    bool IsIntegradorAtivo();
+
     // Set-up.
     void ConfigurarAplicativo();
     void ConfigurarNFe();

@@ -43,8 +43,6 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     std::function<void(const std::vector<std::string>& linhas)> ImprimirGerencial;
     // The MF-e card payments' fiscal answers of a sale; nothing while unset.
     std::function<void(int serie, int numero)> EnviarRespostaFiscalCupom;
-    // The MF-e Integrador liveness check; active while unset.
-    std::function<bool()> VerificarIntegradorAtivo;
     // Runs the pending window events once (the windows repaint during the
     // component's waits); nothing while unset.
     std::function<void()> ProcessarMensagens;
@@ -73,7 +71,6 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
         return VIVaTEFD1.CRT(valor, indiceFPG, documentoVinculado, moeda);
     }
     void CancelarTransacoesPendentes() override { VIVaTEFD1.CancelarTransacoesPendentes(); }
-    bool IsIntegradorAtivo() override { return VerificarIntegradorAtivo ? VerificarIntegradorAtivo() : true; }
     void MFE_EnviarRespostaFiscalCupom(int serie, int numero) override {
         if (EnviarRespostaFiscalCupom) EnviarRespostaFiscalCupom(serie, numero);
     }

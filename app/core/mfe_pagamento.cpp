@@ -201,6 +201,7 @@ void TMFePagamentos::PagamentoTEF(const TFormaPagamentoRecord& forma, const Curr
 }
 
 void TMFePagamentos::MFE_EnviarRespostaFiscalCupom(int ASerie, int ANumero) {
+    if (!FContexto().UsaIntegradorCE) return;
     TQuery q(FConexao);
     q.SetSQL(
         "select P.IDPAGAMENTO, P.ID_RESPOSTA_FISCAL, P.NSU, P.CODIGOAUTORIZACAO, P.TIPO, P.INSTITUICAOFINANCEIRA, "
@@ -241,11 +242,11 @@ void TMFePagamentos::MFE_EnviarRespostaFiscal(int AIDPagamento, const std::strin
     rf.Adquirente = AAdquirente;
     rf.NumeroDocumento = ANumeroDocumento;
     rf.CNPJ = c.CNPJEstabelecimento;
-    const std::string impressao = ImpressaoFiscalMFe ? ImpressaoFiscalMFe() : std::string();
-    if (!impressao.empty()) rf.ImpressaoFiscal = ImpressaoFiscalEmCDATA(impressao);
 
     std::unique_ptr<TRetornoRespostaFiscal> r;
     try {
+        const std::string impressao = ImpressaoFiscalMFe ? ImpressaoFiscalMFe() : std::string();
+        if (!impressao.empty()) rf.ImpressaoFiscal = ImpressaoFiscalEmCDATA(impressao);
         r = FIntegrador.RespostaFiscal(rf);
     } catch (const std::exception& e) {
         FMensagens.MsgErro(kTituloRespostaFiscal, kErroRespostaFiscal + std::string(e.what()));

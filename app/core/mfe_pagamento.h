@@ -38,6 +38,9 @@ struct TContextoMFe {
     std::string CNPJEstabelecimento;
     // The register number of config.ini.
     int NumeroCaixa = 0;
+    // Whether the fiscal calls go through the Integrador: without it a sale
+    // has no fiscal answers to send.
+    bool UsaIntegradorCE = true;
 };
 
 // The five characters of the CNPJ that end one before its last (a 14-digit
@@ -61,7 +64,8 @@ class TMFePagamentos : public IMFePagamento {
     // The newest pending TEF response, null when none.
     std::function<const TVIVaTEFDResp*()> UltimaRespostaTEF;
     // The MF-e fiscal print of the CF-e loaded in the SAT component; empty
-    // when none is loaded (an NFC-e sale).
+    // when none is loaded (an NFC-e sale). A failure is shown like a refused
+    // answer.
     std::function<std::string()> ImpressaoFiscalMFe;
     // A new GUID for the request key of a TEF payment.
     std::function<std::string()> NovoGUID;
@@ -71,8 +75,9 @@ class TMFePagamentos : public IMFePagamento {
     void PagamentoPOS(const TFormaPagamentoRecord& forma, Currency& valor, int serie, int numero,
                       const Currency& valorTotalNF) override;
 
-    // The pending fiscal answers of the sale, in payment-id order; a refused
-    // one is shown and stays pending, never raised.
+    // The pending fiscal answers of the sale, in payment-id order, while the
+    // fiscal calls go through the Integrador; a refused one is shown and
+    // stays pending, never raised.
     void MFE_EnviarRespostaFiscalCupom(int ASerie, int ANumero);
     void MFE_EnviarRespostaFiscal(int AIDPagamento, const std::string& ANsu, const std::string& AChaveAcesso,
                                   const std::string& ANumeroDocumento, const std::string& AAdquirente,

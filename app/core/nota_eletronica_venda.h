@@ -18,6 +18,7 @@ class TFiscalVendaNotaEletronica : public IFiscalVenda {
     TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
         return FModulo.AcertarDocumentoEmAberto(serie, numero);
     }
+    bool IsIntegradorAtivo() override { return FModulo.IsIntegradorAtivo(); }
 
   private:
     TdtmNotaEletronica& FModulo;

@@ -28,6 +28,9 @@ class IFiscalVenda {
     virtual bool DocumentoEmAberto(int serie, int numero) = 0;
     // Settles such a document with the authority.
     virtual TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) = 0;
+    // Whether the MF-e Integrador answers (asked before a sale is opened
+    // while the fiscal calls go through it).
+    virtual bool IsIntegradorAtivo() = 0;
 };
 
 class ITefVenda {
@@ -42,8 +45,6 @@ class ITefVenda {
     virtual bool ADM(TVIVaTEFDTipo tipo) = 0;
     // Prints the vouchers the TEF operations left.
     virtual void ImprimirTEF() = 0;
-    // Whether the MF-e Integrador answers.
-    virtual bool IsIntegradorAtivo() = 0;
 };
 
 // The current cash opening, and the cash dialogs the "Caixa" menu runs.
@@ -107,9 +108,10 @@ class TFiscalVendaNulo : public IFiscalVenda {
     bool UsaIntegradorCE() override { return false; }
     bool DocumentoEmAberto(int, int) override { return false; }
     TAcertoDocumento AcertarDocumentoEmAberto(int, int) override { return TAcertoDocumento::adDesconhecido; }
+    bool IsIntegradorAtivo() override { return true; }
 };
 
-// No TEF client; the Integrador counts as active.
+// No TEF client.
 class TTefVendaNulo : public ITefVenda {
   public:
     void ConfigurarTEF() override {}
@@ -118,7 +120,6 @@ class TTefVendaNulo : public ITefVenda {
     void SetEstadoSimuladoEcf(TEstadoEcfSimulado estado) override { FEstado = estado; }
     bool ADM(TVIVaTEFDTipo) override { return false; }
     void ImprimirTEF() override {}
-    bool IsIntegradorAtivo() override { return true; }
 
   private:
     TEstadoEcfSimulado FEstado = TEstadoEcfSimulado::tpsLivre;

@@ -19,12 +19,14 @@
 #include "app/core/datamodule_tef.h"
 #include "app/core/exportacao_brivo.h"
 #include "app/core/inicializacao.h"
+#include "app/core/mfe_pagamento.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "app/core/trabalhos_estoque.h"
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/certificado_selecao.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/mensagens_thread_qt.h"
+#include "app/ui/mfe_dialogos_pos_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
 #include "app/ui/principal.h"
 #include "app/ui/sat_componentes.h"
@@ -35,6 +37,15 @@
 #include "platform/log.h"
 
 namespace {
+
+// Without the TEF data module (its creation failed) issuing still sends the
+// MF-e payments' fiscal answers.
+struct TTefNotaEletronicaMFe : pdv::TTefNotaEletronicaNulo {
+    pdv::TMFePagamentos* MFe = nullptr;
+    void MFE_EnviarRespostaFiscalCupom(int serie, int numero) override {
+        if (MFe) MFe->MFE_EnviarRespostaFiscalCupom(serie, numero);
+    }
+};
 
 bool HaTela() {
     for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -101,6 +112,8 @@ int main(int argc, char** argv) {
                      n.ImprimirGerencial(linhas);
                  };
              }
+             // An NFC-e of a company in Ceará goes through the same Integrador.
+             nota->DefinirIntegrador(&sat->VIVaIntegrador1);
              nota->ConfigurarAplicativo();
          },
          false},
@@ -119,25 +132,50 @@ int main(int argc, char** argv) {
     std::unique_ptr<TFiscalVendaNotaEletronica> fiscalVenda;
     // The wizard issues through the fiscal module and exports into the
     // back-office tables, whose stock jobs the connection module starts.
-    // The MF-e card flows are not on this terminal yet.
     std::unique_ptr<TFiscalPagamentoNotaEletronica> fiscalPagamento;
     TTefPagamentoNulo semTef;
     ITefPagamento& tefPagamento = tef ? static_cast<ITefPagamento&>(*tef) : semTef;
     if (tef) ModulosVenda().Tef = tef.get();
-    TMFePagamentoNulo mfePagamento;
+    // The MF-e card flows and their fiscal answers, through the SAT side's
+    // Integrador.
+    std::unique_ptr<TMFeDialogosPOSQt> dialogosPOS;
+    std::unique_ptr<TMFePagamentos> mfePagamento;
+    TTefNotaEletronicaMFe semTefNota;
     std::unique_ptr<TExportacaoBrivo> exportacao;
     std::unique_ptr<TPagamentoVendaAssistente> pagamento;
     if (nota) {
         fiscalVenda = std::make_unique<TFiscalVendaNotaEletronica>(*nota);
         ModulosVenda().Fiscal = fiscalVenda.get();
         fiscalPagamento = std::make_unique<TFiscalPagamentoNotaEletronica>(*nota);
+        dialogosPOS = std::make_unique<TMFeDialogosPOSQt>(conexao->ADConexaoBD);
+        TdtmNotaEletronica& n = *nota;
+        mfePagamento = std::make_unique<TMFePagamentos>(
+            conexao->ADConexaoBD, sat->VIVaIntegrador1, Mensagens(), *dialogosPOS, tefPagamento, [&n] {
+                return TContextoMFe{n.ChaveAcessoValidador(), n.CNPJEstabelecimento(),
+                                    ConfigIni().Caixa().NumeroCaixa(), n.UsaIntegradorCE()};
+            });
+        mfePagamento->ImpressaoFiscalMFe = [&n, s = sat.get()] { return s->ImpressaoFiscalMFe(n.VIVaPosPrinter1); };
+        mfePagamento->NovoGUID = [] { return TdtmNotaEletronica::GetGUID(); };
+        if (tef) {
+            TMFePagamentos& m = *mfePagamento;
+            tef->EnviarRespostaFiscalCupom = [&m](int serie, int numero) {
+                m.MFE_EnviarRespostaFiscalCupom(serie, numero);
+            };
+            m.UltimaRespostaTEF = [t = tef.get()]() -> const TVIVaTEFDResp* {
+                TVIVaTEFDRespostasPendentes& p = t->VIVaTEFD1.RespostasPendentes();
+                return p.Empty() ? nullptr : &p[p.Count() - 1];
+            };
+        } else {
+            semTefNota.MFe = mfePagamento.get();
+            nota->DefinirTef(&semTefNota);
+        }
         exportacao = std::make_unique<TExportacaoBrivo>(*conexao, Mensagens(), *conexao);
         // "Lançar no Brivo" of the issued-document list.
         DefinirRelancamento([&exportacao, &nota](int serie, int numero) {
             exportacao->RelancarVenda(serie, numero, nota->TipoAplicativo());
         });
         pagamento = std::make_unique<TPagamentoVendaAssistente>(TServicosPagamento{
-            *fiscalPagamento, tefPagamento, mfePagamento, *exportacao,
+            *fiscalPagamento, tefPagamento, *mfePagamento, *exportacao,
             [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
         ModulosVenda().Pagamento = pagamento.get();
     }

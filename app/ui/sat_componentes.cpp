@@ -88,6 +88,18 @@ void TSATComponentes::ExtratoFortes(const std::string& PrinterName, const std::s
     VIVaSAT1.SetExtrato(&e);
 }
 
+std::string TSATComponentes::ImpressaoFiscalMFe(TVIVaPosPrinter& impressora) {
+    if (VIVaSAT1.CFe().infCFe.ID.empty()) return {};
+    struct TDevolver {
+        TVIVaSAT& sat;
+        TVIVaSATExtratoClass* ligado;
+        ~TDevolver() { sat.SetExtrato(ligado); }
+    } devolver{VIVaSAT1, VIVaSAT1.Extrato()};
+    if (!VIVaSATExtratoESCPOS1.PosPrinter()) VIVaSATExtratoESCPOS1.DefinirPosPrinter(&impressora);
+    VIVaSAT1.SetExtrato(&VIVaSATExtratoESCPOS1);
+    return VIVaSATExtratoESCPOS1.GerarImpressaoFiscalMFe();
+}
+
 void TSATComponentes::LimparSoftwareHouseSite() {
     if (TVIVaSATExtratoClass* e = VIVaSAT1.Extrato()) {
         e->SoftwareHouse.clear();

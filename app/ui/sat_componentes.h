@@ -41,6 +41,11 @@ class TSATComponentes : public ISATNotaEletronica {
     void LimparSoftwareHouseSite() override;
     TVIVaSAT& VIVaSAT() override { return VIVaSAT1; }
 
+    // The MF-e fiscal print of the loaded CF-e (empty when none is loaded),
+    // made by the ESC/POS receipt on `impressora`'s columns whichever
+    // receipt is linked; the linked one is given back in every case.
+    std::string ImpressaoFiscalMFe(TVIVaPosPrinter& impressora);
+
     TVIVaSAT VIVaSAT1;
     TVIVaIntegrador VIVaIntegrador1;
     TVIVaSATExtratoESCPOS VIVaSATExtratoESCPOS1;

@@ -42,6 +42,9 @@ Switches: lines "name=value" of the --controle file, read at every command:
   ilegivel=1             a directory named "x.xml" is made in the output folder
   fila_zero=1            VerificarStatusValidador answers idFila 0 and no card data
   valor_pagamento=V      VerificarStatusValidador answers the amount V (the terminal charged V)
+  guardar_comandos=1     every command file is copied into "comandos/" beside the control file
+                         before it is read, and the ImpressaoFiscal text of each RespostaFiscal,
+                         as parsed, is written to "impressao_fiscal.txt" there
 """
 
 import argparse
@@ -165,6 +168,8 @@ class Integrador:
                 bruto = f.read()
         except OSError:
             return
+        if o.get("guardar_comandos") == "1":
+            self.guardar(os.path.basename(caminho), bruto)
         try:
             texto = bruto.decode("utf-8")
         except UnicodeDecodeError:
@@ -213,6 +218,15 @@ class Integrador:
         if o.get("outra_sessao") == "1":
             self.gravar("outra-%s" % sessao, texto(str(int(sessao or 0) + 1)), ".xml")
         self.gravar("resposta-%s" % sessao, texto(sessao), ".XML" if o.get("maiusculas") == "1" else ".xml")
+
+    def pasta_registro(self):
+        pasta = os.path.join(os.path.dirname(os.path.abspath(self.controle or ".")), "comandos")
+        os.makedirs(pasta, exist_ok=True)
+        return pasta
+
+    def guardar(self, nome, bruto):
+        with open(os.path.join(self.pasta_registro(), nome), "wb") as f:
+            f.write(bruto)
 
     def gravar(self, nome, texto, extensao):
         base = os.path.join(self.saida, "%s-%d" % (nome, time.monotonic_ns()))
@@ -301,6 +315,10 @@ class Integrador:
         if m == "EnviarStatusPagamento":
             return "<retorno>Status do pagamento %s registrado</retorno>" % escape(cmd.p("idFila"))
         if m == "RespostaFiscal":
+            if o.get("guardar_comandos") == "1":
+                with open(os.path.join(os.path.dirname(self.pasta_registro()), "impressao_fiscal.txt"), "w",
+                          encoding="utf-8", newline="") as f:
+                    f.write(cmd.p("ImpressaoFiscal"))
             self.id_fiscal += 1
             return "<retorno>%d</retorno>" % self.id_fiscal
         raise Recusa("Método desconhecido: " + m)

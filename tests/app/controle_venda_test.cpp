@@ -62,14 +62,14 @@ TEST_F(Venda, ClientePadraoDesconhecidoOuIntegradorInativoNaoInsereNada) {
     }
     db.Exec("update parametros_cfe set ConsumidorFinal = '000001' where ID = 1");
     m.Fiscal.Integrador = true;
-    m.Tef.IntegradorAtivo = false;
+    m.Fiscal.IntegradorAtivo = false;
     Tela();
     EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->AbrirVenda(); }),
               "Integrador não está ativo, impossível continuar com a venda!");
     EXPECT_EQ(Q("select count(*) from TB_NFE"), "0");
     EXPECT_EQ(status.Vistos, (std::vector<std::string>{
                                  "Integrador MF-e|Verificando se o Integrador está ativo...", "fechar"}));
-    m.Tef.IntegradorAtivo = true;
+    m.Fiscal.IntegradorAtivo = true;
     v->AbrirVenda();
     EXPECT_EQ(Q("select count(*) from TB_NFE where SITUACAO = 'A'"), "1");
 }

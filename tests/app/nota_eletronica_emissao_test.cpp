@@ -5,13 +5,18 @@
 // and the order of the TEF steps around the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_tef.h"
+#include "app/core/mfe_pagamento.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "nfe_services/web_services.h"
+#include "sat/viva_sat.h"
 #include "tests/app/nfce_teste.h"
+#include "tests/support/integrador_simulado.h"
 #include "tests/tef/tefd_biblioteca_apoio.h"
 
 namespace pdv {
@@ -648,6 +653,122 @@ TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
     EXPECT_EQ(exportacao.vistas, std::vector<std::string>{"E"});
     EXPECT_EQ(Copias(), 1);
     EXPECT_EQ(XPathTexto(XML(30), "//*[local-name()='pag']/*[local-name()='vTroco']"), "2.00");
+}
+
+// ---- an NFC-e terminal in Ceará -----------------------------------------------
+
+// The SAT component and its Integrador client, without receipts: the SAT side
+// of an NFC-e terminal, which never sets the SAT up.
+struct TSATIntegrador : ISATNotaEletronica {
+    TVIVaIntegrador integrador;
+    TVIVaSAT sat;
+    TSATIntegrador() { sat.Config().infCFe_versaoDadosEnt = 0.07; }
+    ~TSATIntegrador() override {
+        sat.DesInicializar();
+        sat.SetIntegrador(nullptr);
+    }
+    void IntegradorPastas(const std::string& in, const std::string& out) override {
+        integrador.SetPastaInput(in);
+        integrador.SetPastaOutput(out);
+    }
+    void IntegradorArqLOG(const std::string& a) override { integrador.ArqLOG = a; }
+    void ArqLOG(const std::string& a) override { sat.ArqLOG = a; }
+    void MAIL(TVIVaMail* m) override { sat.SetMAIL(m); }
+    void DesInicializar() override { sat.DesInicializar(); }
+    void Integrador(bool ligado) override { sat.SetIntegrador(ligado ? &integrador : nullptr); }
+    void Modelo(TVIVaSATModelo m) override { sat.SetModelo(m); }
+    void NomeDLL(const std::string& n) override { sat.SetNomeDLL(n); }
+    void Config(const TAjustesSAT&) override {}
+    void ConfigArquivos(const TAjustesSAT&) override {}
+    void Inicializar() override { sat.Inicializar(); }
+    void ExtratoESCPOS(TVIVaPosPrinter&, bool) override {}
+    void ExtratoFortes(const std::string&, const std::string&) override {}
+    void LimparSoftwareHouseSite() override {}
+    TVIVaSAT& VIVaSAT() override { return sat; }
+};
+
+// Issuing hands the fiscal answers to the MF-e card flows.
+struct TTefRespostaFiscal : TTefNotaEletronicaNulo {
+    TMFePagamentos* mfe = nullptr;
+    void MFE_EnviarRespostaFiscalCupom(int s, int n) override { mfe->MFE_EnviarRespostaFiscalCupom(s, n); }
+};
+
+struct TDialogosPOSNenhum : IMFeDialogosPOS {
+    TPOSR SelecionarPOS() override { return {}; }
+    bool AguardarPOS(const std::string&, const std::string&, const Currency&) override { return false; }
+    TPOSDigitado ShowDigitacaoPOS(const Currency&) override { return {}; }
+};
+
+// A company of Fortaleza on an NFC-e terminal: the liveness check starts the
+// SAT component on the MF-e through the Integrador, so a sale can open; its
+// NFC-e goes through the Integrador that the set-up linked, which hands it
+// to the authority; then the card payment gets its fiscal answer.
+TEST_F(EmissaoNFCe, CearaOpensTheSaleAndIssuesThroughTheIntegrador) {
+    db.Exec("update TB_EMPRESA set CIDADE = 2304400, IE = '060000015'");
+    TQuery q(*con);
+    q.SetSQL("update TB_CONFIGURACAO set WS_UF_DESTINO = 'CE', MFE_CHAVE_ACESSO = :chave");
+    q.ParamByName("chave") = ProtegerSegredo(std::string(kChaveTesteValidador));
+    q.ExecSQL();
+    // The Integrador's waits for its answer files pass in real time too, so
+    // that the simulated Integrador has the time it is given.
+    relogio.AoDormir([](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(ms, 200))); });
+    TempDir estadoSAT;
+    setenv("PDV_SAT_SIMULADO_DIR", estadoSAT.str().c_str(), 1);
+    TIntegradorSimulado integ({PDV_SAT_SIMULADO_LIB, sefaz_->Url(""), ""});
+    integ.Controle("guardar_comandos=1\n");
+    TSATIntegrador satCE;
+    nota->PastaInputIntegrador = integ.Entrada();
+    nota->PastaOutputIntegrador = integ.Saida();
+    nota->DefinirSAT(&satCE);
+    nota->DefinirIntegrador(&satCE.integrador);
+
+    TFiscalVendaNotaEletronica venda(*nota);
+    venda.ConfigurarAplicativo();
+    ASSERT_TRUE(venda.UsaIntegradorCE());
+    EXPECT_FALSE(satCE.sat.Inicializado());
+    EXPECT_TRUE(venda.IsIntegradorAtivo());
+    EXPECT_TRUE(satCE.sat.Inicializado());
+    EXPECT_EQ(satCE.sat.Modelo(), TVIVaSATModelo::mfe_Integrador_XML);
+    EXPECT_TRUE(venda.IsIntegradorAtivo());
+
+    TDialogosPOSNenhum dialogos;
+    TTefPagamentoNulo tefPagamento;
+    TMFePagamentos mfe(*con, satCE.integrador, msgs, dialogos, tefPagamento, [this] {
+        return TContextoMFe{nota->ChaveAcessoValidador(), nota->CNPJEstabelecimento(), kCaixa,
+                            nota->UsaIntegradorCE()};
+    });
+    TTefRespostaFiscal tefMFe;
+    tefMFe.mfe = &mfe;
+    nota->DefinirTef(&tefMFe);
+    Venda(7);
+    TMFEPagamentoR pagamento;
+    pagamento.IDPAGAMENTO = 31;
+    pagamento.CFE_SERIE = 1;
+    pagamento.CFE_NUMERO = 7;
+    pagamento.NSU = "NSU31";
+    pagamento.Gravar(*con);
+
+    nota->EnviarNFCe(1, 7);
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(7, "SITUACAO"), "E");
+    EXPECT_EQ(Coluna(7, "CSTAT"), "100");
+    const std::string chave = Coluna(7, "CHAVE_ACESSO");
+    EXPECT_EQ(chave.substr(0, 2), "23");
+    ConferirDocumento(XML(7));
+    const TEntradaDiario e = sefaz_->Diario().back();
+    EXPECT_EQ(e["caminho"], "/integrador/HNfeAutorizacaoLote12");
+    EXPECT_TRUE(e.TudoOk()) << ::testing::PrintToString(e.Verificacoes());
+
+    // The fiscal answer went with the document's key and no fiscal print.
+    EXPECT_EQ(Q("select ID_RESPOSTA_FISCAL from TB_MFE_PAGAMENTO where IDPAGAMENTO = 31"), "1");
+    EXPECT_EQ(integ.ImpressaoFiscalLida(), "");
+    bool respondido = false;
+    for (const auto& f : fs::directory_iterator(integ.PastaComandos()))
+        if (f.path().filename().string().rfind("respostafiscal-", 0) == 0)
+            respondido = ReadFile(f.path()).find(chave) != std::string::npos;
+    EXPECT_TRUE(respondido);
+    nota.reset();
+    unsetenv("PDV_SAT_SIMULADO_DIR");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace pdv::test {
 
 struct TFiscalVendaRoteiro : IFiscalVenda {
     bool Integrador = false;
+    bool IntegradorAtivo = true;
     bool EmAberto = false;
     TAcertoDocumento Acerto = TAcertoDocumento::adDesconhecido;
     int Configuracoes = 0;
@@ -32,12 +33,12 @@ struct TFiscalVendaRoteiro : IFiscalVenda {
         Acertos.emplace_back(serie, numero);
         return Acerto;
     }
+    bool IsIntegradorAtivo() override { return IntegradorAtivo; }
 };
 
 struct TTefVendaRoteiro : ITefVenda {
     TVIVaTEFDTipo Modelo = TVIVaTEFDTipo::gpNenhum;
     TEstadoEcfSimulado Estado = TEstadoEcfSimulado::tpsRelatorio;
-    bool IntegradorAtivo = true;
     bool RespostaADM = true;
     int Configuracoes = 0, Impressoes = 0;
     std::vector<TVIVaTEFDTipo> Adms;
@@ -54,7 +55,6 @@ struct TTefVendaRoteiro : ITefVenda {
         return RespostaADM;
     }
     void ImprimirTEF() override { ++Impressoes; }
-    bool IsIntegradorAtivo() override { return IntegradorAtivo; }
 };
 
 struct TCaixaRoteiro : ICaixaVenda {

@@ -316,6 +316,21 @@ TEST(MascararComandoIntegrador, SegredosDosParametros) {
         EXPECT_EQ(m.find(s), std::string::npos) << s << " " << m;
     EXPECT_NE(m.find("<Valor>123</Valor>"), std::string::npos);
     EXPECT_NE(m.find("<tipoInter>WIFI</tipoInter>"), std::string::npos);
+
+    // Card data, in a status message and in the validator's answer.
+    const std::string cartao =
+        "<Parametro><Nome>Bin</Nome><Valor>411111</Valor></Parametro>"
+        "<Parametro><Nome>DonoCartao</Nome><Valor>FULANO</Valor></Parametro>"
+        "<Parametro><Nome>DataExpiracao</Nome><Valor>12/30</Valor></Parametro>"
+        "<Parametro><Nome>UltimosQuatroDigitos</Nome><Valor>4321</Valor></Parametro>"
+        "<Parametro><Nome>CodigoPagamento</Nome><Valor>NSU9</Valor></Parametro>";
+    const std::string resposta = "<Resposta><Bin>411111</Bin><DonoCartao>FULANO</DonoCartao>"
+                                 "<DataExpiracao>12/30</DataExpiracao><UltimosQuatroDigitos>4321"
+                                 "</UltimosQuatroDigitos><CodigoPagamento>NSU9</CodigoPagamento></Resposta>";
+    for (const std::string& t : {MascararComandoIntegrador(cartao), MascararRespostaIntegrador(resposta)}) {
+        for (const char* s : {"411111", "FULANO", "12/30", "4321"}) EXPECT_EQ(t.find(s), std::string::npos) << s << " " << t;
+        EXPECT_NE(t.find("NSU9"), std::string::npos) << t;
+    }
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ void TIntegradorSimulado::Controle(const std::string& linhas) const {
     std::ofstream(dir_.path() / "controle.txt", std::ios::trunc) << linhas;
 }
 
+std::string TIntegradorSimulado::ImpressaoFiscalLida() const {
+    return ReadFile(dir_.path() / "impressao_fiscal.txt");
+}
+
 void TIntegradorSimulado::Parar() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);

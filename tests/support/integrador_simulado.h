@@ -27,6 +27,10 @@ class TIntegradorSimulado {
     std::string Saida() const { return (dir_.path() / "out").string(); }
     // Replaces the switches ("name=value" lines).
     void Controle(const std::string& linhas) const;
+    // With "guardar_comandos=1": the command files as they came, and the
+    // ImpressaoFiscal text of the last fiscal answer as the Integrador read it.
+    std::string PastaComandos() const { return (dir_.path() / "comandos").string(); }
+    std::string ImpressaoFiscalLida() const;
 
   private:
     void Parar();

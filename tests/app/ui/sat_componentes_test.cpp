@@ -135,5 +135,20 @@ TEST_F(SatComponentesTeste, TheReceiptAskedForIsLinked) {
     EXPECT_TRUE(fortes.PictureLogo().Vazio());
 }
 
+// The MF-e fiscal print of a fiscal answer: none without a loaded CF-e;
+// made by the ESC/POS receipt while the report is the linked one, which
+// stays linked.
+TEST_F(SatComponentesTeste, FiscalPrintOfTheMFeByTheEscPosReceipt) {
+    TVIVaPosPrinter impressora;
+    s_.ExtratoFortes("", "");
+    EXPECT_EQ(s_.ImpressaoFiscalMFe(impressora), "");
+    s_.VIVaSAT1.CFe().SetXMLString(test::ReadFile(fs::path(PDV_PRINTING_TEST_DATA) / "cfe_extrato.xml"));
+    const std::string texto = s_.ImpressaoFiscalMFe(impressora);
+    EXPECT_NE(texto.find("MERCADO EXEMPLO"), std::string::npos) << texto;
+    EXPECT_EQ(s_.VIVaSAT1.Extrato(), &s_.VIVaSATExtratoFortes1);
+    EXPECT_EQ(s_.VIVaSATExtratoFortes1.VIVaSAT(), &s_.VIVaSAT1);
+    EXPECT_EQ(s_.VIVaSATExtratoESCPOS1.VIVaSAT(), nullptr);
+}
+
 }  // namespace
 }  // namespace pdv
