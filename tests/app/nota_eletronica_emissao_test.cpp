@@ -767,6 +767,12 @@ TEST_F(EmissaoNFCe, CearaOpensTheSaleAndIssuesThroughTheIntegrador) {
         if (f.path().filename().string().rfind("respostafiscal-", 0) == 0)
             respondido = ReadFile(f.path()).find(chave) != std::string::npos;
     EXPECT_TRUE(respondido);
+
+    // An Integrador that does not answer in time, through the SAT component.
+    relogio.AoDormir(nullptr);
+    integ.Controle("nunca_responder=1\n");
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { venda.IsIntegradorAtivo(); }),
+              "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
     nota.reset();
     unsetenv("PDV_SAT_SIMULADO_DIR");
 }
