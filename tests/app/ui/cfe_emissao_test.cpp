@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <memory>
 
 #include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/datamodule_tef.h"
 #include "app/core/nota_eletronica_venda.h"
 #include "app/ui/sat_componentes.h"
 #include "platform/codificacao.h"
@@ -24,6 +26,7 @@
 #include "tests/sat/sat_teste.h"
 #include "tests/support/integrador_simulado.h"
 #include "tests/support/mensagem_teste.h"
+#include "tests/tef/tefd_biblioteca_apoio.h"
 
 namespace pdv {
 namespace {
@@ -132,7 +135,7 @@ class EmissaoCFe : public TVendaTeste {
         fiscalVenda = std::make_unique<TFiscalVendaNotaEletronica>(*nota);
         fiscal = std::make_unique<TFiscalPagamentoNotaEletronica>(*nota);
         pagamento.Servicos = [this] {
-            return TServicosPagamento{*fiscal, tefPagamento, mfe, exportacao, [] { return 0; }};
+            return TServicosPagamento{*fiscal, *tefDoAssistente, mfe, exportacao, [] { return 0; }};
         };
         pagamento.Msgs = &msgs;
         pagamento.Status = &status;
@@ -241,6 +244,7 @@ class EmissaoCFe : public TVendaTeste {
     std::unique_ptr<TFiscalVendaNotaEletronica> fiscalVenda;
     std::unique_ptr<TFiscalPagamentoNotaEletronica> fiscal;
     TTefRoteiro tefPagamento;
+    ITefPagamento* tefDoAssistente = &tefPagamento;
     TMFeRoteiro mfe;
     TExportacaoRoteiro exportacao;
     TPagamentoAssistente pagamento;
@@ -554,6 +558,53 @@ TEST_F(EmissaoCFe, TheWizardsCancelAfterAFailedStoreStoresTheHeldCFe) {
     // The sale stands, issued; the screen shows it again for Finalizar.
     EXPECT_EQ(Coluna(1, "SITUACAO"), "E");
     EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM where SERIE = 2 and NUMERO = 1"), "1");
+}
+
+// ---- TEF on a SAT terminal ---------------------------------------------------------
+
+// A card paid in the wizard through the simulated file-exchange manager: its
+// vouchers print after the CF-e's receipt and the manager has it confirmed.
+TEST_F(EmissaoCFe, CardVouchersPrintAfterTheCFeAndTheCardIsConfirmed) {
+    // The component's pauses take real time, so that the manager answers.
+    relogio.AoDormir([](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    Terminal("TEF_TIPO = 'gpTefDial'");
+    TdtmTef modulo(dtm->ADConexaoBD, *cfg->ini);
+    modulo.DefinirMensagens(&msgs);
+    modulo.ImprimirGerencial = [this](const std::vector<std::string>& l) { nota->ImprimirGerencial(l); };
+    nota->DefinirTef(&modulo);
+    tefDoAssistente = &modulo;
+    const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
+    for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
+    const std::string diario = PathApp() + "dial.diario";
+    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(), "--resp",
+                                c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario", diario,
+                                "--tempo-maximo", "60", "--pid", diario + ".pid"});
+    for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    modulo.ConfigurarTEF();
+    modulo.VIVaTEFD1.EsperaMinimaMensagemFinal = 0;
+
+    TelaSAT();
+    Vender("10003");
+    pagamento.Pagar = [this](TControleVendaPagamento& w) {
+        w.EntrarPagina(TPaginaPagamento::pageFormasPagamento);
+        ExecutarProtegido([&] { w.AdicionarPagamento(3); }, msgs);
+    };
+    Fechar();
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    ConferirEmitida(1);
+    const std::string b = ReadFile(bobina);
+    const auto extrato = b.find(Coluna(1, "CHAVE_ACESSO"));
+    const auto via = b.find("COMPROVANTE CRT");
+    ASSERT_NE(via, std::string::npos) << b;
+    EXPECT_LT(extrato, via);
+    std::ifstream f(diario);
+    std::string linha, ultima;
+    while (std::getline(f, linha)) ultima = linha;
+    EXPECT_TRUE(IniciaCom(ultima, "CONFIRMADO")) << ultima;
+    EXPECT_TRUE(modulo.VIVaTEFD1.RespostasPendentes().Empty());
+    EXPECT_EQ(modulo.EstadoSimuladoEcf(), TEstadoEcfSimulado::tpsLivre);
+    nota->DefinirTef(&tef);
 }
 
 }  // namespace
