@@ -123,6 +123,12 @@ std::string SecaoExistente(TCustomIniFile& ini, const std::string& principal, co
     return ini.SectionExists(principal) || !ini.SectionExists(alternativa) ? principal : alternativa;
 }
 
+bool Presente(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves) {
+    for (const char* c : chaves)
+        if (ini.ReadString(secao, c, kFim) != kFim) return true;
+    return false;
+}
+
 std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves,
                         std::string_view padrao) {
     for (const char* chave : chaves) {

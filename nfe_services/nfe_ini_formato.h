@@ -47,11 +47,21 @@ std::string EscreverTexto(std::string_view valor);
 // outer first ("LADI001002003"); a number above 999 keeps its first three
 // digits.
 std::string Secao(std::string_view palavra, std::initializer_list<long long> numeros);
+// The last number a numbered section can carry: a list read on stops there,
+// since every number above it would fall back on a section already read.
+inline constexpr int kUltimoNumero = 999;
 
 // The section the reader uses: `principal` when it exists, else
 // `alternativa`. The pairs the format tries the other way round are called
 // with the names swapped.
 std::string SecaoExistente(TCustomIniFile& ini, const std::string& principal, const std::string& alternativa);
+
+// A key counts as present when its line exists and its value isn't "FIM";
+// of several, when one of them does.
+bool Presente(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves);
+inline bool Presente(TCustomIniFile& ini, const std::string& secao, const char* chave) {
+    return Presente(ini, secao, {chave});
+}
 
 // The value of the first of `chaves` that is present (read with the default
 // "FIM", so a value "FIM" counts as absent), else `padrao`.

@@ -17,10 +17,6 @@ namespace {
 
 using D = TDetCollectionItem;
 
-// The last number a numbered section can carry: a list read on stops there,
-// since every number above it would fall back on a section already read.
-constexpr int kUltimoNumero = 999;
-
 // A field of the item's product or taxes, seen from the item.
 template <class V>
 TCampo<D, V> P(V TProd::*campo) {
@@ -257,11 +253,6 @@ const TTabela<TICMSCons>& TabelaICMSCons() {
         Texto("UFCons", &TICMSCons::UFcons),
     };
     return t;
-}
-
-// A key counts as present when its line exists and its value isn't "FIM".
-bool Presente(TCustomIniFile& ini, const std::string& secao, const char* chave) {
-    return ini.ReadString(secao, chave, kFim) != kFim;
 }
 
 // The end test of most lists: the key absent, "FIM" or empty.

@@ -205,11 +205,6 @@ const TTabela<TISSQN>& TabelaISSQN() {
     return t;
 }
 
-// A key counts as present when its line exists and its value isn't "FIM".
-bool Presente(TCustomIniFile& ini, const std::string& secao, const char* chave) {
-    return ini.ReadString(secao, chave, kFim) != kFim;
-}
-
 // The presence test of the ST sections: "ValorBase" and "Quantidade" joined,
 // then "vBC" and "qBCProd", each pair against "FIM".
 bool SecaoSTPresente(TCustomIniFile& ini, const std::string& secao) {

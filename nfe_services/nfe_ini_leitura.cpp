@@ -12,18 +12,8 @@ namespace pdv::nfeini {
 
 namespace {
 
-// Numbers above 999 name the sections of lower numbers again (a number keeps
-// its first three digits), so every list ends there at the latest.
-constexpr int kMaiorNumero = 999;
-
-bool Presente(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves) {
-    for (const char* c : chaves)
-        if (ini.ReadString(secao, c, kFim) != kFim) return true;
-    return false;
-}
-
 void LerReferencias(TCustomIniFile& ini, TNFrefCollection& refs) {
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string secao = Secao("NFRef", {n});
         std::string tipo = MaiusculasAscii(LerPrimeira(ini, secao, {"Tipo"}));
         if (tipo.empty()) {
@@ -63,7 +53,7 @@ void LerLocal(TCustomIniFile& ini, const char* secao, const TTabela<L>& tabela, 
 }
 
 void LerAutorizados(TCustomIniFile& ini, TautXMLCollection& aut) {
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string digitos = ExtrairDigitos(LerPrimeira(ini, Secao("autXML", {n}), {"CNPJ", "CPF", "CNPJCPF"}));
         if (digitos.empty()) return;
         aut.Add().CNPJCPF = digitos;
@@ -93,17 +83,17 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
     Ler(ini, secao, TabelaVeicTransp(), transp.veicTransp);
     Ler(ini, secao, TabelaTranspVagaoBalsa(), transp);
 
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("Reboque", {n});
         if (LerPrimeira(ini, s, {"placa"}).empty()) break;
         Ler(ini, s, TabelaReboque(), transp.Reboque.Add());
     }
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = SecaoExistente(ini, Secao("Volume", {n}), Secao("vol", {n}));
         if (LerPrimeira(ini, s, {"Quantidade", "qVol"}).empty()) break;
         TVolCollectionItem& vol = transp.Vol.Add();
         Ler(ini, s, TabelaVol(), vol);
-        for (int l = 1; l <= kMaiorNumero; ++l) {
+        for (int l = 1; l <= kUltimoNumero; ++l) {
             const std::string sl = SecaoExistente(ini, Secao("lacres", {n, l}), Secao("Lacre", {n, l}));
             if (LerPrimeira(ini, sl, {"nLacre"}).empty()) break;
             Ler(ini, sl, TabelaLacre(), vol.Lacres.Add());
@@ -113,12 +103,12 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
 
 void LerCobranca(TCustomIniFile& ini, TNFe& nfe) {
     Ler(ini, SecaoExistente(ini, "Fatura", "fat"), TabelaFat(), nfe.Cobr.Fat);
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = SecaoExistente(ini, Secao("Duplicata", {n}), Secao("dup", {n}));
         if (LerPrimeira(ini, s, {"Numero", "nDup"}).empty()) break;
         Ler(ini, s, TabelaDup(), nfe.Cobr.Dup.Add());
     }
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("pag", {n});
         if (LerPrimeira(ini, s, {"tPag"}).empty()) break;
         Ler(ini, s, TabelaPag(), nfe.pag.Add());
@@ -129,7 +119,7 @@ void LerCobranca(TCustomIniFile& ini, TNFe& nfe) {
 template <class C, class T>
 void LerObservacoes(TCustomIniFile& ini, const char* palavra, const char* alternativa, C& lista,
                     const TTabela<T>& tabela) {
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s =
             alternativa ? SecaoExistente(ini, Secao(alternativa, {n}), Secao(palavra, {n})) : Secao(palavra, {n});
         if (LerPrimeira(ini, s, {"Campo", "xCampo"}).empty()) break;
@@ -141,7 +131,7 @@ void LerAdicionais(TCustomIniFile& ini, TInfAdic& inf) {
     Ler(ini, SecaoExistente(ini, "DadosAdicionais", "infAdic"), TabelaInfAdic(), inf);
     LerObservacoes(ini, "InfAdic", "obsCont", inf.obsCont, TabelaObsCont());
     LerObservacoes(ini, "obsFisco", nullptr, inf.obsFisco, TabelaObsFisco());
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("procRef", {n});
         if (LerPrimeira(ini, s, {"nProc"}).empty()) break;
         Ler(ini, s, TabelaProcRef(), inf.procRef.Add());
@@ -150,12 +140,12 @@ void LerAdicionais(TCustomIniFile& ini, TInfAdic& inf) {
 
 void LerCana(TCustomIniFile& ini, TCana& cana) {
     Ler(ini, "cana", TabelaCana(), cana);
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("forDia", {n});
         if (LerPrimeira(ini, s, {"dia"}).empty()) break;
         Ler(ini, s, TabelaForDia(), cana.fordia.Add());
     }
-    for (int n = 1; n <= kMaiorNumero; ++n) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("deduc", {n});
         if (LerPrimeira(ini, s, {"xDed"}).empty()) break;
         Ler(ini, s, TabelaDeduc(), cana.deduc.Add());
@@ -177,7 +167,7 @@ void LerNFeIni(TCustomIniFile& ini, TNFe& nfe, const TPadroesLeitura& padroes) {
     LerLocal(ini, "Entrega", TabelaEntrega(), nfe.Entrega);
     LerAutorizados(ini, nfe.autXML);
 
-    for (int n = 1; n <= kMaiorNumero && LerItemIni(ini, nfe.Det, n); ++n) {
+    for (int n = 1; n <= kUltimoNumero && LerItemIni(ini, nfe.Det, n); ++n) {
     }
 
     LerTotais(ini, nfe.Total);
