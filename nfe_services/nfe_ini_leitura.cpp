@@ -12,6 +12,20 @@ namespace pdv::nfeini {
 
 namespace {
 
+// A numbered list: `palavra` + NNN from 001 on (the `alternativa` word's
+// section where only that one exists), up to the first section whose
+// `chaves` are all absent or empty.
+template <class C, class T>
+void LerLista(TCustomIniFile& ini, const char* palavra, const char* alternativa,
+              std::initializer_list<const char*> chaves, C& lista, const TTabela<T>& tabela) {
+    for (int n = 1; n <= kUltimoNumero; ++n) {
+        const std::string s =
+            alternativa ? SecaoExistente(ini, Secao(palavra, {n}), Secao(alternativa, {n})) : Secao(palavra, {n});
+        if (LerPrimeira(ini, s, chaves).empty()) break;
+        Ler(ini, s, tabela, lista.Add());
+    }
+}
+
 void LerReferencias(TCustomIniFile& ini, TNFrefCollection& refs) {
     for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string secao = Secao("NFRef", {n});
@@ -83,11 +97,7 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
     Ler(ini, secao, TabelaVeicTransp(), transp.veicTransp);
     Ler(ini, secao, TabelaTranspVagaoBalsa(), transp);
 
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s = Secao("Reboque", {n});
-        if (LerPrimeira(ini, s, {"placa"}).empty()) break;
-        Ler(ini, s, TabelaReboque(), transp.Reboque.Add());
-    }
+    LerLista(ini, "Reboque", nullptr, {"placa"}, transp.Reboque, TabelaReboque());
     for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = SecaoExistente(ini, Secao("Volume", {n}), Secao("vol", {n}));
         if (LerPrimeira(ini, s, {"Quantidade", "qVol"}).empty()) break;
@@ -103,11 +113,7 @@ void LerTransporte(TCustomIniFile& ini, TTransp& transp) {
 
 void LerCobranca(TCustomIniFile& ini, TNFe& nfe) {
     Ler(ini, SecaoExistente(ini, "Fatura", "fat"), TabelaFat(), nfe.Cobr.Fat);
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s = SecaoExistente(ini, Secao("Duplicata", {n}), Secao("dup", {n}));
-        if (LerPrimeira(ini, s, {"Numero", "nDup"}).empty()) break;
-        Ler(ini, s, TabelaDup(), nfe.Cobr.Dup.Add());
-    }
+    LerLista(ini, "Duplicata", "dup", {"Numero", "nDup"}, nfe.Cobr.Dup, TabelaDup());
     for (int n = 1; n <= kUltimoNumero; ++n) {
         const std::string s = Secao("pag", {n});
         if (LerPrimeira(ini, s, {"tPag"}).empty()) break;
@@ -116,40 +122,17 @@ void LerCobranca(TCustomIniFile& ini, TNFe& nfe) {
     }
 }
 
-template <class C, class T>
-void LerObservacoes(TCustomIniFile& ini, const char* palavra, const char* alternativa, C& lista,
-                    const TTabela<T>& tabela) {
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s =
-            alternativa ? SecaoExistente(ini, Secao(alternativa, {n}), Secao(palavra, {n})) : Secao(palavra, {n});
-        if (LerPrimeira(ini, s, {"Campo", "xCampo"}).empty()) break;
-        Ler(ini, s, tabela, lista.Add());
-    }
-}
-
 void LerAdicionais(TCustomIniFile& ini, TInfAdic& inf) {
     Ler(ini, SecaoExistente(ini, "DadosAdicionais", "infAdic"), TabelaInfAdic(), inf);
-    LerObservacoes(ini, "InfAdic", "obsCont", inf.obsCont, TabelaObsCont());
-    LerObservacoes(ini, "obsFisco", nullptr, inf.obsFisco, TabelaObsFisco());
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s = Secao("procRef", {n});
-        if (LerPrimeira(ini, s, {"nProc"}).empty()) break;
-        Ler(ini, s, TabelaProcRef(), inf.procRef.Add());
-    }
+    LerLista(ini, "obsCont", "InfAdic", {"Campo", "xCampo"}, inf.obsCont, TabelaObsCont());
+    LerLista(ini, "obsFisco", nullptr, {"Campo", "xCampo"}, inf.obsFisco, TabelaObsFisco());
+    LerLista(ini, "procRef", nullptr, {"nProc"}, inf.procRef, TabelaProcRef());
 }
 
 void LerCana(TCustomIniFile& ini, TCana& cana) {
     Ler(ini, "cana", TabelaCana(), cana);
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s = Secao("forDia", {n});
-        if (LerPrimeira(ini, s, {"dia"}).empty()) break;
-        Ler(ini, s, TabelaForDia(), cana.fordia.Add());
-    }
-    for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s = Secao("deduc", {n});
-        if (LerPrimeira(ini, s, {"xDed"}).empty()) break;
-        Ler(ini, s, TabelaDeduc(), cana.deduc.Add());
-    }
+    LerLista(ini, "forDia", nullptr, {"dia"}, cana.fordia, TabelaForDia());
+    LerLista(ini, "deduc", nullptr, {"xDed"}, cana.deduc, TabelaDeduc());
 }
 
 }  // namespace
