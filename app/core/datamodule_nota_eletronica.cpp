@@ -430,8 +430,7 @@ TVIVaSAT& TdtmNotaEletronica::VIVaSAT1() {
 
 void TdtmNotaEletronica::PreencherCFe(int ASerie, int ANumero) {
     ConfigurarSAT();
-    if (!FSAT) throw std::runtime_error("Componente SAT não associado ao módulo fiscal");
-    TVIVaSAT& sat = FSAT->VIVaSAT();
+    TVIVaSAT& sat = VIVaSAT1();
     for (TQuery* q : {&cdsNFe, &cdsNFeItem, &cdsNFePagto}) {
         q->Close();
         q->ParamByName("SERIE") = ASerie;
