@@ -48,12 +48,6 @@ const char* const kSqlNFe =
     "left join TB_UF up on up.ID_UF = cp.ID_UF "
     "where n.SERIE = :SERIE and n.NUMERO = :NUMERO";
 
-// Closes the dataset when the scope ends, on every path.
-struct TFecharAoSair {
-    TDataSet& ds;
-    ~TFecharAoSair() { ds.Close(); }
-};
-
 std::string Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
 std::string Segredo(const TDataSet& ds, const char* campo) { return DesprotegerSegredo(Texto(ds, campo)); }
 // An integer column as text, empty when null.

@@ -38,11 +38,6 @@ using Ecf = TVIVaTEFDOperacaoECF;
 constexpr int64_t kEsperaAntesDoAviso = 3000;
 constexpr const char* kMsgEspera = "Aguardando resposta do gerenciador padrão...";
 
-struct TFecharAoSair {
-    TDataSet& ds;
-    ~TFecharAoSair() { ds.Close(); }
-};
-
 // The request, response, status and temporary files and the program of a
 // file-exchange client, in Windows form (the clients map them to paths here).
 struct TArquivosCliente {

@@ -250,4 +250,10 @@ class TDataSet {
     std::vector<std::pair<int, std::function<void(const TNotificacao&)>>> observadores_;
 };
 
+// Closes the dataset when the scope ends, however it ends.
+struct TFecharAoSair {
+    TDataSet& ds;
+    ~TFecharAoSair() { ds.Close(); }
+};
+
 }  // namespace pdv
