@@ -50,16 +50,6 @@ struct TLiberarXml {
 using PXmlTexto = std::unique_ptr<xmlChar, TLiberarXml>;
 using PXmlTextoC = std::unique_ptr<char, TLiberarXml>;
 
-std::string Conteudo(xmlNodePtr no) {
-    PXmlTexto t(xmlNodeGetContent(no));
-    return t ? C(t.get()) : std::string();
-}
-
-std::string Atributo(xmlNodePtr no, const std::string& nome) {
-    PXmlTexto t(xmlGetProp(no, X(nome.c_str())));
-    return t ? C(t.get()) : std::string();
-}
-
 // --- process set-up --------------------------------------------------------
 
 std::once_flag gUmaVez;

@@ -34,20 +34,6 @@ constexpr int kErroProprio = -1;
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
-std::string Atributo(xmlNodePtr no, const char* nome) {
-    xmlChar* v = xmlGetProp(no, X(nome));
-    std::string r = v ? C(v) : "";
-    xmlFree(v);
-    return r;
-}
-
-std::string Conteudo(xmlNodePtr no) {
-    xmlChar* v = xmlNodeGetContent(no);
-    std::string r = v ? C(v) : "";
-    xmlFree(v);
-    return r;
-}
-
 std::mutex& MutexObservador() {
     static std::mutex& m = *new std::mutex;
     return m;

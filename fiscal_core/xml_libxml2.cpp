@@ -27,14 +27,25 @@ int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
     return dentro ? 1 : 0;
 }
 
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+using PXmlTexto = std::unique_ptr<xmlChar, void (*)(void*)>;
+
 bool AtributoVale(xmlNodePtr no, const std::string& nome, const std::string& valor) {
-    if (xmlHasProp(no, reinterpret_cast<const xmlChar*>(nome.c_str())) == nullptr) return false;
-    std::unique_ptr<xmlChar, void (*)(void*)> v(xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome.c_str())),
-                                                xmlFree);
-    return (v ? std::string(C(v.get())) : std::string()) == valor;
+    return xmlHasProp(no, X(nome.c_str())) != nullptr && Atributo(no, nome) == valor;
 }
 
 }  // namespace
+
+std::string Atributo(xmlNodePtr no, const std::string& nome) {
+    PXmlTexto t(xmlGetProp(no, X(nome.c_str())), xmlFree);
+    return t ? C(t.get()) : std::string();
+}
+
+std::string Conteudo(xmlNodePtr no) {
+    PXmlTexto t(xmlNodeGetContent(no), xmlFree);
+    return t ? C(t.get()) : std::string();
+}
 
 std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);

@@ -1,6 +1,7 @@
-// What the XML signers over libxml2 share: the canonical form (Canonical XML
-// 1.0, no comments) of a part of a document, the elements an identifier
-// names, and the document written back as text.
+// What the XML signers over libxml2 share: the attributes and text of
+// nodes, the canonical form (Canonical XML 1.0, no comments) of a part of a
+// document, the elements an identifier names, and the document written back
+// as text.
 #pragma once
 
 #include <libxml/tree.h>
@@ -16,6 +17,11 @@ struct TRecorte {
     xmlNodePtr incluir = nullptr;
     xmlNodePtr excluir = nullptr;
 };
+
+// The value of an attribute of an element, empty when it has none.
+std::string Atributo(xmlNodePtr no, const std::string& nome);
+// The text content of a node, empty when it has none.
+std::string Conteudo(xmlNodePtr no);
 
 // The canonical bytes of that part; raises DOREvEZaRererevoz "Erro ao
 // aplicar transformação C14N" when there are none.
