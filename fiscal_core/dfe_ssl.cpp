@@ -227,7 +227,14 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
 std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                             const std::string& AMimeType) {
     if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
-    const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+    // SOAP 1.2 carries the action as the "action" parameter of the content
+    // type; the transports still send the SOAPAction header too. A content
+    // type given by the caller goes as it is.
+    std::string mime = AMimeType;
+    if (mime.empty()) {
+        mime = "application/soap+xml; charset=utf-8";
+        if (!ASoapAction.empty()) mime += "; action=\"" + ASoapAction + "\"";
+    }
 
     if (!FTimeOutPorThread) {
         std::lock_guard<std::mutex> trava(TravaEnvioDFe());

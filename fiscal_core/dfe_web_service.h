@@ -47,7 +47,8 @@ class TDFeWebService {
     const std::string& Servico() const { return FPServico; }
     // "*" set by a service means none (emptied before the post).
     const std::string& SoapAction() const { return FPSoapAction; }
-    // Empty: the transport's "application/soap+xml; charset=utf-8".
+    // Empty: the facade's "application/soap+xml; charset=utf-8" with the
+    // SOAP action as its "action" parameter.
     const std::string& MimeType() const { return FPMimeType; }
     const std::string& URL() const { return FPURL; }
     const std::string& VersaoServico() const { return FPVersaoServico; }

@@ -157,12 +157,25 @@ bool CalcularDigitoDaChave(const std::string& chave, int& digito) {
     return true;
 }
 
+namespace {
+
+// The issuer of a key: a CNPJ or, in the series 910 to 969 of documents a
+// person issues, a CPF padded with zeros to the field's 14 digits.
+bool EmitenteDaChaveValido(const std::string& digitos) {
+    const std::string emitente = digitos.substr(6, 14);
+    if (CNPJValido(emitente)) return true;
+    const int serie = Campo(digitos, 23, 3);
+    return serie >= 910 && serie <= 969 && IniciaCom(emitente, "000") && CPFValido(emitente.substr(3));
+}
+
+}  // namespace
+
 bool ChaveAcessoValida(const std::string& chave) {
     std::string d = ExtrairDigitos(chave);
     if (d.size() != 44) return false;
     int digito = 0;
     if (!CalcularDigitoDaChave(d.substr(0, 43), digito) || digito != d[43] - '0') return false;
-    return UFCodigoValido(Campo(d, 1, 2)) && AAMMValido(d.substr(2, 4)) && CNPJValido(d.substr(6, 14));
+    return UFCodigoValido(Campo(d, 1, 2)) && AAMMValido(d.substr(2, 4)) && EmitenteDaChaveValido(d);
 }
 
 bool AAMMValido(const std::string& aamm) {

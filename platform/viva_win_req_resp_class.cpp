@@ -76,8 +76,11 @@ bool TVIVaWinReqResp::EhHttps(const std::string& url) {
 }
 
 std::vector<std::string> TVIVaWinReqResp::MontarCabecalhos() const {
-    std::vector<std::string> c{"Content-Type: " + MimeType + "; charset=" + Charsets,
-                               "Accept-Charset: " + Charsets};
+    // A media type that names its charset already keeps it: the parameter
+    // goes once.
+    std::string tipo = MimeType;
+    if (MaiusculasAscii(tipo).find("CHARSET=") == std::string::npos) tipo += "; charset=" + Charsets;
+    std::vector<std::string> c{"Content-Type: " + tipo, "Accept-Charset: " + Charsets};
     if (!SOAPAction.empty()) c.push_back("SOAPAction: \"" + SOAPAction + "\"");
     return c;
 }

@@ -73,7 +73,8 @@ class TVIVaWinReqResp {
     };
 
     static bool EhHttps(const std::string& url);
-    // Content-Type, Accept-Charset and, when set, SOAPAction. curl writes
+    // Content-Type (with "; charset=" + Charsets unless MimeType has a
+    // charset), Accept-Charset and, when set, SOAPAction. curl writes
     // Host itself, with the port only when it is not the default.
     std::vector<std::string> MontarCabecalhos() const;
     // The post's request from the settings: URL, body, headers (after

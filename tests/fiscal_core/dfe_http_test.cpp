@@ -123,8 +123,8 @@ TEST_F(TransportesDFe, WinHttpSendsTheStoreCertificate) {
     EXPECT_EQ(p.tls, "TLSv1.2");
     EXPECT_EQ(p.corpo, kEnvelope);
     EXPECT_EQ(p.Cabecalho("Host"), "127.0.0.1:" + std::to_string(srv.Porta()));
-    // The facade's default content type, with the charset the request object adds.
-    EXPECT_EQ(p.Cabecalho("Content-Type"), "application/soap+xml; charset=utf-8; charset=utf-8");
+    // The facade's default content type carries the action, the charset once.
+    EXPECT_EQ(p.Cabecalho("Content-Type"), "application/soap+xml; charset=utf-8; action=\"" + kAcao + "\"");
     EXPECT_EQ(p.Cabecalho("SOAPAction"), "\"" + kAcao + "\"");
     EXPECT_EQ(p.Cabecalho("User-Agent"), "WinHTTP VIVa/1.0");
 

@@ -101,8 +101,8 @@ TEST_F(WebServiceFimAFim, PostsTheEnvelopeThroughTheFacade) {
     EXPECT_EQ(p.cliente, "C=BR, O=ICP-Brasil, OU=Certificado PJ A1, CN=EMPRESA TESTE LTDA:12345678000195");
     EXPECT_EQ(p.corpo, s.EnvelopeSoap());
     EXPECT_EQ(p.corpo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope ", 0), 0u);
-    // The facade's default content type, with the charset the request object adds.
-    EXPECT_EQ(p.Cabecalho("Content-Type"), "application/soap+xml; charset=utf-8; charset=utf-8");
+    // The facade's default content type carries the action, the charset once.
+    EXPECT_EQ(p.Cabecalho("Content-Type"), "application/soap+xml; charset=utf-8; action=\"" + kAcao + "\"");
     EXPECT_EQ(p.Cabecalho("SOAPAction"), "\"" + kAcao + "\"");
 
     // The saved envelope is what went out.

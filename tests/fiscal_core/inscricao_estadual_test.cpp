@@ -50,6 +50,7 @@ TEST(InscricaoEstadual, EveryRowValidAndWithAWrongDigit) {
         {"BA", "1000003-06", "0", "1000003-07", "6"},
         {"CE", "06000001-5", "5", "06000001-6", "5"},
         {"DF", "07.300001.001-09", "9", "07.300001.001-19", "0"},
+        {"DF", "08.300001.001-72", "2", "08.300001.001-82", "7"},
         {"ES", "99.999.999-0", "0", "99.999.999-1", "0"},
         {"GO", "10.987.654-7", "7", "10.987.654-8", "7"},
         {"MA", "12.000.038-5", "5", "12.000.038-6", "5"},
@@ -149,6 +150,10 @@ TEST(InscricaoEstadual, LengthAndPositionMessages) {
         {"P12345678", "AM", false, false, Prefixo("AM") + "Dígito 1 deveria ser 0-9 ", "P12345678"},
         {"P12345678", "AC", false, false, Prefixo("AC") + "Dígito 1 deveria ser 0 ", "P12345678"},
         {"28888888", "RJ", false, false, Prefixo("RJ") + "Dígito 1 deveria ser 1,7,8,9 ", "28888888"},
+        {"09.300001.001-72", "DF", false, false, Prefixo("DF") + "Dígito 2 deveria ser 7,8 ",
+         "0930000100172"},
+        // SP's "P" form fixes a 0 after the P (the check digit 4 is right for these digits).
+        {"P-11100424.4/002", "SP", false, false, Prefixo("SP") + "Dígito 2 deveria ser 0 ", "P111004244002"},
         // Single-row states: the row's length, padded with AjustarTamanho.
         {"6000001-5", "CE", false, false,
          Prefixo("CE") + tam + "9 caracteres, foram digitados somente 8 caracteres, verique", "60000015"},

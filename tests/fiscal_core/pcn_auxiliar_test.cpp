@@ -93,6 +93,16 @@ TEST(PcnAuxiliar, AccessKeyReaders) {
     EXPECT_EQ(UFDaChave(""), 0);
     EXPECT_FALSE(ChaveAcessoValida(kChave.substr(0, 43)));
 
+    // A person issues with a CPF, zero-padded, in the series 910 to 969 only.
+    const std::vector<std::pair<std::string, bool>> emitidasPorCPF = {
+        {"35240100011144477735559100000000011123456783", true},
+        {"35240100011144477735559690000000011123456788", true},
+        {"35240100011144477735559090000000011123456785", false},  // series 909
+        {"35240100011144477735559700000000011123456786", false},  // series 970
+        {"35240100011144477736559100000000011123456785", false},  // not a valid CPF
+    };
+    for (const auto& [chave, valida] : emitidasPorCPF) EXPECT_EQ(ChaveAcessoValida(chave), valida) << chave;
+
     EXPECT_TRUE(AAMMValido("0805"));
     EXPECT_TRUE(AAMMValido("08/12"));
     EXPECT_FALSE(AAMMValido("0813"));

@@ -15,25 +15,24 @@ SECOES = [
     ("NFe_AC", None, "NFe_SVRS_*", ""),
     ("NFe_AL", None, "NFe_SVRS_*", ""),
     ("NFe_AP", None, "NFe_SVRS_*", ""),
-    ("NFe_AM", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10; NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00"),
+    ("NFe_AM", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00"),
     ("NFe_BA", "P", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/4.00; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_BA", "H", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/4.00; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00"),
-    ("NFe_CE", "P", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeDownloadNF 1.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
-    ("NFe_CE", "H", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10; NfeDownloadNF 1.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
+    ("NFe_CE", None, "NFe_SVRS_*", ""),
     ("NFe_DF", None, "NFe_SVRS_*", ""),
     ("NFe_ES", None, "NFe_SVRS_*", "NfeConsultaCadastro 2.00"),
     ("NFe_GO", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_MA", "P", "NFe_SVAN_P", "NfeConsultaCadastro 2.00"),
     ("NFe_MA", "H", "NFe_SVAN_H", "NfeConsultaCadastro 2.0"),
-    ("NFe_MG", "P", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/4.00; NfeConsultaProtocolo 2.00/4.00; NfeStatusServico 2.00/4.00; NfeConsultaCadastro 2.00; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
-    ("NFe_MG", "H", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10; NfeConsultaProtocolo 2.00/3.10; NfeStatusServico 2.00/3.10; NfeConsultaCadastro 2.00/3.10; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00; NFeConsultaProtocolo 4.00; NFeInutilizacao 4.00; NFeStatusServico 4.00"),
+    ("NFe_MG", "P", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/4.00; NfeConsultaProtocolo 2.00/4.00; NfeStatusServico 2.00/4.00; NfeConsultaCadastro 2.00/4.00; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
+    ("NFe_MG", "H", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10; NfeConsultaProtocolo 2.00/3.10; NfeStatusServico 2.00/3.10; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00; NFeConsultaProtocolo 4.00; NFeInutilizacao 4.00; NFeStatusServico 4.00"),
     ("NFe_MS", "P", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeConsultaCadastro 2.00/4.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_MS", "H", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeConsultaCadastro 2.00/4.00; NfeInutilizacao 2.00/3.10; NfeConsultaProtocolo 2.00/3.10; NfeStatusServico 2.00/3.10; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00; NFeConsultaProtocolo 4.00; NFeStatusServico 4.00; NFeInutilizacao 4.00"),
     ("NFe_MT", "P", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/4.00; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_MT", "H", "", "NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/4.00; NfeConsultaProtocolo 2.00/4.00; NfeStatusServico 2.00/4.00; RecepcaoEvento 1.00/4.00; NfeConsultaCadastro 2.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
-    ("NFe_PA", None, "NFe_SVAN_*", ""),
+    ("NFe_PA", None, "NFe_SVRS_*", ""),
     ("NFe_PB", None, "NFe_SVRS_*", ""),
-    ("NFe_PE", "P", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
+    ("NFe_PE", "P", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_PE", "H", "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeConsultaCadastro 4.00; NFeAutorizacao 4.00"),
     ("NFe_PI", None, "NFe_SVRS_*", ""),
     ("NFe_PR", "P", "", "RecepcaoEvento 1.00/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 2.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
@@ -50,21 +49,21 @@ SECOES = [
     ("NFe_TO", None, "NFe_SVRS_*", ""),
     ("NFe_SVAN", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeDownloadNF 1.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
     ("NFe_SVRS", None, "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; RecepcaoEvento 1.00/4.00; NfeConsultaCadastro 2.00/4.00; NFeAutorizacao 4.00"),
-    ("NFe_SVC-AN", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
-    ("NFe_SVC-RS", "P", "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; RecepcaoEvento 1.00/4.00; NFeAutorizacao 4.00"),
-    ("NFe_SVC-RS", "H", "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 3.10; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; RecepcaoEvento 1.00/4.00; NFeAutorizacao 4.00"),
+    ("NFe_SVC-AN", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NFeAutorizacao 4.00"),
+    ("NFe_SVC-RS", "P", "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; RecepcaoEvento 1.00/4.00; NFeAutorizacao 4.00; NfeConsultaCadastro 4.00"),
+    ("NFe_SVC-RS", "H", "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; RecepcaoEvento 1.00/4.00; NFeAutorizacao 4.00"),
     ("NFe_AN", None, "", "RecepcaoEvento 1.00/4.00; NFeDistribuicaoDFe 1.01; NfeConsultaDest 1.01; NfeDownloadNF 1.00"),
     ("NFCe_AC", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_AL", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_AP", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_AM", None, "", "NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeRecepcao 3.10; RecepcaoEvento 1.00/4.00; NfeStatusServico 3.10/4.00; NfeRetRecepcao 3.10; NfeInutilizacao 3.10/4.00; AdministrarCSCNFCe 1.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_BA", None, "NFCe_SVRS_*", "URL-QRCode 1.00/2.00/-; URL-ConsultaNFCe 1.00/2.00/-"),
-    ("NFCe_CE", None, "", "NfeAutorizacao 3.10/4.00; NfeRetAutorizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10; RecepcaoEvento 1.00/4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
+    ("NFCe_CE", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_DF", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_ES", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_GO", None, "", "RecepcaoEvento 1.00/4.00; NfeRecepcao 2.00; NfeRetRecepcao 2.00; NfeInutilizacao 2.00/3.10/4.00; NfeConsultaProtocolo 2.00/3.10/4.00; NfeStatusServico 2.00/3.10/4.00; NfeConsultaCadastro 2.00/3.10/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; AdministrarCSCNFCe 1.00; NFeAutorizacao 4.00; URL-QRCode -; URL-ConsultaNFCe 1.00/2.00/-"),
     ("NFCe_MA", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
-    ("NFCe_MG", None, "", "URL-QRCode 2.00; URL-ConsultaNFCe 2.00"),
+    ("NFCe_MG", None, "", "NFeAutorizacao 4.00; NFeRetAutorizacao 4.00; NfeInutilizacao 4.00; NfeConsultaProtocolo 4.00; NfeStatusServico 4.00; RecepcaoEvento 4.00; URL-QRCode 2.00; URL-ConsultaNFCe 2.00"),
     ("NFCe_MS", "P", "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; RecepcaoEvento 1.00/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10/4.00; NFeAutorizacao 4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_MS", "H", "", "NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10/4.00; RecepcaoEvento 1.00/4.00; NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10/4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_MT", None, "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeInutilizacao 3.10/4.00; RecepcaoEvento 1.00/4.00; NfeStatusServico 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NFeAutorizacao 4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
@@ -78,7 +77,7 @@ SECOES = [
     ("NFCe_RO", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_RS", None, "", "NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeInutilizacao 3.10/4.00; NfeStatusServico 3.10/4.00; RecepcaoEvento 1.00/4.00; NFeAutorizacao 4.00; URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_RR", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
-    ("NFCe_SC", None, "NFCe_SVRS_*", ""),
+    ("NFCe_SC", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_SE", None, "NFCe_SVRS_*", "URL-QRCode -; URL-ConsultaNFCe 2.00/-"),
     ("NFCe_SP", "P", "", "NfeInutilizacao 3.10/4.00; NfeConsultaProtocolo 3.10/4.00; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10/4.00; NFeRetAutorizacao 3.10; EventoEPEC 1.00; NfeRetAutorizacao 4.00; URL-QRCode 1.00/2.00/-; URL-ConsultaNFCe 1.00/-"),
     ("NFCe_SP", "H", "", "NfeInutilizacao 3.10; NfeConsultaProtocolo 3.10; NfeStatusServico 3.10/4.00; NfeConsultaCadastro 3.10; RecepcaoEvento 1.00/4.00; NfeAutorizacao 3.10; NFeRetAutorizacao 3.10/4.00; EventoEPEC 1.00; NFeAutorizacao 4.00; NFeInutilizacao 4.00; NFeConsultaProtocolo 4.00; URL-QRCode 1.00/2.00/-; URL-ConsultaNFCe 1.00/-"),
@@ -190,7 +189,7 @@ def centesimos(texto):
     return round(float(texto) * 100)
 
 
-def publicado(listas, consulta, secao, chave):
+def publicado(listas, consulta, secao, chave, chaves):
     m = re.fullmatch(r"(NFe|NFCe)_(.+)_([PH])", secao)
     modelo = "55" if m.group(1) == "NFe" else "65"
     autorizador = {"SVC-AN": "SVCAN", "SVC-RS": "SVCRS"}.get(m.group(2), m.group(2))
@@ -215,6 +214,13 @@ def publicado(listas, consulta, secao, chave):
         return elemento("4.00", nome)
     if versao == "3.10":
         return elemento("3.10", nome)
+    # A key of another version that is the highest of its service is what a
+    # 4.00 request reaches: the current list names its address.
+    acima = [k for k in chaves if k.lower().startswith(servico.lower() + "_")
+             and centesimos(versao) < centesimos(k.partition("_")[2]) <= 400]
+    if not acima and any(e[0].lower() == nome.lower()
+                         for e in listas[(modelo, "4.00")].get((autorizador, amb), [])):
+        return elemento("4.00", nome)
     return elemento("3.10", nome, lambda v: re.fullmatch(r"\d+(\.\d+)?", v) and centesimos(v) == centesimos(versao))
 
 
@@ -269,7 +275,7 @@ def main(ini, pasta):
             if nome in ESPERADO_V4:
                 certo = ESPERADO_V4[nome].get(chave)
             elif chave in chaves:
-                certo = publicado(listas, consulta, nome, chave)
+                certo = publicado(listas, consulta, nome, chave, list(dados))
             else:
                 continue
             if valor != certo:

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "fiscal_core/pcn_auxiliar.h"
@@ -209,9 +211,13 @@ TEST_F(DFe, TheDefaultResourceHasNoTable) {
 
 // --- the built-in table, against the published lists ---------------------
 
-// The trimmed text of <elemento> of a state's environment in a published list.
-std::string Publicado(const std::string& arquivo, const std::string& uf, TpcnTipoAmbiente amb,
-                      const std::string& elemento) {
+// One service of an authoriser's environment in a published list.
+struct Publicacao {
+    std::string elemento, versao, endereco;
+};
+
+// The services of an authoriser's environment in a published list, in order.
+std::vector<Publicacao> Publicados(const std::string& arquivo, const std::string& uf, TpcnTipoAmbiente amb) {
     static std::map<std::string, std::string> cache;
     auto& texto = cache[arquivo];
     if (texto.empty()) texto = ReadFile(SharedDir() / "reference/nfe-endpoints" / arquivo);
@@ -219,13 +225,25 @@ std::string Publicado(const std::string& arquivo, const std::string& uf, TpcnTip
     if (ini == std::string::npos) return {};
     const std::string bloco = amb == TpcnTipoAmbiente::taProducao ? "producao" : "homologacao";
     const size_t b = texto.find("<" + bloco + ">", ini);
-    const size_t fimUF = texto.find("</UF>", ini);
-    if (b == std::string::npos || b > fimUF) return {};
-    const size_t fimBloco = texto.find("</" + bloco + ">", b);
-    const size_t e = texto.find("<" + elemento + " ", b);
-    if (e == std::string::npos || e > fimBloco) return {};
-    const size_t v = texto.find('>', e) + 1;
-    return Trim(texto.substr(v, texto.find("</" + elemento + ">", v) - v));
+    if (b == std::string::npos || b > texto.find("</UF>", ini)) return {};
+    const std::string corpo = texto.substr(b, texto.find("</" + bloco + ">", b) - b);
+    static const std::regex elemento(R"(<(\w+)\s([^>]*)>([^<]*)</\1>)"), versao(R"(version="([^"]*)\")");
+    std::vector<Publicacao> r;
+    for (std::sregex_iterator i(corpo.begin(), corpo.end(), elemento), fim; i != fim; ++i) {
+        std::smatch v;
+        const std::string atributos = (*i)[2];
+        std::regex_search(atributos, v, versao);
+        r.push_back({(*i)[1].str(), v.empty() ? "" : v[1].str(), Trim((*i)[3].str())});
+    }
+    return r;
+}
+
+// The address of <elemento> (of that version attribute, when given).
+std::string Publicado(const std::string& arquivo, const std::string& uf, TpcnTipoAmbiente amb,
+                      const std::string& elemento, const std::string& versao = "") {
+    for (const auto& p : Publicados(arquivo, uf, amb))
+        if (p.elemento == elemento && (versao.empty() || p.versao == versao)) return p.endereco;
+    return {};
 }
 
 std::string ConsultaPublicada(const std::string& uf, TpcnTipoAmbiente amb) {
@@ -234,6 +252,19 @@ std::string ConsultaPublicada(const std::string& uf, TpcnTipoAmbiente amb) {
     const size_t k = json.find("\"" + uf + "\"", bloco);
     const size_t ini = json.find('"', json.find(':', k)) + 1;
     return SubstituirTexto(json.substr(ini, json.find('"', ini) - ini), "\\/", "/");
+}
+
+// State (or shared authoriser) and the authoriser that serves it, for a
+// model ("55", "65"), from autorizadores.json.
+std::vector<std::pair<std::string, std::string>> Autorizadores(const std::string& modelo) {
+    const std::string json = ReadFile(SharedDir() / "reference/nfe-endpoints/autorizadores.json");
+    const size_t ini = json.find('{', json.find("\"" + modelo + "\""));
+    const std::string bloco = json.substr(ini, json.find('}', ini) - ini);
+    static const std::regex par(R"re("(\w+)"\s*:\s*"(\w+)")re");
+    std::vector<std::pair<std::string, std::string>> r;
+    for (std::sregex_iterator i(bloco.begin(), bloco.end(), par), fim; i != fim; ++i)
+        r.emplace_back((*i)[1], (*i)[2]);
+    return r;
 }
 
 class TabelaEmbutida : public DFe {
@@ -250,27 +281,48 @@ class TabelaEmbutida : public DFe {
     }
 };
 
-TEST_F(TabelaEmbutida, NFCe400ServicesOfEveryState) {
-    const std::vector<std::string> proprios = {"AM", "CE", "GO", "MS", "MT", "PR", "RS", "SP"};
-    const char* const servicos[] = {"NfeAutorizacao",       "NfeRetAutorizacao", "NfeStatusServico",
-                                    "NfeConsultaProtocolo", "NfeInutilizacao",   "RecepcaoEvento"};
+TEST_F(TabelaEmbutida, EveryPublishedServiceOfEveryState) {
+    // The lists' names of services the program looks up under another name.
+    const std::map<std::string, std::string> nomes = {{"CscNFCe", "AdministrarCSCNFCe"},
+                                                      {"NfeDistribuicaoDFe", "NFeDistribuicaoDFe"},
+                                                      {"RecepcaoEPEC", "EventoEPEC"}};
+    struct Modelo {
+        std::string numero, nome, lista;
+    } modelos[] = {{"55", "NFe", "wsnfe_4.00_mod55.xml"}, {"65", "NFCe", "wsnfe_4.00_mod65.xml"}};
+    std::set<std::string> estados;
     int conferidos = 0;
-    for (int i = 0; i < QuantidadeEstadosUF; ++i) {
-        const std::string uf = EstadosUF()[i].sigla;
-        if (uf == "MG") continue;
-        const bool proprio = std::find(proprios.begin(), proprios.end(), uf) != proprios.end();
-        for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
-            for (const char* s : servicos) {
-                double v = 4.00;
-                const std::string esperado = Publicado("wsnfe_4.00_mod65.xml", proprio ? uf : "SVRS", amb, s);
-                ASSERT_FALSE(esperado.empty()) << uf << " " << s;
-                EXPECT_EQ(Url(uf, amb, s, v), esperado) << uf << " " << s;
-                EXPECT_DOUBLE_EQ(v, 4.00) << uf << " " << s;
-                ++conferidos;
+    for (const auto& m : modelos) {
+        for (const auto& [uf, autorizador] : Autorizadores(m.numero)) {
+            const std::string sigla = uf == "SVCAN" ? "SVC-AN" : uf == "SVCRS" ? "SVC-RS" : uf;
+            for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
+                for (const auto& p : Publicados(m.lista, autorizador, amb)) {
+                    // QR-code addresses are checked below; the program calls no
+                    // EPEC status service, and sends an NF-e's EPEC as an event
+                    // to the national RecepcaoEvento.
+                    if (p.elemento == "NfeConsultaQR" || p.elemento == "EPECStatusServico" ||
+                        (p.elemento == "RecepcaoEPEC" && m.numero == "55"))
+                        continue;
+                    const auto n = nomes.find(p.elemento);
+                    const std::string servico = n == nomes.end() ? p.elemento : n->second;
+                    SCOPED_TRACE(m.nome + " " + sigla + " " + servico +
+                                 (amb == TpcnTipoAmbiente::taProducao ? " P" : " H"));
+                    double v = 4.00;
+                    if (p.endereco.empty())  // the authoriser offers no such service
+                        EXPECT_EQ(Erro([&] {
+                                      Url(sigla, amb, servico, v, m.nome);
+                                  }).rfind("URL para o serviço \"" + servico + "\" não encontrada", 0),
+                                  0u);
+                    else
+                        EXPECT_EQ(Url(sigla, amb, servico, v, m.nome), p.endereco);
+                    estados.insert(m.nome + "_" + sigla);
+                    ++conferidos;
+                }
             }
         }
     }
-    EXPECT_EQ(conferidos, 26 * 2 * 6);
+    // Each state and shared authoriser of both models was walked.
+    EXPECT_EQ(estados.size(), Autorizadores("55").size() + Autorizadores("65").size());
+    EXPECT_GT(conferidos, 700);
 }
 
 TEST_F(TabelaEmbutida, RedirectsFallbacksAndGaps) {
@@ -278,19 +330,21 @@ TEST_F(TabelaEmbutida, RedirectsFallbacksAndGaps) {
     EXPECT_EQ(Url("RJ", TpcnTipoAmbiente::taProducao, "NfeStatusServico", v, "NFe"),
               Publicado("wsnfe_4.00_mod55.xml", "SVRS", TpcnTipoAmbiente::taProducao, "NfeStatusServico"));
 
-    // CE's NFC-e section keeps its 3.10 services beside the 4.00 ones, the
+    // SP's NFC-e section keeps its 3.10 services beside the 4.00 ones, the
     // answer query's spelled as the service is looked up.
     for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
         for (const char* s : {"NfeAutorizacao", "NfeRetAutorizacao"}) {
             v = 3.10;
-            EXPECT_EQ(Url("CE", amb, s, v), Publicado("wsnfe_3.10_mod65.xml", "CE", amb, s)) << s;
+            EXPECT_EQ(Url("SP", amb, s, v), Publicado("wsnfe_3.10_mod65.xml", "SP", amb, s)) << s;
             EXPECT_DOUBLE_EQ(v, 3.10) << s;
         }
     }
 
-    EXPECT_EQ(Erro([&] { v = 4.00, Url("MG", TpcnTipoAmbiente::taProducao, "NfeAutorizacao", v); }),
-              "URL para o serviço \"NfeAutorizacao\" não encontrada na sessão \"NFCe_MG_P\" no arquivo "
-              "\"VIVaNFeServicos\"");
+    // MG's NFC-e section answers its services itself, at version 4.00.
+    v = 4.00;
+    EXPECT_EQ(Url("MG", TpcnTipoAmbiente::taProducao, "NfeAutorizacao", v),
+              Publicado("wsnfe_4.00_mod65.xml", "MG", TpcnTipoAmbiente::taProducao, "NfeAutorizacao"));
+    EXPECT_DOUBLE_EQ(v, 4.00);
     EXPECT_EQ(Erro([&] { v = 4.00, Url("SVAN", TpcnTipoAmbiente::taHomologacao, "NfeStatusServico", v); }),
               "URL para o serviço \"NfeStatusServico\" não encontrada na sessão \"NFCe_SVAN_H\" no arquivo "
               "\"VIVaNFeServicos\"");
@@ -324,13 +378,14 @@ TEST_F(TabelaEmbutida, QRCodeAndConsultationAddresses) {
     int conferidos = 0;
     for (int i = 0; i < QuantidadeEstadosUF; ++i) {
         const std::string uf = EstadosUF()[i].sigla;
-        if (uf == "SC" || uf == "RR") continue;  // no published QR-code address
         for (auto amb : {TpcnTipoAmbiente::taProducao, TpcnTipoAmbiente::taHomologacao}) {
             for (int versao : {1, 2}) {
                 if (uf == "MG" && versao == 1) continue;  // MG lists only version 2.00
                 const bool v1 = versao == 1 && std::find(comV1.begin(), comV1.end(), uf) != comV1.end();
-                const std::string qr = v1 ? Publicado("wsnfe_3.10_mod65.xml", uf, amb, "NfeConsultaQR")
-                                          : Publicado("wsnfe_4.00_mod65.xml", uf, amb, "NfeConsultaQR");
+                const std::string qr =
+                    v1 ? Publicado("wsnfe_3.10_mod65.xml", uf, amb, "NfeConsultaQR", "100")
+                       : Publicado("wsnfe_4.00_mod65.xml", uf, amb, "NfeConsultaQR", "200");
+                ASSERT_FALSE(qr.empty()) << uf;
                 EXPECT_EQ(dfe_.LerURLDeParams("NFCe", uf, amb, "URL-QRCode", versao), qr)
                     << uf << " " << versao;
                 EXPECT_EQ(dfe_.LerURLDeParams("NFCe", uf, amb, "URL-ConsultaNFCe", versao),
@@ -340,7 +395,7 @@ TEST_F(TabelaEmbutida, QRCodeAndConsultationAddresses) {
             }
         }
     }
-    EXPECT_EQ(conferidos, 25 * 2 * 2 - 2);
+    EXPECT_EQ(conferidos, 27 * 2 * 2 - 2);
 }
 
 // --- schema files --------------------------------------------------------

@@ -58,15 +58,20 @@ class PedidosHttp : public ::testing::Test {
 
 TEST_F(PedidosHttp, HeadersAndBodyArriveAsGiven) {
     TServidorTeste srv;
+    // A media type that names its charset keeps it, one without it gets Charsets.
     struct Caso {
-        std::string soap_action;
+        std::string soap_action, tipo_midia, content_type;
         TSSLType tipo;
         const char* tls;
-    } casos[] = {{"urn:acao", TSSLType::LT_all, "TLSv1.3"}, {"", TSSLType::LT_TLSv1_2, "TLSv1.2"}};
+    } casos[] = {{"urn:acao", "application/soap+xml; charset=utf-8; action=\"urn:acao\"",
+                  "application/soap+xml; charset=utf-8; action=\"urn:acao\"", TSSLType::LT_all, "TLSv1.3"},
+                 {"", "application/soap+xml", "application/soap+xml; charset=utf-8", TSSLType::LT_TLSv1_2,
+                  "TLSv1.2"}};
     for (const auto& c : casos) {
         TVIVaWinHTTPReqResp r;
         Configurar(r, srv.Url("/ws/NFeAutorizacao4.asmx?wsdl"));
         r.SOAPAction = c.soap_action;
+        r.MimeType = c.tipo_midia;
         r.SSLType = c.tipo;
         std::string resp;
         r.Execute(kEnvelope, resp);
@@ -86,7 +91,7 @@ TEST_F(PedidosHttp, HeadersAndBodyArriveAsGiven) {
         EXPECT_EQ(p.corpo, kEnvelope);
         EXPECT_EQ(p.Quantos("Host"), 1);
         EXPECT_EQ(p.Cabecalho("Host"), "127.0.0.1:" + std::to_string(srv.Porta()));
-        EXPECT_EQ(p.Cabecalho("Content-Type"), "application/soap+xml; charset=utf-8; charset=utf-8");
+        EXPECT_EQ(p.Cabecalho("Content-Type"), casos[i].content_type);
         EXPECT_EQ(p.Cabecalho("Accept-Charset"), "utf-8");
         EXPECT_EQ(p.Cabecalho("User-Agent"), "WinHTTP VIVa/1.0");
         EXPECT_EQ(p.Cabecalho("Content-Length"), std::to_string(kEnvelope.size()));
