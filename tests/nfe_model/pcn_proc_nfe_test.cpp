@@ -102,13 +102,16 @@ TEST(ProcNFe, NothingToWrapFailsAndLeavesNoText) {
         const char* alerta;  // the start of the one alert
     };
     const std::string prot = Protocolo(kChave, "1");
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><a/></NFe>";
     for (const Caso& caso : {
-             Caso{"sem protocolo", "<NFe xmlns=\"x\"><a/></NFe>", "",
-                  "XR01/PROTOCOLO(PROTOCOLO): Nenhum valor"},
+             Caso{"sem protocolo", nfe, "", "XR01/PROTOCOLO(PROTOCOLO): Nenhum valor"},
              Caso{"sem NFe", "", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"marca de abertura diferente", "<NFe><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"elemento vazio", "<NFe xmlns</NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"mal formado", "<NFe xmlns=\"x\"><infNFe></NFe>", prot, "XR01/NFEPROC(NFEPROC): "},
+             Caso{"sem namespace", "<NFe><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
+             Caso{"outro namespace", "<NFe xmlns=\"x\"><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
+             Caso{"elemento vazio", "<NFe xmlns</NFe>", prot, "XR01/NFE(NFE): "},
+             Caso{"NFe mal formada", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe></NFe>", prot,
+                  "XR01/NFE(NFE): "},
+             Caso{"protocolo mal formado", nfe, "<protNFe><infProt></protNFe>", "XR01/NFEPROC(NFEPROC): "},
          }) {
         Construtor c;
         // An earlier build's text is never left for this one.
@@ -315,7 +318,7 @@ TEST(ProcNFe, MissingDocumentWithoutAnswerGivesThreeAlertsInOrder) {
     // After a build, the default alert format carries no group of it in its path.
     TProcNFe d;
     d.Versao = "4.00";
-    d.XML_NFe = "<NFe xmlns=\"x\"><a/></NFe>";
+    d.XML_NFe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><a/></NFe>";
     d.XML_prot = Protocolo(kChave, "1");
     ASSERT_TRUE(d.GerarXML());
     d.XML_NFe = d.XML_prot = "";
