@@ -95,6 +95,24 @@ TEST(ProcNFe, TextModeWrapsTheSignedDocumentByteForByte) {
     test::ConferirAssinatura(c.Xml());
 }
 
+// An authority's nfeProc often leaves the namespace declaration to the
+// wrapper: the NFe is found all the same and wrapped as it stands.
+TEST(ProcNFe, AnNFeTakingItsNamespaceFromItsWrapperIsWrappedAsItStands) {
+    const std::string assinada = NFCeAssinada("VENDA AO CONSUMIDOR");
+    const std::string chave = TextoEntreMarcas(assinada, "Id=\"NFe", "\"");
+    const std::string elemento =
+        SubstituirTexto(ElementoNFe(assinada), "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">", "<NFe>");
+    ASSERT_TRUE(IniciaCom(elemento, "<NFe><infNFe")) << elemento.substr(0, 60);
+
+    Construtor c;
+    c.p.XML_NFe = kDeclaracao + kAbertura + elemento + Protocolo(chave, "135260000000001") + "</nfeProc>";
+    c.p.XML_prot = Protocolo(chave, "135260000012345");
+    ASSERT_TRUE(c.p.GerarXML()) << (c.Alertas().empty() ? "" : c.Alertas()[0]);
+    EXPECT_EQ(c.Xml(), kDeclaracao + kAbertura + elemento + c.p.XML_prot + "</nfeProc>");
+    test::ConferirSchema(c.Xml(), "procNFe_v4.00.xsd");
+    test::ConferirAssinatura(c.Xml());
+}
+
 TEST(ProcNFe, NothingToWrapFailsAndLeavesNoText) {
     struct Caso {
         const char* nome;
