@@ -71,7 +71,13 @@ void InicioElemento(void* ctx, const xmlChar* local, const xmlChar* prefixo, con
     TLeitura& l = Leitura(ctx);
     xmlNodePtr no = static_cast<xmlParserCtxtPtr>(ctx)->node;
     const std::size_t inicio = l.texto.rfind('<', Posicao(ctx));
-    if (no && l.nome == C(local) && inicio != std::string_view::npos) l.trechos[no].inicio = inicio;
+    if (!no || l.nome != C(local) || inicio == std::string_view::npos) return;
+    // Nothing may unwind through the parser's own frames.
+    try {
+        l.trechos[no].inicio = inicio;
+    } catch (...) {
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    }
 }
 
 // Called with the input just past the end tag (or the "/>").
@@ -130,6 +136,19 @@ xmlNodePtr Elemento(const TAnalise& a, const std::string& nome, const std::strin
     return a.doc ? ProcurarElemento(xmlDocGetRootElement(a.doc.get()), nome, ns) : nullptr;
 }
 
+// Every namespace prefix its ancestors declare is declared again on the
+// element itself: its text then means the same on its own.
+bool NadaHerdado(xmlNodePtr no) {
+    for (xmlNodePtr acima = no->parent; acima != nullptr && acima->type == XML_ELEMENT_NODE; acima = acima->parent)
+        for (xmlNsPtr d = acima->nsDef; d != nullptr; d = d->next) {
+            bool redeclarado = false;
+            for (xmlNsPtr p = no->nsDef; p != nullptr && !redeclarado; p = p->next)
+                redeclarado = xmlStrEqual(p->prefix, d->prefix);
+            if (!redeclarado) return false;
+        }
+    return true;
+}
+
 // The copy declares on itself the namespaces it takes from outside, and
 // none of those it does not use.
 PXmlDoc DocumentoProprio(xmlNodePtr no) {
@@ -156,7 +175,12 @@ std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::
 std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
-    return no ? Serializar(DocumentoProprio(no).get(), false) : std::string();
+    if (!no) return {};
+    const auto t = a.trechos.find(no);
+    if (t != a.trechos.end() && t->second.inicio < t->second.fim && t->second.fim <= xml.size() &&
+        NadaHerdado(no))
+        return std::string(xml.substr(t->second.inicio, t->second.fim - t->second.inicio));
+    return Serializar(DocumentoProprio(no).get(), false);
 }
 
 std::string FormaCanonicaElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {

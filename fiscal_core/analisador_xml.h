@@ -29,8 +29,10 @@ struct TTrechoXML {
 std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::string& nome,
                                                const std::string& ns);
 
-// The element written as a document of its own, without a declaration: a
-// namespace it takes from an ancestor is declared on it. "" when none.
+// The element as a document of its own, without a declaration: its text as
+// it stands when it declares again every namespace its ancestors declare,
+// else written anew with the namespaces it takes from them declared on it.
+// "" when none.
 std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns);
 
 // The canonical form (Canonical XML 1.0, no comments) of the element as

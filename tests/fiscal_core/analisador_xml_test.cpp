@@ -32,6 +32,9 @@ TEST(ElementoXml, FoundByNameAndNamespaceWhereverTheNamespaceIsDeclared) {
              "\"></NFe>]]></b>" + herdada + "</a>",
          herdada, false},
         {"far into a long text", "<a xmlns=\"" + kNs + "\"><b>" + longo + "</b>" + herdada + "</a>", herdada, false},
+        {"declared again, with a prefix from above",
+         "<a xmlns=\"" + kNs + "\" xmlns:x=\"urn:x\"><NFe xmlns=\"" + kNs + "\"><b x:c=\"1\"/></NFe></a>",
+         "<NFe xmlns=\"" + kNs + "\"><b x:c=\"1\"/></NFe>", false},
         {"empty element", "<a xmlns=\"" + kNs + "\"><NFe Id=\"x\"/></a>", "<NFe Id=\"x\"/>", false},
     };
     for (const auto& k : casos) {
