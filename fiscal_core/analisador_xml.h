@@ -1,7 +1,10 @@
 // Whether a text is a well-formed XML document, by libxml2 with no DTD, no
-// entity expansion and no network.
+// entity expansion and no network; and one element of a document, found by
+// its name and namespace in the parsed tree.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +13,30 @@ namespace pdv {
 // Empty when the text parses; else the parser's first error message, with
 // its line.
 std::string ErroAnaliseXML(std::string_view xml);
+
+// The functions below take the text as UTF-8, whatever its declaration
+// names (texts inside the program are UTF-8), refuse a text with a DOCTYPE,
+// and look for the first element, in document order, named `nome` in the
+// namespace `ns`, wherever that namespace is declared.
+
+// Where the element stands in the text, in bytes: from the "<" of its start
+// tag to just past its end tag. None when the text does not parse or holds
+// no such element.
+struct TTrechoXML {
+    std::size_t inicio = 0, fim = 0;
+    bool raiz = false;  // it is the document element
+};
+std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::string& nome,
+                                               const std::string& ns);
+
+// The element as a document of its own, without a declaration: its text as
+// it stands when it declares again every namespace its ancestors declare,
+// else written anew with the namespaces it takes from them declared on it.
+// "" when none.
+std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns);
+
+// The canonical form (Canonical XML 1.0, no comments) of the element as
+// ElementoXML writes it: what a digest over it covers. "" when none.
+std::string FormaCanonicaElementoXML(std::string_view xml, const std::string& nome, const std::string& ns);
 
 }  // namespace pdv

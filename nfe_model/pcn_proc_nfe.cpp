@@ -144,8 +144,14 @@ bool TProcNFe::GerarXML() {
     // Nothing to wrap is a failure, not an empty success.
     std::string nfe;
     if (Gerador.ListaDeAlertas.empty()) {
-        if (!XML_NFe.empty()) nfe = TextoEntreMarcas(XML_NFe, "<NFe xmlns", "</NFe>");
-        if (nfe.empty()) Gerador.wAlerta("XR01", "NFE", "NFE", kNenhumValor);
+        // Found in the parsed text, byte for byte as signed: an NFe may take
+        // its namespace from a wrapper, which nfeProc gives it again.
+        if (const auto trecho = LocalizarElementoXML(XML_NFe, "NFe", kNamespaceNFe))
+            nfe = XML_NFe.substr(trecho->inicio, trecho->fim - trecho->inicio);
+        if (nfe.empty()) {
+            const std::string erro = XML_NFe.empty() ? std::string() : ErroAnaliseXML(XML_NFe);
+            Gerador.wAlerta("XR01", "NFE", "NFE", erro.empty() ? kNenhumValor : erro);
+        }
         if (XML_prot.empty()) Gerador.wAlerta("XR01", "PROTOCOLO", "PROTOCOLO", kNenhumValor);
     }
     if (!Gerador.ListaDeAlertas.empty()) return false;
@@ -155,7 +161,7 @@ bool TProcNFe::GerarXML() {
     Gerador.IgnorarTagNivel = "|?xml|nfeProc|";
     Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
     Gerador.wGrupo("nfeProc versao=\"" + EscaparXML(Versao) + "\" xmlns=\"" + kNamespaceNFe + "\"");
-    Gerador.wTexto("<NFe xmlns" + nfe + "</NFe>");
+    Gerador.wTexto(nfe);
     Gerador.wTexto(XML_prot);
     Gerador.wGrupo("/nfeProc");
 

@@ -2,7 +2,9 @@
 
 #include <istream>
 #include <iterator>
+#include <optional>
 
+#include "fiscal_core/analisador_xml.h"
 #include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
@@ -23,6 +25,8 @@ namespace pdv {
 namespace {
 
 const char* const kQuebra = "\r\n";
+const char* const kAlertaAssinaturaLida =
+    "O XML gerado de novo não confere com a assinatura do documento lido: mantido o XML como foi lido";
 
 // The folder part of a path, with its "/"; "" when it has none.
 std::string PastaDe(const std::string& caminho) {
@@ -180,8 +184,20 @@ void NotaFiscal::Assinar() {
         ~TAssinando() { f = false; }
     } assinando(FAssinando);
 
-    const std::string assinado =
-        componente.SSL().Assinar(GarantirDeclaracaoUTF8(GerarXML()), "NFe", "infNFe");
+    // An authorised document comes out of the writer inside its nfeProc: the
+    // NFe alone is signed, so that its Signature is its last child, and it
+    // goes back to its place before the protocol.
+    const std::string gerado = GarantirDeclaracaoUTF8(GerarXML());
+    const std::optional<TTrechoXML> nfeGerada = LocalizarElementoXML(gerado, "NFe", kNamespaceNFe);
+    std::string assinado;
+    if (!nfeGerada || nfeGerada->raiz) {
+        assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
+    } else {
+        const std::string nfeAssinada = componente.SSL().Assinar(
+            GarantirDeclaracaoUTF8(ElementoXML(gerado, "NFe", kNamespaceNFe)), "NFe", "infNFe");
+        assinado = gerado.substr(0, nfeGerada->inicio) + XMLSemDeclaracao(nfeAssinada) +
+                   gerado.substr(nfeGerada->fim);
+    }
     FXMLOriginal = assinado;
     FXMLAssinado = assinado;
 
@@ -221,7 +237,9 @@ std::string NotaFiscal::XMLParaValidar() const {
         const size_t fim = xml.find("?>", ini);
         if (fim != std::string::npos) declaracao = xml.substr(ini, fim + 2 - ini);
     }
-    return declaracao + "<NFe xmlns" + TextoEntreMarcas(xml, "<NFe xmlns", "</NFe>") + "</NFe>";
+    // The element is found in the parsed text: inside an nfeProc it may take
+    // its namespace from the wrapper instead of declaring it.
+    return declaracao + ElementoXML(xml, "NFe", kNamespaceNFe);
 }
 
 void NotaFiscal::Validar() {
@@ -273,6 +291,19 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
     FNFeR->Leitor.Arquivo = FXMLOriginal;
     FNFeR->LerXml();
     return true;
+}
+
+void NotaFiscal::GerarXMLDoLido() {
+    // LerXML keeps a text read with a signature in XMLAssinado.
+    const std::string lido = FXMLAssinado;
+    GerarXML();
+    if (lido.empty()) return;
+    // Fixed decimals and zero fields of the writer change what the digest
+    // covers: the text read is then the signed document, and stays it.
+    const std::string assinado = FormaCanonicaElementoXML(lido, "infNFe", kNamespaceNFe);
+    if (!assinado.empty() && assinado == FormaCanonicaElementoXML(FXMLOriginal, "infNFe", kNamespaceNFe)) return;
+    SetXMLOriginal(lido);
+    FAlertas += std::string(kAlertaAssinaturaLida) + kQuebra;
 }
 
 std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) {
@@ -461,7 +492,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
         resto = Trim(std::string_view(resto).substr(fim));
         NotaFiscal& nota = Add();
         nota.LerXML(peca);
-        if (AGerarNFe) nota.GerarXML();
+        if (AGerarNFe) nota.GerarXMLDoLido();
     }
     return Count() > 0;
 }

@@ -98,12 +98,18 @@ class NotaFiscal {
     const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
   private:
+    friend class TNotasFiscais;
+
     TVIVaNFe& Componente() const;
     TConfiguracoesNFe& Configuracoes() const;
     // The writer's options from the configuration, then the writer.
     void Gerar(bool TXT, bool Identar);
     // The NFe element alone, with the declaration: what is validated and verified.
     std::string XMLParaValidar() const;
+    // GerarXML of a document just read. When the text read held a signature
+    // that the generated text no longer matches, the text read stays the
+    // document's XMLOriginal and XMLAssinado, and an alert says so.
+    void GerarXMLDoLido();
 
     TNotasFiscais& FColecao;
     std::unique_ptr<TNFe> FNFe;

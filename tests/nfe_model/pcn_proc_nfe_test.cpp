@@ -95,6 +95,24 @@ TEST(ProcNFe, TextModeWrapsTheSignedDocumentByteForByte) {
     test::ConferirAssinatura(c.Xml());
 }
 
+// An authority's nfeProc often leaves the namespace declaration to the
+// wrapper: the NFe is found all the same and wrapped as it stands.
+TEST(ProcNFe, AnNFeTakingItsNamespaceFromItsWrapperIsWrappedAsItStands) {
+    const std::string assinada = NFCeAssinada("VENDA AO CONSUMIDOR");
+    const std::string chave = TextoEntreMarcas(assinada, "Id=\"NFe", "\"");
+    const std::string elemento =
+        SubstituirTexto(ElementoNFe(assinada), "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">", "<NFe>");
+    ASSERT_TRUE(IniciaCom(elemento, "<NFe><infNFe")) << elemento.substr(0, 60);
+
+    Construtor c;
+    c.p.XML_NFe = kDeclaracao + kAbertura + elemento + Protocolo(chave, "135260000000001") + "</nfeProc>";
+    c.p.XML_prot = Protocolo(chave, "135260000012345");
+    ASSERT_TRUE(c.p.GerarXML()) << (c.Alertas().empty() ? "" : c.Alertas()[0]);
+    EXPECT_EQ(c.Xml(), kDeclaracao + kAbertura + elemento + c.p.XML_prot + "</nfeProc>");
+    test::ConferirSchema(c.Xml(), "procNFe_v4.00.xsd");
+    test::ConferirAssinatura(c.Xml());
+}
+
 TEST(ProcNFe, NothingToWrapFailsAndLeavesNoText) {
     struct Caso {
         const char* nome;
@@ -102,13 +120,16 @@ TEST(ProcNFe, NothingToWrapFailsAndLeavesNoText) {
         const char* alerta;  // the start of the one alert
     };
     const std::string prot = Protocolo(kChave, "1");
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><a/></NFe>";
     for (const Caso& caso : {
-             Caso{"sem protocolo", "<NFe xmlns=\"x\"><a/></NFe>", "",
-                  "XR01/PROTOCOLO(PROTOCOLO): Nenhum valor"},
+             Caso{"sem protocolo", nfe, "", "XR01/PROTOCOLO(PROTOCOLO): Nenhum valor"},
              Caso{"sem NFe", "", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"marca de abertura diferente", "<NFe><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"elemento vazio", "<NFe xmlns</NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
-             Caso{"mal formado", "<NFe xmlns=\"x\"><infNFe></NFe>", prot, "XR01/NFEPROC(NFEPROC): "},
+             Caso{"sem namespace", "<NFe><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
+             Caso{"outro namespace", "<NFe xmlns=\"x\"><infNFe/></NFe>", prot, "XR01/NFE(NFE): Nenhum valor"},
+             Caso{"elemento vazio", "<NFe xmlns</NFe>", prot, "XR01/NFE(NFE): "},
+             Caso{"NFe mal formada", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe></NFe>", prot,
+                  "XR01/NFE(NFE): "},
+             Caso{"protocolo mal formado", nfe, "<protNFe><infProt></protNFe>", "XR01/NFEPROC(NFEPROC): "},
          }) {
         Construtor c;
         // An earlier build's text is never left for this one.
@@ -315,7 +336,7 @@ TEST(ProcNFe, MissingDocumentWithoutAnswerGivesThreeAlertsInOrder) {
     // After a build, the default alert format carries no group of it in its path.
     TProcNFe d;
     d.Versao = "4.00";
-    d.XML_NFe = "<NFe xmlns=\"x\"><a/></NFe>";
+    d.XML_NFe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><a/></NFe>";
     d.XML_prot = Protocolo(kChave, "1");
     ASSERT_TRUE(d.GerarXML());
     d.XML_NFe = d.XML_prot = "";

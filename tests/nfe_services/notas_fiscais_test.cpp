@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "fiscal_core/texto_xml.h"
@@ -443,6 +444,119 @@ TEST_F(Carga, Utf8FileSurvivesLoadAndSave) {
     ASSERT_TRUE(Notas().LoadFromFile(original));
     EXPECT_EQ(Notas().Items(0).NomeArq(), "antes.xml");
     EXPECT_EQ(Notas().Items(1).NomeArq(), original);
+}
+
+// --- documents signed and authorised elsewhere ---------------------------------
+
+// An authorised document as it is stored: signed, then written inside
+// nfeProc with its protocol. The list is left empty.
+std::string NFeProcAssinada(TVIVaNFe& nfe, bool nfce) {
+    NotaFiscal& n = nfce ? NovaNFCe(nfe) : NovaNFe(nfe);
+    n.Assinar();
+    Autorizar(n.NFe());
+    const std::string proc = n.GerarXML();
+    nfe.NotasFiscais().Clear();
+    return proc;
+}
+
+const std::string kNFeComNamespace = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">";
+
+// Signing a loaded authorised document signs its NFe: the signature is the
+// NFe's last child and the protocol follows it as it was.
+TEST_F(Carga, SigningALoadedAuthorisedDocumentSignsItsNFe) {
+    for (const bool nfce : {false, true}) {
+        SCOPED_TRACE(nfce ? "NFC-e" : "NF-e");
+        const std::string proc = NFeProcAssinada(nfe_, nfce);
+        ASSERT_TRUE(Notas().LoadFromString(proc));
+        NotaFiscal& n = Notas().Items(0);
+        n.Assinar();
+        const std::string xml = n.XMLAssinado();
+        ConferirSchema(xml, "procNFe_v4.00.xsd");
+        ConferirAssinatura(xml);
+        EXPECT_EQ(XPathTexto(xml, "local-name(/*/*[local-name()='NFe']/*[last()])"), "Signature");
+        EXPECT_EQ(Contar(xml, "Signature"), 1);
+        EXPECT_EQ(Elemento(xml, "protNFe"), Elemento(proc, "protNFe"));
+        EXPECT_NO_THROW(n.Validar());
+        EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+        Notas().Clear();
+    }
+}
+
+// Most authorities write the NFe inside nfeProc with no namespace
+// declaration of its own: both forms validate and verify, as with xmllint
+// and xmlsec1.
+TEST_F(Carga, AnNFeTakingItsNamespaceFromNfeProcValidatesAndVerifies) {
+    const std::string proprio = NFeProcAssinada(nfe_, false);
+    const std::string herdado = SubstituirTexto(proprio, kNFeComNamespace, "<NFe>");
+    ASSERT_NE(herdado, proprio);
+    for (const std::string& proc : {proprio, herdado}) {
+        SCOPED_TRACE(proc == herdado ? "inherited" : "declared");
+        ConferirSchema(proc, "procNFe_v4.00.xsd");
+        ConferirAssinatura(proc);
+        ASSERT_TRUE(Notas().LoadFromString(proc, false));
+        NotaFiscal& n = Notas().Items(0);
+        EXPECT_NO_THROW(n.Validar());
+        EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+        std::string erros;
+        EXPECT_TRUE(Notas().VerificarAssinatura(erros)) << erros;
+        Notas().Clear();
+    }
+    // An NFe of another namespace is no NF-e.
+    ASSERT_TRUE(Notas().LoadFromString(SubstituirTexto(proprio, kNFeComNamespace, "<NFe xmlns=\"urn:outro\">"), false));
+    EXPECT_THROW(Notas().Items(0).Validar(), EVIVaNFeException);
+}
+
+const char* const kAlertaLido =
+    "O XML gerado de novo não confere com a assinatura do documento lido: mantido o XML como foi lido";
+
+// A document signed by another program whose values the writer writes
+// otherwise (integral unit prices and zero totals without decimals): loaded
+// and generated anew, the text read is what is saved, streamed and signed.
+TEST_F(Carga, ASignedTextTheWriterWouldChangeIsKeptAsRead) {
+    NotaFiscal& origem = NovaNFe(nfe_);
+    TProd& prod = origem.NFe().Det[0].Prod;
+    prod.vUnCom = TDecimal10::FromString("2");
+    prod.vUnTrib = TDecimal10::FromString("2");
+    const std::string escrito = std::regex_replace(origem.GerarXML(), std::regex(R"(>(\d+)\.0+<)"), ">$1<");
+    ASSERT_NE(escrito.find("<vUnCom>2</vUnCom>"), std::string::npos);
+    ASSERT_NE(escrito.find("<vST>0</vST>"), std::string::npos);
+    const std::string assinado = nfe_.SSL().Assinar(escrito, "NFe", "infNFe");
+    ConferirAssinatura(assinado);
+    Notas().Clear();
+
+    ASSERT_TRUE(Notas().LoadFromString(assinado));
+    NotaFiscal& n = Notas().Items(0);
+    EXPECT_NE(n.Alertas().find(kAlertaLido), std::string::npos) << n.Alertas();
+    EXPECT_EQ(n.XMLOriginal(), assinado);
+    EXPECT_EQ(n.XMLAssinado(), assinado);
+    ASSERT_TRUE(n.GravarXML("lida.xml", App() + "saida"));
+    const std::string gravado = ReadFile(App() + "saida/lida.xml");
+    EXPECT_EQ(gravado, assinado);
+    ConferirAssinatura(gravado);
+    std::stringstream stream;
+    n.GravarStream(stream);
+    EXPECT_EQ(stream.str(), assinado);
+    EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+
+    // The model is the one read without generating.
+    ASSERT_TRUE(Notas().LoadFromString(assinado, false));
+    EXPECT_EQ(Notas().Items(1).GerarNFeIni(), n.GerarNFeIni());
+    EXPECT_EQ(Notas().Items(1).Alertas(), "");
+
+    // A document signed here is written again as the writer wrote it.
+    Notas().Clear();
+    NotaFiscal& propria = NovaNFe(nfe_);
+    propria.Assinar();
+    const std::string daqui = propria.XMLAssinado();
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(daqui));
+    NotaFiscal& relida = Notas().Items(0);
+    EXPECT_EQ(relida.Alertas().find(kAlertaLido), std::string::npos) << relida.Alertas();
+    const std::string regerado = relida.XMLOriginal();
+    EXPECT_EQ(relida.GerarXML(), regerado);
+    ASSERT_TRUE(relida.GravarXML("propria.xml", App() + "saida"));
+    EXPECT_EQ(ReadFile(App() + "saida/propria.xml"), regerado);
+    ConferirAssinatura(regerado);
 }
 
 // --- file names and saving ---------------------------------------------------

@@ -153,6 +153,27 @@ TEST_F(Operacoes, ThePOSRoadEndsAuthorisedAndCancels) {
     EXPECT_EQ(e.InfEvento.detEvento.nProt, n.NFe().procNFe.nProt);
 }
 
+// An authorised document loaded again is sent with the signature in its
+// NFe, and comes back wrapped with the new protocol.
+TEST_F(Operacoes, EnviarTakesALoadedAuthorisedDocument) {
+    nfe_.Configuracoes().Geral().DefinirModeloDF(TpcnModeloDF::moNFe);
+    NotaFiscal& origem = NovaNFe(nfe_);
+    origem.NFe().Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    origem.Assinar();
+    Autorizar(origem.NFe());
+    const std::string proc = origem.GerarXML();
+    nfe_.NotasFiscais().Clear();
+
+    ASSERT_TRUE(nfe_.NotasFiscais().LoadFromString(proc));
+    ASSERT_TRUE(nfe_.Enviar("1", false, true));
+    EXPECT_TRUE(Diario().back().TudoOk()) << ::testing::PrintToString(Diario().back().Verificacoes());
+    const NotaFiscal& n = nfe_.NotasFiscais()[0];
+    EXPECT_EQ(n.NFe().procNFe.cStat, 100);
+    EXPECT_NE(n.NFe().procNFe.nProt, "135260000012345");
+    ConferirSchema(n.XMLOriginal(), "procNFe_v4.00.xsd");
+    ConferirAssinatura(n.XMLOriginal());
+}
+
 TEST_F(Operacoes, CancelamentoKeepsTheTransportsMessage) {
     NFCe(440);
     ASSERT_TRUE(nfe_.Enviar("1", false, true));
