@@ -113,12 +113,12 @@ class DemoVenda : public ::testing::Test {
     }
 
     // The cash register opened by its dialog's logic, then a sale rung up
-    // and paid on the sale screen; the number of the finished sale.
-    int Vender() {
+    // and paid on the sale screen; the condition that finds its rows.
+    std::string Vender() {
         TControleCaixaAbertura abertura;
         abertura.IdOperador = 1;
         abertura.IdTurno = 1;
-        EXPECT_TRUE(abertura.Confirmar()) << ::testing::PrintToString(msgs.Vistas.size());
+        EXPECT_TRUE(abertura.Confirmar()) << (msgs.Vistas.empty() ? "" : msgs.Vistas.back().Texto);
         abertura.Fechar();
         EXPECT_TRUE(TControleCaixaAbertura::Abrir());
 
@@ -137,7 +137,8 @@ class DemoVenda : public ::testing::Test {
         }
         ExecutarProtegido([&] { venda->actVendaAbrirFechar.Execute(); }, msgs);  // F2: the wizard
         EXPECT_EQ(Erros(), std::vector<std::string>{});
-        return numero;
+        return " where SERIE = " + std::to_string(ConfigIni().Caixa().NumeroCaixa()) +
+               " and NUMERO = " + std::to_string(numero);
     }
 
     fs::path var;
@@ -167,16 +168,12 @@ std::map<std::string, std::string> Arquivos(const fs::path& pasta) {
 
 TEST_F(DemoVenda, NFCeNoCaixa1) {
     ASSERT_EQ(ConfigIni().Caixa().NumeroCaixa(), 1);
-    const int numero = Vender();
-    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(NPROT), length(CHAVE_ACESSO)) from TB_NFE "
-                "where SERIE = 1 and NUMERO = " + std::to_string(numero)),
+    const std::string venda = Vender();
+    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(NPROT), length(CHAVE_ACESSO)) from TB_NFE" + venda),
               "E|100|15|44");
-    const std::string chave =
-        Q("select CHAVE_ACESSO from TB_NFE where SERIE = 1 and NUMERO = " + std::to_string(numero));
-    EXPECT_NE(Q("select XML from TB_NFE where SERIE = 1 and NUMERO = " + std::to_string(numero)).find("<nfeProc"),
-              std::string::npos);
-    EXPECT_EQ(Q("select count(*) from TB_NFE_PAGAMENTO where SERIE = 1 and NUMERO = " + std::to_string(numero)),
-              "1");
+    const std::string chave = Q("select CHAVE_ACESSO from TB_NFE" + venda);
+    EXPECT_NE(Q("select XML from TB_NFE" + venda).find("<nfeProc"), std::string::npos);
+    EXPECT_EQ(Q("select count(*) from TB_NFE_PAGAMENTO" + venda), "1");
     // What the authority holds, and the receipt on the capture file.
     EXPECT_NE(ReadFile(var / "sefaz" / "estado.json").find(chave), std::string::npos);
     const std::string bobina = ReadFile(var / "impressora.prn");
@@ -199,12 +196,9 @@ TEST_F(DemoVenda, NFCeNoCaixa1) {
 
 TEST_F(DemoVenda, CFeNoCaixa2) {
     ASSERT_EQ(ConfigIni().Caixa().NumeroCaixa(), 2);
-    const int numero = Vender();
-    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(CHAVE_ACESSO)) from TB_NFE "
-                "where SERIE = 2 and NUMERO = " + std::to_string(numero)),
-              "E|6000|44");
-    const std::string chave =
-        Q("select CHAVE_ACESSO from TB_NFE where SERIE = 2 and NUMERO = " + std::to_string(numero));
+    const std::string venda = Vender();
+    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(CHAVE_ACESSO)) from TB_NFE" + venda), "E|6000|44");
+    const std::string chave = Q("select CHAVE_ACESSO from TB_NFE" + venda);
     EXPECT_NE(ReadFile(var / "impressora.prn").find(chave), std::string::npos);
 }
 
