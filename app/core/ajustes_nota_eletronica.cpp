@@ -1,5 +1,7 @@
 #include "app/core/ajustes_nota_eletronica.h"
 
+#include <stdexcept>
+
 #include "platform/arquivos.h"
 #include "platform/enumerado.h"
 #include "platform/texto.h"
@@ -21,6 +23,11 @@ std::optional<E> ElementoDeNomeExato(std::string_view nome) {
 }
 
 }  // namespace
+
+void ChecarImpressoraNFCe(std::string_view tipoAplicativo, std::string_view impressora) {
+    if (tipoAplicativo == "NFCE" && !ImpressoraESCPOS(impressora))
+        throw std::runtime_error(kMsgImpressoraNFCeNaoSuportada);
+}
 
 TPastasFiscais CalcularPastasFiscais(const std::string& pathApp, const std::string& pathLog, TDateTime hoje) {
     TPastasFiscais p;
@@ -137,7 +144,7 @@ TAjustesNFe AjustesNFe(const TLinhaConfiguracaoFiscal& cfg, const TLinhaEmpresaF
     a.ProxyPort = cfg.WS_PROXY_PORTA;
     a.ProxyUser = cfg.WS_PROXY_USUARIO;
     a.ProxyPass = cfg.WS_PROXY_SENHA;
-    a.DANFeESCPOS = cfg.IMPRESSORA == kImpressoraESCPOS;
+    a.DANFeESCPOS = ImpressoraESCPOS(cfg.IMPRESSORA);
     if (!a.DANFeESCPOS) a.Impressora = cfg.IMPRESSORA;
     a.ImprimeEmUmaLinha = Sim(cfg.IMP_UMA_LINHA);
     a.PathPDF = pastas.PathPDF;
@@ -167,7 +174,7 @@ TAjustesSAT AjustesSAT(const TLinhaConfiguracaoFiscal& cfg, const TLinhaEmpresaF
     a.EhUTF8 = a.Modelo.UTF8;
     a.PastaCFeVenda = pastas.PathArquivos;
     a.PastaEnvio = pastas.PathTmp;
-    a.ExtratoESCPOS = cfg.IMPRESSORA == kImpressoraESCPOS;
+    a.ExtratoESCPOS = ImpressoraESCPOS(cfg.IMPRESSORA);
     a.ImprimeEmUmaLinha = Sim(cfg.IMP_UMA_LINHA);
     if (!a.ExtratoESCPOS) {
         a.PrinterName = cfg.IMPRESSORA;

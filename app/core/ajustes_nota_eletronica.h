@@ -20,6 +20,15 @@ namespace pdv {
 // The receipt printer named in IMPRESSORA that prints through the ESC/POS
 // printer component; any other text names a system printer.
 inline constexpr std::string_view kImpressoraESCPOS = "ESCPOS (COMUNICAÇÃO DIRETA)";
+inline bool ImpressoraESCPOS(std::string_view impressora) { return impressora == kImpressoraESCPOS; }
+
+// No NFC-e receipt exists for a system printer: an NFC-e terminal (TIPO_APLICATIVO
+// "NFCE") whose IMPRESSORA is not the ESC/POS printer cannot issue.
+inline constexpr const char* kMsgImpressoraNFCeNaoSuportada =
+    "Impressora da NFC-e não suportada: selecione \"ESCPOS (COMUNICAÇÃO DIRETA)\" na configuração do "
+    "terminal.";
+// Raises std::runtime_error with that text for such a terminal.
+void ChecarImpressoraNFCe(std::string_view tipoAplicativo, std::string_view impressora);
 
 // The program's name on the receipts (the README's title).
 inline constexpr std::string_view kSistema = "PDV — frente de caixa";

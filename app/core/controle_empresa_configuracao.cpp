@@ -121,7 +121,7 @@ bool TControleEmpresaConfiguracao::AbaNFCeVisivel() const {
 }
 
 bool TControleEmpresaConfiguracao::EditoresESCPOSHabilitados() const {
-    return cdsConfiguracao.FieldByName("IMPRESSORA").AsString() == kImpressoraESCPOS;
+    return ImpressoraESCPOS(cdsConfiguracao.FieldByName("IMPRESSORA").AsString());
 }
 
 void TControleEmpresaConfiguracao::ProcurarCertificado() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/core/ajustes_nota_eletronica.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/core/erro_banco.h"
 #include "app/core/venda_exclusao.h"
@@ -395,6 +396,10 @@ void TControleVenda::RecarregarVenda() {
 // Opening and closing a sale -------------------------------------------------------
 
 void TControleVenda::AbrirVenda() {
+    // Before any payment is taken: such a terminal could not issue the sale.
+    if (!cdsConfiguracao.Active()) cdsConfiguracao.Open();
+    ChecarImpressoraNFCe(cdsConfiguracao.FieldByName("TIPO_APLICATIVO").AsString(),
+                         cdsConfiguracao.FieldByName("IMPRESSORA").AsString());
     if (FServicos.Fiscal.UsaIntegradorCE()) {
         bool ativo = false;
         FStatus.MensagemStatus("Integrador MF-e", "Verificando se o Integrador está ativo...");

@@ -148,11 +148,9 @@ class TdtmNotaEletronica {
     // the 8-bit text the device library takes.
     std::string VIVaSAT1GetcodigoDeAtivacao() const;
     std::string VIVaSAT1GetsignAC() const;
-    // No NFC-e receipt exists for a system printer: issuing and reprinting
-    // refuse such a terminal with this text.
-    static constexpr const char* kMsgImpressoraNaoSuportada =
-        "Impressora da NFC-e não suportada: selecione \"ESCPOS (COMUNICAÇÃO DIRETA)\" na configuração do "
-        "terminal.";
+    // Issuing and reprinting refuse a terminal whose printer is a system
+    // printer with this text, as the sale screen does when a sale is opened.
+    static constexpr const char* kMsgImpressoraNaoSuportada = kMsgImpressoraNFCeNaoSuportada;
     // The last NF-e set-up linked the ESC/POS receipt (false for a system
     // printer, and before any set-up).
     bool ImpressoraNFCeSuportada() const { return FImpressoraNFCeSuportada; }

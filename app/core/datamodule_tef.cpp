@@ -253,7 +253,7 @@ void TdtmTef::ImprimirTEF() {
         cfg.ParamByName("numero_caixa") = FConfig.Caixa().NumeroCaixa();
         TFecharAoSair fechar{cfg};
         cfg.Open();
-        traduzTags = !cfg.IsEmpty() && cfg.FieldByName("IMPRESSORA").AsString() == kImpressoraESCPOS;
+        traduzTags = !cfg.IsEmpty() && ImpressoraESCPOS(cfg.FieldByName("IMPRESSORA").AsString());
     }
     std::vector<std::string> texto;
     texto.reserve(FViasTEF.size());

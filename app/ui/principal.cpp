@@ -13,6 +13,7 @@
 #include "app/ui/empresa_cadastro.h"
 #include "app/ui/empresa_configuracao.h"
 #include "app/ui/ibpt.h"
+#include "app/ui/nfe_eventos.h"
 #include "app/ui/nfe_inutilizar.h"
 #include "app/ui/nfe_manutencao.h"
 #include "app/ui/produto_cadastro.h"
@@ -127,6 +128,7 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actConsultarCaixaMovimento").OnExecute = [this] {
         AbrirManutencaoMDI<TfrmCaixaResumoManutencao>();
     };
+    controle_.Acao("actNFeConsultaStatus").OnExecute = [] { NotaEletronicaAtual().ConsultarStatus(); };
     controle_.Acao("actNFeConsultaEmitidas").OnExecute = [this] { AbrirManutencaoMDI<TfrmNFeManutencao>(); };
     controle_.Acao("actNFeInutilizar").OnExecute = [] { TfrmNfeInutilizar::Inutilizar(); };
     controle_.Acao("actVendaCadastro").OnExecute = [this] { TfrmVendaCadastro::ShowVenda(this); };

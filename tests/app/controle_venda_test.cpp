@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/core/ajustes_nota_eletronica.h"
 #include "tests/app/venda_teste.h"
 #include "tests/support/mensagem_teste.h"
 
@@ -47,6 +48,24 @@ TEST_F(Venda, AbrirInsereVendaComProximoNumeroClienteVendedorECaixa) {
     EXPECT_EQ(m.Tef.Estado, TEstadoEcfSimulado::tpsVenda);
     EXPECT_TRUE(msgs.Vistas.empty());
     EXPECT_EQ(ajustes.back(), TAjusteDigitacao::Limpar);
+}
+
+// An NFC-e terminal printing on a system printer could not issue the sale:
+// F2 tells so before any payment. A SAT terminal prints its receipt there.
+TEST_F(Venda, TerminalNFCeSemImpressoraESCPOSNaoAbreVenda) {
+    db.Exec("update TB_CONFIGURACAO set IMPRESSORA = 'HP LaserJet' where NUMERO_CAIXA = 1");
+    Tela();
+    EXPECT_EQ(test::MensagemDe<std::runtime_error>([&] { v->actVendaAbrirFechar.Execute(); }),
+              kMsgImpressoraNFCeNaoSuportada);
+    EXPECT_EQ(v->TagAbrirFechar(), 0);
+    EXPECT_EQ(m.Pagamento.Chamadas, 0);
+    EXPECT_EQ(Q("select count(*) from TB_NFE"), "0");
+    EXPECT_EQ(Q("select count(*) from TB_NFE_PAGAMENTO"), "0");
+
+    db.Exec("update TB_CONFIGURACAO set TIPO_APLICATIVO = 'SAT' where NUMERO_CAIXA = 1");
+    Tela();
+    v->actVendaAbrirFechar.Execute();
+    EXPECT_EQ(Q("select count(*) from TB_NFE where SITUACAO = 'A'"), "1");
 }
 
 TEST_F(Venda, ClientePadraoDesconhecidoOuIntegradorInativoNaoInsereNada) {

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "platform/pasta_schemas.h"
+
 #include <mysql.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -129,22 +130,7 @@ void RunCertScript(const std::vector<std::string>& args) {
 }
 
 void MontarPastaSchemas(const fs::path& dest) {
-    const fs::path base = SharedDir() / "reference" / "nfe-schemas";
-    fs::create_directories(dest);
-    std::set<std::string> seen;
-    for (const char* pkg : {"PL_009_V4", "PL_008i2", "events"}) {
-        fs::path dir = base / pkg;
-        if (!fs::is_directory(dir)) throw std::runtime_error("schema package missing: " + dir.string());
-        std::vector<fs::path> files;
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.is_regular_file()) files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& f : files) {
-            std::string name = f.filename().string();
-            if (!seen.insert(name).second) continue;
-            fs::copy_file(f, dest / name, fs::copy_options::overwrite_existing);
-        }
-    }
+    pdv::MontarPastaSchemas(SharedDir() / "reference" / "nfe-schemas", dest);
 }
 
 TempDir::TempDir() {

@@ -29,9 +29,9 @@ std::string RunCommand(const std::string& cmd, int* status = nullptr);
 // The whole content of a file, as bytes.
 std::string ReadFile(const std::filesystem::path& p);
 
-// Fills `dest` with the national schemas: PL_009_V4, then PL_008i2, then
-// events/, flat, keeping the first copy of each file name. Throws when the
-// reference folder is missing.
+// Fills `dest` with the national schemas of the reference folder, by the
+// program's own rule (platform/pasta_schemas.h). Throws when the reference
+// folder is missing.
 void MontarPastaSchemas(const std::filesystem::path& dest);
 
 // A loopback TCP port nothing listens on (as far as a bind just now tells).

@@ -128,6 +128,14 @@ TEST_F(Principal, MenuDoTipoDeAplicativo) {
     EXPECT_TRUE(nfce->Menu("mnuNFe")->menuAction()->isVisible());
 }
 
+TEST_F(Principal, EveryVisibleActionHasAHandler) {
+    auto f = Criar();
+    std::vector<std::string> semAcao;
+    for (const auto& d : TControlePrincipal::TabelaAcoes())
+        if (!f->Controle().Acao(d.Nome).OnExecute) semAcao.push_back(d.Nome);
+    EXPECT_EQ(semAcao, std::vector<std::string>{});
+}
+
 TEST_F(Principal, AtalhosLiberamEBloqueiamOsCadastros) {
     auto f = Criar();
     Mostrar(*f);
