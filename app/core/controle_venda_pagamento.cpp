@@ -379,6 +379,9 @@ bool TControleVendaPagamento::PodeCancelar() {
             case TAcertoDocumento::adInacessivel:
                 FMensagens.MsgAvisar(kTitulo, kDocumentoInacessivel);
                 return false;
+            case TAcertoDocumento::adAguardandoGravacao:
+                FMensagens.MsgAvisar(kTitulo, kMsgCFeAguardandoGravacao);
+                return false;
             case TAcertoDocumento::adDesconhecido:
                 break;
         }

@@ -565,6 +565,9 @@ TEST_F(Venda, DocumentoFiscalEmAbertoSoCancelaQuandoDesconhecido) {
          "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"},
         {TAcertoDocumento::adInacessivel,
          "Não foi possível consultar a situação do documento fiscal desta venda, tente novamente!"},
+        {TAcertoDocumento::adAguardandoGravacao,
+         "CF-e autorizado aguardando gravação no banco de dados; a venda não pode ser cancelada nem enviada "
+         "novamente."},
         {TAcertoDocumento::adDesconhecido, nullptr},
     };
     m.Fiscal.EmAberto = true;

@@ -500,6 +500,9 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
          "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"},
         {TAcertoDocumento::adInacessivel,
          "Não foi possível consultar a situação do documento fiscal desta venda, tente novamente!"},
+        {TAcertoDocumento::adAguardandoGravacao,
+         "CF-e autorizado aguardando gravação no banco de dados; a venda não pode ser cancelada nem enviada "
+         "novamente."},
     };
     for (const Caso& k : recusas) {
         msgs.Vistas.clear();
@@ -529,7 +532,7 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
                         "order by IDPAGAMENTO) from TB_MFE_PAGAMENTO"),
               "9001 2/1,9002 2/1,9100 2/9");
     EXPECT_EQ(tef.Chamadas, std::vector<std::string>{"CancelarTransacoesPendentes"});
-    EXPECT_EQ(fiscal.Chamadas, (std::vector<std::string>{"Acertar", "Acertar", "Acertar"}));
+    EXPECT_EQ(fiscal.Chamadas, (std::vector<std::string>{"Acertar", "Acertar", "Acertar", "Acertar"}));
 }
 
 TEST_F(VendaPagamento, CancelWithoutOpenDocumentDeletesThePayments) {

@@ -534,6 +534,80 @@ TEST_F(EmissaoCFe, AFailedStoreHoldsTheCFeAndFinishingAgainStoresIt) {
     EXPECT_EQ(exportacao.Vezes, 1);
 }
 
+// The link to the database breaks while the device authorises the CF-e and
+// stays down: the CF-e waits in its pending file; while the database still
+// refuses it the sale can be neither sent again nor cancelled, also after a
+// restart; the start after the database takes it again stores it.
+TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
+    const int n = Venda({"0, '102', '01', 0, 0, '01', 0, 0, 0, 0, 0"});
+    TConexao& link = dtm->ADConexaoBD;
+    const auto conectar = link.BeforeConnect;
+    const auto ativacao = sat->VIVaSAT1.OnGetcodigoDeAtivacao;
+    sat->VIVaSAT1.OnGetcodigoDeAtivacao = [&](std::string& chave) {
+        link.BeforeConnect = [](TParametrosConexao&) { throw EDatabaseError("servidor parado (teste)"); };
+        db.Exec("KILL CONNECTION " + std::to_string(link.IdServidor()));
+        ativacao(chave);
+    };
+    EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }), TdtmNotaEletronica::kMsgCFeNaoGravado);
+    sat->VIVaSAT1.OnGetcodigoDeAtivacao = ativacao;
+    link.BeforeConnect = conectar;
+    const std::string pendente = PathApp() + "DOCUMENTOS/PENDENTES/CFe-2-" + std::to_string(n) + ".pendente";
+    ASSERT_TRUE(fs::exists(pendente));
+    const std::string doAparelho = CFeDoAparelho(), mensagem = sat->VIVaSAT1.Resposta().mensagemRetorno();
+    ASSERT_FALSE(doAparelho.empty());
+    EXPECT_NE(ReadFile(pendente).find(Base64Encode(sat->VIVaSAT1.CFe().AsXMLString())), std::string::npos);
+    EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
+    EXPECT_EQ(Extratos(), 0);
+
+    // The link is back but the database still refuses the CF-e.
+    Gatilho();
+    const std::string motivo = kMsgCFeAguardandoGravacao;
+    for (bool reiniciar : {false, true}) {
+        SCOPED_TRACE(reiniciar ? "after a restart" : "same run");
+        if (reiniciar) {
+            v.reset();
+            Modulo();
+            EXPECT_TRUE(nota->GravarCFePendentes().empty());
+        }
+        EXPECT_TRUE(nota->DocumentoEmAberto(kSerie, n));
+        EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }), motivo);
+        EXPECT_EQ(nota->AcertarDocumentoEmAberto(kSerie, n), TAcertoDocumento::adAguardandoGravacao);
+        TControleVenda& tela = TelaSAT();
+        ASSERT_EQ(tela.Numero(), n);
+        msgs.Vistas.clear();
+        msgs.Respostas = {TRespostaTripla::Sim};
+        tela.CancelarVenda();
+        ASSERT_FALSE(msgs.Vistas.empty());
+        EXPECT_EQ(msgs.Vistas.back().Texto, motivo);
+        EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
+        EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM where SERIE = 2 and NUMERO = " + std::to_string(n)), "1");
+        EXPECT_EQ(VendasRecebidas(), 1);
+        EXPECT_TRUE(fs::exists(pendente));
+    }
+
+    // The next start stores it: the sale is closed and the file gone.
+    db.Exec("drop trigger nao_emite");
+    v.reset();
+    Modulo();
+    tef.Chamadas.clear();
+    msgs.Vistas.clear();
+    EXPECT_EQ(nota->GravarCFePendentes(), (std::vector<std::pair<int, int>>{{kSerie, n}}));
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    EXPECT_EQ(Coluna(n, "concat_ws('|', SITUACAO, CSTAT, NPROT, SAT_NUMERO_SERIE, XMOTIVO)"),
+              std::string("E|6000||") + kSerieSAT + "|" + mensagem);
+    const std::string xml = Coluna(n, "XML");
+    ASSERT_GE(xml.size(), doAparelho.size());
+    EXPECT_EQ(xml.substr(xml.size() - doAparelho.size()), doAparelho);
+    EXPECT_EQ(Coluna(n, "SAT_NUMERO_CFE"), std::to_string(std::stoi(XPathTexto(xml, "//*[local-name()='nCFe']"))));
+    EXPECT_EQ(Coluna(n, "CHAVE_ACESSO"), XPathTexto(xml, "//*[local-name()='infCFe']/@Id").substr(3));
+    EXPECT_FALSE(fs::exists(pendente));
+    EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, n));
+    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/" + std::to_string(n) + " E -"}));
+    EXPECT_EQ(Extratos(), 1);
+    EXPECT_EQ(VendasRecebidas(), 1);
+    EXPECT_TRUE(nota->GravarCFePendentes().empty());
+}
+
 TEST_F(EmissaoCFe, TheWizardsCancelAfterAFailedStoreStoresTheHeldCFe) {
     Gatilho();
     TelaSAT();
