@@ -96,6 +96,15 @@ std::vector<std::pair<int, int>> TdtmNotaEletronica::GravarCFePendentes() {
     std::vector<std::pair<int, int>> gravadas;
     for (const TCFeAutorizado& c : CFesPendentes()) {
         try {
+            // A program stopped between the commit and the file's deletion
+            // left a CF-e the row already has: the sale was closed then.
+            const TResultadoSQL r = FConexao.Executar(
+                "select SITUACAO, CHAVE_ACESSO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                ParamsNota(c.Serie, c.Numero));
+            if (!r.Linhas.empty() && r.Linhas[0][0].AsString() == "E" && r.Linhas[0][1].AsString() == c.Chave) {
+                RemoverCFePendente(c.Serie, c.Numero);
+                continue;
+            }
             if (GravarCFeRetido(c)) {
                 gravadas.emplace_back(c.Serie, c.Numero);
                 GravarLog("CF-e " + c.Chave + " da venda " + Venda(c.Serie, c.Numero) +

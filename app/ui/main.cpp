@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         // stopped is stored now, and its sale exported as the wizard would.
         for (const auto& [serie, numero] : nota->GravarCFePendentes()) {
             try {
-                exportacao->ExportarVenda(serie, numero);
+                exportacao->RelancarVenda(serie, numero, nota->TipoAplicativo());
             } catch (const std::exception& e) {
                 Mensagens().MsgErro("Erro", e.what());
             }

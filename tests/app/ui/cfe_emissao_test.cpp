@@ -209,11 +209,14 @@ class EmissaoCFe : public TVendaTeste {
                 "end");
     }
 
-    // The row, the stored CF-e and the receipt of an issued sale.
+    // The row, the stored CF-e and the receipt of an issued sale: the CF-e
+    // and the message of the device's last answer, or those given.
     void ConferirEmitida(int numero) {
+        ConferirEmitida(numero, CFeDoAparelho(), sat->VIVaSAT1.Resposta().mensagemRetorno());
+    }
+    void ConferirEmitida(int numero, const std::string& doAparelho, const std::string& mensagem) {
         EXPECT_EQ(Coluna(numero, "concat_ws('|', SITUACAO, CSTAT, NPROT)"), "E|6000|");
         const std::string xml = Coluna(numero, "XML");
-        const std::string doAparelho = CFeDoAparelho();
         ASSERT_FALSE(doAparelho.empty());
         // The device's CF-e, after the declaration the component puts before it.
         ASSERT_GE(xml.size(), doAparelho.size());
@@ -229,7 +232,7 @@ class EmissaoCFe : public TVendaTeste {
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_CFE"),
                   std::to_string(std::stoi(XPathTexto(xml, "//*[local-name()='nCFe']"))));
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_SERIE"), kSerieSAT);
-        EXPECT_EQ(Coluna(numero, "XMOTIVO"), sat->VIVaSAT1.Resposta().mensagemRetorno());
+        EXPECT_EQ(Coluna(numero, "XMOTIVO"), mensagem);
         EXPECT_EQ(Q("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = 2"),
                   std::to_string(numero));
         // The receipt, its QR code carrying the key.
@@ -586,6 +589,7 @@ TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
     }
 
     // The next start stores it: the sale is closed and the file gone.
+    const std::string conteudo = ReadFile(pendente);
     db.Exec("drop trigger nao_emite");
     v.reset();
     Modulo();
@@ -593,19 +597,21 @@ TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
     msgs.Vistas.clear();
     EXPECT_EQ(nota->GravarCFePendentes(), (std::vector<std::pair<int, int>>{{kSerie, n}}));
     EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
-    EXPECT_EQ(Coluna(n, "concat_ws('|', SITUACAO, CSTAT, NPROT, SAT_NUMERO_SERIE, XMOTIVO)"),
-              std::string("E|6000||") + kSerieSAT + "|" + mensagem);
-    const std::string xml = Coluna(n, "XML");
-    ASSERT_GE(xml.size(), doAparelho.size());
-    EXPECT_EQ(xml.substr(xml.size() - doAparelho.size()), doAparelho);
-    EXPECT_EQ(Coluna(n, "SAT_NUMERO_CFE"), std::to_string(std::stoi(XPathTexto(xml, "//*[local-name()='nCFe']"))));
-    EXPECT_EQ(Coluna(n, "CHAVE_ACESSO"), XPathTexto(xml, "//*[local-name()='infCFe']/@Id").substr(3));
+    ConferirEmitida(n, doAparelho, mensagem);
     EXPECT_FALSE(fs::exists(pendente));
     EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, n));
     EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/" + std::to_string(n) + " E -"}));
     EXPECT_EQ(Extratos(), 1);
     EXPECT_EQ(VendasRecebidas(), 1);
+
+    // A file left by a program stopped right after the commit goes without
+    // closing the sale a second time.
+    fs::create_directories(fs::path(pendente).parent_path());
+    std::ofstream(pendente) << conteudo;
     EXPECT_TRUE(nota->GravarCFePendentes().empty());
+    EXPECT_FALSE(fs::exists(pendente));
+    EXPECT_EQ(Extratos(), 1);
+    EXPECT_EQ(tef.Chamadas.size(), 2u);
 }
 
 TEST_F(EmissaoCFe, TheWizardsCancelAfterAFailedStoreStoresTheHeldCFe) {
