@@ -746,6 +746,8 @@ bool TControleVenda::DocumentoPermiteExcluir(const std::string& titulo) {
     FMensagens.MsgAvisar(
         titulo, acerto == TAcertoDocumento::adEmitido
                     ? "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"
+                : acerto == TAcertoDocumento::adAguardandoGravacao
+                    ? kMsgCFeAguardandoGravacao
                     : "Não foi possível consultar a situação do documento fiscal desta venda, tente "
                       "novamente!");
     return false;

@@ -1,7 +1,6 @@
 #include "app/core/controle_venda_pagamento.h"
 
 #include "app/core/datamodule_conexao.h"
-#include "app/core/venda_exclusao.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/texto.h"
 
@@ -380,6 +379,9 @@ bool TControleVendaPagamento::PodeCancelar() {
             case TAcertoDocumento::adInacessivel:
                 FMensagens.MsgAvisar(kTitulo, kDocumentoInacessivel);
                 return false;
+            case TAcertoDocumento::adAguardandoGravacao:
+                FMensagens.MsgAvisar(kTitulo, kMsgCFeAguardandoGravacao);
+                return false;
             case TAcertoDocumento::adDesconhecido:
                 break;
         }
@@ -387,9 +389,9 @@ bool TControleVendaPagamento::PodeCancelar() {
     return true;
 }
 
-// The sale's MF-e payments (each written to the daily log by the shared
-// routine) and its payment rows go in one transaction; the MF-e payments,
-// which the validator still holds, are told to the operator.
+// The sale's payment rows go; its MF-e payments stay with the sale, which
+// the validator holds them for until the document's fiscal answers, and are
+// told to the operator.
 void TControleVendaPagamento::ExcluirPagamentos() {
     TConexao& conexao = Conexao().ADConexaoBD;
     TParams p;
@@ -398,15 +400,7 @@ void TControleVendaPagamento::ExcluirPagamentos() {
     const TResultadoSQL mfe = conexao.Executar(
         "select count(*) from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
     if (!mfe.Linhas.empty() && mfe.Linhas[0][0].AsInteger() > 0) FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
-    conexao.StartTransaction();
-    try {
-        ExcluirPagamentosMFeDaVenda(conexao, Serie(), Numero());
-        conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        conexao.Commit();
-    } catch (...) {
-        if (conexao.InTransaction()) conexao.Rollback();
-        throw;
-    }
+    conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
 }
 
 void TControleVendaPagamento::Cancelar() {

@@ -74,6 +74,8 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
             "select * from TB_SUPRIMENTO_SANGRIA where ID_CAIXA_MOVIMENTO = :ID_CAIXA_MOVIMENTO"),
       FConfig(config) {
     IniciarBibliotecaMySQL();
+    // The module destroyed before this one stopped the jobs' warnings.
+    RetomarTrabalhosEstoque();
     Tabela(dspUF, "TB_UF");
     Tabela(dspCidade, "TB_CIDADE");
     Tabela(dspCFOP, "TB_CFOP");

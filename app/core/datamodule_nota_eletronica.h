@@ -18,6 +18,7 @@
 
 #include "app/core/acerto_documento.h"
 #include "app/core/ajustes_nota_eletronica.h"
+#include "app/core/cfe_pendentes.h"
 #include "app/core/conexao.h"
 #include "app/core/config_ini.h"
 #include "app/core/mensagem_status.h"
@@ -108,10 +109,12 @@ class TdtmNotaEletronica {
     // ("E" with its number and the device's serial, in one transaction),
     // then frees the simulated printer state, answers the MF-e payments,
     // prints the receipt (a print failure is ignored) and the TEF vouchers.
-    // Any other answer raises "%d - %s" and the row stays "A". A failed
-    // store raises kMsgCFeNaoGravado and the module holds the CF-e for that
-    // sale: the next EnviarCFe of it stores the held one, the device is not
-    // asked again.
+    // Any other answer raises "%d - %s" and the row stays "A". The
+    // authorised CF-e is written to its pending file before the store: a
+    // failed store raises kMsgCFeNaoGravado and the CF-e waits there (and in
+    // the module) for that sale; the next EnviarCFe of it stores the waiting
+    // one, the device is not asked again, and raises kMsgCFeAguardandoGravacao
+    // while the database still refuses it.
     void EnviarCFe(int ASerie, int ANumero);
     // SAT_NUMERO_CFE and SAT_NUMERO_SERIE of the row; never raises (a
     // database error shows its box and gives false).
@@ -188,10 +191,17 @@ class TdtmNotaEletronica {
     // wizard is shown, else into the status box.
     void VIVaNFe1StatusChange();
     // Whether the open sale's row holds a signed document written before it
-    // was sent, or the module holds its authorised CF-e, and the settling of
-    // such a document (with the authority; a held CF-e is stored and printed).
+    // was sent, or its authorised CF-e waits for the database, and the
+    // settling of such a document (with the authority; a waiting CF-e is
+    // stored and printed, or gives adAguardandoGravacao).
     bool DocumentoEmAberto(int ASerie, int ANumero);
     TAcertoDocumento AcertarDocumentoEmAberto(int ASerie, int ANumero);
+    // The start-up's part: stores every authorised CF-e that waits in its
+    // pending file (each then closed as EnviarCFe closes it: printer state,
+    // MF-e answers, receipt). The sales stored, by series and number, for
+    // their back-office export. Waiting cancellations stay for their next
+    // "Cancelar CF-e", which reverses the back-office movement with them.
+    std::vector<std::pair<int, int>> GravarCFePendentes();
 
     // Storing the outcome. Never raises: a database error shows its box and
     // gives false.
@@ -211,12 +221,13 @@ class TdtmNotaEletronica {
     // Stored documents, events and voidings.
     void CarregarXMLNFeFromDB(int ASerie, int ANumero);
     bool GravarCancelamento(int ASerie, int ANumero, const std::string& AXML);
-    // GravarCancelamento of a CF-e the device has cancelled. When the row
-    // does not take it, the module holds the cancellation for that row (the
-    // device will not cancel the sale twice), so that the row's next
-    // cancellation stores the held one; a stored cancellation is let go.
+    // GravarCancelamento of a CF-e the device has cancelled, written to its
+    // pending file first. When the row does not take it, the cancellation
+    // waits there (and in the module) for that row (the device will not
+    // cancel the sale twice), so that the row's next cancellation, also
+    // after a restart, stores the waiting one; a stored one is let go.
     bool GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML);
-    // The cancellation held for the row; empty when none.
+    // The cancellation waiting for the row; empty when none.
     std::string CancelamentoCFeRetido(int ASerie, int ANumero) const;
     bool GravarEvento(int ASerie, int ANumero, const std::string& ATipo, const std::string& ADescricao,
                       int ASequencia, TDateTime ADtHrEvento, TDateTime ADtHrProtocolo, const std::string& AProtocolo,
@@ -258,25 +269,18 @@ class TdtmNotaEletronica {
     // Queries the loaded document at the authority: its status and reason;
     // raises when the authority cannot be asked.
     void ConsultarNFe(int& AStatus, std::string& AMotivo);
-    // A CF-e the device authorised, as it is stored; held by the module
-    // while its store failed.
-    struct TCFeAutorizado {
-        int Serie = 0, Numero = 0;
-        std::string Chave, XML, Mensagem;
-        TDateTime Emissao;
-        int Status = 0, NumeroCFe = 0, NumeroSerie = 0;
-    };
-    // Stores it in one transaction; false (rolled back) when it was not.
+    // Stores an authorised CF-e in one transaction; false (rolled back) when
+    // it was not.
     bool GravarCFe(const TCFeAutorizado& cfe);
     // What follows a stored CF-e: the printer state, the MF-e answers and
     // the receipt of the loaded CF-e, whose errors are ignored.
     void ConcluirCFe(const TCFeAutorizado& cfe);
-    bool CFeRetido(int ASerie, int ANumero) const {
-        return FCFeRetido && FCFeRetido->Serie == ASerie && FCFeRetido->Numero == ANumero;
-    }
-    // The held CF-e stored and its receipt printed; false (still held) when
-    // the store failed again.
-    bool GravarCFeRetido();
+    // The authorised CF-e of the sale that waits for the database: the one
+    // the module holds, else its pending file.
+    std::optional<TCFeAutorizado> CFeRetido(int ASerie, int ANumero) const;
+    // The waiting CF-e stored, its pending file deleted and the sale closed
+    // (ConcluirCFe); false (still waiting) when the store failed again.
+    bool GravarCFeRetido(const TCFeAutorizado& cfe);
 
     // The signed document the sale's "A" row holds; empty when none.
     std::string XMLPrevio(int ASerie, int ANumero, std::string* situacao = nullptr);
@@ -297,6 +301,8 @@ class TdtmNotaEletronica {
     TNumeracaoNFCe FNumeracao;
     TDFeIntegrador* FIntegrador = nullptr;
     ISATNotaEletronica* FSAT = nullptr;
+    // What waits for the database, also when its pending file could not be
+    // written.
     std::map<std::pair<int, int>, std::string> FCancelamentosCFeRetidos;
     std::optional<TCFeAutorizado> FCFeRetido;
 

@@ -7,6 +7,7 @@
 
 #include "app/core/erro_banco.h"
 #include "platform/data_hora.h"
+#include "platform/log.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
@@ -188,6 +189,7 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
 
     const std::string xref =
         ReservarControleMovimento("900", "S", filial, "CFE", serie3, numeroCFe, "True", "E", "A");
+    FReserva = xref;
     c.StartTransaction();
 
     const TDateTime agora = Agora();
@@ -543,19 +545,36 @@ std::string TExportacaoBrivo::ExportarLancamento(int serie, int numero) {
     // A transaction of someone else's is refused by the reservation and
     // left to its owner.
     const bool alheia = Conexao().InTransaction();
+    FReserva.clear();
     try {
         GravarCFeBrivo(std::to_string(serie), std::to_string(numero), xref);
         Conexao().Commit();
     } catch (...) {
         if (!alheia && Conexao().InTransaction()) Conexao().Rollback();
+        DesfazerReserva();
         throw;
     }
+    FReserva.clear();
     if (xref.empty()) return xref;
     // The cost job copies the table before it returns, so the next export
     // may refill it at once.
     if (!mt.IsEmpty()) FEstoque.RealinharMaterialFull(xref, kUsuarioJobs, mt);
     FEstoque.AcertaReservasPrevisoes(kUsuarioJobs);
     return xref;
+}
+
+// The reservation was committed by itself before the export's transaction:
+// a failed export takes its row away again, so that it leaves nothing in the
+// back-office tables.
+void TExportacaoBrivo::DesfazerReserva() {
+    const std::string reserva = std::exchange(FReserva, std::string());
+    if (reserva.empty()) return;
+    try {
+        Conexao().ExecSQL("delete from auxmovim where id_movim = :ID and Controle = 'A'",
+                          Parametros({{"ID", std::stoll(reserva)}}));
+    } catch (const std::exception& e) {
+        GravarLog("Reserva " + reserva + " do lançamento no Brivo não desfeita: " + e.what());
+    }
 }
 
 std::string TExportacaoBrivo::RelancarVenda(int serie, int numero, TTipoAplicativo tipo) {

@@ -25,8 +25,8 @@ class TExportacaoBrivo : public IExportacaoVenda {
     static std::string CompletarZerosEsquerda(std::string_view texto, int largura);
 
     // Takes the next back-office control number: one auxmovim row, committed
-    // at once (it stays taken whatever follows), and returns its id as 8
-    // digits. Refuses to run inside an open transaction, whose work its
+    // at once (the server never hands its id out again), and returns its id
+    // as 8 digits. Refuses to run inside an open transaction, whose work its
     // commit would take along.
     std::string ReservarControleMovimento(const std::string& tipomov, const std::string& tipo,
                                           const std::string& filial, const std::string& especie,
@@ -53,8 +53,9 @@ class TExportacaoBrivo : public IExportacaoVenda {
     void AtualizaStatus_OS(bool Faturando, const std::string& aOS_ID, const std::string& aXRef);
 
     // The whole export: mtProcMater emptied, the active sellers read again,
-    // GravarCFeBrivo, commit (or roll back and raise), then the stock jobs
-    // with user "888". The reference, empty when the sale row is missing.
+    // GravarCFeBrivo, commit (or roll back, delete the reservation's auxmovim
+    // row and raise), then the stock jobs with user "888". The reference,
+    // empty when the sale row is missing.
     std::string ExportarLancamento(int serie, int numero);
     void ExportarVenda(int serie, int numero) override { ExportarLancamento(serie, numero); }
     // The export again for an issued sale whose earlier export failed: its
@@ -80,9 +81,14 @@ class TExportacaoBrivo : public IExportacaoVenda {
         if (PontoDeTeste) PontoDeTeste(ponto);
     }
 
+    // Deletes the auxmovim row of the reservation of an export that failed.
+    void DesfazerReserva();
+
     TdtmConnection& FDtm;
     IMensagens& FMensagens;
     IServicosEstoque& FEstoque;
+    // The control number reserved by the export under way; empty when none.
+    std::string FReserva;
 };
 
 }  // namespace pdv

@@ -1,6 +1,7 @@
 // Issuing the CF-e of a sale through the SAT (or the MF-e): send the fill,
-// store the authorised CF-e before anything is printed, and hold it when the
-// store fails so that finishing again stores it rather than issuing another.
+// keep the authorised CF-e on disk, store it before anything is printed, and
+// keep it waiting when the store fails so that finishing again (or the next
+// start) stores it rather than issuing another.
 #include <stdexcept>
 
 #include "app/core/datamodule_nota_eletronica.h"
@@ -18,6 +19,8 @@ constexpr int kCFeAutorizado = 6000;
 std::string ErroMensagem(const TVIVaSATResposta& r) {
     return std::to_string(r.codigoDeErro()) + " - " + r.mensagemRetorno();
 }
+
+std::string Venda(int serie, int numero) { return std::to_string(serie) + "/" + std::to_string(numero); }
 
 }  // namespace
 
@@ -72,10 +75,15 @@ void TdtmNotaEletronica::ConcluirCFe(const TCFeAutorizado& c) {
     }
 }
 
-bool TdtmNotaEletronica::GravarCFeRetido() {
-    const TCFeAutorizado c = *FCFeRetido;
+std::optional<TCFeAutorizado> TdtmNotaEletronica::CFeRetido(int ASerie, int ANumero) const {
+    if (FCFeRetido && FCFeRetido->Serie == ASerie && FCFeRetido->Numero == ANumero) return FCFeRetido;
+    return CFePendente(ASerie, ANumero);
+}
+
+bool TdtmNotaEletronica::GravarCFeRetido(const TCFeAutorizado& c) {
     if (!GravarCFe(c)) return false;
-    FCFeRetido.reset();
+    RemoverCFePendente(c.Serie, c.Numero);
+    if (FCFeRetido && FCFeRetido->Serie == c.Serie && FCFeRetido->Numero == c.Numero) FCFeRetido.reset();
     // The component may hold another document by now: the receipt is the
     // held CF-e's.
     TVIVaSAT& sat = VIVaSAT1();
@@ -84,9 +92,34 @@ bool TdtmNotaEletronica::GravarCFeRetido() {
     return true;
 }
 
+std::vector<std::pair<int, int>> TdtmNotaEletronica::GravarCFePendentes() {
+    std::vector<std::pair<int, int>> gravadas;
+    for (const TCFeAutorizado& c : CFesPendentes()) {
+        try {
+            // A program stopped between the commit and the file's deletion
+            // left a CF-e the row already has: the sale was closed then.
+            const TResultadoSQL r = FConexao.Executar(
+                "select SITUACAO, CHAVE_ACESSO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                ParamsNota(c.Serie, c.Numero));
+            if (!r.Linhas.empty() && r.Linhas[0][0].AsString() == "E" && r.Linhas[0][1].AsString() == c.Chave) {
+                RemoverCFePendente(c.Serie, c.Numero);
+                continue;
+            }
+            if (GravarCFeRetido(c)) {
+                gravadas.emplace_back(c.Serie, c.Numero);
+                GravarLog("CF-e " + c.Chave + " da venda " + Venda(c.Serie, c.Numero) +
+                          " gravado do arquivo pendente.");
+            }
+        } catch (const std::exception& e) {
+            GravarLog("CF-e " + c.Chave + " da venda " + Venda(c.Serie, c.Numero) + ": " + e.what());
+        }
+    }
+    return gravadas;
+}
+
 void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
-    if (CFeRetido(ASerie, ANumero)) {
-        if (!GravarCFeRetido()) throw std::runtime_error(kMsgCFeNaoGravado);
+    if (const auto retido = CFeRetido(ASerie, ANumero)) {
+        if (!GravarCFeRetido(*retido)) throw std::runtime_error(kMsgCFeAguardandoGravacao);
         Tef().ImprimirTEF();
         return;
     }
@@ -112,13 +145,20 @@ void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
     c.Mensagem = sat.Resposta().mensagemRetorno();
     c.NumeroCFe = cfe.ide.nCFe;
     c.NumeroSerie = cfe.ide.nserieSAT;
-    // Stored before anything is printed: a printer that hangs or fails must
-    // not cost the device's authorised CF-e. A store that fails keeps it
-    // here, so that the sale is not issued a second time.
+    // On disk first, then stored before anything is printed: a printer that
+    // hangs or fails, a database that refuses it or a program that stops
+    // must not cost the device's authorised CF-e, nor let the sale be issued
+    // a second time.
+    try {
+        GuardarCFePendente(c);
+    } catch (const std::exception& e) {
+        GravarLog("CF-e " + c.Chave + " da venda " + Venda(ASerie, ANumero) + " sem arquivo pendente: " + e.what());
+    }
     if (!GravarCFe(c)) {
         FCFeRetido = c;
         throw std::runtime_error(kMsgCFeNaoGravado);
     }
+    RemoverCFePendente(ASerie, ANumero);
     ConcluirCFe(c);
     Tef().ImprimirTEF();
 }

@@ -4,6 +4,7 @@
 #include "app/core/erro_banco.h"
 #include "app/core/parametros_nota.h"
 #include "nfe_services/pcn_evento_nfe.h"
+#include "platform/log.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -47,17 +48,28 @@ bool TdtmNotaEletronica::GravarCancelamento(int ASerie, int ANumero, const std::
 }
 
 bool TdtmNotaEletronica::GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML) {
+    // On disk before the store: the device cancels a sale once only.
+    try {
+        GuardarCancelamentoPendente({ASerie, ANumero, AXML});
+    } catch (const std::exception& e) {
+        GravarLog("Cancelamento do CF-e da venda " + std::to_string(ASerie) + "/" + std::to_string(ANumero) +
+                  " sem arquivo pendente: " + e.what());
+    }
     const bool gravou = GravarCancelamento(ASerie, ANumero, AXML);
-    if (gravou)
+    if (gravou) {
         FCancelamentosCFeRetidos.erase({ASerie, ANumero});
-    else
+        RemoverCancelamentoPendente(ASerie, ANumero);
+    } else {
         FCancelamentosCFeRetidos[{ASerie, ANumero}] = AXML;
+    }
     return gravou;
 }
 
 std::string TdtmNotaEletronica::CancelamentoCFeRetido(int ASerie, int ANumero) const {
     const auto it = FCancelamentosCFeRetidos.find({ASerie, ANumero});
-    return it == FCancelamentosCFeRetidos.end() ? std::string() : it->second;
+    if (it != FCancelamentosCFeRetidos.end()) return it->second;
+    const auto pendente = CancelamentoPendente(ASerie, ANumero);
+    return pendente ? pendente->XML : std::string();
 }
 
 bool TdtmNotaEletronica::GravarEvento(int ASerie, int ANumero, const std::string& ATipo,

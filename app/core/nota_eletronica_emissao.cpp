@@ -348,8 +348,8 @@ bool TdtmNotaEletronica::DocumentoEmAberto(int ASerie, int ANumero) {
 }
 
 TAcertoDocumento TdtmNotaEletronica::AcertarDocumentoEmAberto(int ASerie, int ANumero) {
-    if (CFeRetido(ASerie, ANumero))
-        return GravarCFeRetido() ? TAcertoDocumento::adEmitido : TAcertoDocumento::adInacessivel;
+    if (const auto retido = CFeRetido(ASerie, ANumero))
+        return GravarCFeRetido(*retido) ? TAcertoDocumento::adEmitido : TAcertoDocumento::adAguardandoGravacao;
     const std::string previo = XMLPrevio(ASerie, ANumero);
     if (previo.empty()) return TAcertoDocumento::adDesconhecido;
     int status = 0;

@@ -322,15 +322,13 @@ bool ExecutarAcertoReservas(TConexao& conexao, const std::string& chave) {
                                 {"OS_T", "T"},
                                 {"OS_A", "A"}});
     try {
-        conexao.StartTransaction();
-        for (const char* sql : kReservas) conexao.ExecSQL(sql, ParametrosDe(sql, todos));
-        conexao.Commit();
+        // Every sale starts a run: runs of other terminals and the cost jobs
+        // lock the same saldos rows, and the loser of a deadlock runs again.
+        ExecutarComRetentativas(conexao, [&] {
+            for (const char* sql : kReservas) conexao.ExecSQL(sql, ParametrosDe(sql, todos));
+        });
         return true;
     } catch (const std::exception& e) {
-        try {
-            conexao.Rollback();
-        } catch (...) {
-        }
         GravarLog("Acerto de reservas e previsões " + chave + " desfeito: " + e.what());
         return false;
     }
@@ -342,32 +340,21 @@ int ExecutarRealinhamento(TConexao& conexao, const std::string& xref, const std:
     for (const TMaterialMovido& m : materiais) {
         std::string erro;
         try {
-            conexao.StartTransaction();
-            RealinharUm(conexao, m);
-            conexao.Commit();
+            // A deadlock with another job or terminal is retried, not reported.
+            ExecutarComRetentativas(conexao, [&] { RealinharUm(conexao, m); });
             ++realinhados;
             continue;
         } catch (const std::exception& e) {
             erro = e.what();
         }
         try {
-            conexao.Rollback();
-        } catch (...) {
-        }
-        try {
-            conexao.StartTransaction();
             TParams p = Parametros({{"XREF", xref},
                                     {"USUARIO", usuario},
                                     {"SQLTEXT", m.Filial + "-" + m.Local + "-" + m.Material},
                                     {"ERRO", erro}});
             p.CreateParam("AGORA", TFieldType::ftDateTime) = Agora();
-            conexao.ExecSQL(kErro, p);
-            conexao.Commit();
+            ExecutarComRetentativas(conexao, [&] { conexao.ExecSQL(kErro, p); });
         } catch (const std::exception& e) {
-            try {
-                conexao.Rollback();
-            } catch (...) {
-            }
             GravarLog("Realinhamento " + xref + " interrompido no material " + m.Material + " (" + erro +
                       "); o registro do erro falhou: " + e.what());
             return realinhados;
@@ -383,6 +370,7 @@ void AvisarErroRealinhamento(IMensagens& avisos, const std::string& material) {
 }
 
 void EncerrarTrabalhosEstoque() { gEncerrando = true; }
+void RetomarTrabalhosEstoque() { gEncerrando = false; }
 bool TrabalhosEstoqueEncerrando() { return gEncerrando; }
 
 void IniciarAcertoReservas(std::shared_ptr<TPoolConexoes> pool, const std::string& usuario) {

@@ -31,15 +31,15 @@ std::vector<TMaterialMovido> CopiarMateriaisMovidos(const TMemTable& materiais);
 std::string ChaveTrabalhoReservas(const std::string& usuario);
 
 // Recomputes saldo_reservado and saldo_previsto of every saldos row in one
-// transaction on `conexao`. A failure rolls everything back, writes one line
-// to the daily log and returns false.
+// transaction on `conexao`, run again after a deadlock. A failure rolls
+// everything back, writes one line to the daily log and returns false.
 bool ExecutarAcertoReservas(TConexao& conexao, const std::string& chave);
 
-// Realigns each material in a transaction of its own. A failing material is
-// rolled back, recorded in AnaliseThreads and announced by
-// AvisarErroRealinhamento through `avisos` (which the job waits on); the job
-// goes on with the next. When the error row cannot be written the job logs
-// and ends. The number of materials realigned.
+// Realigns each material in a transaction of its own, run again after a
+// deadlock. A failing material is rolled back, recorded in AnaliseThreads
+// and announced by AvisarErroRealinhamento through `avisos` (which the job
+// waits on); the job goes on with the next. When the error row cannot be
+// written the job logs and ends. The number of materials realigned.
 int ExecutarRealinhamento(TConexao& conexao, const std::string& xref, const std::string& usuario,
                           const std::vector<TMaterialMovido>& materiais, IMensagens& avisos);
 
@@ -47,8 +47,11 @@ int ExecutarRealinhamento(TConexao& conexao, const std::string& xref, const std:
 // shown as a warning with an OK button; nothing while the program is ending.
 void AvisarErroRealinhamento(IMensagens& avisos, const std::string& material);
 
-// Set at the program's end: warnings of jobs still running return at once.
+// Set at the program's end (and by the connection module's destruction):
+// warnings of jobs still running return at once. A new connection module
+// clears it again with RetomarTrabalhosEstoque.
 void EncerrarTrabalhosEstoque();
+void RetomarTrabalhosEstoque();
 bool TrabalhosEstoqueEncerrando();
 
 // The thread wrappers: take a link from `pool` on a detached thread named

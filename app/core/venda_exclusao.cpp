@@ -10,9 +10,10 @@ namespace {
 
 std::string Texto(const TValor& v) { return v.IsNull() ? std::string("(nulo)") : v.AsString(); }
 
-}  // namespace
-
-void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
+// The validator keeps the payments of a deleted sale: their rows stay, each
+// written to the daily log, under the negative of the sale's number, which no
+// sale has, so that the next sale taking the freed number does not get them.
+void DesligarPagamentosMFe(TConexao& conexao, int serie, int numero) {
     const TParams p = ParamsNota(serie, numero);
     const TResultadoSQL r = conexao.Executar(
         "select IDPAGAMENTO, IDFILA, VALORPAGAMENTO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
@@ -21,12 +22,17 @@ void ExcluirPagamentosMFeDaVenda(TConexao& conexao, int serie, int numero) {
     for (const auto& linha : r.Linhas) {
         const std::string valor = linha[2].IsNull() ? "(nulo)" : NumeroComSeparadores(linha[2].AsCurrency());
         GravarLog("Venda série " + std::to_string(serie) + " número " + std::to_string(numero) +
-                  ": exclusão do pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) +
-                  ", valor " + valor + ", autorização " + Texto(linha[3]));
+                  " excluída: pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) + ", valor " +
+                  valor + ", autorização " + Texto(linha[3]) + " guardado sob o número " +
+                  std::to_string(-numero));
     }
     if (!r.Linhas.empty())
-        conexao.ExecSQL("delete from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
+        conexao.ExecSQL("update TB_MFE_PAGAMENTO set CFE_NUMERO = -CFE_NUMERO "
+                        "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO",
+                        p);
 }
+
+}  // namespace
 
 void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
     const TParams p = ParamsNota(serie, numero);
@@ -39,7 +45,7 @@ void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
         conexao.ExecSQL("delete from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO", p);
         conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
         conexao.ExecSQL("delete from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        ExcluirPagamentosMFeDaVenda(conexao, serie, numero);
+        DesligarPagamentosMFe(conexao, serie, numero);
         conexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", p);
         conexao.Commit();
     } catch (...) {

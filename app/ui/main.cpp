@@ -178,6 +178,15 @@ int main(int argc, char** argv) {
             *fiscalPagamento, tefPagamento, *mfePagamento, *exportacao,
             [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
         ModulosVenda().Pagamento = pagamento.get();
+        // An authorised CF-e that the database refused before the program
+        // stopped is stored now, and its sale exported as the wizard would.
+        for (const auto& [serie, numero] : nota->GravarCFePendentes()) {
+            try {
+                exportacao->RelancarVenda(serie, numero, nota->TipoAplicativo());
+            } catch (const std::exception& e) {
+                Mensagens().MsgErro("Erro", e.what());
+            }
+        }
     }
     InstalarSelecaoCertificado();
     TfrmPrincipal frmPrincipal(nota ? nota->TipoAplicativo() : TTipoAplicativo::tpaNFce);

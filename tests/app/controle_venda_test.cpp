@@ -530,15 +530,21 @@ TEST_F(Venda, CancelarVendaApagaTudoNumaTransacaoELiberaOPedido) {
     EXPECT_EQ(v->Tela().ProdutoDescricao, "VENDA LIVRE");
     EXPECT_EQ(m.Tef.Estado, TEstadoEcfSimulado::tpsLivre);
     const std::string log = Log();
-    EXPECT_NE(log.find("Venda série 1 número 1: exclusão do pagamento MF-e id 9001, fila 555, valor 12,34, "
-                       "autorização AUT777"),
+    EXPECT_NE(log.find("Venda série 1 número 1 excluída: pagamento MF-e id 9001, fila 555, valor 12,34, "
+                       "autorização AUT777 guardado sob o número -1"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("FULANO"), std::string::npos);
     EXPECT_EQ(log.find("411111"), std::string::npos);
     EXPECT_EQ(Q("select count(*) from TB_NFE_RELAC where XREF = 'P0000042'"), "0");
 
-    // The next sale takes the freed number and starts empty.
+    // The validator's payment stays, no longer under the sale's number.
+    EXPECT_EQ(Q("select concat_ws('|', IDPAGAMENTO, CFE_SERIE, CFE_NUMERO, CODIGOAUTORIZACAO) "
+                "from TB_MFE_PAGAMENTO"),
+              "9001|1|-1|AUT777");
+
+    // The next sale takes the freed number and starts empty: none of the
+    // deleted sale's MF-e payments is its own.
     v->AbrirVenda();
     EXPECT_EQ(v->Numero(), 1);
     EXPECT_EQ(Linhas(1), "0/0/0/0/1");
@@ -555,9 +561,9 @@ TEST_F(Venda, PagamentosMFeFicamNoLogAntesDeSumir) {
     TelaComVenda();
     Vender("10001");
     Pendurar(1);
-    // The MF-e rows cannot be deleted: the log already has them, nothing is gone.
+    // The MF-e rows cannot be moved: the log already has them, nothing is gone.
     db.Exec(
-        "create trigger TR_FALHA before delete on TB_MFE_PAGAMENTO for each row "
+        "create trigger TR_FALHA before update on TB_MFE_PAGAMENTO for each row "
         "signal sqlstate '45000' set message_text = 'falha injetada no MF-e'");
     msgs.Respostas = {TRespostaTripla::Sim};
     EXPECT_NE(test::MensagemDe<EDatabaseError>([&] { v->CancelarVenda(); }).find("falha injetada no MF-e"),
@@ -578,6 +584,9 @@ TEST_F(Venda, DocumentoFiscalEmAbertoSoCancelaQuandoDesconhecido) {
          "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"},
         {TAcertoDocumento::adInacessivel,
          "Não foi possível consultar a situação do documento fiscal desta venda, tente novamente!"},
+        {TAcertoDocumento::adAguardandoGravacao,
+         "CF-e autorizado aguardando gravação no banco de dados; a venda não pode ser cancelada nem enviada "
+         "novamente."},
         {TAcertoDocumento::adDesconhecido, nullptr},
     };
     m.Fiscal.EmAberto = true;

@@ -9,8 +9,10 @@
 #include "app/core/datamodule_buscas.h"
 #include "app/core/proximo_id.h"
 #include "platform/arquivos.h"
+#include "app/core/trabalhos_estoque.h"
 #include "platform/segredo.h"
 #include "tests/app/banco_teste.h"
+#include "tests/app/mensagens_roteiro.h"
 
 namespace pdv {
 namespace {
@@ -55,6 +57,21 @@ TEST(dtmConnection, ServidorParadoDaOErroFatalComACausa) {
     }
     EXPECT_EQ(dtmConnection, nullptr);
     EXPECT_EQ(TPoolConexoes::Procurar("MySQL_Pooled"), nullptr);
+}
+
+// The module of an earlier run in the same process stopped the jobs'
+// warnings when it went; a new module shows them again.
+TEST(dtmConnection, NovoModuloVoltaAMostrarOsAvisosDosTrabalhos) {
+    TestDatabase db;
+    ConfigTeste cfg(db);
+    { TdtmConnection anterior(*cfg.ini); }
+    EXPECT_TRUE(TrabalhosEstoqueEncerrando());
+    TdtmConnection dtm(*cfg.ini);
+    EXPECT_FALSE(TrabalhosEstoqueEncerrando());
+    test::TMensagensRoteiro avisos;
+    AvisarErroRealinhamento(avisos, "P1");
+    ASSERT_EQ(avisos.Vistas.size(), 1u);
+    EXPECT_EQ(avisos.Vistas[0].Texto, "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: P1");
 }
 
 TEST(dtmConnection, ReconexaoReleOConfigIni) {

@@ -94,11 +94,19 @@ struct ExportacaoBrivo : test::TTerminalDemoTeste {
                 xref + "')");
     }
     // Rows of every movement table for the reference.
+    static constexpr const char* kTabelas[] = {"movim",         "movimdupls", "movimduplsfpag",
+                                               "movimccusto",   "movimpedido", "movimpedidoOS",
+                                               "movimmater",    "movimnfe",   "movimnfexml"};
     std::string Linhas(const std::string& xref) {
         std::string r;
-        for (const char* t : {"movim", "movimdupls", "movimduplsfpag", "movimccusto", "movimpedido",
-                              "movimpedidoOS", "movimmater", "movimnfe", "movimnfexml"})
+        for (const char* t : kTabelas)
             r += Q(std::string("select count(*) from ") + t + " where xref = '" + xref + "'");
+        return r;
+    }
+    // Every row of the tables an export writes, the control numbers with them.
+    std::string Retaguarda() {
+        std::string r = Q("select count(*) from auxmovim");
+        for (const char* t : kTabelas) r += "/" + Q(std::string("select count(*) from ") + t);
         return r;
     }
 };
@@ -312,13 +320,12 @@ TEST_F(ExportacaoBrivo, FailedExportLeavesNothingAndTheRetryExportsOnce) {
     Pagamentos("(1, 77, 1, 50.00)");
     db.Exec("update produto set DefinicaoBC = '7' where Codigo = '10003'");
 
+    const std::string antes = Retaguarda();
     const std::string e = Erro([&] { exp->ExportarLancamento(1, 77); });
     EXPECT_EQ(e, std::string(kPrefixo) + "Produto sem Definição ICMS! 10003");
-    const std::string id = Q("select max(id_movim) from auxmovim");
-    const std::string x1 = TExportacaoBrivo::CompletarZerosEsquerda(id, 8);
-    EXPECT_EQ(Linhas(x1), "000000000");
-    EXPECT_EQ(Q("select concat_ws('|', Controle, coalesce(xref, '-')) from auxmovim where id_movim = " + id),
-              "A|-");
+    // Not even the control number's reservation stays behind.
+    EXPECT_EQ(Retaguarda(), antes);
+    EXPECT_EQ(antes.substr(0, 2), "0/");
     EXPECT_EQ(Q("select coalesce(XRef, '-') from TB_NFE where NUMERO = 77"), "-");
     EXPECT_TRUE(estoque.Chamadas.empty());
     EXPECT_FALSE(dtm->ADConexaoBD.InTransaction());
@@ -336,7 +343,8 @@ TEST_F(ExportacaoBrivo, FailedExportLeavesNothingAndTheRetryExportsOnce) {
         "BaseReduzida) "
         "values ('10', '7', 'CE', 'C', '2', 5405, 0, 0)");
     const std::string x2 = exp->RelancarVenda(1, 77, TTipoAplicativo::tpaNFce);
-    EXPECT_NE(x2, x1);
+    // The failed export's number 1 is not handed out again.
+    EXPECT_EQ(x2, "00000002");
     EXPECT_EQ(Linhas(x2), "111100211");
     EXPECT_EQ(Q("select count(*) from movim where nfiscal = '1234'"), "1");
     EXPECT_EQ(Q("select CSOSN from movimmater where xref = '" + x2 + "' and item = 2"), "500");
@@ -354,12 +362,10 @@ TEST_F(ExportacaoBrivo, LostLinkInsideTheExportCommitsNothing) {
             db.Exec("KILL CONNECTION " + std::to_string(dtm->ADConexaoBD.IdServidor()));
         }
     };
+    const std::string antes = Retaguarda();
     EXPECT_EQ(Erro([&] { exp->ExportarLancamento(1, 77); }).rfind(kPrefixo, 0), 0u);
     EXPECT_TRUE(matou);
-    const std::string x1 =
-        TExportacaoBrivo::CompletarZerosEsquerda(Q("select max(id_movim) from auxmovim"), 8);
-    EXPECT_EQ(Linhas(x1), "000000000");
-    EXPECT_EQ(Q("select Controle from auxmovim where xref is null"), "A");
+    EXPECT_EQ(Retaguarda(), antes);
     EXPECT_EQ(Q("select coalesce(XRef, '-') from TB_NFE where NUMERO = 77"), "-");
 
     const std::string x2 = exp->ExportarLancamento(1, 77);

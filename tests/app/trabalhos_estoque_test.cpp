@@ -341,6 +341,74 @@ TEST_F(TrabalhosEstoque, DuasReservasEUmRealinhamentoAoMesmoTempo) {
     }
 }
 
+// Eight terminals finish a sale at once on the same products: each sale's
+// two jobs run together with the other seven, and every one ends done.
+TEST_F(TrabalhosEstoque, OitoVendasAoMesmoTempoTerminamTodosOsTrabalhos) {
+    MontarReservas(*this);
+    constexpr int kVendas = 8;
+    const std::vector<TMaterialMovido> materiais = {Mat("P7"), Mat("P8"), Mat("P9")};
+    for (const TMaterialMovido& m : materiais) Saldos(m.Material, "0", "0");
+    for (int i = 0; i < kVendas; ++i) {
+        const std::string x = "S" + std::to_string(i);
+        Movim(x, "020");
+        for (int m = 0; m < 3; ++m)
+            Linha(x, m + 1, materiais[m].Material, "S", "V", "1", "1", "2026-03-1" + std::to_string(m));
+    }
+    std::vector<std::thread> ts;
+    std::atomic<int> reservas{0}, realinhados{0};
+    for (int i = 0; i < kVendas; ++i)
+        ts.emplace_back([&, i] {
+            test::TConexaoTeste c(db);
+            if (i % 2 == 0) {
+                realinhados += ExecutarRealinhamento(c, "S" + std::to_string(i), "888", materiais, avisos);
+                reservas += ExecutarAcertoReservas(c, "888" + std::to_string(i)) ? 1 : 0;
+            } else {
+                reservas += ExecutarAcertoReservas(c, "888" + std::to_string(i)) ? 1 : 0;
+                realinhados += ExecutarRealinhamento(c, "S" + std::to_string(i), "888", materiais, avisos);
+            }
+        });
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(reservas.load(), kVendas);
+    EXPECT_EQ(realinhados.load(), kVendas * 3);
+    EXPECT_TRUE(avisos.Textos().empty()) << ::testing::PrintToString(avisos.Textos());
+    EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads"), "0");
+    EXPECT_EQ(Reservas(db), std::string(kReservasEsperadas) + ",P7 0.0000 0.0000,P8 0.0000 0.0000,P9 0.0000 0.0000");
+    EXPECT_EQ(db.Scalar("select group_concat(concat_ws(' ', Codigo, Saldo_Atual) order by Codigo) from saldos "
+                        "where Codigo in ('P7', 'P8', 'P9')"),
+              "P7 -8.0000,P8 -8.0000,P9 -8.0000");
+}
+
+// A deadlock the server reports once (the counter sits in a table outside
+// the transaction, so the rollback keeps it) is run again and succeeds.
+TEST_F(TrabalhosEstoque, DeadlockUmaVezERepetidoESucede) {
+    struct Caso {
+        const char* nome;
+        std::function<bool(TrabalhosEstoque&)> rodar;
+    } casos[] = {
+        {"reservas", [](TrabalhosEstoque& t) { return ExecutarAcertoReservas(*t.link, "888321"); }},
+        {"custos", [](TrabalhosEstoque& t) { return t.Realinhar({Mat("P1")}) == 1; }},
+    };
+    Saldos("P1", "10", "4");
+    Movim("X2", "020");
+    Linha("X2", 1, "P1", "E", "E", "10", "5", "2026-03-10");
+    db.Exec("create table deadlocks (n int) engine=MyISAM; insert into deadlocks values (0);"
+            "create trigger deadlock_uma_vez before update on saldos for each row begin "
+            "if (select n from deadlocks) = 0 then update deadlocks set n = 1; "
+            "signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock found (teste)'; "
+            "end if; end");
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        db.Exec("update deadlocks set n = 0");
+        EXPECT_TRUE(k.rodar(*this));
+        EXPECT_EQ(db.Scalar("select n from deadlocks"), "1");
+        EXPECT_FALSE(link->InTransaction());
+    }
+    EXPECT_TRUE(avisos.Textos().empty()) << ::testing::PrintToString(avisos.Textos());
+    EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads"), "0");
+    EXPECT_EQ(db.Scalar("select concat_ws(' ', Saldo_Atual, processado, Saldo_Reservado) from saldos"),
+              "20.0000 True 0.0000");
+}
+
 TEST_F(TrabalhosEstoque, IniciarNaoEsperaETrabalhaNaSuaCopia) {
     Saldos("P1", "10", "4");
     Saldos("P9", "10", "4");

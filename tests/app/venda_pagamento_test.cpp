@@ -3,10 +3,6 @@
 // checks, TEF, finishing and cancelling with scripted modules.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/core/forma_pagamento_record.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/log.h"
@@ -504,6 +500,9 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
          "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!"},
         {TAcertoDocumento::adInacessivel,
          "Não foi possível consultar a situação do documento fiscal desta venda, tente novamente!"},
+        {TAcertoDocumento::adAguardandoGravacao,
+         "CF-e autorizado aguardando gravação no banco de dados; a venda não pode ser cancelada nem enviada "
+         "novamente."},
     };
     for (const Caso& k : recusas) {
         msgs.Vistas.clear();
@@ -518,7 +517,8 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
         EXPECT_EQ(c.Resultado(), TResultadoPagamento::Aberto);
     }
 
-    // Unknown at the authority: the sale is cancelled, the MF-e payments with it.
+    // Unknown at the authority: the payments are cancelled; the MF-e payments
+    // stay with the sale for their fiscal answers.
     msgs.Vistas.clear();
     fiscal.Acerto = TAcertoDocumento::adDesconhecido;
     c.Cancelar();
@@ -528,21 +528,11 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
               "Os pagamentos feitos no POS nesta venda não são desfeitos automaticamente: estorne-os no próprio "
               "terminal POS!");
     EXPECT_EQ(Pagamentos(), "");
-    EXPECT_EQ(db.Scalar("select group_concat(IDPAGAMENTO) from TB_MFE_PAGAMENTO"), "9100");
+    EXPECT_EQ(db.Scalar("select group_concat(concat(IDPAGAMENTO, ' ', CFE_SERIE, '/', CFE_NUMERO) "
+                        "order by IDPAGAMENTO) from TB_MFE_PAGAMENTO"),
+              "9001 2/1,9002 2/1,9100 2/9");
     EXPECT_EQ(tef.Chamadas, std::vector<std::string>{"CancelarTransacoesPendentes"});
-    EXPECT_EQ(fiscal.Chamadas, (std::vector<std::string>{"Acertar", "Acertar", "Acertar"}));
-
-    std::string log;
-    for (const auto& e : std::filesystem::directory_iterator(PastaLog())) {
-        std::ifstream in(e.path());
-        std::stringstream s;
-        s << in.rdbuf();
-        log += s.str();
-    }
-    EXPECT_NE(log.find("pagamento MF-e id 9001, fila 77, valor 20,00, autorização AUT123"), std::string::npos) << log;
-    EXPECT_NE(log.find("pagamento MF-e id 9002, fila 78, valor 5,50, autorização AUT456"), std::string::npos);
-    EXPECT_EQ(log.find("411111"), std::string::npos);  // no card data
-    EXPECT_EQ(log.find("9100"), std::string::npos);
+    EXPECT_EQ(fiscal.Chamadas, (std::vector<std::string>{"Acertar", "Acertar", "Acertar", "Acertar"}));
 }
 
 TEST_F(VendaPagamento, CancelWithoutOpenDocumentDeletesThePayments) {

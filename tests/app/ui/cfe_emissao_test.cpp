@@ -209,11 +209,14 @@ class EmissaoCFe : public TVendaTeste {
                 "end");
     }
 
-    // The row, the stored CF-e and the receipt of an issued sale.
+    // The row, the stored CF-e and the receipt of an issued sale: the CF-e
+    // and the message of the device's last answer, or those given.
     void ConferirEmitida(int numero) {
+        ConferirEmitida(numero, CFeDoAparelho(), sat->VIVaSAT1.Resposta().mensagemRetorno());
+    }
+    void ConferirEmitida(int numero, const std::string& doAparelho, const std::string& mensagem) {
         EXPECT_EQ(Coluna(numero, "concat_ws('|', SITUACAO, CSTAT, NPROT)"), "E|6000|");
         const std::string xml = Coluna(numero, "XML");
-        const std::string doAparelho = CFeDoAparelho();
         ASSERT_FALSE(doAparelho.empty());
         // The device's CF-e, after the declaration the component puts before it.
         ASSERT_GE(xml.size(), doAparelho.size());
@@ -229,7 +232,7 @@ class EmissaoCFe : public TVendaTeste {
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_CFE"),
                   std::to_string(std::stoi(XPathTexto(xml, "//*[local-name()='nCFe']"))));
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_SERIE"), kSerieSAT);
-        EXPECT_EQ(Coluna(numero, "XMOTIVO"), sat->VIVaSAT1.Resposta().mensagemRetorno());
+        EXPECT_EQ(Coluna(numero, "XMOTIVO"), mensagem);
         EXPECT_EQ(Q("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = 2"),
                   std::to_string(numero));
         // The receipt, its QR code carrying the key.
@@ -532,6 +535,83 @@ TEST_F(EmissaoCFe, AFailedStoreHoldsTheCFeAndFinishingAgainStoresIt) {
     EXPECT_EQ(Extratos(), 1);
     EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
     EXPECT_EQ(exportacao.Vezes, 1);
+}
+
+// The link to the database breaks while the device authorises the CF-e and
+// stays down: the CF-e waits in its pending file; while the database still
+// refuses it the sale can be neither sent again nor cancelled, also after a
+// restart; the start after the database takes it again stores it.
+TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
+    const int n = Venda({"0, '102', '01', 0, 0, '01', 0, 0, 0, 0, 0"});
+    TConexao& link = dtm->ADConexaoBD;
+    const auto conectar = link.BeforeConnect;
+    const auto ativacao = sat->VIVaSAT1.OnGetcodigoDeAtivacao;
+    sat->VIVaSAT1.OnGetcodigoDeAtivacao = [&](std::string& chave) {
+        link.BeforeConnect = [](TParametrosConexao&) { throw EDatabaseError("servidor parado (teste)"); };
+        db.Exec("KILL CONNECTION " + std::to_string(link.IdServidor()));
+        ativacao(chave);
+    };
+    EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }), TdtmNotaEletronica::kMsgCFeNaoGravado);
+    sat->VIVaSAT1.OnGetcodigoDeAtivacao = ativacao;
+    link.BeforeConnect = conectar;
+    const std::string pendente = PathApp() + "DOCUMENTOS/PENDENTES/CFe-2-" + std::to_string(n) + ".pendente";
+    ASSERT_TRUE(fs::exists(pendente));
+    const std::string doAparelho = CFeDoAparelho(), mensagem = sat->VIVaSAT1.Resposta().mensagemRetorno();
+    ASSERT_FALSE(doAparelho.empty());
+    EXPECT_NE(ReadFile(pendente).find(Base64Encode(sat->VIVaSAT1.CFe().AsXMLString())), std::string::npos);
+    EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
+    EXPECT_EQ(Extratos(), 0);
+
+    // The link is back but the database still refuses the CF-e.
+    Gatilho();
+    const std::string motivo = kMsgCFeAguardandoGravacao;
+    for (bool reiniciar : {false, true}) {
+        SCOPED_TRACE(reiniciar ? "after a restart" : "same run");
+        if (reiniciar) {
+            v.reset();
+            Modulo();
+            EXPECT_TRUE(nota->GravarCFePendentes().empty());
+        }
+        EXPECT_TRUE(nota->DocumentoEmAberto(kSerie, n));
+        EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }), motivo);
+        EXPECT_EQ(nota->AcertarDocumentoEmAberto(kSerie, n), TAcertoDocumento::adAguardandoGravacao);
+        TControleVenda& tela = TelaSAT();
+        ASSERT_EQ(tela.Numero(), n);
+        msgs.Vistas.clear();
+        msgs.Respostas = {TRespostaTripla::Sim};
+        tela.CancelarVenda();
+        ASSERT_FALSE(msgs.Vistas.empty());
+        EXPECT_EQ(msgs.Vistas.back().Texto, motivo);
+        EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
+        EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM where SERIE = 2 and NUMERO = " + std::to_string(n)), "1");
+        EXPECT_EQ(VendasRecebidas(), 1);
+        EXPECT_TRUE(fs::exists(pendente));
+    }
+
+    // The next start stores it: the sale is closed and the file gone.
+    const std::string conteudo = ReadFile(pendente);
+    db.Exec("drop trigger nao_emite");
+    v.reset();
+    Modulo();
+    tef.Chamadas.clear();
+    msgs.Vistas.clear();
+    EXPECT_EQ(nota->GravarCFePendentes(), (std::vector<std::pair<int, int>>{{kSerie, n}}));
+    EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
+    ConferirEmitida(n, doAparelho, mensagem);
+    EXPECT_FALSE(fs::exists(pendente));
+    EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, n));
+    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/" + std::to_string(n) + " E -"}));
+    EXPECT_EQ(Extratos(), 1);
+    EXPECT_EQ(VendasRecebidas(), 1);
+
+    // A file left by a program stopped right after the commit goes without
+    // closing the sale a second time.
+    fs::create_directories(fs::path(pendente).parent_path());
+    std::ofstream(pendente) << conteudo;
+    EXPECT_TRUE(nota->GravarCFePendentes().empty());
+    EXPECT_FALSE(fs::exists(pendente));
+    EXPECT_EQ(Extratos(), 1);
+    EXPECT_EQ(tef.Chamadas.size(), 2u);
 }
 
 TEST_F(EmissaoCFe, TheWizardsCancelAfterAFailedStoreStoresTheHeldCFe) {

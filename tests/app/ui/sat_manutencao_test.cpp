@@ -269,6 +269,13 @@ TEST_F(SatManutencaoCFe, FailedStoringHoldsTheCancellationForTheNextTry) {
     EXPECT_EQ(ComandosRecebidos("CancelarUltimaVenda"), 1);
     // The row still offers the cancellation.
     EXPECT_TRUE(c->CancelarHabilitado());
+    // A restart still has it, for that button: the start does not store it
+    // without the reversal.
+    {
+        TdtmNotaEletronica reiniciado(dtm->ADConexaoBD, *cfg->ini);
+        EXPECT_TRUE(reiniciado.GravarCFePendentes().empty());
+        EXPECT_EQ(reiniciado.CancelamentoCFeRetido(2, 801), retido);
+    }
 
     // Once the database takes it, the second try stores the held one
     // without asking the device again, and the reversal follows.
@@ -282,6 +289,7 @@ TEST_F(SatManutencaoCFe, FailedStoringHoldsTheCancellationForTheNextTry) {
     EXPECT_EQ(Movimento(xref), "C|7|15|1|C");
     EXPECT_EQ(estoque.Chamadas, (std::vector<std::string>{"Realinhar " + xref + " 888", "Reservas 888"}));
     EXPECT_EQ(nota->CancelamentoCFeRetido(2, 801), "");
+    EXPECT_EQ(TdtmNotaEletronica(dtm->ADConexaoBD, *cfg->ini).CancelamentoCFeRetido(2, 801), "");
 }
 
 TEST_F(SatManutencaoCFe, ReprintOfASaleAndOfACancellation) {
