@@ -15,6 +15,7 @@
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/envio_http.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/support/dispositivos_teste.h"
 #include "tests/support/servidor_teste.h"
 
 namespace pdv {
@@ -107,6 +108,29 @@ TEST_F(TransportesDFe, OnlyTwoHundredsAreAnswers) {
             }
             EXPECT_EQ(ssl->HTTPResultCode(), status);
             EXPECT_EQ(ssl->InternalErrorCode(), 0);
+        }
+    }
+}
+
+// Every transport's error carries the HTTP layer's code, whatever its text
+// prints as the internal code: none for an answer with an error status
+// (which the Indy transport returns as an answer).
+TEST_F(TransportesDFe, ErrorsCarryTheLayersCode) {
+    TServidorTeste srv;
+    srv.Responder(500, "<falha/>");
+    const std::string fechada = "https://127.0.0.1:" + std::to_string(PortaTCPFechada()) + "/ws";
+    for (TSSLHttpLib lib : {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpIndy}) {
+        auto ssl = lib == TSSLHttpLib::httpOpenSSL ? FacadePFX(lib) : FacadeStore(lib);
+        for (const auto& [url, codigo] : {std::pair{fechada, ERRO_HTTP_SEM_CONEXAO}, std::pair{srv.Url(), 0}}) {
+            if (lib == TSSLHttpLib::httpIndy && codigo == 0) continue;
+            SCOPED_TRACE(std::string(ssl->SSLHttpClass().NomeClasse()) + " " + url);
+            std::string xml = kEnvelope;
+            try {
+                ssl->Enviar(xml, url, kAcao);
+                ADD_FAILURE() << "the send should fail";
+            } catch (const DOREvEZaRererevoz& e) {
+                EXPECT_EQ(e.CodigoTransporte(), codigo) << e.what();
+            }
         }
     }
 }
