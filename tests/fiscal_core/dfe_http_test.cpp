@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -307,6 +308,29 @@ TEST_F(TransportesDFe, DISABLED_BenchmarkRoundTripWithMutualTls) {
     std::sort(us.begin(), us.end());
     std::printf("round trip of a %zu-byte envelope, mutual TLS: median %.2f ms, min %.2f ms, max %.2f ms\n",
                 envelope.size(), us[us.size() / 2] / 1000.0, us.front() / 1000.0, us.back() / 1000.0);
+}
+
+// A 300 MB answer: refused with a short message, the process's peak memory
+// below the cap plus 64 MiB over what it held before.
+TEST_F(TransportesDFe, DISABLED_BenchmarkHugeAnswerIsRefusedInBoundedMemory) {
+    TServidorTeste srv;
+    srv.ResponderGrande("<x>", 300u * 1024 * 1024);
+    auto ssl = FacadeStore(TSSLHttpLib::httpWinHttp);
+    const auto picoKiB = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<int64_t>(u.ru_maxrss);
+    };
+    const int64_t antes = picoKiB();
+    std::string xml = kEnvelope;
+    const auto t0 = Clock::now();
+    const std::string msg = Erro([&] { ssl->Enviar(xml, srv.Url(), kAcao); });
+    const int64_t depois = picoKiB();
+    std::printf("300 MB answer: refused in %lld ms, message of %zu bytes, peak RSS %lld KiB before, %lld KiB after\n",
+                static_cast<long long>(MilissegundosDesde(t0)), msg.size(), static_cast<long long>(antes),
+                static_cast<long long>(depois));
+    EXPECT_LT(msg.size(), 400u) << msg;
+    EXPECT_LT((depois - antes) * 1024, static_cast<int64_t>(kTamanhoMaximoResposta) + 64 * 1024 * 1024);
 }
 
 }  // namespace
