@@ -10,10 +10,20 @@ namespace pdv {
 
 class DOREvEZaRererevoz : public EVIVaException {
   public:
-    explicit DOREvEZaRererevoz(const std::string& msg) : EVIVaException(msg) {}
+    explicit DOREvEZaRererevoz(const std::string& msg, int codigoTransporte = 0)
+        : EVIVaException(msg), codigoTransporte_(codigoTransporte) {}
     // The literal conversion of the old code is the identity here.
     static DOREvEZaRererevoz Create(const std::string& msg) { return DOREvEZaRererevoz(msg); }
     static DOREvEZaRererevoz CreateDef(const std::string& msg) { return DOREvEZaRererevoz(msg); }
+
+    // The outcome code of the HTTP layer (WinHTTP numbering, platform/envio_http.h)
+    // of a send that failed in the transport; 0 for any other failure. It
+    // stays with the error as it is wrapped on the way up, so that callers
+    // decide on it and not on the text, which holds the URL.
+    int CodigoTransporte() const { return codigoTransporte_; }
+
+  private:
+    int codigoTransporte_ = 0;
 };
 
 // A certificate whose private key cannot be exported.

@@ -57,7 +57,8 @@ std::string TDFeHttpIndy::Enviar(const std::string& ConteudoXML, const std::stri
     try {
         r->Execute(ConteudoXML, resposta);
     } catch (const std::exception& e) {
-        throw DOREvEZaRererevoz(MensagemErroTransporte(0, r->HTTPResultCode(), AURL, e.what()));
+        throw DOREvEZaRererevoz(MensagemErroTransporte(0, r->HTTPResultCode(), AURL, e.what()),
+                                r->InternalErrorCode());
     }
     return resposta;
 }

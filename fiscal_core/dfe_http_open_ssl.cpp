@@ -56,7 +56,7 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     FErroSocket = r.ErroSO;
     if (r.Erro == 0 && StatusAceito(r.Status)) return r.Corpo;
     throw DOREvEZaRererevoz(
-        MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, r.Erro ? r.TextoErro : ""));
+        MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, r.Erro ? r.TextoErro : ""), r.Erro);
 }
 
 }  // namespace pdv

@@ -44,8 +44,8 @@ std::string TDFeHttpWinHttp::Enviar(const std::string& ConteudoXML, const std::s
         FWinHTTPReqResp->Execute(ConteudoXML, resposta);
         if (!StatusAceito(HTTPResultCode())) throw EVIVaWinReqResp("");
     } catch (const std::exception& e) {
-        throw DOREvEZaRererevoz(
-            MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, e.what()));
+        throw DOREvEZaRererevoz(MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, e.what()),
+                                InternalErrorCode());
     }
     return resposta;
 }

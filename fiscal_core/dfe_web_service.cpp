@@ -11,6 +11,20 @@
 
 namespace pdv {
 
+namespace {
+
+// What an error message quotes of a peer's answer at most, in characters:
+// enough to read a fault, never a message box the size of the answer.
+constexpr long long kMaxCaracteresCitados = 300;
+
+std::string Citar(const std::string& resposta) {
+    std::string r = EsquerdaTexto(resposta, kMaxCaracteresCitados);
+    if (r.size() < resposta.size()) r += "...";
+    return r;
+}
+
+}  // namespace
+
 TDFeWebService::TDFeWebService(TVIVaDFe& AOwner)
     : FPSoapVersion("soap12"),
       FPSoapEnvelopeAtributtes(
@@ -182,7 +196,7 @@ void TDFeWebService::TransmitirEnvelope() {
                 if (campos.size() >= 7)
                     FPRetornoWS = Base64Decode(campos[6]);
                 else if (campos.size() >= 3)
-                    throw DOREvEZaRererevoz(campos[2]);
+                    throw DOREvEZaRererevoz(Citar(campos[2]));
                 else
                     throw DOREvEZaRererevoz("Resposta do Integrador inválida");
             } else {
@@ -214,7 +228,7 @@ bool TDFeWebService::TratarResposta() {
 void TDFeWebService::ExigirResposta() {
     if (!FPRetWS.empty()) return;
     std::string msg = "Erro ao obter resposta do webservice.";
-    if (!FPRetornoWS.empty()) msg += "\r\n" + FPRetornoWS;
+    if (!FPRetornoWS.empty()) msg += "\r\n" + Citar(FPRetornoWS);
     throw DOREvEZaRererevoz(msg);
 }
 

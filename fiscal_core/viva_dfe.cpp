@@ -115,7 +115,8 @@ void TVIVaDFe::GerarException(const std::string& Msg, const std::exception* E) {
     if (E) texto += "\r\n" + std::string(E->what());
     bool tratado = false;
     FazerLog("ERRO: " + texto, tratado);
-    if (!tratado) throw DOREvEZaRererevoz(texto);
+    const auto* causa = dynamic_cast<const DOREvEZaRererevoz*>(E);
+    if (!tratado) throw DOREvEZaRererevoz(texto, causa ? causa->CodigoTransporte() : 0);
 }
 
 // --- files and e-mail ---------------------------------------------------

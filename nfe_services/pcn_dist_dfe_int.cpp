@@ -1,5 +1,6 @@
 #include "nfe_services/pcn_dist_dfe_int.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -18,6 +19,10 @@ namespace {
 using enum TpcnTipoCampo;
 
 constexpr std::size_t kDigitosNSU = 15;
+
+// What the documents of one answer may inflate to together: two documents at
+// the cap of one, far above the fifty real documents an answer carries.
+constexpr std::size_t kLimiteDescompressaoResposta = 2 * kLimiteDescompressao;
 
 bool SoDigitos(const std::string& s) {
     for (unsigned char c : s)
@@ -221,6 +226,7 @@ bool TRetDistDFeInt::LerXml() {
         mensagem::DataHora(Leitor, "dhResp", dhResp, dhRespOffsetMinutos);
         ultNSU = mensagem::Texto(Leitor, "ultNSU");
         maxNSU = mensagem::Texto(Leitor, "maxNSU");
+        std::size_t inflados = 0;
         for (int i = 1;; ++i) {
             const std::string grupo = Leitor.rExtrai(2, "docZip", "", i);
             if (grupo.empty()) break;
@@ -233,7 +239,15 @@ bool TRetDistDFeInt::LerXml() {
                 inicio == std::string::npos || fim == std::string::npos || fim < inicio
                     ? std::string()
                     : grupo.substr(inicio + 1, fim - inicio - 1);
-            item.InfZip = DescomprimirDocumento(Base64Decode(conteudo));
+            const std::size_t resta = kLimiteDescompressaoResposta - inflados;
+            try {
+                item.InfZip = DescomprimirDocumento(Base64Decode(conteudo), std::min(kLimiteDescompressao, resta));
+            } catch (const ELimiteDescompressao&) {
+                if (resta >= kLimiteDescompressao) throw;
+                throw std::runtime_error("Os documentos da resposta excedem, descomprimidos, o limite de " +
+                                         std::to_string(kLimiteDescompressaoResposta / (1024 * 1024)) + " MiB");
+            }
+            inflados += item.InfZip.size();
             LerDocumento(item);
         }
     } catch (const std::exception& e) {

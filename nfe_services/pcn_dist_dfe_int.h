@@ -172,8 +172,9 @@ class TRetDistDFeInt {
     std::string XML;
 
     // False when the root is missing; any error met while reading (a
-    // document that does not inflate, or inflates past the cap; a bad date)
-    // raises, the items read before it staying in docZip.
+    // document that does not inflate, or inflates past the cap of one
+    // document or, with the earlier ones, of one answer; a bad date) raises,
+    // the items read before it staying in docZip.
     bool LerXml();
     // The file's text, then LerXml; a file that cannot be read raises.
     bool LerXMLFromFile(const std::string& CaminhoArquivo);

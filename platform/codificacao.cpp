@@ -155,6 +155,14 @@ std::string Comprimir(std::string_view dados, TFormatoCompressao formato) {
     return out;
 }
 
+namespace {
+
+[[noreturn]] void LimiteExcedido(std::size_t limite) {
+    throw ELimiteDescompressao("Dados descomprimidos excedem o limite de " + std::to_string(limite) + " bytes");
+}
+
+}  // namespace
+
 std::string Descomprimir(std::string_view dados, TFormatoCompressao formato, std::size_t limite) {
     z_stream z{};
     if (inflateInit2(&z, JanelaZlib(formato)) != Z_OK) throw std::runtime_error("Falha ao iniciar a descompressão");
@@ -174,7 +182,7 @@ std::string Descomprimir(std::string_view dados, TFormatoCompressao formato, std
         const size_t n = sizeof buf - z.avail_out;
         if (out.size() + n > limite) {
             inflateEnd(&z);
-            throw EConvertError("Dados descomprimidos excedem o limite de " + std::to_string(limite) + " bytes");
+            LimiteExcedido(limite);
         }
         out.append(buf, n);
         if (r == Z_OK && n == 0 && z.avail_in == 0) {
@@ -227,8 +235,7 @@ std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
     const std::string_view dados = d.substr(inicio, static_cast<std::size_t>(comprimido));
     switch (metodo) {
         case 0:
-            if (dados.size() > limite)
-                throw EConvertError("Dados descomprimidos excedem o limite de " + std::to_string(limite) + " bytes");
+            if (dados.size() > limite) LimiteExcedido(limite);
             return std::string(dados);
         case 8: {
             std::string r = Descomprimir(dados, TFormatoCompressao::Deflate, limite);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace pdv {
 
 std::string Base64Encode(std::string_view dados);
@@ -32,12 +34,18 @@ std::string HMAC_SHA256(std::string_view chave, std::string_view dados);
 
 enum class TFormatoCompressao { Deflate, Zlib, Gzip };
 
+// A stream that would inflate past the cap it was given.
+class ELimiteDescompressao : public EConvertError {
+  public:
+    using EConvertError::EConvertError;
+};
+
 // The default cap on an inflated stream.
 inline constexpr std::size_t kLimiteDescompressao = 64u * 1024 * 1024;
 
 std::string Comprimir(std::string_view dados, TFormatoCompressao formato);
-// Raises EConvertError on a broken stream and when the result would pass
-// `limite` bytes.
+// Raises EConvertError on a broken stream, and ELimiteDescompressao when the
+// result would pass `limite` bytes.
 std::string Descomprimir(std::string_view dados, TFormatoCompressao formato,
                          std::size_t limite = kLimiteDescompressao);
 // A compressed document from outside, in whichever form it came: gzip,

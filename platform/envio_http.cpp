@@ -20,9 +20,11 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// Without a TimeOut, what WinHTTP waits by default.
+// Without a TimeOut, what WinHTTP waits by default (connect 60 s, send and
+// receive 30 s each), and their sum for the whole post.
 constexpr int kConexaoPadraoMs = 60000;
 constexpr int kEsperaPadraoMs = 30000;
+constexpr int kTotalPadraoMs = kConexaoPadraoMs + 2 * kEsperaPadraoMs;
 
 void GarantirCurl() {
     static std::once_flag uma_vez;
@@ -53,6 +55,7 @@ struct TEstado {
     std::shared_ptr<X509_STORE> raizes;
 
     std::string* corpo = nullptr;
+    bool grande_demais = false;  // the answer passed kTamanhoMaximoResposta
     curl_off_t tamanho_envio = 0;
     curl_off_t enviados = 0, recebidos = 0;
     Relogio::time_point ultima_atividade = Relogio::now();
@@ -76,6 +79,11 @@ void AtualizarConexao(TEstado& e) {
 
 size_t AoReceberCorpo(char* dados, size_t tam, size_t n, void* p) {
     auto* e = static_cast<TEstado*>(p);
+    if (e->corpo->size() + tam * n > kTamanhoMaximoResposta) {
+        // Returning less than was given ends the transfer.
+        e->grande_demais = true;
+        return 0;
+    }
     e->corpo->append(dados, tam * n);
     e->conectado = e->enviado = e->respondeu = true;
     e->ultima_atividade = Relogio::now();
@@ -415,6 +423,8 @@ TRespostaHttp TEnvioHttp::Executar(const TPedidoHttp& p) {
     const int limite_conexao = p.TimeOut > 0 ? p.TimeOut : kConexaoPadraoMs;
     const int limite_espera = p.TimeOut > 0 ? p.TimeOut : kEsperaPadraoMs;
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limite_conexao));
+    // A peer that keeps trickling bytes never stalls; this bounds it.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(p.TimeOut > 0 ? p.TimeOut : kTotalPadraoMs));
 
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &AoReceberCorpo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &e);
@@ -485,6 +495,12 @@ TRespostaHttp TEnvioHttp::Executar(const TPedidoHttp& p) {
 
     if (fim == Fim::Abortado) {
         Falhar(r, ERRO_HTTP_ABORTADO, "Conexão foi abortada");
+    } else if (e.grande_demais) {
+        r.Corpo.clear();
+        r.Corpo.shrink_to_fit();
+        Falhar(r, ERRO_HTTP_INTERNO,
+               "A resposta do servidor excede o tamanho máximo de " +
+                   std::to_string(kTamanhoMaximoResposta / (1024 * 1024)) + " MiB");
     } else if (fim == Fim::Parado) {
         Falhar(r, ERRO_HTTP_TIMEOUT,
                "Operation timed out after " + std::to_string(parado_ms) + " milliseconds with " +

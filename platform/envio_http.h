@@ -1,14 +1,15 @@
 // One HTTP POST over libcurl, the ground under the request objects and the
 // fiscal transports: client certificate from memory, server certificate
 // always verified (system roots plus a file of extra roots), TLS 1.2 or
-// newer, proxy, per-phase time-outs and an abort safe from another thread.
-// Failures come back as codes in the WinHTTP numbering, which callers
-// further up search their messages for.
+// newer, proxy, a deadline over the whole post besides the per-phase limits,
+// and an abort safe from another thread. Failures come back as codes in the
+// WinHTTP numbering, which the fiscal transports carry in their exception.
 #pragma once
 
 #include <openssl/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,10 @@ inline constexpr int ERRO_HTTP_CANAL_SEGURO = 12157;
 inline constexpr int ERRO_HTTP_CERTIFICADO_SERVIDOR = 12175;
 inline constexpr int ERRO_HTTP_CERTIFICADO_SEM_CHAVE = 12185;
 inline constexpr int ERRO_HTTP_CHAVE_CLIENTE = 12186;
+
+// The largest answer body a post takes, well above the largest answer of the
+// fiscal services; a longer one ends the post as ERRO_HTTP_INTERNO.
+inline constexpr std::size_t kTamanhoMaximoResposta = 16u * 1024 * 1024;
 
 // The TLS versions a post may speak.
 enum class TVersoesTLS { TLS12OuMais, SoTLS12 };
@@ -58,9 +63,10 @@ struct TPedidoHttp {
     std::string SenhaPFX;
     // An empty host leaves the proxy to the standard environment variables.
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
-    // Limit of the connection (handshakes included) and of every wait for
-    // data afterwards, in ms; 0 keeps 60 s for the connection and 30 s for
-    // the waits.
+    // Limit of the whole post (connection, handshakes, sending and the
+    // answer), in ms, which also bounds the connection and every wait for
+    // data within it; it ends as ERRO_HTTP_TIMEOUT. 0 keeps 60 s for the
+    // connection, 30 s for each wait and 120 s for the whole.
     int TimeOut = 0;
     TVersoesTLS TLS = TVersoesTLS::TLS12OuMais;
 };

@@ -384,12 +384,15 @@ void TConexao::Open() {
     my_bool nao = 0, sim = 1;
     unsigned semArquivoLocal = 0;
     unsigned tempo = Params.TempoLimiteConexaoSeg;
+    unsigned tempoEs = Params.TempoLimiteLeituraEscritaSeg;
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocolo);
     mysql_optionsv(m, MYSQL_OPT_RECONNECT, &nao);
     mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &semArquivoLocal);
     mysql_optionsv(m, MYSQL_REPORT_DATA_TRUNCATION, &sim);
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &tempo);
+    mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &tempoEs);
+    mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &tempoEs);
     mysql_optionsv(m, MYSQL_INIT_COMMAND, kSqlMode);
     if (Params.Compressao) mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
     const char* banco = Params.Banco.empty() ? nullptr : Params.Banco.c_str();

@@ -22,6 +22,11 @@ struct st_mysql_stmt;
 
 namespace pdv {
 
+// The limit of every read and every write on a link, in seconds: a server
+// that stops answering ends the statement with the link's error instead of
+// holding the caller for as long as it stays stopped.
+inline constexpr unsigned kTempoLimiteLeituraEscritaSeg = 30;
+
 // Where and as whom to connect. Always over TCP, so the port is honoured
 // also for "localhost".
 struct TParametrosConexao {
@@ -32,6 +37,8 @@ struct TParametrosConexao {
     std::string Senha;
     bool Compressao = false;
     unsigned TempoLimiteConexaoSeg = 15;
+    // The program keeps the constant; only tests shorten it.
+    unsigned TempoLimiteLeituraEscritaSeg = kTempoLimiteLeituraEscritaSeg;
 };
 
 // A column of a result as the server describes it.

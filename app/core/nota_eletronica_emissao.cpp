@@ -7,8 +7,10 @@
 #include "app/core/erro_banco.h"
 #include "app/core/hora_local.h"
 #include "app/core/parametros_nota.h"
+#include "fiscal_core/dfe_excecao.h"
 #include "nfe_services/web_services.h"
 #include "platform/data_hora.h"
+#include "platform/envio_http.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -28,12 +30,21 @@ constexpr int kNaoConsta = 217;
 bool Contem(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
 
 // The transport's failures that mean the authority was not reached: host not
-// resolved, time-out, no connection, secure channel; and the texts of a
-// service that is down. Accents are not folded: "NÃO" is not "NAO".
-bool FalhaDeConexao(const std::string& msg) {
-    for (const char* codigo : {"12007", "12002", "12029", "12157"})
-        if (Contem(msg, codigo)) return true;
-    const std::string m = MaiusculasPt(msg);
+// resolved, time-out, no connection, secure channel, read from the code the
+// error carries (its text holds the URL, whose digits decide nothing); and
+// the texts of a service that is down. Accents are not folded: "NÃO" is not
+// "NAO".
+bool FalhaDeConexao(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const DOREvEZaRererevoz*>(&e)) {
+        switch (d->CodigoTransporte()) {
+            case ERRO_HTTP_NOME_NAO_RESOLVIDO:
+            case ERRO_HTTP_TIMEOUT:
+            case ERRO_HTTP_SEM_CONEXAO:
+            case ERRO_HTTP_CANAL_SEGURO: return true;
+            default: break;
+        }
+    }
+    const std::string m = MaiusculasPt(e.what());
     for (const char* texto : {"TIMED OUT", "ERRO NAO CATALOGADO", "SERVICO PARALISADO"})
         if (Contem(m, texto)) return true;
     return false;
@@ -234,7 +245,7 @@ void TdtmNotaEletronica::EnviarNFCe(int ASerie, int ANumero) {
         VIVaNFe1.Enviar(lote, false, true, false);
     } catch (const std::exception& e) {
         const std::string msg = e.what();
-        if (FalhaDeConexao(msg)) {
+        if (FalhaDeConexao(e)) {
             ImprimirContingencia(ASerie, ANumero);
             Tef().ImprimirTEF();
             return;

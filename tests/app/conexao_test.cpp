@@ -1,7 +1,14 @@
 #include "app/core/conexao.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/app/banco_teste.h"
@@ -230,6 +237,131 @@ TEST(Conexao, CacheDeStatementsRecomecaAposReconexao) {
     Matar(c, outra);
     EXPECT_EQ(c.Executar("select 1").Linhas[0][0].AsInteger(), 1);
     EXPECT_EQ(c.StatementsEmCache(), 1u);
+}
+
+// A loopback relay to the test's server that can stand still, as a stopped
+// server does: while frozen it moves no byte either way. It thaws by itself
+// after `limite`, so that a link without a deadline fails the test instead of
+// hanging it.
+class TRepasseCongelavel {
+  public:
+    explicit TRepasseCongelavel(int portaDestino) : destino_(portaDestino) {
+        ouvinte_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (bind(ouvinte_, reinterpret_cast<sockaddr*>(&a), n) != 0 || listen(ouvinte_, 8) != 0 ||
+            getsockname(ouvinte_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("repasse: sem porta");
+        porta_ = ntohs(a.sin_port);
+        laco_ = std::thread([this] { Laco(); });
+    }
+    ~TRepasseCongelavel() {
+        fim_ = true;
+        laco_.join();
+        for (auto [a, b] : pares_) close(a), close(b);
+        close(ouvinte_);
+    }
+    int Porta() const { return porta_; }
+    void Congelar(std::chrono::milliseconds limite) { degelo_ = Agora() + limite.count(); }
+    void Descongelar() { degelo_ = 0; }
+
+  private:
+    static int64_t Agora() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void Laco() {
+        while (!fim_) {
+            if (Agora() < degelo_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            std::vector<pollfd> fds{{ouvinte_, POLLIN, 0}};
+            for (auto [a, b] : pares_) fds.push_back({a, POLLIN, 0}), fds.push_back({b, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+            std::vector<std::pair<int, int>> vivos;
+            for (size_t i = 0; i < pares_.size(); ++i) {
+                bool aberto = true;
+                for (size_t lado = 0; lado < 2 && aberto; ++lado) {
+                    const pollfd& f = fds[1 + 2 * i + lado];
+                    if (!(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const int para = lado == 0 ? pares_[i].second : pares_[i].first;
+                    char buf[65536];
+                    const ssize_t n = recv(f.fd, buf, sizeof buf, 0);
+                    aberto = n > 0 && send(para, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+                }
+                if (aberto) {
+                    vivos.push_back(pares_[i]);
+                } else {
+                    close(pares_[i].first);
+                    close(pares_[i].second);
+                }
+            }
+            pares_ = std::move(vivos);
+            if (fds[0].revents & POLLIN) Aceitar();
+        }
+    }
+    void Aceitar() {
+        const int cliente = accept(ouvinte_, nullptr, nullptr);
+        const int servidor = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(destino_));
+        if (connect(servidor, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(cliente);
+            close(servidor);
+            return;
+        }
+        pares_.emplace_back(cliente, servidor);
+    }
+
+    int ouvinte_ = -1, porta_ = 0, destino_ = 0;
+    std::vector<std::pair<int, int>> pares_;
+    std::atomic<int64_t> degelo_{0};
+    std::atomic<bool> fim_{false};
+    std::thread laco_;
+};
+
+// A server that stops answering ends the statement with the link's error
+// once the read time-out passes; after it answers again the next statement
+// runs on a new link. Inside a transaction the lost link still fails until
+// the rollback.
+TEST(Conexao, ServidorParadoEncerraAInstrucaoEAProximaFunciona) {
+    TestDatabase db;
+    TRepasseCongelavel repasse(db.server().port);
+    TConexao c;
+    c.Params = test::ParametrosDe(db);
+    c.Params.Servidor = "127.0.0.1";
+    c.Params.Porta = std::to_string(repasse.Porta());
+    c.Params.TempoLimiteLeituraEscritaSeg = 1;
+    c.Open();
+    c.ExecSQL("create table t (id int primary key) engine=InnoDB");
+
+    for (const bool emTransacao : {false, true}) {
+        if (emTransacao) c.StartTransaction();
+        c.ExecSQL(emTransacao ? "insert into t values (1)" : "select 1");
+        const unsigned long antes = c.IdServidor();
+        repasse.Congelar(std::chrono::seconds(15));
+        try {
+            c.Executar("select 2");
+            ADD_FAILURE() << "the statement should end with the link's error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.ErrorCode(), 2013u) << e.what();
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        repasse.Descongelar();
+        if (emTransacao) {
+            EXPECT_THROW(c.Executar("select 3"), EDatabaseError);
+            c.Rollback();
+        }
+        EXPECT_EQ(c.Executar("select 3").Linhas[0][0].AsInteger(), 3) << emTransacao;
+        EXPECT_NE(c.IdServidor(), antes);
+    }
+    EXPECT_EQ(c.Executar("select count(*) from t").Linhas[0][0].AsInteger(), 0);
 }
 
 TEST(Conexao, BeforeConnectPreencheOsParametrosACadaConexao) {

@@ -106,12 +106,15 @@ class TNFCeTeste : public ::testing::Test {
         nota->VIVaNFe1.CarregarTabelaServicos(false);
     }
     // The endpoint file with every address on a port nothing listens on.
-    void AutoridadeParada() {
+    void AutoridadeParada() { AutoridadeEm("127.0.0.1:" + std::to_string(PortaLivre())); }
+    // The endpoint file with every address's host and port replaced
+    // ("127.0.0.1:4433/prefixo").
+    void AutoridadeEm(const std::string& hostPorta) {
         const std::string ini = ReadFile(sefaz_->ArquivoServicos());
-        const std::string parada = SubstituirTexto(ini, "127.0.0.1:" + std::to_string(sefaz_->Porta()),
-                                                   "127.0.0.1:" + std::to_string(PortaLivre()));
-        const std::string arquivo = (cfg->dir.path() / "parada.ini").string();
-        std::ofstream(arquivo) << parada;
+        const std::string outra =
+            SubstituirTexto(ini, "127.0.0.1:" + std::to_string(sefaz_->Porta()), hostPorta);
+        const std::string arquivo = (cfg->dir.path() / "outra.ini").string();
+        std::ofstream(arquivo) << outra;
         Servicos(arquivo);
     }
 

@@ -370,6 +370,46 @@ TEST_F(EmissaoNFCe, ContingencyOnRefusedConnectionAndOnSilence) {
     conferir(12);
 }
 
+// The time-out bounds the whole call: an authority that trickles its answer
+// is cut at it and the sale goes offline. Only the four unreachable-service
+// codes of the transport decide so: an address holding one of those numbers
+// does not turn another transport error (an untrusted server) into one.
+TEST_F(EmissaoNFCe, ContingencyOnlyForAnUnreachableAuthority) {
+    TServidorTeste gotejando;
+    gotejando.Gotejar(std::string(60, 'x'), 1);
+    TServidorTeste::TOpcoes o;
+    o.certificado = Cert("server-ca-desconhecida.crt");
+    o.chave = Cert("server-ca-desconhecida.key");
+    TServidorTeste naoConfiavel(o);
+    const struct {
+        std::string endereco;
+        bool offline;
+    } casos[] = {
+        {"127.0.0.1:" + std::to_string(gotejando.Porta()), true},
+        {"127.0.0.1:" + std::to_string(naoConfiavel.Porta()) + "/12029", false},
+    };
+    int numero = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.endereco);
+        AutoridadeEm(c.endereco);
+        fs::remove(bobina);
+        msgs.Vistas.clear();
+        Venda(++numero);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string erro = MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, numero); });
+        EXPECT_LT(MilissegundosDesde(t0), nota->TimeOutWebServices + 3000);
+        if (c.offline) {
+            EXPECT_EQ(erro, "(nenhum erro)");
+            EXPECT_EQ(Linha(numero), "O|-1|Nota Fiscal emitida em modo Off-line|||null");
+            EXPECT_EQ(Copias(), 2);
+        } else {
+            EXPECT_NE(erro.find("Erro: 12045 - "), std::string::npos) << erro;
+            EXPECT_EQ(Coluna(numero, "SITUACAO"), "A");
+            EXPECT_EQ(Copias(), 0);
+        }
+    }
+}
+
 TEST_F(EmissaoNFCe, ContingencyWithAFailingPrinterStaysOffline) {
     Terminal("FILE:" + (cfg->dir.path() / "nao-existe" / "x.prn").string());
     AutoridadeParada();

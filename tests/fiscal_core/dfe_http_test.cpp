@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/envio_http.h"
 #include "tests/support/certificados_teste.h"
+#include "tests/support/dispositivos_teste.h"
 #include "tests/support/servidor_teste.h"
 
 namespace pdv {
@@ -107,6 +109,29 @@ TEST_F(TransportesDFe, OnlyTwoHundredsAreAnswers) {
             }
             EXPECT_EQ(ssl->HTTPResultCode(), status);
             EXPECT_EQ(ssl->InternalErrorCode(), 0);
+        }
+    }
+}
+
+// Every transport's error carries the HTTP layer's code, whatever its text
+// prints as the internal code: none for an answer with an error status
+// (which the Indy transport returns as an answer).
+TEST_F(TransportesDFe, ErrorsCarryTheLayersCode) {
+    TServidorTeste srv;
+    srv.Responder(500, "<falha/>");
+    const std::string fechada = "https://127.0.0.1:" + std::to_string(PortaTCPFechada()) + "/ws";
+    for (TSSLHttpLib lib : {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpIndy}) {
+        auto ssl = lib == TSSLHttpLib::httpOpenSSL ? FacadePFX(lib) : FacadeStore(lib);
+        for (const auto& [url, codigo] : {std::pair{fechada, ERRO_HTTP_SEM_CONEXAO}, std::pair{srv.Url(), 0}}) {
+            if (lib == TSSLHttpLib::httpIndy && codigo == 0) continue;
+            SCOPED_TRACE(std::string(ssl->SSLHttpClass().NomeClasse()) + " " + url);
+            std::string xml = kEnvelope;
+            try {
+                ssl->Enviar(xml, url, kAcao);
+                ADD_FAILURE() << "the send should fail";
+            } catch (const DOREvEZaRererevoz& e) {
+                EXPECT_EQ(e.CodigoTransporte(), codigo) << e.what();
+            }
         }
     }
 }
@@ -283,6 +308,29 @@ TEST_F(TransportesDFe, DISABLED_BenchmarkRoundTripWithMutualTls) {
     std::sort(us.begin(), us.end());
     std::printf("round trip of a %zu-byte envelope, mutual TLS: median %.2f ms, min %.2f ms, max %.2f ms\n",
                 envelope.size(), us[us.size() / 2] / 1000.0, us.front() / 1000.0, us.back() / 1000.0);
+}
+
+// A 300 MB answer: refused with a short message, the process's peak memory
+// below the cap plus 64 MiB over what it held before.
+TEST_F(TransportesDFe, DISABLED_BenchmarkHugeAnswerIsRefusedInBoundedMemory) {
+    TServidorTeste srv;
+    srv.ResponderGrande("<x>", 300u * 1024 * 1024);
+    auto ssl = FacadeStore(TSSLHttpLib::httpWinHttp);
+    const auto picoKiB = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<int64_t>(u.ru_maxrss);
+    };
+    const int64_t antes = picoKiB();
+    std::string xml = kEnvelope;
+    const auto t0 = Clock::now();
+    const std::string msg = Erro([&] { ssl->Enviar(xml, srv.Url(), kAcao); });
+    const int64_t depois = picoKiB();
+    std::printf("300 MB answer: refused in %lld ms, message of %zu bytes, peak RSS %lld KiB before, %lld KiB after\n",
+                static_cast<long long>(MilissegundosDesde(t0)), msg.size(), static_cast<long long>(antes),
+                static_cast<long long>(depois));
+    EXPECT_LT(msg.size(), 400u) << msg;
+    EXPECT_LT((depois - antes) * 1024, static_cast<int64_t>(kTamanhoMaximoResposta) + 64 * 1024 * 1024);
 }
 
 }  // namespace

@@ -358,6 +358,7 @@ TEST_F(WebService, IntegradorRoute) {
         {{"0", "1", "2", "3", "4", "5", Base64Encode(resposta), "7"}, ""},
         {{"0", "1", "falha do MF-e", "3", "4", "5"}, "\r\nfalha do MF-e"},
         {{"0", "1", "so tres"}, "\r\nso tres"},
+        {{"0", "1", std::string(100000, 'e')}, "\r\n" + std::string(300, 'e') + "..."},
         {{"0", "1"}, "\r\nResposta do Integrador inválida"},
         {{}, "\r\nResposta do Integrador inválida"},
     };
@@ -489,6 +490,12 @@ TEST_F(WebService, HelpersForTheServices) {
     EXPECT_EQ(Erro([&] { s.ExigirResposta(); }), "Erro ao obter resposta do webservice.");
     s.DefinirRetornos("<soap:Fault/>", "");
     EXPECT_EQ(Erro([&] { s.ExigirResposta(); }), "Erro ao obter resposta do webservice.\r\n<soap:Fault/>");
+    // A long answer is quoted by its first 300 characters.
+    std::string longa;
+    for (int i = 0; i < 100000; ++i) longa += "ç";
+    s.DefinirRetornos(longa, "");
+    EXPECT_EQ(Erro([&] { s.ExigirResposta(); }),
+              "Erro ao obter resposta do webservice.\r\n" + longa.substr(0, 600) + "...");
     s.DefinirRetornos("<x/>", "<y/>");
     EXPECT_NO_THROW(s.ExigirResposta());
 

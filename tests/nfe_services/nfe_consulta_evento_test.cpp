@@ -521,6 +521,19 @@ TEST(RetDistDFeIntLeitura, UndecodableContentRaisesAndKeepsTheEarlierItems) {
     EXPECT_THROW(b.LerXml(), std::runtime_error);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
 
+    // fifty documents each below the cap of one pass the cap of the answer
+    // after the second
+    TRetDistDFeInt c;
+    const std::string zeros =
+        Base64Encode(Comprimir(std::string(63u * 1024 * 1024, '\0'), TFormatoCompressao::Gzip));
+    c.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>138</cStat>";
+    for (int i = 1; i <= 50; ++i)
+        c.Leitor.Arquivo += "<docZip NSU=\"" + std::to_string(i) + "\" schema=\"resNFe_v1.01.xsd\">" + zeros + "</docZip>";
+    c.Leitor.Arquivo += "</retDistDFeInt>";
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { c.LerXml(); }),
+              "Os documentos da resposta excedem, descomprimidos, o limite de 128 MiB");
+    EXPECT_EQ(c.docZip.Count(), 3);
+
     TRetDistDFeInt vazio;
     vazio.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>137</cStat></retDistDFeInt>";
     EXPECT_TRUE(vazio.LerXml());

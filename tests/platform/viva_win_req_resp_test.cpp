@@ -280,6 +280,9 @@ TEST_F(PedidosHttp, FailuresCarryTheirNumbers) {
     TServidorTeste lixo(o);
     TServidorTeste lento;
     lento.Responder(200, "<tarde/>", 5);
+    // Never silent for long, so only a deadline over the whole post ends it.
+    TServidorTeste gotejando;
+    gotejando.Gotejar(std::string(40, 'x'), 0.2);
     int porta_fechada = 0;
     {
         TServidorTeste::TOpcoes x;
@@ -300,6 +303,7 @@ TEST_F(PedidosHttp, FailuresCarryTheirNumbers) {
         {lixo.Url(), 12157, "Falha no Envio da Requisição.\r\nErro: 12157 - Erro relacionado ao Canal Seguro",
          0, 2000},
         {lento.Url(), 12002, "Falha Recebendo Dados. Erro:Erro: 12002 - TimeOut de Requisição", 700, 2500},
+        {gotejando.Url(), 12002, "Falha Lendo dados. Erro:Erro: 12002 - TimeOut de Requisição", 700, 2500},
         {"https://servidor.invalid/ws", 12007,
          "Falha no Envio da Requisição.\r\nErro: 12007 - O nome do servidor não pode ser resolvido", 0,
          10000},
@@ -318,8 +322,34 @@ TEST_F(PedidosHttp, FailuresCarryTheirNumbers) {
         EXPECT_GE(ms, c.min_ms - 5);
         EXPECT_LE(ms, c.max_ms);
         EXPECT_EQ(r.InternalErrorCode(), c.codigo);
-        EXPECT_EQ(r.HTTPResultCode(), 0);
+        EXPECT_EQ(r.HTTPResultCode(), c.url == gotejando.Url() ? 200 : 0);
     }
+}
+
+// An answer past the cap ends the post with a short message and no body,
+// however long the server would go on (a benchmark measures the memory).
+TEST_F(PedidosHttp, AnswerPastTheCapIsRefused) {
+    TServidorTeste srv;
+    srv.ResponderGrande("<x>", kTamanhoMaximoResposta + 1);
+    for (const bool inet : {false, true}) {
+        std::unique_ptr<TVIVaWinReqResp> r;
+        if (inet) r = std::make_unique<TVIVaWinINetReqResp>();
+        else r = std::make_unique<TVIVaWinHTTPReqResp>();
+        Configurar(*r, srv.Url());
+        std::string resp = "antes";
+        const std::string erro = Falha([&] { r->Execute(kEnvelope, resp); });
+        EXPECT_EQ(erro, std::string(inet ? "Erro: Requisição não enviada.\r\n" : "Falha Lendo dados. Erro:") +
+                            "Erro: 12004 - A resposta do servidor excede o tamanho máximo de 16 MiB");
+        EXPECT_TRUE(resp.empty());
+        EXPECT_EQ(r->InternalErrorCode(), 12004);
+    }
+    // The cap itself still passes.
+    srv.ResponderGrande("<x>", kTamanhoMaximoResposta);
+    TVIVaWinHTTPReqResp r;
+    Configurar(r, srv.Url());
+    std::string resp;
+    r.Execute(kEnvelope, resp);
+    EXPECT_EQ(resp.size(), kTamanhoMaximoResposta);
 }
 
 TEST_F(PedidosHttp, AbortFromAnotherThreadEndsTheSendPromptly) {

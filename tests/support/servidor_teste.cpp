@@ -124,15 +124,25 @@ std::string TServidorTeste::Url(const std::string& caminho) const {
 
 void TServidorTeste::Responder(int status, const std::string& corpo, double atraso_s,
                                const std::string& tipo) {
+    Roteirizar(corpo, "status " + std::to_string(status) + "\natraso " + std::to_string(atraso_s) + "\ntipo " +
+                          tipo + "\n");
+}
+
+void TServidorTeste::Gotejar(const std::string& corpo, double intervalo_s) {
+    Roteirizar(corpo, "gotejo " + std::to_string(intervalo_s) + "\n");
+}
+
+void TServidorTeste::ResponderGrande(const std::string& corpo, std::size_t tamanho) {
+    Roteirizar(corpo, "tamanho " + std::to_string(tamanho) + "\n");
+}
+
+void TServidorTeste::Roteirizar(const std::string& corpo, const std::string& linhas) {
     {
         std::ofstream c(dir_.path() / "resposta.corpo", std::ios::binary);
         c << corpo;
     }
     const fs::path tmp = dir_.path() / "resposta.tmp";
-    {
-        std::ofstream f(tmp);
-        f << "status " << status << "\natraso " << atraso_s << "\ntipo " << tipo << "\n";
-    }
+    std::ofstream(tmp) << linhas;
     fs::rename(tmp, dir_.path() / "resposta");
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,11 @@ class TServidorTeste {
     // The answer of the next requests.
     void Responder(int status, const std::string& corpo, double atraso_s = 0,
                    const std::string& tipo = "application/soap+xml; charset=utf-8");
+    // A 200 whose body goes one byte every `intervalo_s` after the headers:
+    // a peer that is never silent and takes its time.
+    void Gotejar(const std::string& corpo, double intervalo_s);
+    // A 200 whose body is `corpo` repeated up to `tamanho` bytes.
+    void ResponderGrande(const std::string& corpo, std::size_t tamanho);
     std::vector<TPedidoGravado> Pedidos() const;
     // TCP connections accepted so far.
     int Conexoes() const;
@@ -76,6 +82,8 @@ class TServidorTeste {
     std::string Log() const;
 
   private:
+    void Roteirizar(const std::string& corpo, const std::string& linhas);
+
     TempDir dir_;
     pid_t pid_ = -1;
     int porta_ = 0;

@@ -13,7 +13,9 @@ Modes:
          subject, one "cabecalho" line per header in arrival order) and
          D/pedido-NNNN.corpo (the body bytes). The answer is read from
          D/resposta at each request ("status N", "atraso SECONDS",
-         "tipo MEDIA-TYPE" lines) with the body in D/resposta.corpo;
+         "tipo MEDIA-TYPE", "gotejo SECONDS": the body one byte at a time
+         with that pause between bytes, "tamanho N": the body repeated up
+         to N bytes, sent as it is made) with the body in D/resposta.corpo;
          by default 200 and "<ok/>".
   proxy  an HTTP proxy that tunnels CONNECT (--usuario/--senha require Basic
          authentication; --mapear 443=PORT sends a tunnel for that port to
@@ -80,6 +82,7 @@ def linhas_do_pedido(handler, extra):
 
 def resposta_roteirizada(pasta):
     status, atraso, tipo, corpo = 200, 0.0, "application/soap+xml; charset=utf-8", b"<ok/>"
+    extra = {"gotejo": 0.0, "tamanho": 0}
     arq = os.path.join(pasta, "resposta")
     if os.path.exists(arq):
         with open(arq, encoding="utf-8") as f:
@@ -91,11 +94,32 @@ def resposta_roteirizada(pasta):
                     atraso = float(valor)
                 elif chave == "tipo":
                     tipo = valor
+                elif chave == "gotejo":
+                    extra["gotejo"] = float(valor)
+                elif chave == "tamanho":
+                    extra["tamanho"] = int(valor)
         corpo = b""
         if os.path.exists(arq + ".corpo"):
             with open(arq + ".corpo", "rb") as f:
                 corpo = f.read()
-    return status, atraso, tipo, corpo
+    return status, atraso, tipo, corpo, extra
+
+
+def escrever_corpo(wfile, corpo, extra):
+    if extra["gotejo"]:
+        for i in range(len(corpo)):
+            wfile.write(corpo[i : i + 1])
+            wfile.flush()
+            time.sleep(extra["gotejo"])
+    elif extra["tamanho"]:
+        bloco = (corpo or b"x") * (65536 // max(len(corpo), 1) + 1)
+        falta = extra["tamanho"]
+        while falta > 0:
+            parte = bloco[: min(falta, 65536)]
+            wfile.write(parte)
+            falta -= len(parte)
+    else:
+        wfile.write(corpo)
 
 
 class Silencioso(http.server.BaseHTTPRequestHandler):
@@ -119,15 +143,15 @@ class HandlerHTTPS(Silencioso):
         self.server.registro.pedido(
             linhas_do_pedido(self, ["tls " + str(self.connection.version()), "cliente " + sujeito]), corpo
         )
-        status, atraso, tipo, resposta = resposta_roteirizada(self.server.registro.pasta)
+        status, atraso, tipo, resposta, extra = resposta_roteirizada(self.server.registro.pasta)
         if atraso:
             time.sleep(atraso)
         try:
             self.send_response(status)
             self.send_header("Content-Type", tipo)
-            self.send_header("Content-Length", str(len(resposta)))
+            self.send_header("Content-Length", str(extra["tamanho"] or len(resposta)))
             self.end_headers()
-            self.wfile.write(resposta)
+            escrever_corpo(self.wfile, resposta, extra)
         except OSError:
             pass
 
