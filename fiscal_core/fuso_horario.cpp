@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fiscal_core/pcn_auxiliar.h"
+#include "platform/errors.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
@@ -77,7 +78,10 @@ std::string FusoHorarioDoSistema() {
 }
 
 std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora) {
-    const TTimeZoneConf& conf = TimeZoneConfPadrao();
+    return FusoHorarioDaUF(TimeZoneConfPadrao(), uf, dataHora);
+}
+
+std::string FusoHorarioDaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime dataHora) {
     switch (conf.ModoDeteccao()) {
         case TTimeZoneModoDeteccao::tzSistema:
             return FusoHorarioDoSistema();
@@ -95,6 +99,35 @@ std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora) {
         if (fuso == "-03:00") return "-02:00";
     }
     return fuso;
+}
+
+std::optional<int> MinutosDoFuso(const std::string& fuso) {
+    try {
+        return Iso8601ToDateTime("2000-01-01T00:00:00" + fuso).OffsetMinutos;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime utc) {
+    // The daylight-saving rule is stated in the state's wall time: a first
+    // reading of the offset gives that time, which gives the offset. Near a
+    // season's turn either reading names the same instant.
+    const auto offsetEm = [&](TDateTime parede) { return MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0); };
+    const int offset = offsetEm(IncMinute(utc, offsetEm(utc)));
+    return {IncMinute(utc, offset), offset};
+}
+
+TDataHoraISO AgoraNaUF(const TTimeZoneConf& conf, const std::string& uf) { return HoraNaUF(conf, uf, AgoraUTC()); }
+
+std::string DataHoraComFusoDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf) {
+    if (offsetMinutos) return DateTimeToIso8601(dataHora, offsetMinutos);
+    return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(uf, dataHora);
+}
+
+TDateTime InstanteUTCDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf) {
+    if (!offsetMinutos) offsetMinutos = MinutosDoFuso(FusoHorarioDaUF(uf, dataHora));
+    return Iso8601ParaUTC({dataHora, offsetMinutos});
 }
 
 bool PeriodoDeVeraoAtivo(const std::string& uf, TDateTime dataHora) {
