@@ -110,11 +110,16 @@ std::optional<int> MinutosDoFuso(const std::string& fuso) {
 }
 
 TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime utc) {
-    // The daylight-saving rule is stated in the state's wall time: a first
-    // reading of the offset gives that time, which gives the offset. Near a
-    // season's turn either reading names the same instant.
-    const auto offsetEm = [&](TDateTime parede) { return MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0); };
-    const int offset = offsetEm(IncMinute(utc, offsetEm(utc)));
+    const auto offsetEm = [&](TDateTime parede) {
+        return MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0);
+    };
+    // The daylight-saving season is stated in the state's wall time: it
+    // begins at 00:00 of standard time and ends at 00:00 of summer time, so
+    // the hour repeated after its end is standard time. July lies outside
+    // every season.
+    const int padrao = offsetEm(EncodeDate(DecodeDateTime(utc).Ano, 7, 1));
+    const int verao = offsetEm(IncMinute(utc, padrao));
+    const int offset = verao != padrao && offsetEm(IncMinute(utc, verao)) == verao ? verao : padrao;
     return {IncMinute(utc, offset), offset};
 }
 

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,20 @@ void MontarPastaSchemas(const fs::path& dest) {
             fs::copy_file(f, dest / name, fs::copy_options::overwrite_existing);
         }
     }
+}
+
+FusoDoProcesso::FusoDoProcesso(const char* tz) {
+    if (const char* v = std::getenv("TZ")) anterior_ = v;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+FusoDoProcesso::~FusoDoProcesso() {
+    if (anterior_)
+        setenv("TZ", anterior_->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TempDir::TempDir() {
