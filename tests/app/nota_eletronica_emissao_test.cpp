@@ -108,11 +108,12 @@ TEST_F(EmissaoNFCe, EmissionTimeIsTheInstantInTheStatesZone) {
         const std::string xml = nota->VIVaNFe1.NotasFiscais().Items(0).GerarXML();
         const TDateTime depois = AgoraUTC();
         const std::size_t i = xml.find("<dhEmi>") + 7;
-        const TDataHoraISO dhEmi = Iso8601ToDateTime(xml.substr(i, xml.find("</dhEmi>") - i));
-        EXPECT_EQ(DateTimeToIso8601(dhEmi.DataHora, dhEmi.OffsetMinutos).substr(19), c.fuso);
+        const std::string texto = xml.substr(i, xml.find("</dhEmi>") - i);
+        const TDataHoraISO dhEmi = Iso8601ToDateTime(texto);
+        EXPECT_EQ(texto.substr(19), c.fuso);
         const TDateTime instante = Iso8601ParaUTC(dhEmi);
-        EXPECT_GE(instante, IncMilliSecond(antes, -999));
-        EXPECT_LE(instante, depois);
+        EXPECT_GE(instante, IncMilliSecond(antes, -999)) << texto << " " << DateTimeToIso8601(antes, 0);
+        EXPECT_LE(instante, depois) << texto << " " << DateTimeToIso8601(depois, 0);
     }
 }
 
