@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fiscal_core/pcn_auxiliar.h"
+#include "platform/errors.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
@@ -77,7 +78,10 @@ std::string FusoHorarioDoSistema() {
 }
 
 std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora) {
-    const TTimeZoneConf& conf = TimeZoneConfPadrao();
+    return FusoHorarioDaUF(TimeZoneConfPadrao(), uf, dataHora);
+}
+
+std::string FusoHorarioDaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime dataHora) {
     switch (conf.ModoDeteccao()) {
         case TTimeZoneModoDeteccao::tzSistema:
             return FusoHorarioDoSistema();
@@ -95,6 +99,40 @@ std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora) {
         if (fuso == "-03:00") return "-02:00";
     }
     return fuso;
+}
+
+std::optional<int> MinutosDoFuso(const std::string& fuso) {
+    try {
+        return Iso8601ToDateTime("2000-01-01T00:00:00" + fuso).OffsetMinutos;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime utc) {
+    const auto offsetEm = [&](TDateTime parede) {
+        return MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0);
+    };
+    // The daylight-saving season is stated in the state's wall time: it
+    // begins at 00:00 of standard time and ends at 00:00 of summer time, so
+    // the hour repeated after its end is standard time. July lies outside
+    // every season.
+    const int padrao = offsetEm(EncodeDate(DecodeDateTime(utc).Ano, 7, 1));
+    const int verao = offsetEm(IncMinute(utc, padrao));
+    const int offset = verao != padrao && offsetEm(IncMinute(utc, verao)) == verao ? verao : padrao;
+    return {IncMinute(utc, offset), offset};
+}
+
+TDataHoraISO AgoraNaUF(const TTimeZoneConf& conf, const std::string& uf) { return HoraNaUF(conf, uf, AgoraUTC()); }
+
+std::string DataHoraComFusoDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf) {
+    if (offsetMinutos) return DateTimeToIso8601(dataHora, offsetMinutos);
+    return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(uf, dataHora);
+}
+
+TDateTime InstanteUTCDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf) {
+    if (!offsetMinutos) offsetMinutos = MinutosDoFuso(FusoHorarioDaUF(uf, dataHora));
+    return Iso8601ParaUTC({dataHora, offsetMinutos});
 }
 
 bool PeriodoDeVeraoAtivo(const std::string& uf, TDateTime dataHora) {

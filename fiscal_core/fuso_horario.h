@@ -3,6 +3,7 @@
 // fixed one; and the process-wide settings that choose among them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/data_hora.h"
@@ -38,8 +39,23 @@ TTimeZoneConf& TimeZoneConfPadrao();
 
 // The computer's offset in force now, "-03:00" ("+00:00" for UTC).
 std::string FusoHorarioDoSistema();
-// The offset for a document of `uf` at `dataHora` by TimeZoneConfPadrao().
+// The offset for a document of `uf` at `dataHora` (the state's wall time) by
+// TimeZoneConfPadrao(), or by `conf`.
 std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora);
+std::string FusoHorarioDaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime dataHora);
+// "-03:00" as minutes (-180); empty for a text that is no offset.
+std::optional<int> MinutosDoFuso(const std::string& fuso);
+
+// The instant `utc` as a document of `uf` writes it by `conf`'s rule: the
+// state's wall time and its offset. A time the program sets now is
+// HoraNaUF(conf, uf, AgoraUTC()), whatever the computer's own zone.
+TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime utc);
+TDataHoraISO AgoraNaUF(const TTimeZoneConf& conf, const std::string& uf);
+// A date-time of a document as written: the offset kept with it (read from a
+// document, or set with the time), else the state's by TimeZoneConfPadrao().
+std::string DataHoraComFusoDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf);
+// The same date-time as an instant in UTC, by the offset it is written with.
+TDateTime InstanteUTCDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf);
 bool PeriodoDeVeraoAtivo(const std::string& uf, TDateTime dataHora);
 TDateTime InicioDoVerao(int ano);
 TDateTime FimDoVerao(int ano);

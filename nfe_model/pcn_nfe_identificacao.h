@@ -99,8 +99,13 @@ struct TIde {
     int modelo = 0;
     int serie = 0;
     int nNF = 0;
-    TDateTime dEmi;     // dhEmi from layout 3.00 on
-    TDateTime dSaiEnt;  // dhSaiEnt from layout 3.00 on
+    // dhEmi and dhSaiEnt from layout 3.00 on: the wall time written and the
+    // UTC offset written with it, in minutes (read from a document, or set
+    // with a time the program sets); empty: the state's offset is written.
+    TDateTime dEmi;
+    std::optional<int> dEmiOffsetMinutos;
+    TDateTime dSaiEnt;
+    std::optional<int> dSaiEntOffsetMinutos;
     TDateTime hSaiEnt;  // layouts before 3.00
     TpcnTipoNFe tpNF = TpcnTipoNFe::tnEntrada;
     TpcnDestinoOperacao idDest = TpcnDestinoOperacao::doInterna;
@@ -115,7 +120,8 @@ struct TIde {
     TpcnPresencaComprador indPres = TpcnPresencaComprador::pcNao;
     TpcnProcessoEmissao procEmi = TpcnProcessoEmissao::peAplicativoContribuinte;
     std::string verProc;
-    TDateTime dhCont;
+    TDateTime dhCont;  // its offset as dEmi's
+    std::optional<int> dhContOffsetMinutos;
     std::string xJust;
     bool operator==(const TIde&) const = default;
 };

@@ -75,7 +75,13 @@ TDecimal10 TNFeR::Valor10(const std::string& tag) { return Leitor.rCampo(tcDe10,
 
 TDateTime TNFeR::Data(const std::string& tag) { return ComoData(Leitor.rCampo(tcDat, tag)); }
 
-TDateTime TNFeR::DataHora(const std::string& tag) { return ComoData(Leitor.rCampo(tcDatHor, tag)); }
+void TNFeR::DataHora(const std::string& tag, TDateTime& dataHora, std::optional<int>& offsetMinutos) {
+    // The wall time as written and its offset beside it, so that the writer
+    // writes the same instant back and a store converts it to local time.
+    const TDataHoraISO lido = Leitor.rCampoComOffset(tcDatHor, tag);
+    dataHora = lido.DataHora;
+    offsetMinutos = lido.OffsetMinutos;
+}
 
 TDateTime TNFeR::Hora(const std::string& tag) { return ComoData(Leitor.rCampo(tcHor, tag)); }
 
@@ -125,8 +131,8 @@ void TNFeR::LerIde() {
     ide.serie = Inteiro("serie");
     ide.nNF = Inteiro("nNF");
     if (FVersao >= 3.0) {
-        ide.dEmi = DataHora("dhEmi");
-        ide.dSaiEnt = DataHora("dhSaiEnt");
+        DataHora("dhEmi", ide.dEmi, ide.dEmiOffsetMinutos);
+        DataHora("dhSaiEnt", ide.dSaiEnt, ide.dSaiEntOffsetMinutos);
     } else {
         ide.dEmi = Data("dEmi");
         ide.dSaiEnt = Data("dSaiEnt");
@@ -146,7 +152,7 @@ void TNFeR::LerIde() {
     }
     ide.procEmi = Codigo(TextoParaProcessoEmissao, "procEmi");
     ide.verProc = Texto("verProc");
-    ide.dhCont = DataHora("dhCont");
+    DataHora("dhCont", ide.dhCont, ide.dhContOffsetMinutos);
     ide.xJust = Texto("xJust");
     LerNFref();
 }
@@ -896,10 +902,7 @@ void TNFeR::LerProtNFe() {
     p.tpAmb = Codigo(TextoParaTipoAmbiente, "tpAmb");
     p.verAplic = Texto("verAplic");
     p.chNFe = Texto("chNFe");
-    // The wall time as written, its offset beside it for storing as local time.
-    TDataHoraISO recebimento = Leitor.rCampoComOffset(tcDatHor, "dhRecbto");
-    p.dhRecbto = recebimento.DataHora;
-    p.dhRecbtoOffsetMinutos = recebimento.OffsetMinutos;
+    DataHora("dhRecbto", p.dhRecbto, p.dhRecbtoOffsetMinutos);
     p.nProt = Texto("nProt");
     p.digVal = Texto("digVal");
     p.cStat = Inteiro("cStat");

@@ -4,6 +4,7 @@
 // elements read as empty, 0 or their converter's fallback.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fiscal_core/pcn_leitor.h"
@@ -36,7 +37,8 @@ class TNFeR {
     Currency Valor(const std::string& tag);     // exact; 0 when malformed
     TDecimal10 Valor10(const std::string& tag);
     TDateTime Data(const std::string& tag);
-    TDateTime DataHora(const std::string& tag);
+    // The wall time and the UTC offset written with it.
+    void DataHora(const std::string& tag, TDateTime& dataHora, std::optional<int>& offsetMinutos);
     TDateTime Hora(const std::string& tag);
     // The element of a code read as text, or (CodigoInteiro) as an integer
     // written back as text, by a code-to-element converter.

@@ -1,5 +1,6 @@
 #include "nfe_model/pcn_nfe_w.h"
 
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
@@ -133,8 +134,8 @@ void TNFeW::GerarProtNFe() {
     auto elemento = [](const char* tag, const std::string& valor) {
         return std::string("<") + tag + ">" + EscaparXML(valor) + "</" + tag + ">";
     };
-    std::string dhRecbto = FormatarDataHoraXML(p.dhRecbto);
-    if (Desde(310)) dhRecbto += FusoHorarioDaUF(UFCodigoParaSigla(NFe.Ide.cUF), p.dhRecbto);
+    const std::string dhRecbto = Desde(310) ? DataHoraComFuso(p.dhRecbto, p.dhRecbtoOffsetMinutos)
+                                            : FormatarDataHoraXML(p.dhRecbto);
     Gerador.wTexto("<protNFe " + NFe.infNFe.VersaoStr() + "><infProt>" +
                    elemento("tpAmb", TipoAmbienteParaTexto(p.tpAmb)) + elemento("verAplic", p.verAplic) +
                    elemento("chNFe", p.chNFe) + elemento("dhRecbto", dhRecbto) + elemento("nProt", p.nProt) +
@@ -148,9 +149,9 @@ void TNFeW::CampoPct(const std::string& ID, const std::string& TAG, const Curren
                    ocorrencias, valor, Descricao);
 }
 
-std::string TNFeW::DataHoraComFuso(TDateTime dataHora) const {
+std::string TNFeW::DataHoraComFuso(TDateTime dataHora, std::optional<int> offsetMinutos) const {
     if (DateOf(dataHora).Vazio()) return {};
-    return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(UFCodigoParaSigla(NFe.Ide.cUF), dataHora);
+    return DataHoraComFusoDaUF(dataHora, offsetMinutos, UFCodigoParaSigla(NFe.Ide.cUF));
 }
 
 void TNFeW::AlertaOcorrencias(int quantidade, int maximo, const std::string& ID, const std::string& TAG,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "fiscal_core/pcn_gerador.h"
@@ -75,8 +76,9 @@ class TNFeW {
     // A rate field: tcDe4 up to 7 characters from 3.10, else tcDe2 up to 5.
     void CampoPct(const std::string& ID, const std::string& TAG, const Currency& valor, int ocorrencias,
                   const std::string& Descricao);
-    // A date-time with the UTC offset of the issuer's state; "" when unset.
-    std::string DataHoraComFuso(TDateTime dataHora) const;
+    // A date-time with the offset kept with it, else that of the issuer's
+    // state; "" when unset.
+    std::string DataHoraComFuso(TDateTime dataHora, std::optional<int> offsetMinutos) const;
     // One alert when the collection holds more than the layout allows.
     void AlertaOcorrencias(int quantidade, int maximo, const std::string& ID, const std::string& TAG,
                            const std::string& Descricao);

@@ -29,12 +29,6 @@ std::string ElementoDe(const std::string& origem, const std::string& tag) {
     return Elemento(tag, TextoEntreMarcas(origem, "<" + tag + ">", "</" + tag + ">"));
 }
 
-std::string FormatarOffset(int minutos) {
-    const char sinal = minutos < 0 ? '-' : '+';
-    const int m = minutos < 0 ? -minutos : minutos;
-    return std::string(1, sinal) + Int64ComZeros(m / 60, 2) + ":" + Int64ComZeros(m % 60, 2);
-}
-
 }  // namespace
 
 bool TProcNFe::GerarXML() {
@@ -123,12 +117,11 @@ bool TProcNFe::GerarXML() {
             std::string uf = CopiarTexto(verAplic, 1, 2);
             if (uf == "SV") uf = UFCodigoParaSigla(UFDaChave(chNFe));
             const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
-            std::string recebimento = FormatDateTime("yyyy-mm-dd'T'hh:nn:ss", dhRecbto);
-            if (Versao >= "3.10")
-                // The offset read with the time, when there is one, is the
-                // moment the authority meant; else the state's.
-                recebimento += dhRecbtoOffsetMinutos ? FormatarOffset(*dhRecbtoOffsetMinutos)
-                                                     : FusoHorarioDaUF(uf, dhRecbto);
+            // The offset read with the time, when there is one, is the moment
+            // the authority meant; else the state's.
+            const std::string recebimento = Versao >= "3.10"
+                                                ? DataHoraComFusoDaUF(dhRecbto, dhRecbtoOffsetMinutos, uf)
+                                                : FormatarDataHoraXML(dhRecbto);
             protocolo = "<protNFe versao=\"" + EscaparXML(Versao) + "\"><infProt Id=\"" + EscaparXML(id) +
                         "\">" + Elemento("tpAmb", TipoAmbienteParaTexto(tpAmb)) +
                         Elemento("verAplic", EscaparXML(verAplic)) + Elemento("chNFe", EscaparXML(chNFe)) +

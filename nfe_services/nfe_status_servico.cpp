@@ -81,12 +81,15 @@ bool TNFeStatusServico::TratarResposta() {
 
     // The shared virtual authority once answered an hour off in the
     // daylight-saving season; its time is corrected when it is that far from
-    // ours and the answering state is not in that season now.
+    // ours and the answering state is not in that season now. Both are
+    // compared as instants, and the season by the state's own wall time: the
+    // computer's zone may be another.
     FdhRecbto = ret.dhRecbto;
     const auto& host = HostSVRS;
+    const std::string uf = SiglaUFPorCodigo(ret.cUF);
     if (!ret.dhRecbto.Vazio() && !host.empty() && FPURL.find(host) != std::string::npos &&
-        std::llabs(MinutesBetween(ret.dhRecbto, Agora())) > 50 &&
-        !PeriodoDeVeraoAtivo(SiglaUFPorCodigo(ret.cUF), Agora()))
+        std::llabs(MinutesBetween(InstanteUTCDaUF(ret.dhRecbto, ret.dhRecbtoOffsetMinutos, uf), AgoraUTC())) > 50 &&
+        !PeriodoDeVeraoAtivo(uf, ret.dhRecbto))
         FdhRecbto = IncMinute(ret.dhRecbto, -60);
 
     FTMed = ret.tMed;

@@ -275,7 +275,7 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
     parametros.Ambiente = conf.WebServices().Ambiente;
     parametros.UFCodigo = conf.WebServices().UFCodigo();
     parametros.FormaEmissao = conf.Geral().FormaEmissao;
-    parametros.Agora = Agora();
+    parametros.Agora = AgoraUTC();
     const std::vector<std::string> erros = ValidarRegrasNegocioNFe(*FNFe, parametros);
     FErroRegrasdeNegocios.clear();
     if (erros.empty()) return true;

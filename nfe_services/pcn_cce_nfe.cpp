@@ -19,8 +19,8 @@ bool TCCeNFe::GerarXML() {
         // Always a correction letter's, whatever tpEvento holds.
         e.id = evento::Identificador("110110", e.chNFe, e.nSeqEvento);
         evento::AbrirEvento(Gerador, Versao,
-                            {e.id, e.cOrgao, e.tpAmb, e.CNPJ, e.chNFe, e.dhEvento, std::to_string(e.tpEvento),
-                             e.nSeqEvento, e.versaoEvento},
+                            {e.id, e.cOrgao, e.tpAmb, e.CNPJ, e.chNFe, e.dhEvento, std::nullopt,
+                             std::to_string(e.tpEvento), e.nSeqEvento, e.versaoEvento},
                             "ID de carta de correção inválido");
         Gerador.wCampo(tcStr, "HP19", "descEvento", 5, 60, 1, e.detEvento.descEvento);
         Gerador.wCampo(tcStr, "HP20", "xCorrecao", 15, 1000, 1, e.detEvento.xCorrecao);

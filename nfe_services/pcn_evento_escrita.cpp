@@ -1,5 +1,6 @@
 #include "nfe_services/pcn_evento_escrita.h"
 
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
@@ -15,8 +16,8 @@ std::string Identificador(const std::string& codigo, const std::string& chNFe, i
     return "ID" + codigo + ExtrairDigitos(chNFe) + seq;
 }
 
-std::string DataHora(TDateTime dataHora, int cOrgao) {
-    return FormatarDataHoraXML(dataHora) + FusoHorarioDaUF(UFCodigoParaSigla(cOrgao), dataHora);
+std::string DataHora(TDateTime dataHora, std::optional<int> offsetMinutos, int cOrgao) {
+    return DataHoraComFusoDaUF(dataHora, offsetMinutos, UFCodigoParaSigla(cOrgao));
 }
 
 void AbrirLote(TGerador& g, const std::string& Versao, std::int64_t idLote) {
@@ -34,7 +35,7 @@ void AbrirEvento(TGerador& g, const std::string& Versao, const TCabecalho& c, co
     CampoCNPJouCPF(g, "HP10", "HP11", c.CNPJ);
     g.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, c.chNFe, "Chave do DFe");
     if (!ChaveAcessoValida(c.chNFe)) g.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
-    g.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, DataHora(c.dhEvento, c.cOrgao));
+    g.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, DataHora(c.dhEvento, c.dhEventoOffsetMinutos, c.cOrgao));
     g.wCampo(tcInt, "HP14", "tpEvento", 6, 6, 1, c.tpEvento);
     g.wCampo(tcInt, "HP15", "nSeqEvento", 1, 2, 1, c.nSeqEvento);
     g.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, c.verEvento);

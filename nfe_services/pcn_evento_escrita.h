@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fiscal_core/pcn_conversao.h"
@@ -20,6 +21,7 @@ struct TCabecalho {
     std::string CNPJ;
     std::string chNFe;
     TDateTime dhEvento;
+    std::optional<int> dhEventoOffsetMinutos;  // empty: the authority's state's
     std::string tpEvento;
     int nSeqEvento = 0;
     std::string verEvento;
@@ -28,9 +30,9 @@ struct TCabecalho {
 // "ID" + the six-digit code + the digits of the key + the sequence with at
 // least two digits: 54 characters for a whole key.
 std::string Identificador(const std::string& codigo, const std::string& chNFe, int nSeqEvento);
-// "yyyy-mm-ddThh:nn:ss" and the offset of the authority's state (90 and 91
-// are "DF", as is no state).
-std::string DataHora(TDateTime dataHora, int cOrgao);
+// "yyyy-mm-ddThh:nn:ss" and the offset kept with the time, else that of the
+// authority's state (90 and 91 are "DF", as is no state).
+std::string DataHora(TDateTime dataHora, std::optional<int> offsetMinutos, int cOrgao);
 // Empties the writer's text and opens envEvento with its idLote.
 void AbrirLote(TGerador& g, const std::string& Versao, std::int64_t idLote);
 // Opens evento, infEvento and, after the head fields, detEvento; an

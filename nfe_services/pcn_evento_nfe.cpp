@@ -68,7 +68,7 @@ void GerarDetalhe(TGerador& g, const TInfEvento& e) {
             g.wCampo(tcInt, "P20", "cOrgaoAutor", 1, 2, 1, d.cOrgaoAutor);
             g.wCampo(tcStr, "P21", "tpAutor", 1, 1, 1, TipoAutorParaTexto(d.tpAutor));
             g.wCampo(tcStr, "P22", "verAplic", 1, 20, 1, d.verAplic);
-            g.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1, evento::DataHora(d.dhEmi, d.cOrgaoAutor));
+            g.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1, evento::DataHora(d.dhEmi, d.dhEmiOffsetMinutos, d.cOrgaoAutor));
             g.wCampo(tcStr, "P24", "tpNF", 1, 1, 1, TipoNFeParaTexto(d.tpNF));
             g.wCampo(tcStr, "P25", "IE", 2, 14, 1, d.IE);
             GerarDestinatarioEPEC(g, e);
@@ -121,8 +121,8 @@ bool TEventoNFe::GerarXML() {
         TInfEvento& e = item.InfEvento;
         e.id = evento::Identificador(e.TipoEvento(), e.chNFe, e.nSeqEvento);
         evento::AbrirEvento(Gerador, Versao,
-                            {e.id, e.cOrgao(), e.tpAmb, e.CNPJ, e.chNFe, e.dhEvento, e.TipoEvento(), e.nSeqEvento,
-                             Versao},
+                            {e.id, e.cOrgao(), e.tpAmb, e.CNPJ, e.chNFe, e.dhEvento, e.dhEventoOffsetMinutos,
+                             e.TipoEvento(), e.nSeqEvento, Versao},
                             "ID de Evento inválido");
         Gerador.wCampo(tcStr, "HP19", "descEvento", 4, 60, 1, e.DescEvento());
         GerarDetalhe(Gerador, e);
@@ -188,6 +188,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
     d.tpAutor = dd.tpAutor;
     d.verAplic = dd.verAplic;
     d.dhEmi = dd.dhEmi;
+    d.dhEmiOffsetMinutos = dd.dhEmiOffsetMinutos;
     d.tpNF = dd.tpNF;
     d.IE = dd.IE;
     d.dest = dd.dest;

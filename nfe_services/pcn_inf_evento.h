@@ -50,7 +50,8 @@ class TDetEvento {
     int cOrgaoAutor = 0;
     TpcnTipoAutor tpAutor = TpcnTipoAutor::taEmpresaEmitente;
     std::string verAplic;
-    TDateTime dhEmi;
+    TDateTime dhEmi;  // its offset as dhEvento's
+    std::optional<int> dhEmiOffsetMinutos;
     TpcnTipoNFe tpNF = TpcnTipoNFe::tnEntrada;
     std::string IE;
     TDestinatario dest;

@@ -53,7 +53,9 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
             d.cOrgaoAutor = Inteiro(l, "cOrgaoAutor");
             d.tpAutor = Codigo(TextoParaTipoAutor, l, "tpAutor");
             d.verAplic = Texto(l, "verAplic");
-            d.dhEmi = l.rCampo(tcDatHor, "dhEmi").ComoDataHora();
+            const TDataHoraISO emissao = l.rCampoComOffset(tcDatHor, "dhEmi");
+            d.dhEmi = emissao.DataHora;
+            d.dhEmiOffsetMinutos = emissao.OffsetMinutos;
             d.tpNF = Codigo(TextoParaTipoNFe, l, "tpNF");
             d.IE = Texto(l, "IE");
             // An NFC-e's EPEC carries its values outside dest: taken from

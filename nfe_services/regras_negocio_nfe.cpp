@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
 #include "platform/fixed.h"
@@ -117,11 +119,18 @@ struct TDoc {
         : nfe(documento),
           p(parametros),
           recepcao(IncSecond(parametros.Agora, 300)),
+          emissao(Instante(documento.Ide.dEmi, documento.Ide.dEmiOffsetMinutos)),
+          saida(Instante(documento.Ide.dSaiEnt, documento.Ide.dSaiEntOffsetMinutos)),
+          contingencia(Instante(documento.Ide.dhCont, documento.Ide.dhContOffsetMinutos)),
           versao(VersaoParaCentesimos(documento.infNFe.ObterVersao())) {}
 
     const TNFe& nfe;
     const TParametrosRegrasNFe& p;
-    TDateTime recepcao;  // the check moment plus 300 s
+    TDateTime recepcao;  // the check moment plus 300 s, in UTC
+    // dEmi, dSaiEnt and dhCont as instants in UTC, by the offset each is
+    // written with (a wall time alone says nothing against the clock);
+    // an unset time stays unset.
+    TDateTime emissao, saida, contingencia;
     int versao;          // in hundredths
     // Filled by the pass over the items, read by the rules after them.
     TSomas s;
@@ -138,6 +147,12 @@ struct TDoc {
     const TTransporta& transporta() const { return nfe.Transp.Transporta; }
     bool v400() const { return versao >= 400; }
     bool nfce() const { return nfe.Ide.modelo == 65; }
+
+  private:
+    TDateTime Instante(TDateTime dataHora, std::optional<int> offsetMinutos) const {
+        if (dataHora.Vazio()) return {};
+        return InstanteUTCDaUF(dataHora, offsetMinutos, UFCodigoParaSigla(nfe.Ide.cUF));
+    }
 };
 
 struct TItem {
@@ -212,9 +227,9 @@ const TRegra<TDoc> kRegrasDocumento[] = {
     {503, "Rejeição: Série utilizada fora da faixa permitida no SCAN (900-999)",
      [](const TDoc& d) { return d.ide().serie > 899 && d.ide().tpEmis != teSCAN; }},
     {703, "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
-     [](const TDoc& d) { return d.ide().dEmi > d.recepcao; }},
+     [](const TDoc& d) { return d.emissao > d.recepcao; }},
     {228, "Rejeição: Data de Emissão muito atrasada",
-     [](const TDoc& d) { return MaisDe30Dias(d.recepcao, d.ide().dEmi); }},
+     [](const TDoc& d) { return MaisDe30Dias(d.recepcao, d.emissao); }},
     {253, "Rejeição: Digito Verificador da chave de acesso composta inválida",
      [](const TDoc& d) { return !ChaveAcessoValida(d.nfe.infNFe.ID); }},
     {270, "Rejeição: Código Município do Fato Gerador: dígito inválido",
@@ -269,10 +284,10 @@ const TRegra<TDoc> kRegrasDocumento[] = {
          return (t == teContingencia || t == teFSDA || t == teOffLine) && d.ide().xJust.empty();
      }},
     {558, "Rejeição: Data de entrada em contingência posterior a data de recebimento",
-     [](const TDoc& d) { return d.ide().dhCont > d.recepcao; }},
+     [](const TDoc& d) { return d.contingencia > d.recepcao; }},
     // The authority's code for this text is 569; 559 is the carrier's UF below.
     {569, "Rejeição: Data de entrada em contingência muito atrasada",
-     [](const TDoc& d) { return d.ide().dhCont > TDateTime() && MaisDe30Dias(d.recepcao, d.ide().dhCont); }},
+     [](const TDoc& d) { return d.ide().dhCont > TDateTime() && MaisDe30Dias(d.recepcao, d.contingencia); }},
     {207, "Rejeição: CNPJ do emitente inválido", [](const TDoc& d) { return !CNPJValido(d.emit().CNPJCPF); }},
     {272, "Rejeição: Código Município do Emitente: dígito inválido",
      [](const TDoc& d) { return !CodigoMunicipioValido(d.emit().EnderEmit.cMun); }},
@@ -336,7 +351,7 @@ const TRegra<TDoc> kRegrasNFCe[] = {
     {704, "Rejeição: NFC-e com Data-Hora de emissão atrasada",
      [](const TDoc& d) {
          const TpcnTipoEmissao t = d.ide().tpEmis;
-         return d.ide().dEmi < IncSecond(d.recepcao, -600) &&
+         return d.emissao < IncSecond(d.recepcao, -600) &&
                 (t == teNormal || t == teSCAN || t == teSVCAN || t == teSVCRS);
      }},
     {705, "Rejeição: NFC-e com data de entrada/saída",
@@ -451,11 +466,11 @@ bool CobrancaVerificada(const TDoc& d) { return d.v400() && NormalOuComplementar
 
 const TRegra<TDoc> kRegrasNFe[] = {
     {504, "Rejeição: Data de Entrada/Saída posterior ao permitido",
-     [](const TDoc& d) { return MaisDe30Dias(d.ide().dSaiEnt, d.recepcao); }},
+     [](const TDoc& d) { return MaisDe30Dias(d.saida, d.recepcao); }},
     {505, "Rejeição: Data de Entrada/Saída anterior ao permitido",
-     [](const TDoc& d) { return !d.ide().dSaiEnt.Vazio() && MaisDe30Dias(d.recepcao, d.ide().dSaiEnt); }},
+     [](const TDoc& d) { return !d.ide().dSaiEnt.Vazio() && MaisDe30Dias(d.recepcao, d.saida); }},
     {506, "Rejeição: Data de Saída menor que a Data de Emissão",
-     [](const TDoc& d) { return !d.ide().dSaiEnt.Vazio() && d.ide().dSaiEnt < d.ide().dEmi; }},
+     [](const TDoc& d) { return !d.ide().dSaiEnt.Vazio() && d.saida < d.emissao; }},
     {710, "Rejeição: NF-e com formato de DANFE inválido",
      [](const TDoc& d) {
          return d.ide().tpImp == TpcnTipoImpressao::tiNFCe ||

@@ -17,7 +17,7 @@ struct TParametrosRegrasNFe {
     TpcnTipoAmbiente Ambiente = TpcnTipoAmbiente::taHomologacao;  // WebServices.Ambiente
     int UFCodigo = 0;                                             // WebServices.UFCodigo
     TpcnTipoEmissao FormaEmissao = TpcnTipoEmissao::teNormal;     // Geral.FormaEmissao
-    TDateTime Agora;                                              // the check moment, read once
+    TDateTime Agora;                                              // the check moment (UTC), read once
 };
 
 // One message ("code-Rejeição: text") per failed rule, in the order the rules

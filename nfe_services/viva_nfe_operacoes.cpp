@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"
@@ -83,7 +84,10 @@ bool TVIVaNFe::Cancelamento(const std::string& AJustificativa, int ALote) {
         e.CNPJ = CopiarTexto(chave, 7, 14);
         // The key is digits: its first two are the state's code.
         e.SetcOrgao(chave.size() >= 2 ? std::stoi(chave.substr(0, 2)) : 0);
-        e.dhEvento = Agora();
+        const TDataHoraISO agora =
+            AgoraNaUF(Configuracoes().WebServices().TimeZoneConf, UFCodigoParaSigla(e.cOrgao()));
+        e.dhEvento = agora.DataHora;
+        e.dhEventoOffsetMinutos = agora.OffsetMinutos;
         e.tpEvento = TpcnTpEvento::teCancelamento;
         e.chNFe = consulta.NFeChave();
         e.detEvento.nProt = consulta.Protocolo();

@@ -27,16 +27,6 @@ std::string Codigo(int cStat, const std::string& xMotivo) {
     return "Código:" + std::to_string(cStat) + "\r\nMotivo: " + xMotivo;
 }
 
-// The state's wall time of a moment given as the terminal's wall time, with
-// the offset the event is written with.
-TDateTime HoraDaUF(TDateTime local, const std::string& chave) {
-    const std::string fuso = FusoHorarioDaUF(UFCodigoParaSigla(UFDaChave(chave)), local);
-    const std::optional<int> offset = Iso8601ToDateTime("2000-01-01T00:00:00" + fuso).OffsetMinutos;
-    if (!offset) return local;
-    return TDateTime::DeMilissegundos(local.Milissegundos() +
-                                      (int64_t{*offset} - OffsetUTCMinutos()) * 60000);
-}
-
 }  // namespace
 
 std::string CNPJEmpresa(TConexao& conexao) {
@@ -72,7 +62,10 @@ TControleNfeEvento::TRegistro TControleNfeEvento::Enviar(TpcnTpEvento tipo, int 
     TInfEvento& e = eventos.Evento.Add().InfEvento;
     e.CNPJ = cnpj;
     e.chNFe = documento.NumID();
-    e.dhEvento = HoraDaUF(agora, e.chNFe);
+    const TDataHoraISO hora = AgoraNaUF(nfe.Configuracoes().WebServices().TimeZoneConf,
+                                        UFCodigoParaSigla(UFDaChave(e.chNFe)));
+    e.dhEvento = hora.DataHora;
+    e.dhEventoOffsetMinutos = hora.OffsetMinutos;
     e.tpEvento = tipo;
     e.nSeqEvento = sequencia;
     // The layout's text type has no blanks around: the text as checked.

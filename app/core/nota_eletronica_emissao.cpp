@@ -8,6 +8,8 @@
 #include "app/core/hora_local.h"
 #include "app/core/parametros_nota.h"
 #include "fiscal_core/dfe_excecao.h"
+#include "fiscal_core/fuso_horario.h"
+#include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_services/web_services.h"
 #include "platform/data_hora.h"
 #include "platform/envio_http.h"
@@ -166,7 +168,10 @@ void TdtmNotaEletronica::ImprimirContingencia(int ASerie, int ANumero) {
     TIde& ide = nota.NFe().Ide;
     if (ide.tpEmis != TpcnTipoEmissao::teOffLine) {
         ide.tpEmis = TpcnTipoEmissao::teOffLine;
-        ide.dhCont = Agora();
+        const TDataHoraISO agora =
+            AgoraNaUF(VIVaNFe1.Configuracoes().WebServices().TimeZoneConf, UFCodigoParaSigla(ide.cUF));
+        ide.dhCont = agora.DataHora;
+        ide.dhContOffsetMinutos = agora.OffsetMinutos;
         ide.xJust = "ERRO ACESSO WEBSERVICE";
         nota.Assinar();
     }
@@ -337,6 +342,7 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
             TIde& ide = nota.NFe().Ide;
             ide.tpEmis = TpcnTipoEmissao::teNormal;
             ide.dhCont = TDateTime();
+            ide.dhContOffsetMinutos.reset();
             ide.xJust.clear();
             try {
                 nota.Assinar();

@@ -3,6 +3,8 @@
 // component, the item and document totals derived again from what was copied.
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
+#include "fiscal_core/fuso_horario.h"
+#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/relogio.h"
@@ -78,12 +80,18 @@ void TdtmNotaEletronica::PreencherNFe(int ASerie, int ANumero) {
     ide.nNF = Inteiro(n, "NUMERO");
     ide.serie = Inteiro(n, "SERIE");
     ide.natOp = "VENDA CONSUMIDOR";
-    ide.dEmi = Agora();
     ide.cUF = Inteiro(n, "EMPRESA_UF_IBGE");
+    // The instant of issue as the company's state tells it, whatever the
+    // machine's own zone.
+    const TDataHoraISO agora =
+        AgoraNaUF(VIVaNFe1.Configuracoes().WebServices().TimeZoneConf, UFCodigoParaSigla(ide.cUF));
+    ide.dEmi = agora.DataHora;
+    ide.dEmiOffsetMinutos = agora.OffsetMinutos;
     ide.cMunFG = Inteiro(n, "EMPRESA_CIDADE_IBGE");
     ide.verProc = "v1.0";
     if (ide.tpEmis == TpcnTipoEmissao::teOffLine) {
-        ide.dhCont = Agora();
+        ide.dhCont = agora.DataHora;
+        ide.dhContOffsetMinutos = agora.OffsetMinutos;
         ide.xJust = "ERRO ACESSO WEBSERVICE";
     }
 

@@ -30,7 +30,10 @@ Control (plain HTTP on 127.0.0.1):
   GET  /estado            what was authorised and the batches received
   POST /roteiro           {"servico": NAME, "respostas": [ANSWER, ...]} queues
                           answers for the next valid requests of that service
-  POST /reiniciar         forgets journal, queued answers and state
+  POST /relogio           {"utc": "YYYY-MM-DDTHH:MM:SS"} sets the simulator's clock
+                          to that instant, from where it runs on; {} goes back
+                          to the machine's clock
+  POST /reiniciar         forgets journal, queued answers, state and a set clock
 
 A queued ANSWER is an object; every key is optional:
   http (status, with a SOAP Fault for 500), vazio (empty body), corpo (raw
@@ -38,6 +41,10 @@ A queued ANSWER is an object; every key is optional:
   escapado (the result as escaped text), cStat, xMotivo, xObs, tMed,
   dhRetorno (status), cMsg, xMsg, nRec, protocolos (a list of codes or of
   objects with cStat, xMotivo, digVal, chNFe).
+
+A document of a batch whose dhEmi lies more than 5 minutes after the moment
+of receipt (the simulator's clock) gets cStat 703; an NFC-e of normal
+emission (tpEmis 1) whose dhEmi lies more than 5 minutes before it, 704.
 """
 
 import argparse
@@ -224,6 +231,19 @@ class Sefaz:
         self.roteiros = collections.defaultdict(collections.deque)
         self.base = ""
         self.ca = os.path.join(args.certs, "ca.crt")
+        self.desvio = datetime.timedelta(0)  # the set clock minus the machine's
+
+    def agora_utc(self):
+        with self.trava:
+            return datetime.datetime.now(datetime.timezone.utc) + self.desvio
+
+    def acertar_relogio(self, pedido):
+        utc = pedido.get("utc")
+        instante = datetime.datetime.fromisoformat(utc) if utc else None
+        if instante and instante.tzinfo is None:
+            instante = instante.replace(tzinfo=datetime.timezone.utc)
+        with self.trava:
+            self.desvio = instante - datetime.datetime.now(datetime.timezone.utc) if instante else datetime.timedelta(0)
 
     # ------------------------------------------------------------ control
 
@@ -233,6 +253,7 @@ class Sefaz:
             self.roteiros.clear()
             self.estado.limpar()
             self.estado.gravar()
+            self.desvio = datetime.timedelta(0)
 
     def roteirizar(self, pedido):
         with self.trava:
@@ -614,6 +635,9 @@ class Sefaz:
         doc = texto_de(emit, "CNPJ") or texto_de(emit, "CPF")
         return {
             "chave": chave,
+            "dhEmi": texto_de(ide, "dhEmi"),
+            "tpEmis": texto_de(ide, "tpEmis"),
+            "mod": texto_de(ide, "mod"),
             "digVal": "".join((dig.text or "").split()) if dig is not None else "",
             "tpAmb": texto_de(ide, "tpAmb"),
             "cUF": texto_de(ide, "cUF"),
@@ -662,7 +686,7 @@ class Sefaz:
 
     def agora(self, ctx):
         off = C.FUSO_UF.get(self.uf_de(ctx.cuf_resposta), -3)
-        dt = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=off)))
+        dt = self.agora_utc().astimezone(datetime.timezone(datetime.timedelta(hours=off)))
         return dt.strftime("%Y-%m-%dT%H:%M:%S") + "%+03d:00" % off
 
     @staticmethod
@@ -739,7 +763,7 @@ class Sefaz:
             outra = numeros[nfe["numero"]]
             extra = " [chNFe:%s][nProt:%s][dhAut:%s]" % (outra, aut[outra]["nProt"], aut[outra]["dhRecbto"])
         else:
-            cstat = 100
+            cstat = self.recusa_da_emissao(nfe) or 100
         p = {"tpAmb": ctx.tpamb, "chNFe": chave, "dhRecbto": self.agora(ctx), "cStat": cstat,
              "xMotivo": previsto.get("xMotivo") or C.MOTIVOS.get(cstat, "Rejeição simulada") + extra}
         if cstat in C.AUTORIZADOS:
@@ -750,6 +774,21 @@ class Sefaz:
         elif "digVal" in previsto:
             p["digVal"] = previsto["digVal"]
         return p
+
+    def recusa_da_emissao(self, nfe):
+        """703 or 704 for a dhEmi too far from the moment of receipt, else None."""
+        try:
+            emissao = datetime.datetime.fromisoformat(nfe.get("dhEmi") or "")
+        except ValueError:
+            return None
+        if emissao.tzinfo is None:
+            return None
+        diferenca = emissao - self.agora_utc()
+        if diferenca > datetime.timedelta(minutes=5):
+            return 703
+        if nfe.get("mod") == "65" and nfe.get("tpEmis") == "1" and diferenca < -datetime.timedelta(minutes=5):
+            return 704
+        return None
 
     def xml_protocolo(self, ctx, p):
         idp = ' Id="ID%s"' % p["nProt"] if p.get("nProt") else ""
@@ -1155,6 +1194,8 @@ class HandlerControle(http.server.BaseHTTPRequestHandler):
         try:
             if self.path == "/roteiro":
                 s.roteirizar(json.loads(corpo.decode("utf-8")))
+            elif self.path == "/relogio":
+                s.acertar_relogio(json.loads(corpo.decode("utf-8")))
             elif self.path == "/reiniciar":
                 s.reiniciar()
             else:

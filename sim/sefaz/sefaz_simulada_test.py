@@ -49,12 +49,17 @@ def chave(numero=1, cnf=12345678, tpemis=1, cuf=35, mod=65):
     return base + str(0 if dv >= 10 else dv)
 
 
-def nfce(numero=1, cnf=12345678, tpamb="2", cuf=35, mod=65):
-    ch = chave(numero, cnf, cuf=cuf, mod=mod)
+# The moment of issue of the fixtures, and the simulator's clock in the tests.
+EMISSAO = "2024-01-15T10:00:00-03:00"
+RECEBIMENTO_UTC = "2024-01-15T13:00:00"
+
+
+def nfce(numero=1, cnf=12345678, tpamb="2", cuf=35, mod=65, dhemi=EMISSAO, tpemis=1):
+    ch = chave(numero, cnf, tpemis=tpemis, cuf=cuf, mod=mod)
     campos = lambda pares: "".join("<%s>%s</%s>" % (k, v, k) for k, v in pares)  # noqa: E731
     ide = campos([("cUF", cuf), ("cNF", ch[35:43]), ("natOp", "VENDA"), ("mod", mod), ("serie", "1"),
-                  ("nNF", numero), ("dhEmi", "2024-01-15T10:00:00-03:00"), ("tpNF", "1"), ("idDest", "1"),
-                  ("cMunFG", "3550308"), ("tpImp", "4"), ("tpEmis", "1"), ("cDV", ch[43]), ("tpAmb", tpamb),
+                  ("nNF", numero), ("dhEmi", dhemi), ("tpNF", "1"), ("idDest", "1"),
+                  ("cMunFG", "3550308"), ("tpImp", "4"), ("tpEmis", tpemis), ("cDV", ch[43]), ("tpAmb", tpamb),
                   ("finNFe", "1"), ("indFinal", "1"), ("indPres", "1"), ("procEmi", "0"), ("verProc", "TESTE")])
     ender = campos([("xLgr", "RUA DAS FLORES"), ("nro", "1"), ("xBairro", "CENTRO"), ("cMun", "3550308"),
                     ("xMun", "SAO PAULO"), ("UF", "SP"), ("CEP", "01001000"), ("cPais", "1058"),
@@ -167,6 +172,9 @@ class Simulador:
     def reiniciar(self):
         self._controle("POST", "/reiniciar", {})
 
+    def relogio(self, utc=None):
+        self._controle("POST", "/relogio", {"utc": utc} if utc else {})
+
     def contexto(self, cliente="company"):
         ctx = ssl.create_default_context(cafile=os.path.join(certs(), "ca.crt"))
         if cliente:
@@ -219,6 +227,7 @@ class SefazTeste(unittest.TestCase):
 
     def setUp(self):
         self.sim.reiniciar()
+        self.sim.relogio(RECEBIMENTO_UTC)
 
     def ultima(self):
         return self.sim.diario()[-1]
@@ -400,6 +409,33 @@ class Autorizacao(SefazTeste):
         self.assertEqual(campo(texto, "cStat"), "252")
         self.assertEqual(self.ultima()["resposta"]["schema"], "ok")
 
+    def test_hora_de_emissao_contra_o_recebimento(self):
+        casos = [  # dhEmi, mod, tpEmis: cStat
+            ("2024-01-15T10:04:00-03:00", 65, 1, "100"),  # within five minutes: accepted
+            ("2024-01-15T10:10:00-03:00", 65, 1, "703"),
+            ("2024-01-15T14:10:00+01:00", 55, 1, "703"),  # the instant counts, not the wall time
+            ("2024-01-15T09:56:00-03:00", 65, 1, "100"),
+            ("2024-01-15T09:50:00-03:00", 65, 1, "704"),
+            ("2024-01-15T08:50:00-04:00", 65, 1, "704"),
+            ("2024-01-15T09:50:00-03:00", 65, 9, "100"),  # offline contingency is sent late
+            ("2024-01-15T09:50:00-03:00", 55, 1, "100"),
+            ("2024-01-15T11:00:00-02:00", 65, 1, "100"),
+        ]
+        for i, (dhemi, mod, tpemis, cstat) in enumerate(casos):
+            with self.subTest(dhemi=dhemi, mod=mod, tpemis=tpemis):
+                nfe = assinar(nfce(40 + i, mod=mod, dhemi=dhemi, tpemis=tpemis))
+                _, texto = self.sim.chamar("NfeAutorizacao", envi_nfe([nfe]))
+                prot = campo(texto, "protNFe")
+                self.assertEqual(campo(prot, "cStat"), cstat, texto)
+                if cstat != "100":
+                    self.assertIsNone(campo(prot, "nProt"))
+                    self.assertTrue(campo(prot, "xMotivo").startswith("Rejeição: "), prot)
+        # the clock runs on from the instant set, and the answer tells it
+        self.assertEqual(campo(texto, "dhRecbto")[:16], "2024-01-15T10:00")
+        self.sim.relogio()
+        _, texto = self.sim.chamar("NfeAutorizacao", envi_nfe([assinar(nfce(60))]))
+        self.assertEqual(campo(campo(texto, "protNFe"), "cStat"), "704")
+
     def test_roteiro_de_protocolos(self):
         casos = [(110, "110", True), (301, "301", True), (302, "302", True), (539, "539", False),
                  ({"cStat": 100, "xMotivo": "Autorizado A &amp; B"}, "100", True)]
@@ -507,6 +543,7 @@ class ArquivoEEstado(unittest.TestCase):
             for esperado in ("100", "204"):
                 sim = Simulador(estado)
                 try:
+                    sim.relogio(RECEBIMENTO_UTC)
                     _, texto = sim.chamar("NfeAutorizacao", envi_nfe([nfe]))
                     self.assertEqual(campo(campo(texto, "protNFe"), "cStat"), esperado)
                 finally:

@@ -179,6 +179,8 @@ MOTIVOS = {
     303: "Uso Denegado: Destinatário não habilitado a operar na UF",
     452: "Rejeição: Solicitada resposta síncrona para Lote com mais de uma NF-e (indSinc=1)",
     539: "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso",
+    703: "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
+    704: "Rejeição: NFC-e com Data-Hora de emissão atrasada",
 }
 
 # Protocols that authorise the use of the document (they carry nProt and

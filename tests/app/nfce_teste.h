@@ -65,6 +65,7 @@ class TNFCeTeste : public ::testing::Test {
     void SetUp() override {
         IsolarDoProxyDoAmbiente();
         sefaz_->Reiniciar();
+        sefaz_->DefinirRelogio(relogio.AgoraUTC());
         db.LoadSchema(false);
         cfg = std::make_unique<ConfigTeste>(db, "", "", kCaixa);
         DefinirArquivoChaveSegredo((cfg->dir.path() / "chave.key").string());

@@ -88,6 +88,35 @@ TEST_F(EmissaoNFCe, FillRefusalsWriteNothing) {
               "Nota fiscal número \"000000077 / 001\" não foi encontrada, verifique.");
 }
 
+// dhEmi is the instant of the fill in the zone of the company's state, on a
+// machine in any zone.
+TEST_F(EmissaoNFCe, EmissionTimeIsTheInstantInTheStatesZone) {
+    relogioInstalado.reset();  // the system's clock
+    Venda(5);
+    struct Caso {
+        const char* zona;
+        int cidade;
+        const char* fuso;
+    };
+    for (const Caso& c : {Caso{"UTC", 3550308, "-03:00"}, Caso{"America/Manaus", 3550308, "-03:00"},
+                          Caso{"UTC", 1302603, "-04:00"}, Caso{"America/Manaus", 1302603, "-04:00"}}) {
+        SCOPED_TRACE(std::string(c.zona) + " " + std::to_string(c.cidade));
+        FusoDoProcesso tz(c.zona);
+        db.Exec("update TB_EMPRESA set CIDADE = " + std::to_string(c.cidade));
+        const TDateTime antes = AgoraUTC();
+        nota->PreencherNFe(1, 5);
+        const std::string xml = nota->VIVaNFe1.NotasFiscais().Items(0).GerarXML();
+        const TDateTime depois = AgoraUTC();
+        const std::size_t i = xml.find("<dhEmi>") + 7;
+        const std::string texto = xml.substr(i, xml.find("</dhEmi>") - i);
+        const TDataHoraISO dhEmi = Iso8601ToDateTime(texto);
+        EXPECT_EQ(texto.substr(19), c.fuso);
+        const TDateTime instante = Iso8601ParaUTC(dhEmi);
+        EXPECT_GE(instante, IncMilliSecond(antes, -999)) << texto << " " << DateTimeToIso8601(antes, 0);
+        EXPECT_LE(instante, depois) << texto << " " << DateTimeToIso8601(depois, 0);
+    }
+}
+
 TEST_F(EmissaoNFCe, FillRoundsExactlyAndSumsByRegime) {
     struct Caso {
         const char *qtd, *unitario, *vProd;
@@ -162,6 +191,7 @@ TEST_F(EmissaoNFCe, FillRoundsExactlyAndSumsByRegime) {
 
 TEST_F(EmissaoNFCe, AuthorisedIsStoredPrintedOnceAndTefFollowsTheStore) {
     relogio.DefinirOffset(-240);  // the terminal in Manaus, the authority at -03:00
+    sefaz_->DefinirRelogio(relogio.AgoraUTC());
     Venda(7);
     nota->EnviarNFCe(1, 7);
 

@@ -35,25 +35,7 @@ class ModoPadrao {
     TTimeZoneConf salvo_;
 };
 
-// Sets TZ for the life of the guard and restores it.
-class FusoDoProcesso {
-  public:
-    explicit FusoDoProcesso(const char* tz) {
-        if (const char* v = std::getenv("TZ")) anterior_ = v;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~FusoDoProcesso() {
-        if (anterior_)
-            setenv("TZ", anterior_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> anterior_;
-};
+using test::FusoDoProcesso;
 
 TDateTime DH(int a, int m, int d, int h = 0, int n = 0, int s = 0) {
     return EncodeDateTime(a, m, d, h, n, s);
@@ -129,6 +111,52 @@ TEST(FusoHorario, SaoPauloMatchesTheTimeZoneDatabase) {
         }
     }
     EXPECT_EQ(diferentes, 14);
+}
+
+// The instant written as a document of the state writes it, by each mode,
+// whatever the computer's zone.
+TEST(FusoHorario, AnInstantInTheStatesZone) {
+    TRelogioTeste relogio(DH(2026, 1, 15, 13), 0);  // the computer in UTC
+    TRelogioInstalado instalado(relogio);
+    struct C {
+        M modo;
+        std::string manual, uf;
+        TDateTime utc;
+        std::string esperado;
+    };
+    const std::vector<C> casos = {
+        {M::tzPCN, "", "SP", DH(2026, 1, 15, 13), "2026-01-15T10:00:00-03:00"},
+        {M::tzPCN, "", "AM", DH(2026, 1, 15, 13), "2026-01-15T09:00:00-04:00"},
+        {M::tzPCN, "", "AC", DH(2026, 1, 15, 2), "2026-01-14T21:00:00-05:00"},
+        {M::tzPCN, "", "SP", DH(2018, 12, 1, 12), "2018-12-01T10:00:00-02:00"},
+        // The season begins at 00:00 of the state's standard time and ends
+        // at 00:00 of its summer time.
+        {M::tzPCN, "", "SP", DH(2018, 10, 21, 2, 59, 59), "2018-10-20T23:59:59-03:00"},
+        {M::tzPCN, "", "SP", DH(2018, 10, 21, 3), "2018-10-21T01:00:00-02:00"},
+        {M::tzPCN, "", "SP", DH(2019, 2, 17, 1, 30), "2019-02-16T23:30:00-02:00"},
+        {M::tzPCN, "", "SP", DH(2019, 2, 17, 2), "2019-02-17T00:00:00-02:00"},
+        {M::tzPCN, "", "SP", DH(2019, 2, 17, 2, 30), "2019-02-16T23:30:00-03:00"},
+        {M::tzPCN, "", "SP", DH(2019, 2, 17, 3), "2019-02-17T00:00:00-03:00"},
+        {M::tzPCN, "", "MS", DH(2019, 2, 17, 4, 30), "2019-02-17T00:30:00-04:00"},
+        {M::tzManual, "+01:00", "SP", DH(2026, 1, 15, 13), "2026-01-15T14:00:00+01:00"},
+        {M::tzSistema, "", "AM", DH(2026, 1, 15, 13), "2026-01-15T13:00:00+00:00"},
+    };
+    for (const C& c : casos) {
+        TTimeZoneConf conf;
+        conf.DefinirModoDeteccao(c.modo);
+        if (!c.manual.empty()) conf.DefinirTimeZoneStr(c.manual);
+        const TDataHoraISO h = HoraNaUF(conf, c.uf, c.utc);
+        EXPECT_EQ(DateTimeToIso8601(h.DataHora, h.OffsetMinutos), c.esperado) << c.uf;
+    }
+    TTimeZoneConf pcn;
+    pcn.DefinirModoDeteccao(M::tzPCN);
+    const TDataHoraISO agora = AgoraNaUF(pcn, "AM");
+    EXPECT_EQ(DateTimeToIso8601(agora.DataHora, agora.OffsetMinutos), "2026-01-15T09:00:00-04:00");
+    EXPECT_EQ(MinutosDoFuso("-03:00"), -180);
+    EXPECT_EQ(MinutosDoFuso("+05:45"), 345);
+    EXPECT_EQ(MinutosDoFuso("-0300"), -180);
+    EXPECT_EQ(MinutosDoFuso(""), std::nullopt);
+    EXPECT_EQ(MinutosDoFuso("03:00"), std::nullopt);
 }
 
 std::string Executar(const std::string& comando) {

@@ -171,6 +171,8 @@ void PreencherNFe990Itens(TNFe& nfe) {
     }
 }
 
+TDateTime EmissaoDosDocumentos() { return EncodeDateTime(2026, 12, 21, 10, 30, 15); }
+
 void PreencherNFCe(TNFe& nfe) {
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;
@@ -180,7 +182,7 @@ void PreencherNFCe(TNFe& nfe) {
     ide.modelo = 65;
     ide.serie = 1;
     ide.nNF = 123;
-    ide.dEmi = EncodeDateTime(2026, 12, 21, 10, 30, 15);
+    ide.dEmi = EmissaoDosDocumentos();
     ide.tpNF = TpcnTipoNFe::tnSaida;
     ide.idDest = TpcnDestinoOperacao::doInterna;
     ide.cMunFG = 3550308;

@@ -36,6 +36,9 @@ class FusoPCN {
 // An NFC-e of layout 4.00 from São Paulo in homologation: anonymous
 // consumer, one Simples Nacional item, one cash payment; numeric code 30517.
 void PreencherNFCe(TNFe& nfe);
+// The moment of issue of the filled documents, in São Paulo's wall time
+// (-03:00): 21/12/2026 10:30:15.
+TDateTime EmissaoDosDocumentos();
 // An NF-e of layout 4.00 to a company in Rio de Janeiro: one item under the
 // normal regime, freight by the recipient.
 void PreencherNFe(TNFe& nfe);

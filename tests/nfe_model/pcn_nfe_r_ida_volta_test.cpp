@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -110,6 +111,51 @@ TEST_P(IdaVoltaDocumentos, SignedAndAuthorisedDocumentsReadBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Documentos, IdaVoltaDocumentos, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// An authorised document written in another zone: each date-time is read
+// with its offset beside the wall time and written back as it stands.
+TEST_F(IdaVolta, DateTimesKeepTheOffsetTheyWereWrittenWith) {
+    auto base = std::make_unique<TNFe>();
+    test::MontarNFeCompleta(*base);
+    base->Ide.dSaiEnt = EncodeDateTime(2026, 12, 21, 11, 0, 0);
+    base->Ide.tpEmis = TpcnTipoEmissao::teSVCAN;
+    base->Ide.dhCont = EncodeDateTime(2026, 12, 21, 9, 0, 0);
+    base->Ide.xJust = "Falha de comunicacao com a autorizadora";
+    test::Autorizar(*base);
+    const std::string deSaoPaulo = Escrever(*base);
+    const char* const tags[] = {"dhEmi", "dhSaiEnt", "dhCont", "dhRecbto"};
+    for (const char* tag : tags)
+        ASSERT_NE(deSaoPaulo.find("-03:00</" + std::string(tag) + ">"), std::string::npos) << tag;
+
+    struct {
+        std::string lido, escrito;
+        int minutos;
+    } casos[] = {
+        {"-02:00", "-02:00", -120}, {"-03:00", "-03:00", -180}, {"-04:00", "-04:00", -240},
+        {"-05:00", "-05:00", -300}, {"+01:00", "+01:00", 60},
+        {"-00:00", "+00:00", 0},  // UTC: zero minutes have one form
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lido);
+        std::string fixture = deSaoPaulo, esperado = deSaoPaulo;
+        for (const char* tag : tags) {
+            const std::string fim = "</" + std::string(tag) + ">";
+            fixture.replace(fixture.find("-03:00" + fim), 6, c.lido);
+            esperado.replace(esperado.find("-03:00" + fim), 6, c.escrito);
+        }
+        auto lido = std::make_unique<TNFe>();
+        lido->SetXMLString(fixture);
+        const TIde& ide = lido->Ide;
+        EXPECT_EQ(ide.dEmi, base->Ide.dEmi);
+        EXPECT_EQ(ide.dSaiEnt, base->Ide.dSaiEnt);
+        EXPECT_EQ(ide.dhCont, base->Ide.dhCont);
+        EXPECT_EQ(lido->procNFe.dhRecbto, base->procNFe.dhRecbto);
+        for (const std::optional<int>& offset : {ide.dEmiOffsetMinutos, ide.dSaiEntOffsetMinutos,
+                                                 ide.dhContOffsetMinutos, lido->procNFe.dhRecbtoOffsetMinutos})
+            EXPECT_EQ(offset, c.minutos);
+        EXPECT_EQ(Escrever(*lido), esperado);
+    }
+}
 
 TEST_F(IdaVolta, MarkupCharactersQuotesAndAccentsReadBackExactly) {
     auto nfe = std::make_unique<TNFe>();

@@ -298,6 +298,7 @@ TEST_F(Autorizacao, PersistentStateAnswersDuplicateAfterARestart) {
     for (int esperado : {100, 204}) {
         SCOPED_TRACE(esperado);
         TSefazSimulada sefaz(o);
+        AcertarRelogio(sefaz);
         TVIVaNFe nfe;
         ConfigurarComponente(nfe, App());
         nfe.Configuracoes().Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
@@ -319,6 +320,7 @@ TEST_F(Autorizacao, DISABLED_BenchmarkNFCeRoundTrip) {
     TSefazSimulada::TOpcoes o;
     o.conferirRespostas = false;
     TSefazSimulada sefaz(o);
+    AcertarRelogio(sefaz);
     nfe_.Configuracoes().Arquivos().SetIniServicos(sefaz.ArquivoServicos().string());
     std::vector<double> ms;
     for (int i = 0; i < 30; ++i) {

@@ -7,6 +7,7 @@
 
 #include "nfe_services/viva_nfe.h"
 #include "platform/envio_http.h"
+#include "tests/nfe_model/nfe_w_apoio.h"
 #include "tests/nfe_services/nfe_lista_apoio.h"
 #include "tests/support/certificados_teste.h"
 #include "tests/support/sefaz_simulada.h"
@@ -27,6 +28,7 @@ class NFeComSefaz : public NFeTeste {
         std::filesystem::copy_file(Cert("ca.crt"), app_.path() / "raizes.pem");
         DefinirArquivoRaizesExtras((app_.path() / "raizes.pem").string());
         sefaz_->Reiniciar();
+        AcertarRelogio(*sefaz_);
         ConfigurarComponente(nfe_, App());
         auto& c = nfe_.Configuracoes();
         c.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
@@ -36,6 +38,10 @@ class NFeComSefaz : public NFeTeste {
     ~NFeComSefaz() override { DefinirArquivoRaizesExtras(""); }
 
     std::vector<TEntradaDiario> Diario() const { return sefaz_->Diario(); }
+    // The authority receives the documents at the moment they are dated.
+    static void AcertarRelogio(TSefazSimulada& sefaz) {
+        sefaz.DefinirRelogio(Iso8601ParaUTC({EmissaoDosDocumentos(), -180}));
+    }
 
     static inline TSefazSimulada* sefaz_ = nullptr;
     TVIVaNFe nfe_;

@@ -219,6 +219,13 @@ TEST_F(StatusServico, SharedAuthorityClockCorrection) {
         EXPECT_TRUE(Status().Executar()) << Status().Msg();
         EXPECT_EQ(FormatDateTime("hh:nn", Status().dhRecbto()), std::string(host) == "127.0.0.1" ? "11:00" : "12:00");
     }
+    // A computer in UTC: an answer on time is the same instant, not three
+    // hours off.
+    relogio.DefinirOffset(0);
+    relogio.Definir(EncodeDateTime(2020, 1, 15, 17, 0, 0));
+    sefaz_->Roteiro("NfeStatusServico", {R"({"dhRecbto": "2020-01-15T14:00:00-03:00"})"});
+    EXPECT_TRUE(Status().Executar()) << Status().Msg();
+    EXPECT_EQ(FormatDateTime("hh:nn", Status().dhRecbto()), "14:00");
 }
 
 }  // namespace

@@ -259,8 +259,9 @@ class LeituraEvento : public NFeTeste {
   protected:
     FusoDosEstados fuso_;
     // A signed cancellation written by the batch and the authority's answer
-    // to it, as the event client stores it.
-    std::string ProcEvento() {
+    // to it, as the event client stores it; `fuso`: the offset its author
+    // wrote after dhEvento.
+    std::string ProcEvento(const std::string& fuso = "-03:00") {
         TEventoNFe lote;
         lote.Versao = "1.00";
         lote.idLote = 2612211414;
@@ -268,7 +269,9 @@ class LeituraEvento : public NFeTeste {
         e.detEvento.nProt = "135260000000001";
         e.detEvento.xJust = "Venda cancelada a pedido do cliente";
         lote.GerarXML();
-        std::string assinado = AssinarEvento(lote.Gerador.ArquivoFormatoXML);
+        std::string escrito = lote.Gerador.ArquivoFormatoXML;
+        escrito.replace(escrito.find("-03:00</dhEvento>"), 6, fuso);
+        std::string assinado = AssinarEvento(escrito);
         const std::size_t i = assinado.find("<evento "), f = assinado.find("</evento>") + 9;
         return "<procEventoNFe " + kNS + " versao=\"1.00\">" + assinado.substr(i, f - i) +
                "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000012345\"><tpAmb>2</tpAmb>"
@@ -315,6 +318,22 @@ TEST_F(LeituraEvento, StoredAuthorisedEventIsReadAndWrittenAgainWithItsSignature
     EXPECT_NE(xml.find("<Reference URI=\"#ID110111" + chave_ + "01\">"), std::string::npos) << xml;
     ConferirSchemaEvento(xml, "envEventoCancNFe_v1.00.xsd");
     ConferirAssinaturaEvento(xml);
+}
+
+TEST_F(LeituraEvento, AnEventDatedInAnotherZoneIsWrittenBackWithItsOffsetAndSignature) {
+    for (const auto& [fuso, minutos] : {std::pair{"-02:00", -120}, std::pair{"+01:00", 60}}) {
+        SCOPED_TRACE(fuso);
+        TEventoNFe lote;
+        ASSERT_TRUE(lote.LerXMLFromString(ProcEvento(fuso)));
+        const TInfEvento& e = lote.Evento[0].InfEvento;
+        EXPECT_EQ(e.dhEvento, EncodeDateTime(2026, 12, 21, 14, 10, 0));
+        EXPECT_EQ(e.dhEventoOffsetMinutos, minutos);
+        lote.Versao = "1.00";
+        ASSERT_TRUE(lote.GerarXML()) << JuntarTexto(lote.Gerador.ListaDeAlertas, "\n");
+        const std::string xml = lote.Gerador.ArquivoFormatoXML;
+        EXPECT_EQ(Campo(xml, "dhEvento"), std::string("2026-12-21T14:10:00") + fuso);
+        ConferirAssinaturaEvento(xml);
+    }
 }
 
 TEST_F(LeituraEvento, AFailedReadStillAppendsAnEvent) {

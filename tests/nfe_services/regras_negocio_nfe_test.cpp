@@ -939,6 +939,28 @@ TEST_F(Regras, DatesRunFromOneReadingOfTheClock) {
         EXPECT_EQ(Verificar(n), c.codigos) << FormatDateTime("hh:nn:ss.zzz", c.dEmi);
     }
 
+    // A time written with another offset is the instant it names: the
+    // check moment is 13:31:15 UTC.
+    struct CasoFuso {
+        TDateTime dEmi;
+        int offset;
+        std::vector<int> codigos;
+    };
+    const CasoFuso fusos[] = {
+        {EncodeDateTime(2026, 12, 21, 11, 31, 15), -120, {}},
+        {EncodeDateTime(2026, 12, 21, 9, 31, 15), -240, {}},
+        {EncodeDateTime(2026, 12, 21, 14, 31, 15), 60, {}},
+        {EncodeDateTime(2026, 12, 21, 9, 41, 15), -240, {703}},
+        {EncodeDateTime(2026, 12, 21, 11, 21, 15), -120, {704}},
+    };
+    for (const CasoFuso& c : fusos) {
+        d.Ide.dEmi = c.dEmi;
+        d.Ide.dEmiOffsetMinutos = c.offset;
+        Chavear(d);
+        EXPECT_EQ(Verificar(n), c.codigos) << DateTimeToIso8601(c.dEmi, c.offset);
+    }
+    d.Ide.dEmiOffsetMinutos.reset();
+
     // Offline contingency in SP: 712, not 704.
     d.Ide.dEmi = IncHour(agora, -2);
     d.Ide.tpEmis = TpcnTipoEmissao::teOffLine;

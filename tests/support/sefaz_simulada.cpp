@@ -129,6 +129,10 @@ void TSefazSimulada::Roteiro(const std::string& servico, const std::vector<std::
 
 void TSefazSimulada::Reiniciar() { Controle("POST", "/reiniciar", "{}"); }
 
+void TSefazSimulada::DefinirRelogio(TDateTime utc) {
+    Controle("POST", "/relogio", "{\"utc\": \"" + DateTimeToIso8601(utc, std::nullopt) + "\"}");
+}
+
 std::vector<TEntradaDiario> TSefazSimulada::Diario() const {
     std::vector<TEntradaDiario> r;
     std::istringstream in(Controle("GET", "/diario.txt"));

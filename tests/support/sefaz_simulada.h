@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_hora.h"
 #include "tests/support/test_support.h"
 
 namespace pdv::test {
@@ -54,8 +55,12 @@ class TSefazSimulada {
     // "NfeAutorizacao", "NfeRetAutorizacao"); each answer is a JSON object
     // as the simulator's documentation describes, e.g. {"cStat": 108}.
     void Roteiro(const std::string& servico, const std::vector<std::string>& respostas);
-    // Forgets the journal, queued answers and what was authorised.
+    // Forgets the journal, queued answers, what was authorised and a set clock.
     void Reiniciar();
+    // Sets the simulator's clock, against which it checks dhEmi, to the
+    // instant `utc` (from where it runs on): a test that runs the program
+    // under a fixed clock gives it the same instant, the clock's AgoraUTC().
+    void DefinirRelogio(TDateTime utc);
     std::vector<TEntradaDiario> Diario() const;
 
   private:

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,20 @@ void RunCertScript(const std::vector<std::string>& args) {
 
 void MontarPastaSchemas(const fs::path& dest) {
     pdv::MontarPastaSchemas(SharedDir() / "reference" / "nfe-schemas", dest);
+}
+
+FusoDoProcesso::FusoDoProcesso(const char* tz) {
+    if (const char* v = std::getenv("TZ")) anterior_ = v;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+FusoDoProcesso::~FusoDoProcesso() {
+    if (anterior_)
+        setenv("TZ", anterior_->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TempDir::TempDir() {

@@ -5,6 +5,7 @@
 #include <mysql.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ void MontarPastaSchemas(const std::filesystem::path& dest);
 
 // A loopback TCP port nothing listens on (as far as a bind just now tells).
 unsigned PortaLivre();
+
+// The process's time zone (TZ) set for the life of the guard, then restored.
+class FusoDoProcesso {
+public:
+    explicit FusoDoProcesso(const char* tz);
+    ~FusoDoProcesso();
+    FusoDoProcesso(const FusoDoProcesso&) = delete;
+    FusoDoProcesso& operator=(const FusoDoProcesso&) = delete;
+
+private:
+    std::optional<std::string> anterior_;
+};
 
 // A fresh temporary folder, removed with everything in it at destruction.
 class TempDir {
