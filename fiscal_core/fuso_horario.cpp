@@ -111,7 +111,7 @@ std::optional<int> MinutosDoFuso(const std::string& fuso) {
 
 TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTime utc) {
     const auto offsetEm = [&](TDateTime parede) {
-        return MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0);
+        return MinutosDoOffset(MinutosDoFuso(FusoHorarioDaUF(conf, uf, parede)).value_or(0));
     };
     // The daylight-saving season is stated in the state's wall time: it
     // begins at 00:00 of standard time and ends at 00:00 of summer time, so

@@ -406,6 +406,7 @@ std::string DateTimeToIso8601(TDateTime dt, std::optional<int> offsetMinutos) {
     if (offsetMinutos) {
         int o = *offsetMinutos;
         s += o < 0 ? '-' : '+';
+        if (o == kOffsetMenosZero) o = 0;
         o = std::abs(o);
         Num(s, o / 60, 2);
         s += ':';
@@ -467,7 +468,7 @@ TDataHoraISO Iso8601ToDateTime(std::string_view texto) {
                 if (p < s.size() && s[p] == ':') ++p;
                 if (p < s.size()) om = campo(2);
                 if (oh > 14 || om > 59) falha();
-                r.OffsetMinutos = sinal * (oh * 60 + om);
+                r.OffsetMinutos = sinal < 0 && oh == 0 && om == 0 ? kOffsetMenosZero : sinal * (oh * 60 + om);
             }
         }
     }
@@ -479,7 +480,7 @@ TDataHoraISO Iso8601ToDateTime(std::string_view texto) {
 }
 
 TDateTime Iso8601ParaUTC(const TDataHoraISO& v) {
-    return v.OffsetMinutos ? IncMinute(v.DataHora, -*v.OffsetMinutos) : v.DataHora;
+    return v.OffsetMinutos ? IncMinute(v.DataHora, -MinutosDoOffset(*v.OffsetMinutos)) : v.DataHora;
 }
 
 }  // namespace pdv

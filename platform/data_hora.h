@@ -85,6 +85,15 @@ std::optional<TDateTime> TryStrToDateTime(std::string_view texto);
 // ("yyyymmddhhnnss", "dd/mm/yy hh:nn:ss:zzz", "mm/yyyy" ...); EConvertError on junk.
 TDateTime StrToDateTimeMascara(std::string_view texto, std::string_view mascara);
 
+// The offset "-00:00" as read: the instant of UTC, kept apart from "+00:00"
+// (zero minutes) so that a read text is written back as it stood. No real
+// offset reaches a whole day.
+inline constexpr int kOffsetMenosZero = -24 * 60;
+// The minutes an offset shifts a wall time by ("-00:00" shifts by none).
+inline int MinutosDoOffset(int offsetMinutos) {
+    return offsetMinutos == kOffsetMenosZero ? 0 : offsetMinutos;
+}
+
 // ISO 8601: a wall time and, when the text carries one, its UTC offset.
 struct TDataHoraISO {
     TDateTime DataHora;

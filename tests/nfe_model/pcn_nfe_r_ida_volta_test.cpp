@@ -133,7 +133,7 @@ TEST_F(IdaVolta, DateTimesKeepTheOffsetTheyWereWrittenWith) {
     } casos[] = {
         {"-02:00", "-02:00", -120}, {"-03:00", "-03:00", -180}, {"-04:00", "-04:00", -240},
         {"-05:00", "-05:00", -300}, {"+01:00", "+01:00", 60},
-        {"-00:00", "+00:00", 0},  // UTC: zero minutes have one form
+        {"-00:00", "-00:00", kOffsetMenosZero},  // UTC, written as it was read
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.lido);

@@ -321,7 +321,7 @@ TEST_F(LeituraEvento, StoredAuthorisedEventIsReadAndWrittenAgainWithItsSignature
 }
 
 TEST_F(LeituraEvento, AnEventDatedInAnotherZoneIsWrittenBackWithItsOffsetAndSignature) {
-    for (const auto& [fuso, minutos] : {std::pair{"-02:00", -120}, std::pair{"+01:00", 60}}) {
+    for (const auto& [fuso, minutos] : {std::pair{"-02:00", -120}, std::pair{"+01:00", 60}, std::pair{"-00:00", kOffsetMenosZero}}) {
         SCOPED_TRACE(fuso);
         TEventoNFe lote;
         ASSERT_TRUE(lote.LerXMLFromString(ProcEvento(fuso)));

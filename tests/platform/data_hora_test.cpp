@@ -105,6 +105,12 @@ TEST(DataHora, Iso8601WithOffsets) {
     EXPECT_EQ(DateTimeToIso8601(dt, -180), "2026-12-21T10:11:12-03:00");
     EXPECT_EQ(DateTimeToIso8601(dt, 330), "2026-12-21T10:11:12+05:30");
     EXPECT_EQ(DateTimeToIso8601(dt, 0), "2026-12-21T10:11:12+00:00");
+    // "-00:00" reads apart from "+00:00", writes back as it was, and is UTC.
+    const TDataHoraISO menosZero = Iso8601ToDateTime("2026-12-21T10:11:12-00:00");
+    EXPECT_EQ(menosZero.OffsetMinutos, kOffsetMenosZero);
+    EXPECT_EQ(DateTimeToIso8601(menosZero.DataHora, menosZero.OffsetMinutos), "2026-12-21T10:11:12-00:00");
+    EXPECT_EQ(Iso8601ParaUTC(menosZero), dt);
+    EXPECT_EQ(Iso8601ToDateTime("2026-12-21T10:11:12+00:00").OffsetMinutos, 0);
     EXPECT_EQ(DateTimeToIso8601(dt, std::nullopt), "2026-12-21T10:11:12");
 
     const struct {
