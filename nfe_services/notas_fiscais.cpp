@@ -435,6 +435,7 @@ void TNotasFiscais::ImprimirResumidoPDF() {
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+    ConferirUtf8Declarado(AXMLString);
     static const char* const kFimNFe = "</NFe>";
     std::string resto = Trim(XMLSemDeclaracao(AXMLString));
     size_t fimNFe;

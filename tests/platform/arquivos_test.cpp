@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/arquivos.h"
+#include "platform/errors.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,19 @@ TEST(Arquivos, TextFileHelperTakesEveryStoredEncoding) {
         EXPECT_EQ(LerArquivoTexto(p.string()), c.esperado) << c.nome;
     }
     EXPECT_THROW(LerArquivoTexto((dir.path() / "nao_existe.xml").string()), std::runtime_error);
+
+    // Declared UTF-8 with a bad byte is an error naming it; undeclared, the
+    // same bytes are Windows-1252.
+    const std::string ruim = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>S\xc3O</a>";
+    Gravar(dir.path() / "ruim.xml", ruim);
+    try {
+        LerArquivoTexto((dir.path() / "ruim.xml").string());
+        ADD_FAILURE() << "aceitou bytes inválidos";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "Texto declarado como UTF-8 com byte inválido na posição 43 (0xC3)");
+    }
+    Gravar(dir.path() / "sem.xml", "<a>S\xc3O</a>");
+    EXPECT_EQ(LerArquivoTexto((dir.path() / "sem.xml").string()), "<a>SÃO</a>");
 }
 
 TEST(Arquivos, AtomicWriteKeepsModeAndLeavesNoTemporaries) {
