@@ -195,10 +195,7 @@ std::string TextoParaUtf8(std::string_view b) {
     if (b.substr(0, 3) == "\xEF\xBB\xBF") return std::string(b.substr(3));
     if (b.substr(0, 2) == "\xFF\xFE") return DeclararUtf8(Utf16ParaUtf8(b.substr(2), false));
     if (b.substr(0, 2) == "\xFE\xFF") return DeclararUtf8(Utf16ParaUtf8(b.substr(2), true));
-    if (DeclaraUtf8(b)) {
-        ConferirUtf8Declarado(b);
-        return std::string(b);
-    }
+    if (DeclaraUtf8(b)) return std::string(b);
     if (Utf8Valido(b)) return std::string(b);
     return DeclararUtf8(Win1252ParaUtf8(b));
 }

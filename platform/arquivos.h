@@ -40,11 +40,12 @@ bool DigitosDeTamanho(std::string_view texto, size_t n);
 void ChecarDigitos(std::string_view texto, size_t n, std::string_view oque);
 
 // The stored-text rule as UTF-8: a UTF-8 byte-order mark dropped, UTF-16 with
-// a mark converted, UTF-8 kept when declared (XML encoding="UTF-8"; invalid
-// bytes then raise, as ConferirUtf8Declarado) or valid, Windows-1252 otherwise. A converted XML declaration then says UTF-8.
+// a mark converted, UTF-8 kept when declared (XML encoding="UTF-8") or valid,
+// Windows-1252 otherwise. A converted XML declaration then says UTF-8.
 std::string TextoParaUtf8(std::string_view bytes);
 // Raises EConvertError naming the first bad byte (counted from 1) when the
-// text declares UTF-8 and is not valid UTF-8: such bytes are never guessed at.
+// text declares UTF-8 and is not valid UTF-8, for the readers that take no
+// guess at such bytes (the NF-e).
 void ConferirUtf8Declarado(std::string_view texto);
 // Reads a text file by that rule. Raises std::runtime_error when unreadable.
 std::string LerArquivoTexto(const std::string& caminho);
