@@ -136,11 +136,14 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 
 std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
     if (nivel < 1 || nivel > 10) throw EListError(nivel < 1 ? nivel - 1 : nivel);
+    // The group goes before level 0 is refreshed, so that a group set to the
+    // whole text and the refreshed copy are never both held.
+    Grupo.clear();
+    Grupo.shrink_to_fit();
     if (Nivel[0].size() != Arquivo.size() || Nivel[0] != Arquivo) Nivel[0] = Arquivo;
     const std::string T = Trim(TagInicio);
     std::string F = Trim(TagFim);
     if (F.empty()) F = T;
-    Grupo.clear();
     if (T.empty()) return {};
 
     // Views into the level above: a high item only moves an offset.
@@ -227,14 +230,17 @@ TValorCampo TLeitor::rAtributo(const std::string& Atributo_, const std::string& 
     }
     if (pos == std::string::npos) return std::string();
 
-    const std::string depois = Trim(std::string_view(Grupo).substr(pos + Atributo.size()));
+    // Views into the group: the rest of a large document is never copied.
+    const auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::string_view depois = std::string_view(Grupo).substr(pos + Atributo.size());
     // Whichever quote comes first delimits the value.
     const std::size_t aspa = depois.find_first_of("\"'");
     if (aspa == std::string::npos) return std::string();
-    const std::string resto = Trim(std::string_view(depois).substr(aspa + 1));
+    std::string_view resto = depois.substr(aspa + 1);
+    while (!resto.empty() && branco(resto.front())) resto.remove_prefix(1);
     const std::size_t fecho = resto.find(depois[aspa]);
     if (fecho == std::string::npos || fecho == 0) return std::string();
-    return DecodificarEntidadesXML(resto.substr(0, fecho));
+    return DecodificarEntidadesXML(std::string(resto.substr(0, fecho)));
 }
 
 long long TLeitor::PosLast(const std::string& SubStr, const std::string& S) const {

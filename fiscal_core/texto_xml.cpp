@@ -61,17 +61,19 @@ std::string PrimeiraTagPreenchida(std::string_view xml, const std::vector<std::s
     return {};
 }
 
-std::string XMLSemDeclaracao(std::string_view xml) {
+std::string_view VistaSemDeclaracao(std::string_view xml) {
     std::size_t i = 0;
     while (i < xml.size() && EhBranco(xml[i])) ++i;
     if (xml.substr(i, 5) != "<?xml" || i + 5 >= xml.size() || !(EhBranco(xml[i + 5]) || xml[i + 5] == '?'))
-        return std::string(xml);
+        return xml;
     std::size_t f = xml.find("?>", i);
-    if (f == std::string_view::npos) return std::string(xml);
+    if (f == std::string_view::npos) return xml;
     f += 2;
     while (f < xml.size() && EhBranco(xml[f])) ++f;
-    return std::string(xml.substr(f));
+    return xml.substr(f);
 }
+
+std::string XMLSemDeclaracao(std::string_view xml) { return std::string(VistaSemDeclaracao(xml)); }
 
 bool XMLDeclaraUTF8(std::string_view xml) {
     return MinusculasPt(xml.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
@@ -79,7 +81,11 @@ bool XMLDeclaraUTF8(std::string_view xml) {
 
 std::string GarantirDeclaracaoUTF8(std::string_view xml) {
     if (XMLDeclaraUTF8(xml)) return std::string(xml);
-    return std::string(kDeclaracaoXMLUTF8) + XMLSemDeclaracao(xml);
+    // One allocation: the text may be a whole large document.
+    const std::string_view corpo = VistaSemDeclaracao(xml);
+    std::string r;
+    r.reserve(std::string_view(kDeclaracaoXMLUTF8).size() + corpo.size());
+    return r.append(kDeclaracaoXMLUTF8).append(corpo);
 }
 
 std::string EscaparXML(std::string_view texto) {

@@ -23,6 +23,8 @@ std::string PrimeiraTagPreenchida(std::string_view xml, const std::vector<std::s
 // The text without a leading XML declaration (<?xml ... ?>) and the blanks
 // around it; any other text is returned as it is.
 std::string XMLSemDeclaracao(std::string_view xml);
+// The same, as a view into the text.
+std::string_view VistaSemDeclaracao(std::string_view xml);
 
 // The declaration the fiscal layer puts before the UTF-8 texts it saves and sends.
 inline constexpr std::string_view kDeclaracaoXMLUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";

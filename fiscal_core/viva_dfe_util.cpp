@@ -103,7 +103,13 @@ bool NumeroRECOPIValido(const std::string& numero) {
 
 bool NVEValido(const std::string&) { return true; }
 
-bool XmlAssinado(const std::string& xml) { return MinusculasPt(xml).find("<signature") != std::string::npos; }
+bool XmlAssinado(const std::string& xml) {
+    // Any letter case, without a lower-case copy of what may be a large text.
+    constexpr std::string_view marca = "<signature";
+    for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
+        if (IgualSemCaixa(std::string_view(xml).substr(p, marca.size()), marca)) return true;
+    return false;
+}
 
 std::string MontarAssinaturaXml(const std::string& uri, bool incluirCertificado,
                                 const std::string& atributosExtras, TSSLDgst digest) {

@@ -110,7 +110,11 @@ bool TNFeR::LerXml() {
 }
 
 void TNFeR::LerIdentidade() {
-    Leitor.Grupo = Leitor.Arquivo;
+    // The identity is in the start tag of infNFe: the group ends there
+    // rather than being a copy of the whole text.
+    const std::size_t inicio = Leitor.Arquivo.find("<infNFe");
+    const std::size_t fim = inicio == std::string::npos ? inicio : Leitor.Arquivo.find('>', inicio);
+    Leitor.Grupo = Leitor.Arquivo.substr(0, fim == std::string::npos ? fim : fim + 1);
     NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").ComoTexto();
     if (ExtrairDigitos(NFe.infNFe.ID).empty()) throw std::runtime_error("Não encontrei o atributo: Id");
     const int versao = VersaoParaCentesimos(Leitor.rAtributo("versao=", "infNFe").ComoTexto());
@@ -279,45 +283,41 @@ void TNFeR::LerItens() {
     // The quote of the item numbers follows the document's own quoting.
     const char aspas = Leitor.Arquivo.find("versao=\"") != std::string::npos ? '"' : '\'';
     static const std::string inicioItem = "<det nItem=", fimItem = "</det>";
-
-    // The items run from the first det up to the first total (none without
-    // a total), with their CR LF line breaks removed.
-    std::string itens;
-    const std::size_t primeiro = Leitor.Arquivo.find(inicioItem);
-    const std::size_t total = Leitor.Arquivo.find("<total");
-    if (primeiro != std::string::npos && total != std::string::npos && total > primeiro)
-        itens =
-            SubstituirTexto(std::string_view(Leitor.Arquivo).substr(primeiro, total - primeiro), "\r\n", "");
     NFe.Det.Clear();
 
-    const std::string documento = Leitor.Arquivo;
-    // Each item is taken from the front of what remains, which is the same as
-    // cutting it out of the text: the scan simply moves past it.
+    // The items run from the first det up to the first total (none without
+    // a total), each read with its CR LF line breaks removed. The document
+    // is set aside while the reader works on one item at a time, and the
+    // scan moves past each item: nothing of the rest is copied.
+    const std::size_t primeiro = Leitor.Arquivo.find(inicioItem);
+    const std::size_t total = Leitor.Arquivo.find("<total");
+    if (primeiro == std::string::npos || total == std::string::npos || total <= primeiro) return;
+    std::string documento = std::move(Leitor.Arquivo);
+    struct TDevolver {
+        TLeitor& leitor;
+        std::string& documento;
+        ~TDevolver() { leitor.Arquivo = std::move(documento); }
+    } devolver{Leitor, documento};
+    const std::string_view itens = std::string_view(documento).substr(primeiro, total - primeiro);
     std::size_t pos = 0;
-    try {
-        while ((pos = itens.find(inicioItem, pos)) != std::string::npos) {
-            const std::size_t fim = itens.find(fimItem, pos);
-            // Without its end tag the item could never be taken out.
-            if (fim == std::string::npos) throw std::runtime_error("Não encontrei a tag: " + fimItem);
-            const std::string item = itens.substr(pos, fim + fimItem.size() - pos);
-            pos = fim + fimItem.size();
+    while ((pos = itens.find(inicioItem, pos)) != std::string::npos) {
+        const std::size_t fim = itens.find(fimItem, pos);
+        // Without its end tag the item could never be taken out.
+        if (fim == std::string::npos) throw std::runtime_error("Não encontrei a tag: " + fimItem);
+        const std::string item = SubstituirTexto(itens.substr(pos, fim + fimItem.size() - pos), "\r\n", "");
+        pos = fim + fimItem.size();
 
-            Leitor.Arquivo = "Item " + item;
-            const int nItem = InteiroEstrito(
-                TextoEntreMarcas(item, "nItem=" + std::string(1, aspas), std::string(1, aspas)));
-            const std::string grupo = Leitor.rExtrai(
-                1, "det nItem=" + std::string(1, aspas) + std::to_string(nItem) + aspas, "det");
-            TDetCollectionItem& det = NFe.Det.Add();
-            det.Prod.nItem = NFe.Det.Count();
-            // A number written otherwise ("01") finds no group: the item stays
-            // empty rather than taking the groups of the item before.
-            if (!grupo.empty()) LerItem(det);
-        }
-    } catch (...) {
-        Leitor.Arquivo = documento;
-        throw;
+        Leitor.Arquivo = "Item " + item;
+        const int nItem =
+            InteiroEstrito(TextoEntreMarcas(item, "nItem=" + std::string(1, aspas), std::string(1, aspas)));
+        const std::string grupo =
+            Leitor.rExtrai(1, "det nItem=" + std::string(1, aspas) + std::to_string(nItem) + aspas, "det");
+        TDetCollectionItem& det = NFe.Det.Add();
+        det.Prod.nItem = NFe.Det.Count();
+        // A number written otherwise ("01") finds no group: the item stays
+        // empty rather than taking the groups of the item before.
+        if (!grupo.empty()) LerItem(det);
     }
-    Leitor.Arquivo = documento;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& det) {
@@ -882,7 +882,10 @@ void TNFeR::LerCana() {
 }
 
 void TNFeR::LerAssinatura() {
-    Leitor.Grupo = Leitor.Arquivo;
+    // Its values are the signature's, which closes the document: the group
+    // starts there rather than being a copy of the whole text.
+    const std::size_t inicio = Leitor.Arquivo.find("<Signature");
+    Leitor.Grupo = inicio == std::string::npos ? std::string() : Leitor.Arquivo.substr(inicio);
     TSignature& s = NFe.signature;
     s.URI = Leitor.rAtributo("URI=", "Reference").ComoTexto();
     s.DigestValue = Texto("DigestValue");

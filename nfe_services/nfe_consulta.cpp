@@ -1,5 +1,7 @@
 #include "nfe_services/nfe_consulta.h"
 
+#include <vector>
+
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
@@ -11,6 +13,24 @@
 #include "platform/texto.h"
 
 namespace pdv {
+
+namespace {
+
+// The first key the answer names that is not the one asked, "" when it names
+// no other: at its root, in its protocol, in a cancellation of the old form
+// and in its events.
+std::string ChaveDeOutraNFe(const TRetConsSitNFe& ret, const std::string& chave) {
+    std::vector<const std::string*> chaves = {&ret.chNfe, &ret.protNFe.chNFe, &ret.retCancNFe.chNFE};
+    for (const auto& item : ret.procEventoNFe) {
+        chaves.push_back(&item.RetEventoNFe.InfEvento.chNFe);
+        for (const auto& r : item.RetEventoNFe.retEvento) chaves.push_back(&r.RetInfEvento.chNFe);
+    }
+    for (const std::string* c : chaves)
+        if (!Trim(*c).empty() && ExtrairDigitos(*c) != chave) return *c;
+    return {};
+}
+
+}  // namespace
 
 TNFeConsulta::TNFeConsulta(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeServicoLote(AOwner, ANotasFiscais) {
     TNFeConsulta::Clear();
@@ -103,6 +123,11 @@ bool TNFeConsulta::TratarResposta() {
     TRetConsSitNFe ret;
     ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
     ret.LerXml();
+    // An answer about another document tells nothing of this one: none of
+    // it is taken.
+    if (const std::string outra = ChaveDeOutraNFe(ret, FNFeChave); !outra.empty())
+        throw EVIVaNFeException("A resposta da consulta é da chave " + ExtrairDigitos(outra).substr(0, 44) +
+                                ", e não da chave consultada " + FNFeChave + ".");
     Fversao = ret.versao;
     FTpAmb = ret.tpAmb;
     FverAplic = ret.verAplic;

@@ -37,6 +37,16 @@ bool EventoDaUF(TpcnTpEvento t) {
 
 bool EventoRegistrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
 
+// The answer item is the event's when it names its key and, where it gives
+// them, its type and sequence; an item that registers an event must give
+// both, for a registration is proof of one event alone.
+bool RetornoDoEvento(const TRetInfEvento& item, const TInfEvento& evento) {
+    if (item.chNFe != evento.chNFe) return false;
+    const bool registrado = EventoRegistrado(item.cStat);
+    if ((registrado || item.tpEvento != TpcnTpEvento::teNaoMapeado) && item.tpEvento != evento.tpEvento) return false;
+    return !((registrado || item.nSeqEvento != 0) && item.nSeqEvento != evento.nSeqEvento);
+}
+
 }  // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TVIVaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), FEvento(AEvento) {
@@ -205,11 +215,13 @@ bool TNFeEnvEvento::TratarResposta() {
     if (FcStat != kLoteEventoProcessado) return false;
 
     auto& itens = FEventoRetorno->retEvento;
+    bool algumAplicado = false;
     for (int i = 0; i < FEvento.Evento.Count(); ++i) {
         TInfEventoCollectionItem& evento = FEvento.Evento[i];
         for (int j = 0; j < itens.Count(); ++j) {
             TRetInfEvento& item = itens[j].RetInfEvento;
-            if (item.chNFe != evento.InfEvento.chNFe) continue;
+            if (!RetornoDoEvento(item, evento.InfEvento)) continue;
+            algumAplicado = true;
             TRetInfEvento& ret = evento.RetInfEvento;
             ret.tpAmb = item.tpAmb;
             ret.nProt = item.nProt;
@@ -235,6 +247,13 @@ bool TNFeEnvEvento::TratarResposta() {
             ret.XML = proc;
             break;
         }
+    }
+    if (itens.Count() > 0 && !algumAplicado) {
+        const TRetInfEvento& r = itens[0].RetInfEvento;
+        FPMsg = "A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido para a "
+                "chave " + ExtrairDigitos(r.chNFe).substr(0, 44) + ", evento " + TpEventoParaTexto(r.tpEvento) +
+                ", sequência " + std::to_string(r.nSeqEvento) + ").";
+        return false;
     }
     return true;
 }

@@ -140,6 +140,14 @@ bool TNFeRecepcao::TratarResposta() {
     TRetConsSitNFe ret;
     ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
     ret.LerXml();
+    // A protocol that names none of the sent documents is no answer about
+    // them: nothing of it is taken, and the call fails with its own message.
+    const bool processado = ret.cStat == sefaz::kLoteProcessado && TVIVaNFe::CstatProcessado(ret.protNFe.cStat);
+    NotaFiscal* nota = NotaDaChave(ret.protNFe.chNFe);
+    if (!nota && (processado || !ret.protNFe.chNFe.empty())) {
+        FPMsg = ErroProtocoloDeOutraNFe(ret.protNFe.chNFe);
+        return false;
+    }
     Fversao = ret.versao;
     FTpAmb = ret.tpAmb;
     FverAplic = ret.verAplic;
@@ -154,16 +162,13 @@ bool TNFeRecepcao::TratarResposta() {
     FcStatProt = ret.protNFe.cStat;
     FxMotivoProt = ret.protNFe.xMotivo;
 
-    const bool processado = ret.cStat == sefaz::kLoteProcessado && TVIVaNFe::CstatProcessado(ret.protNFe.cStat);
     if (!processado) return false;
-    if (NotaFiscal* nota = NotaDaChave(ret.protNFe.chNFe)) {
-        ConferirDigest(*nota, ret.protNFe.digVal);
-        TProtocolo p = ProtocoloDe(ret.protNFe);
-        p.tpAmb = ret.tpAmb;
-        p.verAplic = ret.verAplic;
-        CopiarProtocolo(*nota, p);
-        GerarProcessoESalvar(*nota, ret.XMLprotNFe);
-    }
+    ConferirDigest(*nota, ret.protNFe.digVal);
+    TProtocolo p = ProtocoloDe(ret.protNFe);
+    p.tpAmb = ret.tpAmb;
+    p.verAplic = ret.verAplic;
+    CopiarProtocolo(*nota, p);
+    GerarProcessoESalvar(*nota, ret.XMLprotNFe);
     return true;
 }
 

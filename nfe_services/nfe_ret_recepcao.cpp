@@ -137,14 +137,20 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
         FPMsg = prots[0].xMotivo;
         FxMotivo = prots[0].xMotivo;
     }
+    const TProtNFeCollectionItem* primeiro = nullptr;
     for (int i = 0; i < prots.Count(); ++i) {
         const TProtNFeCollectionItem& it = prots[i];
         NotaFiscal* nota = NotaDaChave(it.chNFe);
         if (!nota) continue;
+        if (!primeiro) primeiro = &it;
         ConferirDigest(*nota, it.digVal);
         const TProtocolo p = ProtocoloDe(it);
         CopiarProtocolo(*nota, p);
         if (TVIVaNFe::CstatProcessado(it.cStat)) GerarProcessoESalvar(*nota, it.XMLprotNFe);
+    }
+    if (prots.Count() > 0 && !primeiro) {
+        FPMsg = ErroProtocoloDeOutraNFe(prots[0].chNFe);
+        return false;
     }
 
     bool algumaConfirmada = false;
@@ -160,10 +166,10 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
     }
     if (!naoConfirmadas.empty()) FPMsg = "Nota(s) não confirmadas:\r\n" + naoConfirmadas;
 
-    if (prots.Count() > 0) {
-        FChaveNFe = prots[0].chNFe;
-        FProtocolo = prots[0].nProt;
-        FcStat = prots[0].cStat;
+    if (primeiro) {
+        FChaveNFe = primeiro->chNFe;
+        FProtocolo = primeiro->nProt;
+        FcStat = primeiro->cStat;
     }
     return algumaConfirmada;
 }

@@ -42,6 +42,9 @@ class TNFeServicoLote : public TNFeWebService {
 
     // The first loaded document whose key is the digits of `chNFe`, or none.
     NotaFiscal* NotaDaChave(const std::string& chNFe) const;
+    // The error of an answer whose protocols name none of the sent
+    // documents; `chNFe` is the key the answer named.
+    static std::string ErroProtocoloDeOutraNFe(const std::string& chNFe);
     // Raises when the protocol's digest is not the document's (exact
     // comparison), with ValidarDigest on.
     void ConferirDigest(NotaFiscal& Nota, const std::string& digVal) const;

@@ -55,7 +55,10 @@ std::string TextoDasLinhas(const std::vector<std::string>& linhas) {
 }
 
 // The text of an escaped document ("&lt;NFe ...").
-bool XMLEscapado(const std::string& texto) { return IniciaCom(TrimEsquerda(texto), "&lt;"); }
+bool XMLEscapado(std::string_view texto) {
+    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') texto.remove_prefix(1);
+    return texto.substr(0, 4) == "&lt;";
+}
 
 }  // namespace
 
@@ -101,7 +104,7 @@ bool NotaFiscal::Processada() const { return TVIVaNFe::CstatProcessado(FNFe->pro
 
 bool NotaFiscal::Cancelada() const { return TVIVaNFe::CstatCancelada(FNFe->procNFe.cStat); }
 
-void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
+void NotaFiscal::SetXMLOriginal(std::string_view AValue) {
     FXMLOriginal = GarantirDeclaracaoUTF8(AValue);
     if (XmlAssinado(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
@@ -284,11 +287,24 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
     return false;
 }
 
-bool NotaFiscal::LerXML(const std::string& AXML) {
+bool NotaFiscal::LerXML(std::string_view AXML) {
     // Only an escaped document is decoded here: the reader decodes every
     // field itself, and decoding twice would turn a written "&amp;lt;" into "<".
-    SetXMLOriginal(XMLEscapado(AXML) ? DecodificarEntidadesXML(AXML) : AXML);
-    FNFeR->Leitor.Arquivo = FXMLOriginal;
+    if (XMLEscapado(AXML)) SetXMLOriginal(DecodificarEntidadesXML(std::string(AXML)));
+    else SetXMLOriginal(AXML);
+    // The reader works on the document itself, lent to it, and lets go of
+    // every text it cut when it is done: a large document is not held twice.
+    TLeitor& leitor = FNFeR->Leitor;
+    leitor = TLeitor();
+    leitor.Arquivo = std::move(FXMLOriginal);
+    struct TDevolver {
+        NotaFiscal& nota;
+        TLeitor& leitor;
+        ~TDevolver() {
+            nota.FXMLOriginal = std::move(leitor.Arquivo);
+            leitor = TLeitor();
+        }
+    } devolver{*this, leitor};
     FNFeR->LerXml();
     return true;
 }
@@ -465,34 +481,62 @@ void TNotasFiscais::ImprimirResumidoPDF() {
     FVIVaNFe->DANFE()->ImprimirDANFEResumidoPDF(nullptr);
 }
 
+namespace {
+
+// The next place of a marker at or after a position that only grows: each
+// marker is searched again only once the position has passed it, so the
+// whole text is scanned once per marker.
+class TProximaMarca {
+  public:
+    TProximaMarca(std::string_view texto, std::string_view marca) : FTexto(texto), FMarca(marca) {}
+    std::size_t De(std::size_t de) {
+        if (FPos != std::string_view::npos && (!FBuscada || FPos < de)) FPos = FTexto.find(FMarca, de);
+        FBuscada = true;
+        return FPos;
+    }
+    std::size_t Tamanho() const { return FMarca.size(); }
+
+  private:
+    std::string_view FTexto;
+    std::string_view FMarca;
+    std::size_t FPos = 0;
+    bool FBuscada = false;
+};
+
+}  // namespace
+
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
-    static const char* const kFimNFe = "</NFe>";
-    std::string resto = Trim(XMLSemDeclaracao(AXMLString));
-    size_t fimNFe;
-    while ((fimNFe = resto.find(kFimNFe)) != std::string::npos) {
-        size_t fim = fimNFe + std::string_view(kFimNFe).size();
+    ConferirUtf8Declarado(AXMLString);
+    // Views into the caller's text: each document is copied once, into itself.
+    const std::string_view texto = VistaSemDeclaracao(AXMLString);
+    TProximaMarca fimNFe(texto, "</NFe>");
+    TProximaMarca inicios[] = {{texto, "<NFe"}, {texto, "<nfeProc"}, {texto, "<procNFe"}};
+    TProximaMarca envelopes[] = {{texto, "</nfeProc>"}, {texto, "</procNFe>"}};
+    std::size_t ini = 0;
+    for (;;) {
+        while (ini < texto.size() && static_cast<unsigned char>(texto[ini]) <= ' ') ++ini;
+        const std::size_t f = fimNFe.De(ini);
+        if (f == std::string::npos) break;
+        std::size_t fim = f + fimNFe.Tamanho();
         // A wrapper's end belongs to this document only when it comes before
         // the next document starts: otherwise a plain NFe followed by an
         // nfeProc would be read as one document and the second one lost.
-        size_t proximo = std::string::npos;
-        for (const char* inicio : {"<NFe", "<nfeProc", "<procNFe"})
-            proximo = std::min(proximo, resto.find(inicio, fim));
-        size_t fimEnvelope = std::string::npos;
-        std::string_view envelope;
-        for (std::string_view fecho : {std::string_view("</nfeProc>"), std::string_view("</procNFe>")}) {
-            const size_t p = resto.find(fecho, fim);
+        std::size_t proximo = std::string::npos;
+        for (TProximaMarca& m : inicios) proximo = std::min(proximo, m.De(fim));
+        std::size_t fimEnvelope = std::string::npos, tamanhoEnvelope = 0;
+        for (TProximaMarca& m : envelopes) {
+            const std::size_t p = m.De(fim);
             if (p < fimEnvelope) {
                 fimEnvelope = p;
-                envelope = fecho;
+                tamanhoEnvelope = m.Tamanho();
             }
         }
-        if (fimEnvelope != std::string::npos && fimEnvelope < proximo) fim = fimEnvelope + envelope.size();
+        if (fimEnvelope != std::string::npos && fimEnvelope < proximo) fim = fimEnvelope + tamanhoEnvelope;
 
-        const std::string peca = resto.substr(0, fim);
-        resto = Trim(std::string_view(resto).substr(fim));
         NotaFiscal& nota = Add();
-        nota.LerXML(peca);
+        nota.LerXML(texto.substr(ini, fim - ini));
         if (AGerarNFe) nota.GerarXMLDoLido();
+        ini = fim;
     }
     return Count() > 0;
 }

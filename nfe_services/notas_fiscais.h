@@ -50,7 +50,7 @@ class NotaFiscal {
     // The local rejection rules; false with ErroRegrasdeNegocios.
     bool ValidarRegrasdeNegocios();
     // Reads an XML text (a bare NFe or an nfeProc) into the model.
-    bool LerXML(const std::string& AXML);
+    bool LerXML(std::string_view AXML);
     // Reads the document from INI text, then generates its XML.
     bool LerArqIni(const std::string& AIniString);
     std::string GerarNFeIni();
@@ -81,7 +81,7 @@ class NotaFiscal {
     // Always with the UTF-8 declaration when set; XMLAssinado follows it
     // when the text holds a signature, and is cleared otherwise.
     const std::string& XMLOriginal() const { return FXMLOriginal; }
-    void SetXMLOriginal(const std::string& AValue);
+    void SetXMLOriginal(std::string_view AValue);
     // Signs the document first when it is still unsigned.
     const std::string& XMLAssinado();
     void SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }

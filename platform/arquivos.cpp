@@ -16,6 +16,7 @@
 
 #include "platform/relogio.h"
 #include "platform/codificacao.h"
+#include "platform/errors.h"
 #include "platform/texto.h"
 
 namespace fs = std::filesystem;
@@ -173,12 +174,28 @@ void ChecarDigitos(std::string_view texto, size_t n, std::string_view oque) {
                                  "\" (esperados " + std::to_string(n) + " dígitos)");
 }
 
+namespace {
+
+bool DeclaraUtf8(std::string_view t) {
+    const auto e = EncodingDeclarado(t.substr(0, 512));
+    return e && IgualSemCaixa(t.substr(e->first, e->second), "utf-8");
+}
+
+}  // namespace
+
+void ConferirUtf8Declarado(std::string_view texto) {
+    if (!DeclaraUtf8(texto)) return;
+    const std::size_t p = PosicaoUtf8Invalida(texto);
+    if (p != std::string_view::npos)
+        throw EConvertError("Texto declarado como UTF-8 com byte inválido na posição " + std::to_string(p + 1) +
+                            " (0x" + ParaHex(texto.substr(p, 1), true) + ")");
+}
+
 std::string TextoParaUtf8(std::string_view b) {
     if (b.substr(0, 3) == "\xEF\xBB\xBF") return std::string(b.substr(3));
     if (b.substr(0, 2) == "\xFF\xFE") return DeclararUtf8(Utf16ParaUtf8(b.substr(2), false));
     if (b.substr(0, 2) == "\xFE\xFF") return DeclararUtf8(Utf16ParaUtf8(b.substr(2), true));
-    if (auto e = EncodingDeclarado(b.substr(0, 512)))
-        if (IgualSemCaixa(b.substr(e->first, e->second), "utf-8")) return std::string(b);
+    if (DeclaraUtf8(b)) return std::string(b);
     if (Utf8Valido(b)) return std::string(b);
     return DeclararUtf8(Win1252ParaUtf8(b));
 }

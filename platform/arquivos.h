@@ -43,6 +43,10 @@ void ChecarDigitos(std::string_view texto, size_t n, std::string_view oque);
 // a mark converted, UTF-8 kept when declared (XML encoding="UTF-8") or valid,
 // Windows-1252 otherwise. A converted XML declaration then says UTF-8.
 std::string TextoParaUtf8(std::string_view bytes);
+// Raises EConvertError naming the first bad byte (counted from 1) when the
+// text declares UTF-8 and is not valid UTF-8, for the readers that take no
+// guess at such bytes (the NF-e).
+void ConferirUtf8Declarado(std::string_view texto);
 // Reads a text file by that rule. Raises std::runtime_error when unreadable.
 std::string LerArquivoTexto(const std::string& caminho);
 std::string LerArquivoBinario(const std::string& caminho);

@@ -151,14 +151,16 @@ std::string CodificarUtf8(std::u32string_view s) {
     return r;
 }
 
-bool Utf8Valido(std::string_view s) {
+std::size_t PosicaoUtf8Invalida(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         TCaractere c = LerCaractere(s, i);
-        if (c.codigo == kInvalido) return false;
+        if (c.codigo == kInvalido) return i;
         i += c.bytes;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool Utf8Valido(std::string_view s) { return PosicaoUtf8Invalida(s) == std::string_view::npos; }
 
 std::size_t TamanhoTexto(std::string_view s) {
     std::size_t n = 0;

@@ -82,6 +82,8 @@ std::string Win1252ParaUtf8(std::string_view s);
 std::string Utf8ParaWin1252(std::string_view s);
 // Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool Utf8Valido(std::string_view s);
+// The offset of the first byte that breaks that form, npos when none does.
+std::size_t PosicaoUtf8Invalida(std::string_view s);
 // Code points of a UTF-8 text (a stray byte gives U+FFFD) and back.
 std::u32string DecodificarUtf8(std::string_view s);
 std::string CodificarUtf8(std::u32string_view s);

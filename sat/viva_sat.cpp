@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "fiscal_core/analisador_xml.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/formatar_numero.h"
@@ -315,7 +316,18 @@ void TVIVaSAT::DecodificaRetorno6000() {
     const size_t ini = xml.find("<?");
     if (ini == std::string::npos || xml.find("?>", ini + 2) == std::string::npos)
         xml = std::string(kDeclaracaoXMLCFe) + xml;
+    // A CF-e cut short or otherwise unreadable is no authorisation.
+    if (const std::string erro = ErroAnaliseXML(xml); !erro.empty())
+        throw EVIVaSATErro("CF-e ilegível na resposta do SAT: " + erro);
     FCFe.SetXMLString(xml);
+    const std::string chave = ExtrairDigitos(FCFe.infCFe.ID);
+    if (chave.empty()) throw EVIVaSATErro("CF-e ilegível na resposta do SAT: sem a chave de acesso");
+    // The answer names the key of the CF-e it carries.
+    if (FResposta.RetornoLst().size() > 8 && !Trim(FResposta.RetornoLst()[8]).empty() &&
+        ExtrairDigitos(FResposta.RetornoLst()[8]) != chave)
+        throw EVIVaSATErro("A resposta do SAT traz o CF-e de chave " + chave.substr(0, 44) +
+                           ", e não o da chave informada na resposta (" +
+                           ExtrairDigitos(FResposta.RetornoLst()[8]).substr(0, 44) + ")");
     if (FConfigArquivos->SalvarCFe) {
         const std::string arquivo = CalcCFeNomeArq(FConfigArquivos->PastaCFeVenda(), "", "", ".xml");
         FCFe.SaveToFile(arquivo);

@@ -97,7 +97,8 @@ TControleNfeEvento::TRegistro TControleNfeEvento::Enviar(TpcnTpEvento tipo, int 
 
     const auto& respostas = envio.EventoRetorno().retEvento;
     if (respostas.Count() == 0) throw recusaDoLote();
-    const TRetInfEvento& r = respostas[0].RetInfEvento;
+    // The answer the client matched to this event, never merely the first.
+    const TRetInfEvento& r = eventos.Evento[0].RetInfEvento;
     TRegistro reg;
     reg.cStat = r.cStat;
     reg.xMotivo = r.xMotivo;

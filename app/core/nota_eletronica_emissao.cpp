@@ -27,6 +27,8 @@ constexpr const char* kMsgAutorizadaNaoGravada =
 constexpr const char* kMsgOffLineNaoGravada =
     "A NFC-e foi emitida em modo off-line, mas não foi possível gravá-la no banco de dados. Finalize a venda "
     "novamente para registrá-la.";
+constexpr const char* kMsgProtocoloDeOutraNFe =
+    "A autorização recebida não é desta NFC-e: o protocolo não traz a sua chave de acesso.";
 constexpr int kNaoConsta = 217;
 
 bool Contem(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
@@ -53,6 +55,10 @@ bool FalhaDeConexao(const std::exception& e) {
 }
 
 std::string StatusMotivo(int status, const std::string& motivo) { return std::to_string(status) + " - " + motivo; }
+
+// An authorisation is stored only from a protocol that names this very
+// document.
+bool ProtocoloDaNota(const NotaFiscal& nota) { return ExtrairDigitos(nota.NFe().procNFe.chNFe) == nota.NumID(); }
 
 // The protocol's receipt time as the terminal's wall time; a time read
 // without its offset is taken as it is.
@@ -145,6 +151,7 @@ void TdtmNotaEletronica::LimparXMLPrevio(int ASerie, int ANumero) {
 void TdtmNotaEletronica::GravarEmitida(int AStatus, const std::string& AMotivo) {
     NotaFiscal& nota = VIVaNFe1.NotasFiscais().Items(0);
     const TNFe& nfe = nota.NFe();
+    if (!ProtocoloDaNota(nota)) throw EVIVaNFeException(kMsgProtocoloDeOutraNFe);
     if (!GravarAutorizacao(nfe.Ide.serie, nfe.Ide.nNF, nfe.procNFe.chNFe, nfe.procNFe.nProt,
                            DataHoraLocal(nfe.procNFe), nota.XMLOriginal(), AStatus, AMotivo))
         throw EVIVaNFeException(kMsgAutorizadaNaoGravada);
@@ -215,6 +222,9 @@ void TdtmNotaEletronica::EnviarNFCe(int ASerie, int ANumero) {
             ConsultarNFe(status, motivo);
             consultada = true;
         } catch (const std::exception&) {
+            // An answer was read: the authority is reachable, and what it
+            // said goes to the operator; the signed document stays.
+            if (!VIVaNFe1.WebServices().Consulta().RetWS().empty()) throw;
         }
         if (!consultada) {
             ImprimirContingencia(ASerie, ANumero);
@@ -289,6 +299,16 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
     } fechar{*this};
 
     const std::string prefixo = "Ocorreu o seguinte erro ao enviar a NFC-e: \r\n";
+    auto gravarAutorizada = [&](int status, const std::string& motivo) {
+        NotaFiscal& nota = VIVaNFe1.NotasFiscais().Items(0);
+        const TNFe& nfe = nota.NFe();
+        if (!ProtocoloDaNota(nota)) {
+            Msgs().MsgErro("NFC-e OffLine", prefixo + kMsgProtocoloDeOutraNFe);
+            return false;
+        }
+        return GravarAutorizacao(nfe.Ide.serie, nfe.Ide.nNF, nfe.procNFe.chNFe, nfe.procNFe.nProt,
+                                 DataHoraLocal(nfe.procNFe), nota.XMLOriginal(), status, motivo);
+    };
     // Stores the document as issued when the query says it is authorised
     // or denied; otherwise its answer is shown and the row stays "O".
     auto gravarConsultada = [&]() {
@@ -304,10 +324,7 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
             Msgs().MsgErro("NFC-e OffLine", prefixo + StatusMotivo(status, motivo));
             return false;
         }
-        NotaFiscal& nota = VIVaNFe1.NotasFiscais().Items(0);
-        const TNFe& nfe = nota.NFe();
-        return GravarAutorizacao(nfe.Ide.serie, nfe.Ide.nNF, nfe.procNFe.chNFe, nfe.procNFe.nProt,
-                                 DataHoraLocal(nfe.procNFe), nota.XMLOriginal(), status, motivo);
+        return gravarAutorizada(status, motivo);
     };
 
     try {
@@ -325,10 +342,7 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
         const TNFeRecepcao& envio = VIVaNFe1.WebServices().Enviar();
         if (!TVIVaNFe::CstatConfirmada(envio.cStat()))
             throw EVIVaNFeException(StatusMotivo(envio.cStat(), envio.xMotivo()));
-        NotaFiscal& nota = VIVaNFe1.NotasFiscais().Items(0);
-        const TNFe& nfe = nota.NFe();
-        return GravarAutorizacao(nfe.Ide.serie, nfe.Ide.nNF, nfe.procNFe.chNFe, nfe.procNFe.nProt,
-                                 DataHoraLocal(nfe.procNFe), nota.XMLOriginal(), envio.cStat(), envio.xMotivo());
+        return gravarAutorizada(envio.cStat(), envio.xMotivo());
     } catch (const std::exception& e) {
         const int status = VIVaNFe1.WebServices().Enviar().cStat();
         const std::string motivo = VIVaNFe1.WebServices().Enviar().xMotivo();

@@ -40,7 +40,9 @@ A queued ANSWER is an object; every key is optional:
   body), atraso (seconds before answering), prefixo (SOAP prefix, "env"),
   escapado (the result as escaped text), cStat, xMotivo, xObs, tMed,
   dhRetorno (status), cMsg, xMsg, nRec, protocolos (a list of codes or of
-  objects with cStat, xMotivo, digVal, chNFe).
+  objects with cStat, xMotivo, digVal, chNFe), outraChave (a 44-digit key:
+  the batch, receipt, situation or event answer speaks of that document
+  instead, as authorised or registered, and nothing of it is kept).
 
 A document of a batch whose dhEmi lies more than 5 minutes after the moment
 of receipt (the simulator's clock) gets cStat 703; an NFC-e of normal
@@ -790,6 +792,12 @@ class Sefaz:
             return 704
         return None
 
+    def protocolo_alheio(self, ctx, chave):
+        """An authorisation of another document, which the state does not keep."""
+        return {"tpAmb": ctx.tpamb, "chNFe": chave, "dhRecbto": self.agora(ctx), "cStat": 100,
+                "xMotivo": C.MOTIVOS.get(100, "Autorizado"),
+                "nProt": self.estado.novo_protocolo(ctx.cuf_resposta, ctx.tpamb)}
+
     def xml_protocolo(self, ctx, p):
         idp = ' Id="ID%s"' % p["nProt"] if p.get("nProt") else ""
         x = ['<protNFe versao="%s"><infProt%s>' % (ctx.versao, idp),
@@ -826,6 +834,8 @@ class Sefaz:
                     "cUF": cuf, "tpAmb": ctx.tpamb, "versao": ctx.versao, "nfes": ctx.nfes,
                     "protocolos": self.protocolos(ctx, ctx.nfes, r)}
                 x.append("<infRec><nRec>%s</nRec><tMed>%d</tMed></infRec>" % (nrec, int(r.get("tMed", 1))))
+            elif cstat == 104 and r.get("outraChave"):
+                x.append(self.xml_protocolo(ctx, self.protocolo_alheio(ctx, r["outraChave"])))
             elif cstat == 104 and ctx.nfes:
                 x.append(self.xml_protocolo(ctx, self.protocolos(ctx, ctx.nfes[:1], r)[0]))
             x.append("</retEnviNFe>")
@@ -847,7 +857,9 @@ class Sefaz:
                  "<cUF>%s</cUF><dhRecbto>%s</dhRecbto>" % (cuf, self.agora(ctx))]
             if "cMsg" in r:
                 x.append("<cMsg>%d</cMsg><xMsg>%s</xMsg>" % (int(r["cMsg"]), escape(r.get("xMsg", ""))))
-            if cstat == 104 and lote:
+            if cstat == 104 and lote and r.get("outraChave"):
+                x.append(self.xml_protocolo(ctx, self.protocolo_alheio(ctx, r["outraChave"])))
+            elif cstat == 104 and lote:
                 if r.get("protocolos"):
                     lote["protocolos"] = self.protocolos(ctx, lote["nfes"], r)
                 x.extend(self.xml_protocolo(ctx, p) for p in lote["protocolos"])
@@ -949,6 +961,14 @@ class Sefaz:
     def ret_situacao(self, ctx, r):
         chave = texto_de(ctx.mensagem, "chNFe") if ctx.mensagem is not None else ""
         ctx.cuf_resposta = int(chave[:2]) if chave[:2].isdigit() else 35
+        if r.get("outraChave"):
+            return "".join([self.abrir(ctx, "retConsSitNFe"),
+                            "<tpAmb>%s</tpAmb><verAplic>SEFAZ-SIM-1.0</verAplic>" % ctx.tpamb,
+                            "<cStat>100</cStat><xMotivo>%s</xMotivo>" % escape(self.motivo(100, r)),
+                            "<cUF>%d</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>" % (
+                                ctx.cuf_resposta, self.agora(ctx), escape(r["outraChave"])),
+                            self.xml_protocolo(ctx, self.protocolo_alheio(ctx, r["outraChave"])),
+                            "</retConsSitNFe>"])
         with self.trava:
             aut = self.estado.dados["autorizadas"]
             eventos = self.estado.dados["eventos"].get(chave, [])
@@ -1043,7 +1063,11 @@ class Sefaz:
             if cstat == 128:
                 specs = r.get("eventos") or []
                 for i, e in enumerate(ctx.eventos):
-                    itens.append(self.item_evento(ctx, e, specs[i] if i < len(specs) else None))
+                    if r.get("outraChave"):
+                        itens.append(self.item_evento(ctx, e, {"cStat": 135, "chNFe": r["outraChave"]},
+                                                      guardar=False))
+                    else:
+                        itens.append(self.item_evento(ctx, e, specs[i] if i < len(specs) else None))
                 if r.get("inverter"):
                     itens.reverse()
             x.extend('<retEvento versao="1.00">%s</retEvento>' % it for it in itens)
@@ -1051,8 +1075,8 @@ class Sefaz:
             self.estado.gravar()
         return "".join(x)
 
-    def item_evento(self, ctx, e, previsto):
-        """The answer to one event; the state keeps what it registers."""
+    def item_evento(self, ctx, e, previsto, guardar=True):
+        """The answer to one event; the state keeps what it registers (with guardar)."""
         if isinstance(previsto, int):
             previsto = {"cStat": previsto}
         previsto = previsto or {}
@@ -1075,7 +1099,7 @@ class Sefaz:
             x.append("<nProt>%s</nProt>" % nprot)
         x.append("</infEvento>")
         inf = "".join(x)
-        if nprot:
+        if nprot and guardar:
             registrados.append({"tpEvento": e["tpEvento"], "nSeqEvento": e["nSeqEvento"], "evento": e["texto"],
                                 "infEvento": inf, "nProt": nprot})
         return inf

@@ -449,6 +449,20 @@ class Autorizacao(SefazTeste):
                 self.assertEqual(self.ultima()["resposta"]["schema"], "ok")
         self.assertIn("A &amp;amp; B", texto)
 
+    def test_resposta_de_outra_chave_nada_guarda(self):
+        outra = "35" + "9" * 42
+        nfe = assinar(nfce(15))
+        self.sim.roteiro("NfeAutorizacao", {"outraChave": outra})
+        _, texto = self.sim.chamar("NfeAutorizacao", envi_nfe([nfe]))
+        prot = campo(texto, "protNFe")
+        self.assertEqual((campo(prot, "chNFe"), campo(prot, "cStat")), (outra, "100"))
+        self.assertRegex(campo(prot, "nProt"), r"^\d{15}$")
+        self.assertEqual(self.ultima()["resposta"]["schema"], "ok")
+        # nothing was kept: the document itself is authorised next
+        _, texto = self.sim.chamar("NfeAutorizacao", envi_nfe([nfe]))
+        self.assertEqual(campo(campo(texto, "protNFe"), "chNFe"), chave(15))
+        self.assertEqual(campo(campo(texto, "protNFe"), "cStat"), "100")
+
     def test_assincrona_recibo_e_consulta(self):
         nfes = [assinar(nfce(20)), assinar(nfce(21))]
         self.sim.roteiro("NfeRetAutorizacao", {"cStat": 105}, {"cStat": 105})

@@ -451,6 +451,16 @@ TEST_F(NFeManutencao, CancellationRefusalsStoreNothing) {
         "35\r\n\r\nStatus: 489\r\nMotivo: Rejeição: lote recusado");
     nada("lote");
 
+    // A registration of another document's event is no answer about this one.
+    sefaz_->Roteiro("RecepcaoEvento", {R"({"outraChave": "35260399999999999999650010000000411000000410"})"});
+    Sim();
+    const std::string alheio = MensagemErro<std::runtime_error>([&] { c.Confirmar(); });
+    EXPECT_NE(alheio.find("A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido "
+                          "para a chave 35260399999999999999650010000000411000000410, evento 110111, sequência 1)"),
+              std::string::npos)
+        << alheio;
+    nada("outra chave");
+
     // No answer at all: the transport's own message.
     AutoridadeParada();
     Sim();

@@ -293,6 +293,47 @@ TEST_F(EmissaoNFCe, RejectionRaisesAndClearsTheWriteAhead) {
     EXPECT_EQ(Copias(), 0);
 }
 
+// An authorisation of another document, in the batch answer or in the
+// query that settles a signed document, leaves the sale signed and open; the
+// next try authorises it.
+TEST_F(EmissaoNFCe, AnswerForAnotherKeyLeavesTheSaleSignedForTheNextTry) {
+    const std::string outra = "35260399999999999999650010000000221000000220";
+    const std::string roteiro = R"({"outraChave": ")" + outra + R"("})";
+    const auto aberta = [&](int numero, const std::string& erro, const std::string& mensagem) {
+        EXPECT_NE(erro.find(mensagem), std::string::npos) << erro;
+        EXPECT_EQ(Coluna(numero, "concat(SITUACAO, coalesce(CSTAT, '-'), coalesce(NPROT, '-'))"), "A--");
+        EXPECT_TRUE(nota->DocumentoEmAberto(1, numero));
+        EXPECT_EQ(Copias(), 0);
+        EXPECT_TRUE(tef.Chamadas.empty()) << ::testing::PrintToString(tef.Chamadas);
+    };
+
+    sefaz_->Roteiro("NfeAutorizacao", {roteiro});
+    Venda(22);
+    aberta(22, MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 22); }),
+           "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
+           "chave " + outra + ").");
+    nota->EnviarNFCe(1, 22);
+    EXPECT_EQ(Coluna(22, "concat(SITUACAO, CSTAT)"), "E100");
+    ConferirDocumento(XML(22));
+
+    // The authority holds the document, and the settling query is answered
+    // for another key: nothing is stored, no contingency.
+    sefaz_->Roteiro("NfeAutorizacao", {R"({"http": 500})"});
+    Venda(23);
+    EXPECT_FALSE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 23); }).empty());
+    const std::string chave = Coluna(23, "CHAVE_ACESSO");
+    fs::remove(bobina);
+    tef.Chamadas.clear();
+    sefaz_->Roteiro("NfeConsultaProtocolo", {roteiro});
+    aberta(23, MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 23); }),
+           "A resposta da consulta é da chave " + outra + ", e não da chave consultada " + chave + ".");
+    EXPECT_EQ(Coluna(23, "CHAVE_ACESSO"), chave);
+    nota->EnviarNFCe(1, 23);
+    EXPECT_EQ(Coluna(23, "concat(SITUACAO, CSTAT)"), "E100");
+    EXPECT_EQ(Coluna(23, "CHAVE_ACESSO"), chave);
+    ConferirDocumento(XML(23));
+}
+
 TEST_F(EmissaoNFCe, StoringFailureAfterAuthorisationStopsTheRoad) {
     db.Exec("create trigger nao_emite before update on TB_NFE for each row begin "
             "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end if; "

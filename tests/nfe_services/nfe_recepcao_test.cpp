@@ -190,6 +190,18 @@ TEST_F(Autorizacao, AsynchronousExhaustedAndPartlyConfirmed) {
     EXPECT_EQ(b.NFe().procNFe.cStat, 539);
     EXPECT_EQ(WS().Retorno().Msg(), "Nota(s) não confirmadas:\r\n108->539-Rejeitada\r\n");
     EXPECT_EQ(WS().Retorno().ChaveNFe(), a.NumID());
+
+    // The receipt answered with another document's protocol.
+    nfe_.NotasFiscais().Clear();
+    NotaFiscal& c = NFCeAssinada(109);
+    const std::string outra = "35260399999999999999650010000001091000001090";
+    sefaz_->Roteiro("NfeRetAutorizacao", {R"({"outraChave": ")" + outra + R"("})"});
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Envia("3", false); }),
+              "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
+              "chave " + outra + ").");
+    EXPECT_EQ(c.NFe().procNFe.cStat, 0);
+    EXPECT_TRUE(c.NFe().procNFe.nProt.empty());
+    EXPECT_NE(WS().Retorno().ChaveNFe(), outra);
 }
 
 TEST_F(Autorizacao, ReceiptNumberWithLettersReachesNoFileName) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
@@ -557,6 +559,29 @@ TEST_F(Carga, ASignedTextTheWriterWouldChangeIsKeptAsRead) {
     ASSERT_TRUE(relida.GravarXML("propria.xml", App() + "saida"));
     EXPECT_EQ(ReadFile(App() + "saida/propria.xml"), regerado);
     ConferirAssinatura(regerado);
+}
+
+// A document that declares UTF-8 and holds a byte that is not: refused,
+// with the byte's position, from a text, a file and a stream alike.
+TEST_F(Carga, BadBytesInADeclaredUtf8DocumentAreAnErrorNamingThePosition) {
+    NotaFiscal& n = NovaNFCe(nfe_);
+    n.Assinar();
+    std::string xml = n.XMLAssinado();
+    ASSERT_TRUE(IniciaCom(xml, kDeclaracao));
+    const size_t p = xml.find("</xNome>");
+    xml.insert(p, "\xE7");
+    const std::string erro =
+        "Texto declarado como UTF-8 com byte inválido na posição " + std::to_string(p + 1) + " (0xE7)";
+    const std::string arquivo = App() + "ruim.xml";
+    std::ofstream(arquivo, std::ios::binary) << xml;
+    std::stringstream s(xml);
+    for (const auto& carregar : std::vector<std::function<void()>>{[&] { Notas().LoadFromString(xml); },
+                                                                  [&] { Notas().LoadFromFile(arquivo); },
+                                                                  [&] { Notas().LoadFromStream(s); }}) {
+        Notas().Clear();
+        EXPECT_EQ(MensagemErro<EConvertError>(carregar), erro);
+        EXPECT_EQ(Notas().Count(), 0);
+    }
 }
 
 // --- file names and saving ---------------------------------------------------

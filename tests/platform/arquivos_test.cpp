@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/arquivos.h"
+#include "platform/errors.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,22 @@ TEST(Arquivos, TextFileHelperTakesEveryStoredEncoding) {
         EXPECT_EQ(LerArquivoTexto(p.string()), c.esperado) << c.nome;
     }
     EXPECT_THROW(LerArquivoTexto((dir.path() / "nao_existe.xml").string()), std::runtime_error);
+
+    // Undeclared, bytes that are not UTF-8 are Windows-1252.
+    Gravar(dir.path() / "sem.xml", "<a>S\xc3O</a>");
+    EXPECT_EQ(LerArquivoTexto((dir.path() / "sem.xml").string()), "<a>SÃO</a>");
+}
+
+TEST(Arquivos, DeclaredUtf8WithABadByteIsRefusedByItsPosition) {
+    try {
+        ConferirUtf8Declarado("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>S\xc3O</a>");
+        ADD_FAILURE() << "aceitou bytes inválidos";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "Texto declarado como UTF-8 com byte inválido na posição 43 (0xC3)");
+    }
+    for (const char* texto : {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>S\xc3\x83O</a>",
+                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>S\xc3O</a>", "<a>S\xc3O</a>"})
+        EXPECT_NO_THROW(ConferirUtf8Declarado(texto)) << texto;
 }
 
 TEST(Arquivos, AtomicWriteKeepsModeAndLeavesNoTemporaries) {

@@ -247,9 +247,10 @@ TEST_F(SatComponente, ConferenciaDaSessao) {
     }
 }
 
-std::string RespostaVenda(int sessao, const std::string& xml, const std::string& sefaz = "") {
+std::string RespostaVenda(int sessao, const std::string& xml, const std::string& sefaz = "",
+                          const std::string& chave = kChaveCFe) {
     return std::to_string(sessao) + "|06000|0000|Emitido com sucesso|" + sefaz + "||" + Base64Encode(xml) +
-           "|20150811103000|CFe" + kChaveCFe + "|21.60|" + "|assinatura";
+           "|20150811103000|CFe" + chave + "|21.60|" + "|assinatura";
 }
 
 // 28 status fields, or 27 without LISTA_FINAL; `estado` last.
@@ -304,11 +305,34 @@ TEST_F(SatComponente, RespostasDosEventos) {
     EXPECT_TRUE(ArquivoExiste(arquivo));
     std::string curto = autorizado;
     curto.replace(curto.find(kChaveCFe), 44, "12/../34");
-    resposta = RespostaVenda(1004, curto);
+    resposta = RespostaVenda(1004, curto, "", "1234");
     sat.EnviarDadosVenda();
     EXPECT_TRUE(Registrou("  Chave do CF-e recebido inválida: [12/../34]"));
     EXPECT_TRUE(ArquivoExiste(Vendas() + "/" + kCNPJEmitente + "/201508/AD1234.xml"));
     EXPECT_EQ(Arquivos(Vendas()).size(), 2u);
+
+    // A CF-e cut short, one without its key, and one that is not the CF-e
+    // the answer names: refused, nothing saved.
+    struct Recusa {
+        std::string xml, chave, erro;
+    };
+    std::string semChave = autorizado;
+    semChave.replace(semChave.find(kChaveCFe), 44, "");
+    const std::string outra = std::string(kChaveCFe).replace(30, 6, "999999");
+    const Recusa recusas[] = {
+        {autorizado.substr(0, autorizado.size() / 2), kChaveCFe, "CF-e ilegível na resposta do SAT: "},
+        {semChave, kChaveCFe, "CF-e ilegível na resposta do SAT: sem a chave de acesso"},
+        {autorizado, outra,
+         std::string("A resposta do SAT traz o CF-e de chave ") + kChaveCFe +
+             ", e não o da chave informada na resposta (" + outra + ")"},
+    };
+    int sessao = 1005;
+    for (const Recusa& r : recusas) {
+        resposta = RespostaVenda(sessao++, r.xml, "", r.chave);
+        const std::string erro = Erro([&] { sat.EnviarDadosVenda(); });
+        EXPECT_TRUE(IniciaCom(erro, r.erro)) << erro;
+        EXPECT_EQ(Arquivos(Vendas()).size(), 2u) << r.erro;
+    }
 
     // Status: 28 and 27 fields, the operation state by ordinal and by name.
     struct Caso {
