@@ -69,6 +69,8 @@ class TFonteChave {
     virtual ~TFonteChave() = default;
     // The key, opened with `senha` where the holder needs one. Throws ECertStore.
     virtual PChavePrivada Adquirir(const std::string& senha) const = 0;
+    // Whether the key lives on a device, known without opening it.
+    virtual bool EmHardware() const { return false; }
 };
 
 // A key already decrypted: acquired without a password.
@@ -84,6 +86,8 @@ class TCertContext {
     // The other certificates that came with it (issuers), in stored order.
     const std::vector<ossl::X509Ptr>& Cadeia() const { return cadeia_; }
     bool TemChave() const { return chave_ != nullptr; }
+    // Whether its key lives on a device (an A3 certificate).
+    bool ChaveEmHardware() const { return chave_ && chave_->EmHardware(); }
     // The private key, opened with `senha`. Throws ECertStore with
     // CERT_ERRO_SEM_CHAVE when there is none.
     PChavePrivada AdquirirChave(const std::string& senha) const;

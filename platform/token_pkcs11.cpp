@@ -197,6 +197,7 @@ class TFonteToken : public TFonteChave {
     // The PIN is not the password of an acquisition: it goes to the token
     // through DefinirPIN only, so that nothing retries a wrong one.
     PChavePrivada Adquirir(const std::string&) const override { return chave_; }
+    bool EmHardware() const override { return true; }
 
   private:
     PChavePrivada chave_;
@@ -246,7 +247,7 @@ std::shared_ptr<TModuloPKCS11> Modulo(const std::string& caminho, std::string& e
     try {
         TBiblioteca teste(caminho);
     } catch (const EBibliotecaErro& e) {
-        erro = e.what();
+        erro = std::string("Módulo PKCS#11 não carregado. ") + e.what();
         return nullptr;
     }
     PKCS11_CTX* ctx = PKCS11_CTX_new();
