@@ -119,14 +119,30 @@ class StoresTemporarios {
 // and certificate and the CA certificate, behind Debian's module.
 inline const std::string kModuloSoftHSM = "/usr/lib/softhsm/libsofthsm2.so";
 inline std::string PinToken() { return ReadFile(Cert("token/pin")); }
-// The environment that points SoftHSM2 at that token, for a command line.
-inline std::string AmbienteToken() { return "SOFTHSM2_CONF='" + Cert("token/softhsm2.conf").string() + "' "; }
+
+// The configuration of this process's copy of that token. SoftHSM2 rewrites a
+// token's files when a PIN is presented, and a test process reading them
+// meanwhile would miss the token: each process works on its own copy.
+inline std::filesystem::path ConfToken() {
+    static TempDir copia;
+    const std::filesystem::path conf = copia.path() / "softhsm2.conf";
+    if (!std::filesystem::exists(conf)) {
+        std::filesystem::copy(Cert("token/tokens"), copia.path() / "tokens", std::filesystem::copy_options::recursive);
+        std::string texto = ReadFile(Cert("token/softhsm2.conf"));
+        const std::string original = Cert("token/tokens").string();
+        texto.replace(texto.find(original), original.size(), (copia.path() / "tokens").string());
+        std::ofstream(conf) << texto;
+    }
+    return conf;
+}
+// The environment that points SoftHSM2 at that copy, for a command line.
+inline std::string AmbienteToken() { return "SOFTHSM2_CONF='" + ConfToken().string() + "' "; }
 
 // Names `modulos` as the PKCS#11 modules of the store of the program's folder
-// `app`, and points SoftHSM2 at the per-run token for this process (before
-// its module is first loaded).
+// `app`, and points SoftHSM2 at this process's copy of the token (before its
+// module is first loaded).
 inline void NomearModulosPKCS11(const std::filesystem::path& app, const std::vector<std::string>& modulos) {
-    setenv("SOFTHSM2_CONF", Cert("token/softhsm2.conf").c_str(), 1);
+    setenv("SOFTHSM2_CONF", ConfToken().c_str(), 1);
     std::filesystem::create_directories(app / "CERTIFICADOS");
     std::ofstream f(app / "CERTIFICADOS" / "modulos-pkcs11.txt");
     for (const auto& m : modulos) f << m << "\n";
