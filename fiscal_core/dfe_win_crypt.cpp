@@ -142,7 +142,14 @@ void TDFeWinCrypt::CarregarCertificado() {
                 break;
             }
         }
-        if (!FpCertContext) Levantar("Certificado \"" + serie + "\" não encontrado!");
+        if (!FpCertContext) {
+            // A certificate on a token is missing when its token is: say
+            // which module was looked at, or why it did not load.
+            std::string msg = "Certificado \"" + serie + "\" não encontrado!";
+            for (const TModuloToken& m : FpStore->ModulosToken())
+                msg += m.erro.empty() ? " Token não inserido (módulo PKCS#11 \"" + m.caminho + "\")." : " " + m.erro;
+            Levantar(msg);
+        }
     } else {
         const std::string& arquivo = FpDFeSSL->ArquivoPFX();
         if (!ArquivoExiste(arquivo)) Levantar("Arquivo: " + arquivo + " não encontrado");

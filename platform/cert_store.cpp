@@ -15,6 +15,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
+#include "platform/token_pkcs11.h"
 
 namespace fs = std::filesystem;
 
@@ -300,6 +301,9 @@ std::shared_ptr<TCertStore> TCertStore::AbrirSistema(TSSLStoreLocation local, co
         FalhaPasta(pasta, ec);
     }
     if (local != TSSLStoreLocation::slLocalMachine && IgualSemCaixa(nome, "My")) {
+        TCertificadosTokens tokens = LerCertificadosTokens();
+        for (auto& c : tokens.certificados) store->Adicionar(std::move(c));
+        store->modulos_ = std::move(tokens.modulos);
         TLeitorCartao leitor;
         {
             auto& c = Config();

@@ -1,6 +1,7 @@
 // The certificate store that stands in for the Windows stores: a folder of
-// PKCS#12 files per location and store name, in-process memory stores, and
-// the certificate handle with its private key.
+// PKCS#12 files per location and store name, the certificates of PKCS#11
+// tokens, in-process memory stores, and the certificate handle with its
+// private key.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,8 @@ class TChavePrivada {
     // PKCS#1 v1.5 signature of `digest`, made with the digest `md`, most
     // significant byte first. Throws ECertStore.
     virtual std::string Assinar(const EVP_MD* md, const std::string& digest) const = 0;
-    // The key for TLS and export; null when it cannot leave its device.
+    // The key for TLS and export (a token's key signs on the token); null
+    // when it cannot be used here.
     virtual EVP_PKEY* PKey() const = 0;
 };
 using PChavePrivada = std::shared_ptr<TChavePrivada>;
@@ -67,6 +69,8 @@ class TFonteChave {
     virtual ~TFonteChave() = default;
     // The key, opened with `senha` where the holder needs one. Throws ECertStore.
     virtual PChavePrivada Adquirir(const std::string& senha) const = 0;
+    // Whether the key lives on a device, known without opening it.
+    virtual bool EmHardware() const { return false; }
 };
 
 // A key already decrypted: acquired without a password.
@@ -82,6 +86,8 @@ class TCertContext {
     // The other certificates that came with it (issuers), in stored order.
     const std::vector<ossl::X509Ptr>& Cadeia() const { return cadeia_; }
     bool TemChave() const { return chave_ != nullptr; }
+    // Whether its key lives on a device (an A3 certificate).
+    bool ChaveEmHardware() const { return chave_ && chave_->EmHardware(); }
     // The private key, opened with `senha`. Throws ECertStore with
     // CERT_ERRO_SEM_CHAVE when there is none.
     PChavePrivada AdquirirChave(const std::string& senha) const;
@@ -107,6 +113,13 @@ TLeituraPKCS12 LerPKCS12(const std::string& bytes, const std::string& senha, TCo
 // included, two upper-case hexadecimal digits each ("00AB..." when the top
 // bit is set). The store names its files so.
 std::string NumeroSerieDER(const X509* cert);
+
+// A PKCS#11 module a store read tokens from; `erro` says why it did not
+// load, empty when it did.
+struct TModuloToken {
+    std::string caminho;
+    std::string erro;
+};
 
 // A store: the certificates in store order.
 class TCertStore {
@@ -135,16 +148,20 @@ class TCertStore {
     static bool Remover(TSSLStoreLocation local, const std::string& nome, const std::string& serial);
 
     // Certificates whose keys live on a device appear in the current user's
-    // "My" store after its files. Nothing reads a card on this system; the
-    // reader is a hook.
+    // "My" store after its files: those of the tokens of the PKCS#11
+    // modules that the store's module list names (token_pkcs11.h), then
+    // those of a reader hook (tests).
     using TLeitorCartao = std::function<std::vector<PCertContext>()>;
     static void DefinirLeitorCartao(TLeitorCartao leitor);
 
     const std::vector<PCertContext>& Certificados() const { return certs_; }
     void Adicionar(PCertContext cert) { certs_.push_back(std::move(cert)); }
+    // The PKCS#11 modules whose tokens were read, in list order.
+    const std::vector<TModuloToken>& ModulosToken() const { return modulos_; }
 
   private:
     std::vector<PCertContext> certs_;
+    std::vector<TModuloToken> modulos_;
 };
 
 }  // namespace pdv

@@ -1,7 +1,7 @@
 // certificados: puts A1 certificates (PFX files) into the program's
-// certificate store, lists and removes them. This system has no certificate
-// manager of its own; the program finds a certificate here by its serial
-// number.
+// certificate store, lists them with the A3 certificates of its PKCS#11
+// tokens, and removes them. This system has no certificate manager of its
+// own; the program finds a certificate here by its serial number.
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fiscal_core/dfe_ssl.h"
+#include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/arquivos.h"
 #include "platform/cert_store.h"
@@ -53,10 +54,10 @@ std::string LerSenha() {
     return senha;
 }
 
-void Mostrar(const TDadosCertificado& d) {
+void Mostrar(const TDadosCertificado& d, bool a3) {
     std::cout << d.NumeroSerie() << "  válido até " << FormatDateTime("dd/mm/yyyy hh:nn", d.DataVenc())
               << "  " << d.RazaoSocial() << (d.CNPJ().empty() ? "" : "  CNPJ/CPF " + d.CNPJ()) << "  emissor "
-              << d.Certificadora() << "\n";
+              << d.Certificadora() << (a3 ? "  A3" : "  A1") << "\n";
 }
 
 int Executar(const std::vector<std::string>& args) {
@@ -99,17 +100,19 @@ int Executar(const std::vector<std::string>& args) {
         ssl.SetStoreName(store);
         ssl.SetNumeroSerie(NumeroSerieCertificado(imp.cert));
         ssl.CarregarCertificado();
-        Mostrar(ssl.DadosCertificado());
+        Mostrar(ssl.DadosCertificado(), false);
         return 0;
     }
     if (comando == "listar" && alvo.empty()) {
-        TDFeSSL ssl;
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-        ssl.SetStoreLocation(local);
-        ssl.SetStoreName(store);
-        ssl.LerCertificadosStore();
-        for (const auto& d : ssl.ListaCertificados()) Mostrar(d);
-        if (ssl.ListaCertificados().Count() == 0) std::cout << "Nenhum certificado.\n";
+        const auto certificados = TCertStore::AbrirSistema(local, store);
+        for (const auto& c : certificados->Certificados()) {
+            TDadosCertificado d;
+            PreencherDadosCertificado(d, c);
+            Mostrar(d, c->ChaveEmHardware());
+        }
+        if (certificados->Certificados().empty()) std::cout << "Nenhum certificado.\n";
+        for (const auto& m : certificados->ModulosToken())
+            if (!m.erro.empty()) std::cerr << m.erro << "\n";
         return 0;
     }
     if (comando == "remover" && !alvo.empty()) {

@@ -1,6 +1,6 @@
 // Both certificate providers through the facade: loading, certificate data,
 // digests, HMAC and signatures against the openssl tool, the store, the
-// selection hook and a simulated smart card.
+// selection hook, a simulated smart card and the per-run SoftHSM2 token.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "fiscal_core/dfe_ssl.h"
 #include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/rotinas_certificado.h"
+#include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
 #include "tests/support/certificados_teste.h"
@@ -439,6 +440,72 @@ TEST(Provedores, SmartCardPinOncePerSerial) {
     EXPECT_FALSE(ssl.CertificadoLido());
     ssl.CarregarCertificado();  // without a password the PIN is left alone
     EXPECT_EQ(cartao->pins_apresentados, 2);
+}
+
+// --- a SoftHSM2 token ----------------------------------------------------
+
+// The token's company certificate, chosen by serial number from a store whose
+// module list names SoftHSM2.
+class Token : public ::testing::Test {
+  protected:
+    Token() {
+        DefinirPathApp(app_.str() + "/");
+        NomearModulosPKCS11(app_.path(), {kModuloSoftHSM});
+        ssl_.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
+        ssl_.SetNumeroSerie(serie_);
+    }
+    StoresTemporarios stores_;
+    TempDir app_;
+    const std::string serie_ = LerComOpenSSL(Cert("company.crt")).serial;
+    TDFeSSL ssl_;
+};
+
+TEST_F(Token, LoadsAsA3WithTheDataOfItsPFXAndSignsOnTheToken) {
+    ssl_.SetSenha("0000");
+    EXPECT_EQ(Erro([&] { ssl_.CarregarCertificado(); }),
+              "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
+    EXPECT_EQ(ssl_.Senha(), "");
+    EXPECT_FALSE(ssl_.CertificadoLido());
+
+    ssl_.SetSenha(PinToken());
+    EXPECT_EQ(ssl_.CertTipo(), TSSLTipoCertificado::tpcA3);
+    EXPECT_NE(SeriesComPINDefinido().find(serie_ + ","), std::string::npos);
+    auto pfx = Facade(TSSLCryptLib::cryWinCrypt);
+    const TDadosCertificado &a3 = ssl_.DadosCertificado(), &a1 = pfx->DadosCertificado();
+    EXPECT_EQ(pfx->CertNumeroSerie(), serie_);
+    EXPECT_EQ(a3.ThumbPrint(), a1.ThumbPrint());
+    EXPECT_EQ(a3.SubjectName(), a1.SubjectName());
+    EXPECT_EQ(a3.CNPJ(), "12345678000195");
+    EXPECT_EQ(a3.IssuerName(), a1.IssuerName());
+    EXPECT_EQ(a3.DataVenc(), a1.DataVenc());
+    EXPECT_EQ(a3.DERBase64(), a1.DERBase64());
+
+    const std::string sig = ssl_.CalcHash("abc", TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true);
+    EXPECT_EQ(sig, pfx->CalcHash("abc", TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true));
+    EXPECT_TRUE(ssl_.ValidarHash("abc", TSSLDgst::dgstSHA1, sig, true));
+    EXPECT_THROW(ssl_.SSLCryptClass().ObterCertPFXData(), DOREvEZaRererevozNoPrivateKey);
+}
+
+TEST_F(Token, AMissingTokenOrModuleNamesTheCertificateAndTheModule) {
+    const std::string outra = LerComOpenSSL(Cert("san-none.crt")).serial;  // on no token
+    const struct {
+        std::string modulo, serie, erro;
+    } casos[] = {
+        {kModuloSoftHSM, outra,
+         "Certificado \"" + outra + "\" não encontrado! Token não inserido (módulo PKCS#11 \"" + kModuloSoftHSM +
+             "\")."},
+        {"/nao/existe/libtoken.so", serie_,
+         "Certificado \"" + serie_ +
+             "\" não encontrado! Módulo PKCS#11 não carregado. Não foi possível carregar a biblioteca "
+             "\"/nao/existe/libtoken.so\": /nao/existe/libtoken.so: cannot open shared object file: No such file "
+             "or directory"},
+    };
+    for (const auto& c : casos) {
+        NomearModulosPKCS11(app_.path(), {c.modulo});
+        ssl_.SetNumeroSerie(c.serie);
+        ssl_.SetSenha(PinToken());
+        EXPECT_EQ(Erro([&] { ssl_.CarregarCertificado(); }), c.erro);
+    }
 }
 
 }  // namespace

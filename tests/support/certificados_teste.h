@@ -1,15 +1,18 @@
 // Test helpers for the certificate suites: the per-run certificates, what
-// the openssl tool says of them, store folders in a temporary folder and a
-// simulated smart-card key.
+// the openssl tool says of them, store folders in a temporary folder, the
+// per-run SoftHSM2 token and a simulated smart-card key.
 #pragma once
 
 #include <openssl/pem.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cert_store.h"
 #include "platform/data_hora.h"
@@ -111,6 +114,39 @@ class StoresTemporarios {
   private:
     TempDir dir_;
 };
+
+// The per-run SoftHSM2 token (the script's "token/" folder): the company key
+// and certificate and the CA certificate, behind Debian's module.
+inline const std::string kModuloSoftHSM = "/usr/lib/softhsm/libsofthsm2.so";
+inline std::string PinToken() { return ReadFile(Cert("token/pin")); }
+
+// The configuration of this process's copy of that token. SoftHSM2 rewrites a
+// token's files when a PIN is presented, and a test process reading them
+// meanwhile would miss the token: each process works on its own copy.
+inline std::filesystem::path ConfToken() {
+    static TempDir copia;
+    const std::filesystem::path conf = copia.path() / "softhsm2.conf";
+    if (!std::filesystem::exists(conf)) {
+        std::filesystem::copy(Cert("token/tokens"), copia.path() / "tokens", std::filesystem::copy_options::recursive);
+        std::string texto = ReadFile(Cert("token/softhsm2.conf"));
+        const std::string original = Cert("token/tokens").string();
+        texto.replace(texto.find(original), original.size(), (copia.path() / "tokens").string());
+        std::ofstream(conf) << texto;
+    }
+    return conf;
+}
+// The environment that points SoftHSM2 at that copy, for a command line.
+inline std::string AmbienteToken() { return "SOFTHSM2_CONF='" + ConfToken().string() + "' "; }
+
+// Names `modulos` as the PKCS#11 modules of the store of the program's folder
+// `app`, and points SoftHSM2 at this process's copy of the token (before its
+// module is first loaded).
+inline void NomearModulosPKCS11(const std::filesystem::path& app, const std::vector<std::string>& modulos) {
+    setenv("SOFTHSM2_CONF", ConfToken().c_str(), 1);
+    std::filesystem::create_directories(app / "CERTIFICADOS");
+    std::ofstream f(app / "CERTIFICADOS" / "modulos-pkcs11.txt");
+    for (const auto& m : modulos) f << m << "\n";
+}
 
 // A smart card: its PIN, what it was told and what it answers.
 struct TCartaoSimulado {

@@ -14,7 +14,15 @@
 #       on its key, expired 30 days ago), and company-nokey.p12 (no private
 #       key); and two TLS servers that must fail verification:
 #       server-outro-host (for another host name) and server-ca-desconhecida
-#       (loopback, from the CA ca-desconhecida, which nothing trusts)
+#       (loopback, from the CA ca-desconhecida, which nothing trusts);
+#       and token/, a SoftHSM2 token holding the company key and certificate
+#       and the CA certificate (see token below)
+#
+#   make_test_certs.sh token --dir <folder> --leaf <prefix> [--ca <prefix>]
+#       a SoftHSM2 token folder: softhsm2.conf (for SOFTHSM2_CONF), the token
+#       "PDV Teste" with the user PIN in <folder>/pin (new and random), the
+#       leaf's key and certificate written with pkcs11-tool (ID 01) and the
+#       CA certificate (ID 02)
 #
 #   make_test_certs.sh ca --out <prefix> [--name CN]
 #       another CA (an "unknown" CA for negative tests)
@@ -178,7 +186,42 @@ CNF
   fi
 }
 
+make_token() {
+  local dir="" leaf="" ca=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --dir) dir=$2; shift 2 ;;
+      --leaf) leaf=$2; shift 2 ;;
+      --ca) ca=$2; shift 2 ;;
+      *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+  done
+  [ -n "$dir" ] && [ -n "$leaf" ] || { echo "--dir and --leaf are required" >&2; exit 2; }
+  [ -n "$ca" ] || ca="$(dirname "$leaf")/ca"
+  local module=/usr/lib/softhsm/libsofthsm2.so
+  rm -rf "$dir"; mkdir -p "$dir/tokens"
+  cat > "$dir/softhsm2.conf" <<CNF
+directories.tokendir = $dir/tokens
+objectstore.backend = file
+log.level = ERROR
+slots.removable = false
+CNF
+  local pin; pin=$(rand_hex 4)
+  printf '%s' "$pin" > "$dir/pin"
+  export SOFTHSM2_CONF="$dir/softhsm2.conf"
+  softhsm2-util --init-token --free --label "PDV Teste" --so-pin "$(rand_hex 8)" --pin "$pin" >/dev/null
+  openssl pkcs8 -topk8 -nocrypt -in "$leaf.key" -outform DER -out "$dir/key.der"
+  openssl x509 -in "$leaf.crt" -outform DER -out "$dir/leaf.der"
+  openssl x509 -in "$ca.crt" -outform DER -out "$dir/ca.der"
+  local p11=(pkcs11-tool --module "$module" --token-label "PDV Teste" --login --pin "$pin")
+  "${p11[@]}" --write-object "$dir/key.der" --type privkey --id 01 --label empresa --usage-sign >/dev/null
+  "${p11[@]}" --write-object "$dir/leaf.der" --type cert --id 01 --label empresa >/dev/null
+  "${p11[@]}" --write-object "$dir/ca.der" --type cert --id 02 --label "AC" >/dev/null
+  rm -f "$dir/key.der" "$dir/leaf.der" "$dir/ca.der"
+}
+
 case "${1:-}" in
+  token) shift; make_token "$@" ;;
   ca) shift; out=""; cn="PDV Teste AC Desconhecida"
       while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift 2;; --name) cn=$2; shift 2;; *) exit 2;; esac; done
       make_ca "$out" "$cn" ;;
@@ -205,8 +248,10 @@ case "${1:-}" in
     variant --out "$dir.tmp/company-expired" --expired
     openssl pkcs12 -export -nokeys -in "$dir.tmp/company.crt" -certfile "$dir.tmp/ca.crt" \
       -passout "pass:$pw" -out "$dir.tmp/company-nokey.p12"
+    make_token --dir "$dir.tmp/token" --leaf "$dir.tmp/company" --ca "$dir.tmp/ca"
     rm -rf "$dir"; mv "$dir.tmp" "$dir"
-    # the CA database folder records its own path; fix it after the move
-    sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf" "$dir/ca-desconhecida.db/ca.cnf"
+    # the CA database folders and the token's configuration record their own
+    # paths; fix them after the move
+    sed -i "s#$dir.tmp#$dir#g" "$dir/ca.db/ca.cnf" "$dir/ca-desconhecida.db/ca.cnf" "$dir/token/softhsm2.conf"
     ;;
 esac
