@@ -22,6 +22,7 @@
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tef/tefd.h"
+#include "tef/tefd_arquivo.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -152,6 +153,16 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup"))
             r.push_back(e.path().string());
         return r;
+    }
+    // Marks every backup confirmed, as a confirmation of earlier
+    // transactions leaves it on disk.
+    void ConfirmarBackups() const {
+        for (const auto& b : Backups()) {
+            TVIVaTEFDArquivo a;
+            a.LeArquivo(b);
+            a.GravaInformacao(899, 1, "S");
+            a.GravarArquivo(b, false, true);
+        }
     }
     static std::string Erro(const std::function<void()>& f) {
         try {
