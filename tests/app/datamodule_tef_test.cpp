@@ -324,6 +324,8 @@ TEST_F(DatamoduleTef, FileExchangeManagerStartsAndACardSalePrintsItsVouchers) {
             const std::string texto = ReadFile(e.path());
             EXPECT_EQ(texto.find(kDono), std::string::npos) << e.path();
             EXPECT_EQ(texto.find(kCartao), std::string::npos) << e.path();
+            // The module answers the component's input lock, keyboard and focus requests.
+            EXPECT_EQ(texto.find("não tratado pela aplicação"), std::string::npos) << e.path();
             EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << e.path();
         }
     EXPECT_GT(arquivos, 0);
