@@ -21,8 +21,8 @@ std::string SemControles(std::string_view texto, bool quebras) {
     return r;
 }
 
-std::string ProtegerTexto(std::string_view dado, bool traduzirTags) {
-    const std::string texto = SemControles(dado);
+std::string ProtegerTexto(std::string_view dado, bool traduzirTags, bool quebras) {
+    const std::string texto = SemControles(dado, quebras);
     if (!traduzirTags) return texto;
     std::string r;
     r.reserve(texto.size());

@@ -19,8 +19,8 @@ std::string SemControles(std::string_view texto, bool quebras = false);
 // finder prints literally and never scans again, also inside other blocks.
 // Apply it to data only, after the step that measures, cuts, pads or wraps
 // the value. With `traduzirTags` off (the printer prints tags as text) the
-// "<" stay as they are.
-std::string ProtegerTexto(std::string_view texto, bool traduzirTags = true);
+// "<" stay as they are. `quebras` as for SemControles.
+std::string ProtegerTexto(std::string_view texto, bool traduzirTags = true, bool quebras = false);
 
 // Document data as a receipt composes it (SemControles, `quebras` passed
 // on), its "<" and "|" as two private

@@ -88,13 +88,7 @@ TEST_F(Banese, SaleIsConfirmedWhenItsAnswerArrives) {
     EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente.")) << avisos[0];
     EXPECT_EQ(Registro().size(), 2u);
 
-    // A confirmed backup is cancelled and let go at the next recovery.
-    ASSERT_EQ(Backups().size(), 1u);
-    ConfirmarBackups();
-    eventos.clear();
-    tef.CancelarTransacoesPendentes();
-    EXPECT_TRUE(Backups().empty());
-    EXPECT_TRUE(Eventos("Msg").empty()) << JuntarTexto(eventos, "\n");
+    CancelarBackupConfirmado();
     EXPECT_EQ(Registro().size(), 2u);  // nothing sent to the program
 }
 

@@ -154,15 +154,20 @@ protected:
             r.push_back(e.path().string());
         return r;
     }
-    // Marks every backup confirmed, as a confirmation of earlier
-    // transactions leaves it on disk.
-    void ConfirmarBackups() const {
-        for (const auto& b : Backups()) {
-            TVIVaTEFDArquivo a;
-            a.LeArquivo(b);
-            a.GravaInformacao(899, 1, "S");
-            a.GravarArquivo(b, false, true);
-        }
+    // The one backup marked confirmed (as a confirmation of earlier
+    // transactions leaves it on disk) is cancelled at recovery and let go,
+    // with nothing to tell the operator.
+    void CancelarBackupConfirmado() {
+        const Lista backups = Backups();
+        ASSERT_EQ(backups.size(), 1u);
+        TVIVaTEFDArquivo a;
+        a.LeArquivo(backups[0]);
+        a.GravaInformacao(899, 1, "S");
+        a.GravarArquivo(backups[0], false, true);
+        eventos.clear();
+        tef.CancelarTransacoesPendentes();
+        EXPECT_TRUE(Backups().empty());
+        EXPECT_TRUE(Eventos("Msg").empty()) << JuntarTexto(eventos, "\n");
     }
     static std::string Erro(const std::function<void()>& f) {
         try {

@@ -90,13 +90,7 @@ TEST_F(TicketCar, SaleSendsTheItemAndMapsTheAnswer) {
     EXPECT_TRUE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
     EXPECT_EQ(Eventos("Msg opmOK Transação TEF não pode ser desfeita automaticamente.").size(), 1u);
 
-    // A confirmed backup is cancelled and let go at the next recovery.
-    ASSERT_EQ(Backups().size(), 1u);
-    ConfirmarBackups();
-    eventos.clear();
-    tef.CancelarTransacoesPendentes();
-    EXPECT_TRUE(Backups().empty());
-    EXPECT_TRUE(Eventos("Msg").empty()) << JuntarTexto(eventos, "\n");
+    CancelarBackupConfirmado();
     EXPECT_EQ(Erro([&] { cli->AtivarGP(); }), "TicketCar não pode ser ativado localmente");
 }
 

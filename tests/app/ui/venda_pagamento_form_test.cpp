@@ -35,6 +35,16 @@ struct VendaPagamentoForm : ::testing::Test, test::VendaPagamentoBase {
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         return *f;
     }
+    // Opened and walked to the payment page.
+    TfrmVendaPagamento& AbrirNoPagamento() {
+        TfrmVendaPagamento& w = Abrir();
+        w.next();
+        w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
+        w.next();
+        w.next();
+        EXPECT_EQ(w.currentPage(), w.pageFormasPagamento);
+        return w;
+    }
     void TearDown() override { f.reset(); }
     bool Mostra(QWizard::WizardButton b) { return f->button(b)->isVisible(); }
     std::vector<std::string> Botoes() {
@@ -125,11 +135,7 @@ TEST_F(VendaPagamentoForm, EscOnAPageCancelsTheSalesPayments) {
 }
 
 TEST_F(VendaPagamentoForm, EscAndCancelDuringFinishingDoNothing) {
-    TfrmVendaPagamento& w = Abrir();
-    w.next();
-    w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
-    w.next();
-    w.next();
+    TfrmVendaPagamento& w = AbrirNoPagamento();
     ASSERT_EQ(w.currentPage(), w.pageFormasPagamento);
     bool cancelDesabilitado = false;
     fiscal.Enviar = [&](int, int) {
@@ -218,11 +224,7 @@ TEST_F(VendaPagamentoForm, DuringACardPaymentOnlyTheMessageWindowTakesInput) {
     tef.Modelo = TVIVaTEFDTipo::gpTefDial;
     tef.Resposta = [&] { return modulo.CRT(Currency(10), "03", "1", 0); };
 
-    TfrmVendaPagamento& w = Abrir();
-    w.next();
-    w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
-    w.next();
-    w.next();
+    TfrmVendaPagamento& w = AbrirNoPagamento();
     ASSERT_EQ(w.currentPage(), w.pageFormasPagamento);
     const std::string vendas = db.Scalar("select count(*) from TB_NFE");
 
