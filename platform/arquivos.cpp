@@ -289,8 +289,12 @@ void GravarArquivo(const std::string& caminho, std::string_view dados) {
 }
 
 void AcrescentarArquivo(const std::string& caminho, std::string_view dados) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) ErroArquivo("gravar", caminho, errno);
+    // Logs are what this writes, and they may hold receipts: a file left
+    // readable by others (an older run, a wider umask) is closed to them.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
     EscreverTudo(fd, dados, caminho);
     ::close(fd);
 }

@@ -58,7 +58,8 @@ std::string ProcurarSemCaixa(const std::string& base, const std::string& relativ
 // Writes through a temporary file in the same folder and a rename, so readers
 // see the old or the new content; an existing file keeps its permissions.
 void GravarArquivo(const std::string& caminho, std::string_view dados);
-// Appends to the file, creating it when absent.
+// Appends to the file, creating it when absent; the file is left readable
+// by its owner only (mode 0600), as every log must be.
 void AcrescentarArquivo(const std::string& caminho, std::string_view dados);
 
 // A Windows path of a setting or a payment manager as a path here: "X:\"

@@ -11,8 +11,19 @@ const char* const kBarraDado = "\xEE\x80\x81";  // U+E001
 
 }  // namespace
 
-std::string ProtegerTexto(std::string_view texto, bool traduzirTags) {
-    if (!traduzirTags) return std::string(texto);
+std::string SemControles(std::string_view texto, bool quebras) {
+    std::string r;
+    r.reserve(texto.size());
+    for (const char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 0x20 && b != 0x7F) || (quebras && (c == '\r' || c == '\n'))) r += c;
+    }
+    return r;
+}
+
+std::string ProtegerTexto(std::string_view dado, bool traduzirTags, bool quebras) {
+    const std::string texto = SemControles(dado, quebras);
+    if (!traduzirTags) return texto;
     std::string r;
     r.reserve(texto.size());
     for (char c : texto) {
@@ -24,8 +35,8 @@ std::string ProtegerTexto(std::string_view texto, bool traduzirTags) {
     return r;
 }
 
-std::string MarcarDado(std::string_view dado) {
-    return SubstituirTexto(SubstituirTexto(dado, "<", kMenorDado), "|", kBarraDado);
+std::string MarcarDado(std::string_view dado, bool quebras) {
+    return SubstituirTexto(SubstituirTexto(SemControles(dado, quebras), "<", kMenorDado), "|", kBarraDado);
 }
 
 std::string RestaurarDados(std::string_view texto, bool traduzirTags) {

@@ -27,7 +27,7 @@ const char* const kCRLF = "\r\n";
 
 // Document data stands in the receipt marked (MarcarDado) until Enviar
 // turns it back, once the layout is done.
-std::string Dado(std::string_view s) { return MarcarDado(s); }
+std::string Dado(std::string_view s, bool quebras = false) { return MarcarDado(s, quebras); }
 
 std::string DataHora(TDateTime dt) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
 
@@ -261,7 +261,7 @@ void TVIVaNFeDANFeESCPOS::SecaoItens() {
                                                                C));
         }
 
-        if (!det.infAdProd.empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(det.infAdProd), ";", kCRLF));
+        if (!det.infAdProd.empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(det.infAdProd, true), ";", kCRLF));
     }
 }
 
@@ -330,12 +330,12 @@ void TVIVaNFeDANFeESCPOS::SecaoConsumidorQRCode(const std::string& QRCode) {
 
 void TVIVaNFeDANFeESCPOS::SecaoObsContribuinte() {
     const std::string& texto = FpNFe->InfAdic.infCpl;
-    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto)), ";", kCRLF));
+    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
 }
 
 void TVIVaNFeDANFeESCPOS::SecaoObsFisco() {
     const std::string& texto = FpNFe->InfAdic.infAdFisco;
-    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto)), ";", kCRLF));
+    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
 }
 
 void TVIVaNFeDANFeESCPOS::SecaoTributos() {

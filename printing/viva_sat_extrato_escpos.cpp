@@ -19,7 +19,7 @@ namespace {
 const char* const kCRLF = "\r\n";
 
 // Document data stays marked (MarcarDado) until the receipt is sent.
-std::string Dado(std::string_view s) { return MarcarDado(s); }
+std::string Dado(std::string_view s, bool quebras = false) { return MarcarDado(s, quebras); }
 
 std::string Valor(const Currency& v, std::string_view mascara = ",0.00") { return NumeroComSeparadores(v, mascara); }
 
@@ -287,7 +287,7 @@ void TVIVaSATExtratoESCPOS::ObsContribuinteExtrato(bool Resumido) {
     const std::string infCpl = Trim(FpCFe->InfAdic.infCpl);
     if (!infCpl.empty()) {
         cabecalho();
-        FBuffer.push_back("<c>" + SubstituirTexto(Dado(infCpl), ";", kCRLF));
+        FBuffer.push_back("<c>" + SubstituirTexto(Dado(infCpl, true), ";", kCRLF));
     }
     const Currency& lei = FpCFe->Total.vCFeLei12741;
     if (ImprimeMsgOlhoNoImposto && lei > Currency()) {

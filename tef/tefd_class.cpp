@@ -28,10 +28,36 @@ namespace {
 // The library clients keep them as 1002-000 and 1003-000.
 const std::string kChavesCartao[] = {ChaveTEF(300, 1), ChaveTEF(300, 2), ChaveTEF(1002, 0), ChaveTEF(1003, 0)};
 
+bool LinhaDaChave(const std::string& linha, const std::string& chave) {
+    return (linha + " ").compare(0, chave.size() + 3, chave + " = ") == 0;
+}
+
 bool ChaveDeCartao(const std::string& linha) {
     for (const auto& chave : kChavesCartao)
-        if ((linha + " ").compare(0, chave.size() + 3, chave + " = ") == 0) return true;
+        if (LinhaDaChave(linha, chave)) return true;
     return false;
+}
+
+// The card number (740-000) is kept and logged with no more than its first
+// six and last four digits; a number too short for that is masked whole.
+// Other characters (blanks, a mask already applied) stay as they are.
+const std::string kChaveNumeroCartao = ChaveTEF(740, 0);
+
+std::string MascararNumeroCartao(std::string numero) {
+    const size_t digitos = ExtrairDigitos(numero).size();
+    size_t k = 0;
+    for (char& c : numero) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) continue;
+        if (digitos <= 10 || (k >= 6 && k + 4 < digitos)) c = '*';
+        ++k;
+    }
+    return numero;
+}
+
+std::string LinhaComCartaoMascarado(const std::string& linha) {
+    if (!LinhaDaChave(linha, kChaveNumeroCartao)) return linha;
+    const size_t valor = std::min(linha.size(), kChaveNumeroCartao.size() + 3);
+    return linha.substr(0, valor) + MascararNumeroCartao(linha.substr(valor));
 }
 
 std::string Dinheiro(const Currency& v) { return FormatarNumero("0.00", v); }
@@ -161,6 +187,11 @@ std::vector<std::string> TVIVaTEFDClass::ListarBackups() {
 void TVIVaTEFDClass::GravarBackup(const TVIVaTEFDResp& resp, const std::string& nome) {
     TVIVaTEFDArquivo copia = resp.Conteudo;
     for (const auto& chave : kChavesCartao) copia.ApagarChave(chave);
+    for (const auto& linha : resp.Conteudo.Linhas())
+        if (LinhaDaChave(linha, kChaveNumeroCartao)) {
+            copia.ApagarChave(kChaveNumeroCartao);
+            copia.AdicionarLinha(LinhaComCartaoMascarado(linha));
+        }
     copia.GravarArquivo(nome, true, true);
 }
 
@@ -171,7 +202,7 @@ std::string TVIVaTEFDClass::TextoParaLog(const TVIVaTEFDArquivo& conteudo) {
         if (ChaveDeCartao(linha))
             texto += linha.substr(0, linha.find(" = ") + 3) + kSegredoMascarado;
         else
-            texto += Win1252ParaUtf8(linha);
+            texto += Win1252ParaUtf8(LinhaComCartaoMascarado(linha));
     }
     return texto;
 }

@@ -140,8 +140,9 @@ protected:
 
     // "VIVa_" + Name + "_*.tef" in PathBackup, with their folder, by name.
     std::vector<std::string> ListarBackups();
-    // Writes a response as a backup file: mode 0600, flushed to disk, and
-    // without the card's expiry (300-001) and holder (300-002).
+    // Writes a response as a backup file: mode 0600, flushed to disk,
+    // without the card's expiry (300-001) and holder (300-002), and with the
+    // card number (740-000) masked to its first six and last four digits.
     void GravarBackup(const TVIVaTEFDResp& resp, const std::string& nome);
     // The request or response text for the log, the card data masked.
     static std::string TextoParaLog(const TVIVaTEFDArquivo& conteudo);

@@ -14,11 +14,6 @@ bool TVIVaTEFDClassPrograma::CHQ(const Currency&, const std::string&, const std:
     return false;
 }
 
-bool TVIVaTEFDClassPrograma::CNC(std::string Rede, std::string NSU, TDateTime, Currency Valor) {
-    AvisarTransacaoNaoDesfeita(Rede, NSU, Valor);
-    return false;
-}
-
 void TVIVaTEFDClassPrograma::NCN(std::string Rede, std::string NSU, std::string, Currency Valor, std::string) {
     AvisarTransacaoNaoDesfeita(Rede, NSU, Valor);
 }

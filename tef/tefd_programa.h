@@ -39,9 +39,10 @@ public:
              const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
              const std::string& Cheque = "", const std::string& ChequeDC = "",
              const std::string& Compensacao = "") override;
-    // The program confirms by itself or not at all: undoing and cancelling
-    // are left to the operator, who is told so. CNC returns false.
-    bool CNC(std::string Rede, std::string NSU, TDateTime DataHoraTransacao, Currency Valor) override;
+    // The program confirms by itself or not at all. Undoing is left to the
+    // operator, who is told so; cancelling does nothing and succeeds, so a
+    // confirmed backup is let go at recovery.
+    bool CNC(std::string, std::string, TDateTime, Currency) override { return true; }
     void NCN(std::string Rede, std::string NSU, std::string Finalizacao, Currency Valor = Currency(),
              std::string DocumentoVinculado = "") override;
     // Backup, a copy in the pending responses, the payment on the fiscal

@@ -108,6 +108,19 @@ TdtmTef::TdtmTef(TConexao& conexao, TConfigIni& config) : FConexao(conexao), FCo
                                               int& r) { VIVaTEFD1ComandaECFImprimeVia(t, via, l, r); };
     VIVaTEFD1.OnInfoECF = [this](TVIVaTEFDInfoECF op, std::string& r) { VIVaTEFD1InfoECF(op, r); };
     VIVaTEFD1.ProcessarMensagens = [this] { Processar(); };
+    VIVaTEFD1.OnBloqueiaMouseTeclado = [this](bool bloqueia, bool& tratado) {
+        FBloqueioPedido = bloqueia;
+        AtualizarBloqueio();
+        tratado = true;
+    };
+    VIVaTEFD1.OnLimpaTeclado = [](bool& tratado) {
+        TEFAguardar().LimparTeclado();
+        tratado = true;
+    };
+    VIVaTEFD1.OnRestauraFocoAplicacao = [](bool& tratado) {
+        TEFAguardar().RestaurarFoco();
+        tratado = true;
+    };
 
     if (auto* sitef = dynamic_cast<TVIVaTEFDCliSiTef*>(VIVaTEFD1.TEFCliSiTef())) {
         sitef->OnExibeMenu = [this](const std::string& t, const std::vector<std::string>& o, int& i,
@@ -237,10 +250,58 @@ void TdtmTef::ConfigurarTEF() {
     if (cliente && cliente->ClienteTXT() && Executavel(cliente->GPExeName())) VIVaTEFD1.AtivarGP(FModeloTEF);
 }
 
+// ---- the operations that keep the windows from input ----
+
+class TdtmTef::TOperacao {
+  public:
+    explicit TOperacao(TdtmTef& tef) : tef_(tef) {
+        ++tef_.FOperacoes;
+        tef_.AtualizarBloqueio();
+    }
+    ~TOperacao() {
+        --tef_.FOperacoes;
+        tef_.AtualizarBloqueio();
+    }
+    TOperacao(const TOperacao&) = delete;
+    TOperacao& operator=(const TOperacao&) = delete;
+
+  private:
+    TdtmTef& tef_;
+};
+
+void TdtmTef::AtualizarBloqueio() {
+    const bool bloquear = FBloqueioPedido || FOperacoes > 0;
+    if (bloquear == FEntradaBloqueada) return;
+    FEntradaBloqueada = bloquear;
+    ITEFAguardar& janela = TEFAguardar();
+    janela.BloquearEntrada(bloquear);
+    if (!bloquear) {
+        janela.LimparTeclado();
+        janela.RestaurarFoco();
+    }
+}
+
+bool TdtmTef::ADM(TVIVaTEFDTipo tipo) {
+    TOperacao operacao(*this);
+    return VIVaTEFD1.ADM(tipo);
+}
+
+bool TdtmTef::CRT(const Currency& valor, const std::string& indiceFPG, const std::string& documentoVinculado,
+                  int moeda) {
+    TOperacao operacao(*this);
+    return VIVaTEFD1.CRT(valor, indiceFPG, documentoVinculado, moeda);
+}
+
+void TdtmTef::CancelarTransacoesPendentes() {
+    TOperacao operacao(*this);
+    VIVaTEFD1.CancelarTransacoesPendentes();
+}
+
 void TdtmTef::ImprimirTEF() {
     struct TFecharJanela {
         ~TFecharJanela() { TEFAguardar().FecharAguardar(); }
     } fecharJanela;
+    TOperacao operacao(*this);
     VIVaTEFD1.ImprimirTransacoesPendentes();
     if (FViasTEF.empty()) return;
     if (!ImprimirGerencial) throw std::runtime_error("A impressão gerencial não está ligada ao módulo TEF!");

@@ -65,12 +65,13 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     // PathApp + "LOG/", created when missing.
     static std::string GetDirLog();
 
-    bool ADM(TVIVaTEFDTipo tipo) override { return VIVaTEFD1.ADM(tipo); }
+    // The operations that wait for the payment manager or print its
+    // vouchers: while one runs the program's windows take no input (see
+    // ITEFAguardar::BloquearEntrada).
+    bool ADM(TVIVaTEFDTipo tipo) override;
     bool CRT(const Currency& valor, const std::string& indiceFPG, const std::string& documentoVinculado,
-             int moeda) override {
-        return VIVaTEFD1.CRT(valor, indiceFPG, documentoVinculado, moeda);
-    }
-    void CancelarTransacoesPendentes() override { VIVaTEFD1.CancelarTransacoesPendentes(); }
+             int moeda) override;
+    void CancelarTransacoesPendentes() override;
     void MFE_EnviarRespostaFiscalCupom(int serie, int numero) override {
         if (EnviarRespostaFiscalCupom) EnviarRespostaFiscalCupom(serie, numero);
     }
@@ -105,6 +106,11 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     void FecharMensagens();
     void MensagemOperador(const std::string& texto);
     void DefinirArquivosClientes();
+    // Input stays blocked while the component asks for it or one of the
+    // operations above runs; once free again, the keystrokes typed in the
+    // meantime are dropped and the focus goes back where it was.
+    void AtualizarBloqueio();
+    class TOperacao;
 
     TConexao& FConexao;
     TConfigIni& FConfig;
@@ -118,6 +124,9 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     int64_t FInicioEspera = 0;
     bool FEsperaExibida = false;
     bool FEsperaAbriuJanela = false;
+    bool FBloqueioPedido = false;
+    int FOperacoes = 0;
+    bool FEntradaBloqueada = false;
 };
 
 // The process-wide instance while it exists.

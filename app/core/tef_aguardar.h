@@ -20,6 +20,16 @@ class ITEFAguardar {
     virtual bool Exibindo() const { return false; }
     // Whether the operator closed it with Esc since it was last opened.
     virtual bool Cancelado() const { return false; }
+
+    // While blocked, the program's windows take no keys and no clicks, but
+    // for this window (Esc reaches it) and the windows opened meanwhile
+    // (the questions, menus and fields of the TEF operation).
+    virtual void BloquearEntrada(bool /*bloqueia*/) {}
+    // Drops the keystrokes not yet delivered.
+    virtual void LimparTeclado() {}
+    // Gives the focus back to the widget that had it when input was last
+    // blocked, and brings its window to the front.
+    virtual void RestaurarFoco() {}
 };
 
 // The window shown with `mensagem` for the life of the object, closed

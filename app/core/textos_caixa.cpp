@@ -52,7 +52,7 @@ std::vector<std::string> TextoSuprimentoSangria(bool suprimento, TDateTime agora
     l.push_back(std::string(suprimento ? "<n>VALOR DO SUPRIMENTO : " : "<n>VALOR DA SANGRIA... : ") +
                 MoedaCaixa(valor) + "</n>");
     l.insert(l.end(),
-             {" ", "ANOTAÇÃO........... : " + ProtegerTexto(anotacao), " ", "</linha_dupla>", " ", " ", " "});
+             {" ", "ANOTAÇÃO........... : " + ProtegerTexto(anotacao, true, true), " ", "</linha_dupla>", " ", " ", " "});
     return l;
 }
 

@@ -1,7 +1,8 @@
 // The TEF message window (TfrmTEFAguardar, "Mensagem TEF"): one window at
 // most, shown without blocking while the TEF component works; Esc closes it
 // only while cancelling is allowed, and nothing else does but FecharAguardar.
-// TTEFAguardarQt is the core's ITEFAguardar over it.
+// TTEFAguardarQt is the core's ITEFAguardar over it; it also keeps the
+// keys and clicks of the program's other windows out while input is blocked.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +46,7 @@ class TfrmTEFAguardar : public QDialog, public TfrmBasico {
 
 class TTEFAguardarQt final : public ITEFAguardar {
   public:
+    TTEFAguardarQt();
     void ShowAguardar(const std::string& mensagem) override { TfrmTEFAguardar::ShowAguardar(mensagem); }
     void FecharAguardar() override { TfrmTEFAguardar::FecharAguardar(); }
     void SetMensagem(const std::string& mensagem) override {
@@ -55,6 +57,9 @@ class TTEFAguardarQt final : public ITEFAguardar {
     }
     bool Exibindo() const override { return TfrmTEFAguardar::Instancia() != nullptr; }
     bool Cancelado() const override { return TfrmTEFAguardar::Cancelado(); }
+    void BloquearEntrada(bool bloqueia) override;
+    void LimparTeclado() override;
+    void RestaurarFoco() override;
 };
 
 }  // namespace pdv

@@ -12,7 +12,8 @@ DESFEITO <nsu> | INVALIDO <reason> | ANTIGA <id>.
 Scenarios (--cenario): aprovar, recusar, antiga (a response of another
 identifier first), lenta (the response after --atraso seconds), sem_status
 (no status at all). --linha-extra adds one more voucher line to approved
-answers, --dono-cartao the card's expiry and holder (300-001, 300-002).
+answers, --dono-cartao the card's expiry and holder (300-001, 300-002),
+--cartao the card number (740-000).
 The program ends after --tempo-maximo idle seconds.
 """
 
@@ -65,6 +66,7 @@ def main():
     p.add_argument("--nsu", type=int, default=100)
     p.add_argument("--linha-extra")
     p.add_argument("--dono-cartao")
+    p.add_argument("--cartao")
     p.add_argument("--pid")
     p.add_argument("--tempo-maximo", type=float, default=120)
     a = p.parse_args()
@@ -135,6 +137,8 @@ def main():
                 resposta["029-003"] = '"%s"' % a.linha_extra
             if a.dono_cartao:
                 resposta.update({"300-001": "1228", "300-002": a.dono_cartao})
+            if a.cartao:
+                resposta["740-000"] = a.cartao
         if a.cenario == "antiga":
             antiga = dict(resposta)
             antiga["001-000"] = str(int(ident) - 1)

@@ -40,6 +40,7 @@ using Msg = TVIVaTEFDOperacaoMensagem;
 
 constexpr const char* kGerenciador = PDV_SIM_DIR "/tef/gerenciador_simulado.py";
 constexpr const char* kDono = "FULANO DE TAL CARTAO";
+constexpr const char* kCartao = "4111111111111111";
 
 // The message window as the module drives it, recorded.
 struct TAguardarRoteiro : ITEFAguardar {
@@ -139,7 +140,8 @@ class DatamoduleTef : public ::testing::Test {
             fs::create_directories(fs::path(n).parent_path());
         return {"python3",       kGerenciador,     "--req",         c.ArqReq(), "--resp",         c.ArqResp(),
                 "--sts",         c.ArqSTS(),       "--tmp",         c.ArqTmp(), "--diario",       diario,
-                "--linha-extra", "</abre_gaveta>", "--dono-cartao", kDono,      "--tempo-maximo", "60"};
+                "--linha-extra", "</abre_gaveta>", "--dono-cartao", kDono,      "--cartao",       kCartao,
+                "--tempo-maximo", "60"};
     }
     // The manager as a store installs it: its program at the client's
     // configured path, starting one manager at most.
@@ -280,6 +282,11 @@ TEST_F(DatamoduleTef, FileExchangeManagerStartsAndACardSalePrintsItsVouchers) {
     t.SetEstadoSimuladoEcf(E::tpsPagamento);
     ASSERT_TRUE(t.CRT(Currency(10), "01", "1", 0)) << ::testing::PrintToString(msgs.Vistas.back().Texto);
     ASSERT_EQ(t.VIVaTEFD1.RespostasPendentes().Count(), 1);
+    // Until it is confirmed the backup keeps the card number masked.
+    const std::string backup = PathApp() + "TEF/VIVa_TEF_DIAL_001.tef";
+    ASSERT_TRUE(ArquivoExiste(backup));
+    EXPECT_NE(ReadFile(backup).find("740-000 = 411111******1111\r\n"), std::string::npos) << ReadFile(backup);
+    EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     // The document is issued (the printer free); the management printer fails.
     t.SetEstadoSimuladoEcf(E::tpsLivre);
@@ -307,13 +314,19 @@ TEST_F(DatamoduleTef, FileExchangeManagerStartsAndACardSalePrintsItsVouchers) {
     EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "</abre_gaveta>"), 2) << d.transcricao;
     EXPECT_TRUE(LinhasDoComando(d.transcricao, "GAVETA").empty()) << d.transcricao;
 
-    // The program's logs and the TEF backups hold no card data.
+    // The program's logs and the TEF backups hold no card data, and only
+    // their owner reads them.
     int arquivos = 0;
     for (const char* pasta : {"LOG", "TEF"})
         for (const auto& e : fs::recursive_directory_iterator(PathApp() + pasta)) {
             if (!e.is_regular_file()) continue;
             ++arquivos;
-            EXPECT_EQ(ReadFile(e.path()).find(kDono), std::string::npos) << e.path();
+            const std::string texto = ReadFile(e.path());
+            EXPECT_EQ(texto.find(kDono), std::string::npos) << e.path();
+            EXPECT_EQ(texto.find(kCartao), std::string::npos) << e.path();
+            // The module answers the component's input lock, keyboard and focus requests.
+            EXPECT_EQ(texto.find("não tratado pela aplicação"), std::string::npos) << e.path();
+            EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << e.path();
         }
     EXPECT_GT(arquivos, 0);
 }

@@ -102,6 +102,8 @@ TEST(Componente, LogLineFormsAndHandler) {
               "07/03/26 09:05:04:007 - SAT\r\n"
               "cabeçalho\r\n"
               "07/03/26 09:05:04:007 - visivel\r\n");
+    EXPECT_EQ(std::filesystem::status(arq).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // No file, or one that cannot be written: nothing happens.
     GravarLinhaLog("", "x", TCarimboLog::Ano);
     GravarLinhaLog((dir.path() / "nao" / "existe.txt").string(), "x", TCarimboLog::Ano);

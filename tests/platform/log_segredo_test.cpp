@@ -26,6 +26,13 @@ TEST(Log, DailyFilesUnderTheProgramFolder) {
     GravarLog("primeiro", "TEF");
     EXPECT_EQ(LerArquivoTexto(dir.str() + "/LOG/PDV_20261231.log"), "31/12/2026 23:59:59:999 - último do ano\n");
     EXPECT_EQ(LerArquivoTexto(dir.str() + "/LOG/TEF_20270101.log"), "01/01/2027 00:00:00:000 - primeiro\n");
+    // Only the owner reads a log, also one an older run left open to others.
+    const std::string antigo = dir.str() + "/LOG/PDV_20270101.log";
+    GravarArquivo(antigo, "");
+    ::chmod(antigo.c_str(), 0644);
+    GravarLog("segundo");
+    for (const auto& e : fs::directory_iterator(dir.str() + "/LOG"))
+        EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << e.path();
 }
 
 TEST(Log, SecretsAreMasked) {

@@ -37,6 +37,10 @@ TEST(ProtegerTexto, DadosComTagsSaemComoTexto) {
     EXPECT_NE(t.find(nota), std::string::npos) << t;
     EXPECT_NE(t.find("\"FIM\""), std::string::npos) << t;
 
+    // Control characters never reach the printer; line breaks only where asked.
+    EXPECT_EQ(ProtegerTexto("a\x1b@\x1dV\x01\tb\r\n\x7f<", false), "a@Vb<");
+    EXPECT_EQ(MarcarDado("x\x1bp0\r\ny", true), "xp0\r\ny");
+
     // Unescaped, the same note drives the printer.
     EXPECT_NE(Transcricao("ANOTAÇÃO : troco </abre_gaveta>").find("GAVETA"), std::string::npos);
 }

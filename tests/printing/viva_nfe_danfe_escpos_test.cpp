@@ -332,6 +332,43 @@ TEST_F(DanfceDados, TagsInTheDocumentPrintAsText) {
     EXPECT_EQ(bruto.find("<ignorar_tags><</ignorar_tags>"), std::string::npos);
 }
 
+// Printer commands pasted into the document's data (reset, cut, drawer
+// pulse) print as text in every code page: the receipt keeps its own reset
+// and cut only, and no drawer opens.
+TEST_F(DanfceDados, PrinterCommandsInTheDataPrintAsText) {
+    std::string comandos = "A\x1b@B\x1dV";
+    comandos += '\0';
+    comandos += "C\x1bp022D\x7f";
+    const std::string impresso = "A@BVCp022D";
+    struct Caso {
+        TVIVaPosPaginaCodigo pagina;
+        const char* nome;
+    } casos[] = {{TVIVaPosPaginaCodigo::pc850, "pc850"},
+                 {TVIVaPosPaginaCodigo::pc1252, "pc1252"},
+                 {TVIVaPosPaginaCodigo::pcUTF8, "pcUTF8"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressora_.PaginaDeCodigo = c.pagina;
+        const auto imprimir = [&](const TNFe& nfe) {
+            danfe_.ImprimirDANFE(&nfe);
+            const TDecodificacao d = DecodificarEscPos(Capturado(), "ppEscPosEpson", c.nome);
+            EXPECT_EQ(d.status, 0) << d.erro;
+            return d.transcricao;
+        };
+        const std::string limpo = imprimir(*doc_);
+        TNFe nfe = *doc_;
+        nfe.Det[0].Prod.xProd = comandos;
+        nfe.Dest.xNome = "MARIA " + comandos;
+        const std::string t = imprimir(nfe);
+        for (const char* comando : {"INICIALIZA", "CORTE", "GAVETA"})
+            EXPECT_EQ(LinhasDoComando(t, comando).size(), LinhasDoComando(limpo, comando).size()) << comando << t;
+        EXPECT_TRUE(LinhasDoComando(t, "GAVETA").empty()) << t;
+        const std::vector<std::string> linhas = LinhasImpressas(t);
+        EXPECT_TRUE(TemLinha(linhas, Colunas64("001 1001 " + impresso, " 2 UN X 25,90 51,80"))) << t;
+        EXPECT_TRUE(TemLinha(linhas, "MARIA " + impresso)) << t;
+    }
+}
+
 // Each copy in one write, whatever the printer's buffer size.
 using DanfceEnvio = DanfceTeste;
 

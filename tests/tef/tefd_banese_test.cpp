@@ -78,15 +78,18 @@ TEST_F(Banese, SaleIsConfirmedWhenItsAnswerArrives) {
     EXPECT_TRUE(ArquivoExiste(cli->ArqRespBkp()));
     EXPECT_FALSE(ArquivoExiste(cli->ArqReq()));
 
-    // The program confirmed it already: undoing and cancelling only tell.
+    // The program confirmed it already: undoing only tells, cancelling does
+    // nothing and succeeds.
     eventos.clear();
     tef.NCN(r.Rede, r.NSU, "", r.ValorTotal);
-    EXPECT_FALSE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
+    EXPECT_TRUE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
     const Lista avisos = Eventos("Msg opmOK");
-    ASSERT_EQ(avisos.size(), 2u);
-    for (const auto& a : avisos)
-        EXPECT_TRUE(IniciaCom(a, "Msg opmOK Transação TEF não pode ser desfeita automaticamente.")) << a;
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente.")) << avisos[0];
     EXPECT_EQ(Registro().size(), 2u);
+
+    CancelarBackupConfirmado();
+    EXPECT_EQ(Registro().size(), 2u);  // nothing sent to the program
 }
 
 TEST_F(Banese, RefusedSaleShowsItsTextAndKeepsNoCopy) {

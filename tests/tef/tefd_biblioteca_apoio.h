@@ -22,6 +22,7 @@
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tef/tefd.h"
+#include "tef/tefd_arquivo.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -152,6 +153,21 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup"))
             r.push_back(e.path().string());
         return r;
+    }
+    // The one backup marked confirmed (as a confirmation of earlier
+    // transactions leaves it on disk) is cancelled at recovery and let go,
+    // with nothing to tell the operator.
+    void CancelarBackupConfirmado() {
+        const Lista backups = Backups();
+        ASSERT_EQ(backups.size(), 1u);
+        TVIVaTEFDArquivo a;
+        a.LeArquivo(backups[0]);
+        a.GravaInformacao(899, 1, "S");
+        a.GravarArquivo(backups[0], false, true);
+        eventos.clear();
+        tef.CancelarTransacoesPendentes();
+        EXPECT_TRUE(Backups().empty());
+        EXPECT_TRUE(Eventos("Msg").empty()) << JuntarTexto(eventos, "\n");
     }
     static std::string Erro(const std::function<void()>& f) {
         try {

@@ -87,8 +87,10 @@ TEST_F(TicketCar, SaleSendsTheItemAndMapsTheAnswer) {
 
     eventos.clear();
     tef.NCN(r.Rede, r.NSU, "", r.ValorTotal);
-    EXPECT_FALSE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
-    EXPECT_EQ(Eventos("Msg opmOK Transação TEF não pode ser desfeita automaticamente.").size(), 2u);
+    EXPECT_TRUE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
+    EXPECT_EQ(Eventos("Msg opmOK Transação TEF não pode ser desfeita automaticamente.").size(), 1u);
+
+    CancelarBackupConfirmado();
     EXPECT_EQ(Erro([&] { cli->AtivarGP(); }), "TicketCar não pode ser ativado localmente");
 }
 

@@ -8,8 +8,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/core/datamodule_tef.h"
+#include "app/ui/tef_aguardar.h"
+#include "app/ui/venda_cadastro.h"
 #include "app/ui/venda_pagamento.h"
 #include "tests/app/venda_pagamento_teste.h"
+#include "tests/app/venda_roteiro.h"
+#include "tests/tef/tefd_biblioteca_apoio.h"
 
 namespace pdv {
 namespace {
@@ -25,6 +34,16 @@ struct VendaPagamentoForm : ::testing::Test, test::VendaPagamentoBase {
         QApplication::setActiveWindow(f.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         return *f;
+    }
+    // Opened and walked to the payment page.
+    TfrmVendaPagamento& AbrirNoPagamento() {
+        TfrmVendaPagamento& w = Abrir();
+        w.next();
+        w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
+        w.next();
+        w.next();
+        EXPECT_EQ(w.currentPage(), w.pageFormasPagamento);
+        return w;
     }
     void TearDown() override { f.reset(); }
     bool Mostra(QWizard::WizardButton b) { return f->button(b)->isVisible(); }
@@ -116,11 +135,7 @@ TEST_F(VendaPagamentoForm, EscOnAPageCancelsTheSalesPayments) {
 }
 
 TEST_F(VendaPagamentoForm, EscAndCancelDuringFinishingDoNothing) {
-    TfrmVendaPagamento& w = Abrir();
-    w.next();
-    w.cbxCidade->setCurrentIndex(w.cbxCidade->findData(2304400));
-    w.next();
-    w.next();
+    TfrmVendaPagamento& w = AbrirNoPagamento();
     ASSERT_EQ(w.currentPage(), w.pageFormasPagamento);
     bool cancelDesabilitado = false;
     fiscal.Enviar = [&](int, int) {
@@ -175,6 +190,88 @@ TEST_F(VendaPagamentoForm, IniciarPagamentoShowsTheWizardModally) {
     EXPECT_EQ(VendaPagamentoEmExibicao(), nullptr);
     EXPECT_EQ(tef.Estado, TEstadoEcfSimulado::tpsVenda);
     EXPECT_EQ(db.Scalar("select ID_PESSOA from TB_NFE"), "2");
+}
+
+// A card paid through the simulated manager, with the sale screen open
+// behind the wizard: while the component waits, keys and clicks sent to the
+// screen and to the wizard (a queued keystroke too) change nothing, and Esc
+// on the message window still ends the wait.
+TEST_F(VendaPagamentoForm, DuringACardPaymentOnlyTheMessageWindowTakesInput) {
+    namespace fs = std::filesystem;
+    db.Exec("update TB_CONFIGURACAO set TEF_TIPO = 'gpTefDial'");
+    test::TModulosRoteiro m;
+    test::TStatusRoteiro status;
+    TfrmVendaCadastro tela(nullptr, m.Modulos(), *cfg->ini, msgs, status);
+    tela.Controle().Iniciar();
+    tela.show();
+    ASSERT_TRUE(tela.edtDigitacao->isVisible());
+
+    TTEFAguardarQt janela;
+    DefinirTEFAguardar(&janela);
+    TdtmTef modulo(dtm->ADConexaoBD, *cfg->ini);
+    modulo.DefinirMensagens(&msgs);
+    modulo.ProcessarMensagens = [] { QCoreApplication::processEvents(); };
+    const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
+    for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
+    const std::string diario = PathApp() + "dial.diario";
+    test::TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(),
+                                      "--resp", c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario",
+                                      diario, "--cenario", "lenta", "--atraso", "20", "--tempo-maximo", "60",
+                                      "--pid", diario + ".pid"});
+    for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    modulo.ConfigurarTEF();
+    tef.Modelo = TVIVaTEFDTipo::gpTefDial;
+    tef.Resposta = [&] { return modulo.CRT(Currency(10), "03", "1", 0); };
+
+    TfrmVendaPagamento& w = AbrirNoPagamento();
+    ASSERT_EQ(w.currentPage(), w.pageFormasPagamento);
+    const std::string vendas = db.Scalar("select count(*) from TB_NFE");
+
+    bool atacou = false, esc = false;
+    QTimer durante;
+    QObject::connect(&durante, &QTimer::timeout, [&] {
+        if (!atacou) {
+            atacou = true;
+            QTest::keyClicks(tela.edtDigitacao, "5");
+            QTest::keyClick(&tela, Qt::Key_F2);
+            QTest::mouseClick(tela.edtDigitacao, Qt::LeftButton);
+            QTest::keyClick(w.edtValorPagamento, Qt::Key_F1);
+            QTest::mouseClick(w.button(QWizard::CancelButton), Qt::LeftButton);
+            QCoreApplication::postEvent(tela.edtDigitacao,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+            return;
+        }
+        TfrmTEFAguardar* j = TfrmTEFAguardar::Instancia();
+        if (j && !j->lblCancelar->text().isEmpty()) {
+            durante.stop();
+            esc = true;
+            QTest::keyClick(j, Qt::Key_Escape);
+        }
+    });
+    durante.start(50);
+    w.edtValorPagamento->setFocus();
+    ASSERT_TRUE(w.btnFormasPagamento[1]->text().startsWith("F2 - CART"));
+    QTest::mouseClick(w.btnFormasPagamento[1], Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    DefinirTEFAguardar(nullptr);
+
+    EXPECT_TRUE(atacou);
+    EXPECT_TRUE(esc);
+    EXPECT_NE(test::ReadFile(diario).find("REQ CRT "), std::string::npos) << test::ReadFile(diario);
+    // The interrupted wait finds no answer.
+    EXPECT_EQ(UltimaMensagem(), "Arquivo: \r\n" + c.ArqResp() + "\r\nnão encontrado");
+    EXPECT_EQ(TfrmTEFAguardar::Instancia(), nullptr);
+    EXPECT_EQ(tela.edtDigitacao->text(), "");
+    EXPECT_EQ(m.Pagamento.Chamadas, 0);
+    EXPECT_EQ(db.Scalar("select count(*) from TB_NFE"), vendas);
+    EXPECT_EQ(Pagamentos(), "");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.currentPage(), w.pageFormasPagamento);
+    EXPECT_TRUE(w.edtValorPagamento->hasFocus());
+    // Free again once the payment is over.
+    QTest::keyClicks(tela.edtDigitacao, "5");
+    EXPECT_EQ(tela.edtDigitacao->text(), "5");
 }
 
 }  // namespace
