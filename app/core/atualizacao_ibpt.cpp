@@ -2,6 +2,7 @@
 
 #include "app/core/controle_empresa_cadastro.h"
 #include "app/core/query.h"
+#include "app/core/transacao.h"
 #include "platform/arquivos.h"
 #include "platform/enumerado.h"
 #include "platform/fixed.h"
@@ -79,19 +80,11 @@ TAtualizacaoIBPT::TResultado TAtualizacaoIBPT::Executar() {
     if (AoIniciar) AoIniciar(maximo);
     int posicao = 0;
     try {
-        conexao_.StartTransaction();
+        TTransacao transacao(conexao_);
         Gravar(posicao);
-        if (FCancelar) {
-            conexao_.Rollback();
-            return TResultado::Cancelado;
-        }
-        conexao_.Commit();
+        if (FCancelar) return TResultado::Cancelado;
+        transacao.Commit();
     } catch (const std::exception& e) {
-        try {
-            if (conexao_.InTransaction()) conexao_.Rollback();
-        } catch (const std::exception&) {
-            // A lost link has rolled the transaction back on the server.
-        }
         mensagens_.MsgErro("Erro", std::string("Ocorreu o seguinte erro:\r\n") + e.what());
         return TResultado::Nenhum;
     }
