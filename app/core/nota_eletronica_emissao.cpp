@@ -133,13 +133,12 @@ bool TdtmNotaEletronica::GravarXMLPrevio(int ASerie, int ANumero, const std::str
 }
 
 void TdtmNotaEletronica::LimparXMLPrevio(int ASerie, int ANumero) {
-    try {
+    GravarOuAvisar(kErroGravarSituacao, [&] {
         FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = null, XML = null "
                          "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = 'A'",
                          ParamsNota(ASerie, ANumero));
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
-    }
+        return true;
+    });
 }
 
 void TdtmNotaEletronica::GravarEmitida(int AStatus, const std::string& AMotivo) {
