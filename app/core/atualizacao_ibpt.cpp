@@ -3,6 +3,7 @@
 #include "app/core/controle_empresa_cadastro.h"
 #include "app/core/query.h"
 #include "app/core/transacao.h"
+#include "platform/ao_sair.h"
 #include "platform/arquivos.h"
 #include "platform/enumerado.h"
 #include "platform/fixed.h"
@@ -20,13 +21,6 @@ bool UFValida(const std::string& uf) {
 
 // A rate as the column holds it: exact, rounded half to even to two places.
 Currency Aliquota(double v) { return ArredondarNBR5891(Currency::FromDouble(v), 2); }
-
-struct TFimOk {
-    const std::function<void(bool)>& habilitar;
-    ~TFimOk() {
-        if (habilitar) habilitar(true);
-    }
-};
 
 }  // namespace
 
@@ -55,7 +49,9 @@ std::string TAtualizacaoIBPT::NomeArquivo(const std::string& pathApp, const std:
 TAtualizacaoIBPT::TResultado TAtualizacaoIBPT::Executar() {
     FCancelar = false;
     lstErro.clear();
-    TFimOk fim{HabilitarOk};
+    TAoSair fim([this] {
+        if (HabilitarOk) HabilitarOk(true);
+    });
     if (!mensagens_.MsgConfirmar("Atualizar", "Deseja realmente atualizar a tabela de alíquotas IBPT?",
                                  TBotaoPadrao::Segundo))
         return TResultado::Nenhum;

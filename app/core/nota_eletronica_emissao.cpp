@@ -11,6 +11,7 @@
 #include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_services/web_services.h"
+#include "platform/ao_sair.h"
 #include "platform/data_hora.h"
 #include "platform/envio_http.h"
 #include "platform/errors.h"
@@ -279,13 +280,10 @@ void TdtmNotaEletronica::EnviarNFCe(int ASerie, int ANumero) {
 bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
     ConfigurarNFe();
     Status().MensagemStatus("", "Enviando nota emitida em modo off-line...");
-    struct TFechar {
-        TdtmNotaEletronica& m;
-        ~TFechar() {
-            m.Status().Fechar();
-            m.cdsNFe.Close();
-        }
-    } fechar{*this};
+    TAoSair fechar([this] {
+        Status().Fechar();
+        cdsNFe.Close();
+    });
 
     const std::string prefixo = "Ocorreu o seguinte erro ao enviar a NFC-e: \r\n";
     // Stores the document as issued when the query says it is authorised
