@@ -21,6 +21,7 @@
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "fiscal_core/xml_libxml2.h"
+#include "platform/ao_sair.h"
 #include "platform/codificacao.h"
 #include "platform/errors.h"
 #include "platform/texto.h"
@@ -168,18 +169,6 @@ void CapturarErro(void* dados, xmlErrorPtr erro) {
     e->codigo = erro->code;
     e->mensagem = erro->message ? erro->message : "";
 }
-
-// The company certificate is loaded again at its next use: a check loads
-// the certificate of the signature in its place.
-struct TDescarregarAoSair {
-    TDFeSSL* ssl;
-    ~TDescarregarAoSair() {
-        try {
-            ssl->DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 }  // namespace
 
@@ -476,7 +465,14 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
                                                 const std::string& IdAttr) {
     IniciarLibXml2();
     MsgErro.clear();
-    TDescarregarAoSair descarregar{FpDFeSSL};
+    // The company certificate is loaded again at its next use: a check loads
+    // the certificate of the signature in its place.
+    TAoSair descarregar([ssl = FpDFeSSL] {
+        try {
+            ssl->DescarregarCertificado();
+        } catch (...) {
+        }
+    });
 
     PXmlDoc doc = LerDocumentoXml(ConteudoXML);
     if (!doc) {

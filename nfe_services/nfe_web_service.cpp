@@ -3,6 +3,7 @@
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/viva_nfe.h"
+#include "platform/ao_sair.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 
@@ -103,11 +104,7 @@ void TNFeWebService::TransmitirEnvelope() {
     }
     // An NF-e never goes through the MF-e: the link is lifted for the send
     // and put back however the send ends.
-    struct TReligar {
-        TVIVaDFe& dono;
-        TDFeIntegrador* integrador;
-        ~TReligar() { dono.SetIntegrador(integrador); }
-    } religar{DFeOwner(), integrador};
+    TAoSair religar([&dono = DFeOwner(), integrador] { dono.SetIntegrador(integrador); });
     DFeOwner().SetIntegrador(nullptr);
     TDFeWebService::TransmitirEnvelope();
 }

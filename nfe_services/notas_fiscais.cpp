@@ -14,6 +14,7 @@
 #include "nfe_services/regras_negocio_nfe.h"
 #include "nfe_services/viva_nfe.h"
 #include "nfe_services/viva_nfe_danfe_class.h"
+#include "platform/ao_sair.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"
@@ -181,11 +182,8 @@ void NotaFiscal::Assinar() {
     if (nfce && conf.Geral().CSC().empty()) throw EVIVaNFeException("CSC não informado para a emissão de NFC-e");
     if (!componente.OnAntesDeAssinar()) componente.SSL().ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
 
-    struct TAssinando {
-        bool& f;
-        explicit TAssinando(bool& b) : f(b) { f = true; }
-        ~TAssinando() { f = false; }
-    } assinando(FAssinando);
+    FAssinando = true;
+    TAoSair assinando([this] { FAssinando = false; });
 
     // An authorised document comes out of the writer inside its nfeProc: the
     // NFe alone is signed, so that its Signature is its last child, and it

@@ -1,5 +1,7 @@
 #include "platform/viva_win_http_req_resp.h"
 
+#include "platform/ao_sair.h"
+
 namespace pdv {
 
 TVIVaWinHTTPReqResp::~TVIVaWinHTTPReqResp() { Abort(); }
@@ -12,7 +14,8 @@ void TVIVaWinHTTPReqResp::AtualizarCodigosErro(const TRespostaHttp* requisicao) 
 void TVIVaWinHTTPReqResp::Abort() { FEnvio.Abortar(); }
 
 void TVIVaWinHTTPReqResp::Execute(std::string& Resp) {
-    TRearme rearme(FEnvio);
+    // An abort is cleared once the Execute it was meant for has ended.
+    TAoSair rearme([this] { FEnvio.Rearmar(); });
     Resp.clear();
     ZerarCodigos();
     // An empty ProxyHost leaves the proxy to the environment (http_proxy,

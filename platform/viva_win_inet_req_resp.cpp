@@ -1,5 +1,7 @@
 #include "platform/viva_win_inet_req_resp.h"
 
+#include "platform/ao_sair.h"
+
 namespace pdv {
 
 TVIVaWinINetReqResp::~TVIVaWinINetReqResp() { Abort(); }
@@ -12,7 +14,8 @@ void TVIVaWinINetReqResp::AtualizarCodigosErro(const TRespostaHttp* requisicao) 
 void TVIVaWinINetReqResp::Abort() { FEnvio.Abortar(); }
 
 void TVIVaWinINetReqResp::Execute(std::string& Resp) {
-    TRearme rearme(FEnvio);
+    // An abort is cleared once the Execute it was meant for has ended.
+    TAoSair rearme([this] { FEnvio.Rearmar(); });
     Resp.clear();
     ZerarCodigos();
     VerificarAbortado();

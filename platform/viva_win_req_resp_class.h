@@ -60,18 +60,6 @@ class TVIVaWinReqResp {
     void Execute(const std::string& DataMsg, std::string& Resp);
 
   protected:
-    // Clears an abort once the Execute it was meant for has ended.
-    class TRearme {
-      public:
-        explicit TRearme(TEnvioHttp& e) : envio_(e) {}
-        ~TRearme() { envio_.Rearmar(); }
-        TRearme(const TRearme&) = delete;
-        TRearme& operator=(const TRearme&) = delete;
-
-      private:
-        TEnvioHttp& envio_;
-    };
-
     static bool EhHttps(const std::string& url);
     // Content-Type (with "; charset=" + Charsets unless MimeType has a
     // charset), Accept-Charset and, when set, SOAPAction. curl writes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ao_sair.h"
 #include "platform/data_hora.h"
 #include "platform/formatar_numero.h"
 #include "platform/relogio.h"
@@ -294,20 +295,15 @@ void TVIVaBAL::Desativar() {
 
 double TVIVaBAL::LePeso(int MillisecTimeOut) {
     // The active and monitoring states come back also when the read raises.
-    struct Restaurar {
-        TVIVaBAL& bal;
-        bool ativo;
-        bool monitorar;
-        ~Restaurar() {
-            try {
-                bal.SetAtivo(ativo);
-            } catch (const std::exception&) {
-                // Closing the port again cannot be reported from here; the
-                // read's own outcome is what the caller gets.
-            }
-            bal.SetMonitorarBalanca(monitorar);
+    TAoSair restaurar([this, ativo = FAtivo, monitorar = FMonitorarBalanca] {
+        try {
+            SetAtivo(ativo);
+        } catch (const std::exception&) {
+            // Closing the port again cannot be reported from here; the
+            // read's own outcome is what the caller gets.
         }
-    } restaurar{*this, FAtivo, FMonitorarBalanca};
+        SetMonitorarBalanca(monitorar);
+    });
     SetMonitorarBalanca(false);
     if (!FAtivo) Ativar();
     const double peso = FBAL->LePeso(MillisecTimeOut);
@@ -317,10 +313,7 @@ double TVIVaBAL::LePeso(int MillisecTimeOut) {
 
 void TVIVaBAL::TratarTimer() {
     FTimer->SetEnabled(false);
-    struct Religar {
-        IVIVaTimer& t;
-        ~Religar() { t.SetEnabled(true); }
-    } religar{*FTimer};
+    TAoSair religar([&t = *FTimer] { t.SetEnabled(true); });
     if (FDevice->Ativo() && FDevice->BytesParaLer() > 0) {
         FBAL->LeSerial(500);
         if (OnLePeso) OnLePeso(FBAL->UltimoPesoLido(), FBAL->UltimaResposta());

@@ -13,6 +13,7 @@
 #include "nfe_services/pcn_inf_evento.h"
 #include "nfe_services/pcn_ret_evento_nfe.h"
 #include "nfe_services/viva_nfe.h"
+#include "platform/ao_sair.h"
 #include "platform/data_hora.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
@@ -100,11 +101,7 @@ void TVIVaNFeDANFeESCPOS::Enviar(bool PulaLinha, int Copias) {
 void TVIVaNFeDANFeESCPOS::ImprimirDANFE(const TNFe* NFE) { MontarComprovante(NFE, false); }
 
 void TVIVaNFeDANFeESCPOS::ImprimirDANFEResumido(const TNFe* NFE) {
-    struct Restaurar {
-        bool& campo;
-        bool antigo;
-        ~Restaurar() { campo = antigo; }
-    } restaurar{ImprimirItens, ImprimirItens};
+    TAoSair restaurar([this, antigo = ImprimirItens] { ImprimirItens = antigo; });
     ImprimirItens = false;
     MontarComprovante(NFE, true);
 }

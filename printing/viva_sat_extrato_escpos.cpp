@@ -5,6 +5,7 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "fiscal_core/viva_validador.h"
+#include "platform/ao_sair.h"
 #include "platform/data_hora.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
@@ -105,14 +106,10 @@ std::string TVIVaSATExtratoESCPOS::GerarImpressaoFiscalMFe(pcnCFe::TCFe* ACFe) {
     if (!FpCFe || FpCFe->infCFe.ID.empty()) throw EVIVaSATErro("Nenhum CFe carregado na memória");
     ExigirPosPrinter();
 
-    struct Restaurar {
-        TVIVaSATExtratoESCPOS& e;
-        bool qrcode;
-        ~Restaurar() {
-            e.FBuffer.clear();
-            e.ImprimeQRCode = qrcode;
-        }
-    } restaurar{*this, ImprimeQRCode};
+    TAoSair restaurar([this, qrcode = ImprimeQRCode] {
+        FBuffer.clear();
+        ImprimeQRCode = qrcode;
+    });
     ImprimeQRCode = false;
     MontarCompleto();
     // The data's "<" protected as on paper, so that the tag removal leaves

@@ -2,6 +2,8 @@
 
 #include "app/core/controle_empresa_cadastro.h"
 #include "app/core/query.h"
+#include "app/core/transacao.h"
+#include "platform/ao_sair.h"
 #include "platform/arquivos.h"
 #include "platform/enumerado.h"
 #include "platform/fixed.h"
@@ -19,13 +21,6 @@ bool UFValida(const std::string& uf) {
 
 // A rate as the column holds it: exact, rounded half to even to two places.
 Currency Aliquota(double v) { return ArredondarNBR5891(Currency::FromDouble(v), 2); }
-
-struct TFimOk {
-    const std::function<void(bool)>& habilitar;
-    ~TFimOk() {
-        if (habilitar) habilitar(true);
-    }
-};
 
 }  // namespace
 
@@ -54,7 +49,9 @@ std::string TAtualizacaoIBPT::NomeArquivo(const std::string& pathApp, const std:
 TAtualizacaoIBPT::TResultado TAtualizacaoIBPT::Executar() {
     FCancelar = false;
     lstErro.clear();
-    TFimOk fim{HabilitarOk};
+    TAoSair fim([this] {
+        if (HabilitarOk) HabilitarOk(true);
+    });
     if (!mensagens_.MsgConfirmar("Atualizar", "Deseja realmente atualizar a tabela de alíquotas IBPT?",
                                  TBotaoPadrao::Segundo))
         return TResultado::Nenhum;
@@ -79,19 +76,11 @@ TAtualizacaoIBPT::TResultado TAtualizacaoIBPT::Executar() {
     if (AoIniciar) AoIniciar(maximo);
     int posicao = 0;
     try {
-        conexao_.StartTransaction();
+        TTransacao transacao(conexao_);
         Gravar(posicao);
-        if (FCancelar) {
-            conexao_.Rollback();
-            return TResultado::Cancelado;
-        }
-        conexao_.Commit();
+        if (FCancelar) return TResultado::Cancelado;
+        transacao.Commit();
     } catch (const std::exception& e) {
-        try {
-            if (conexao_.InTransaction()) conexao_.Rollback();
-        } catch (const std::exception&) {
-            // A lost link has rolled the transaction back on the server.
-        }
         mensagens_.MsgErro("Erro", std::string("Ocorreu o seguinte erro:\r\n") + e.what());
         return TResultado::Nenhum;
     }

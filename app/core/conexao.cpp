@@ -12,6 +12,8 @@
 #include <mutex>
 
 #include "app/core/sql_parametros.h"
+#include "app/core/transacao.h"
+#include "platform/ao_sair.h"
 #include "platform/relogio.h"
 
 namespace pdv {
@@ -331,28 +333,19 @@ void ExecutarComRetentativas(TConexao& conexao, const std::function<void()>& tra
         trabalho();
         return;
     }
-    auto desfazer = [&conexao] {
-        try {
-            conexao.Rollback();
-        } catch (const std::exception&) {
-        }
-    };
     for (int tentativa = 0;; ++tentativa) {
+        // The guard has rolled back by the time a handler runs.
         try {
-            conexao.StartTransaction();
+            TTransacao transacao(conexao);
             trabalho();
-            conexao.Commit();
+            transacao.Commit();
             return;
         } catch (const EDatabaseError& e) {
-            desfazer();
             const bool outraVez = e.ErrorCode() == ER_LOCK_DEADLOCK || (repetir && repetir(e));
             if (outraVez && tentativa < kRetentativasTransacao) {
                 PausaAleatoriaRetentativa(tentativa);
                 continue;
             }
-            throw;
-        } catch (...) {
-            desfazer();
             throw;
         }
     }
@@ -497,14 +490,10 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
     TResultadoSQL r;
     MYSQL_RES* meta = mysql_stmt_result_metadata(st);
     if (meta) {
-        struct TLiberar {
-            MYSQL_RES* m;
-            MYSQL_STMT* s;
-            ~TLiberar() {
-                mysql_free_result(m);
-                mysql_stmt_free_result(s);
-            }
-        } liberar{meta, st};
+        TAoSair liberar([meta, st] {
+            mysql_free_result(meta);
+            mysql_stmt_free_result(st);
+        });
         const unsigned n = mysql_num_fields(meta);
         MYSQL_FIELD* campos = mysql_fetch_fields(meta);
         std::vector<MYSQL_BIND> rb(n);

@@ -4,6 +4,7 @@
 
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/exportacao_brivo.h"
+#include "platform/ao_sair.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "sat/viva_sat.h"
@@ -167,17 +168,13 @@ void TControleSatManutencaoCFe::CancelarCupom() {
 
     // From here on the row is "C" whatever the back-office allows: the list
     // shows it so however the reversal ends.
-    struct TReabrir {
-        TControleSatManutencaoCFe& c;
-        int serie, numero;
-        ~TReabrir() {
-            try {
-                c.Reabrir(serie, numero);
-            } catch (const std::exception&) {
-                // The list stays as it was; the next "Filtrar" reads it again.
-            }
+    TAoSair reabrir([this, serie, numero] {
+        try {
+            Reabrir(serie, numero);
+        } catch (const std::exception&) {
+            // The list stays as it was; the next "Filtrar" reads it again.
         }
-    } reabrir{*this, serie, numero};
+    });
     ConferirMovimento(xref);
     exportacao_.EstornarLancamento(serie, numero, xref, xmlCancelamento);
 }

@@ -5,6 +5,7 @@
 #include "app/core/ajustes_nota_eletronica.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/core/erro_banco.h"
+#include "app/core/transacao.h"
 #include "app/core/venda_exclusao.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/arquivos.h"
@@ -442,17 +443,13 @@ void TControleVenda::AbrirVenda() {
             f("ID_CAIXA_MOVIMENTO").SetAsInteger(FServicos.Caixa.IdCaixaMovimento());
             // The number is taken in the transaction that inserts the row,
             // so that no other terminal of the series can take it meanwhile.
-            conexao.StartTransaction();
+            TTransacao transacao(conexao);
             const int numero = FNumeracao.GetProximoNumeroNFCe(serie);
             f("NUMERO").SetAsInteger(numero);
             cdsNFe.Post();
-            conexao.Commit();
+            transacao.Commit();
             cdsNFe.ParamByName("PNUMERO") = numero;
         } catch (...) {
-            try {
-                conexao.Rollback();
-            } catch (const std::exception&) {
-            }
             FecharNFe();
             throw;
         }

@@ -2,6 +2,7 @@
 
 #include "app/core/datamodule_conexao.h"
 #include "fiscal_core/viva_validador.h"
+#include "platform/ao_sair.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -52,19 +53,6 @@ constexpr const char* kCamposDestino[] = {"ID_PESSOA",        "DEST_NOME",   "DE
                                           "DEST_BAIRRO",      "DEST_CIDADE", "DEST_CIDADE_DESCRICAO",
                                           "DEST_UF",          "DEST_CEP"};
 
-// Marks the controller busy for the length of a step; the flag drops on
-// every way out.
-class TOcupado {
-  public:
-    explicit TOcupado(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TOcupado() { flag_ = false; }
-    TOcupado(const TOcupado&) = delete;
-    TOcupado& operator=(const TOcupado&) = delete;
-
-  private:
-    bool& flag_;
-};
-
 }  // namespace
 
 TControleVendaPagamento* VendaPagamentoEmExibicao() { return vendaPagamentoEmExibicao; }
@@ -103,14 +91,11 @@ bool TControleVendaPagamento::IniciarPagamento(TClientDataSet& cdsNFe, TClientDa
     }
     TControleVendaPagamento w(cdsNFe, cdsNFePagto, std::move(servicos), mensagens, status);
     w.FormCreate();
-    struct TReferencia {
-        TControleVendaPagamento& w;
-        explicit TReferencia(TControleVendaPagamento& c) : w(c) { vendaPagamentoEmExibicao = &c; }
-        ~TReferencia() {
-            w.cdsCidades.Close();
-            vendaPagamentoEmExibicao = nullptr;
-        }
-    } referencia(w);
+    vendaPagamentoEmExibicao = &w;
+    TAoSair referencia([&w] {
+        w.cdsCidades.Close();
+        vendaPagamentoEmExibicao = nullptr;
+    });
     w.cdsCidades.Open();
     exibir(w);
     return w.Resultado() == TResultadoPagamento::OK;
@@ -267,7 +252,9 @@ void TControleVendaPagamento::AdicionarPagamento(int tag) {
 void TControleVendaPagamento::PagamentoTEF(const TFormaPagamentoRecord& forma) {
     bool aprovado = true;
     {
-        TOcupado ocupado(FOcupado);
+        // Busy for the length of the step; the flag drops on every way out.
+        FOcupado = true;
+        TAoSair livre([this] { FOcupado = false; });
         if (OnHabilitarJanela) OnHabilitarJanela(false);
         try {
             if (FServicos.Fiscal.UsaIntegradorCE())
@@ -325,7 +312,8 @@ void TControleVendaPagamento::HabilitarBotoes(bool habilitar) {
 
 void TControleVendaPagamento::Finalizar() {
     if (FOcupado) return;
-    TOcupado ocupado(FOcupado);
+    FOcupado = true;
+    TAoSair livre([this] { FOcupado = false; });
     SetMensagemStatusNFe("Preparando o envio do documento eletrônico...");
     HabilitarBotoes(false);
     int serie = 0, numero = 0;

@@ -256,6 +256,11 @@ class TdtmNotaEletronica {
     IMensagemStatus& Status() const { return FStatus ? *FStatus : MensagemStatusAtual(); }
     // One progress text: the wizard's status line, else the status box.
     void Progresso(const std::string& titulo, const std::string& texto);
+    // Runs `gravar` and answers what it answers; when it raises, the error
+    // box shows `erro`, a line break and the cause, and the answer is false.
+    bool GravarOuAvisar(const char* erro, const std::function<bool()>& gravar);
+    static constexpr const char* kErroGravarSituacao =
+        "Ocorreu o seguinte erro ao gravar a situação da NF-e:";
 
     // Issuing steps (nota_eletronica_emissao.cpp).
     void AssinarEValidar(NotaFiscal& nota);

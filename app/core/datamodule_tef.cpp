@@ -12,6 +12,7 @@
 #include "app/core/numeracao_nfce.h"
 #include "app/core/query.h"
 #include "app/core/tef_aguardar.h"
+#include "platform/ao_sair.h"
 #include "platform/arquivos.h"
 #include "platform/log.h"
 #include "platform/relogio.h"
@@ -298,9 +299,7 @@ void TdtmTef::CancelarTransacoesPendentes() {
 }
 
 void TdtmTef::ImprimirTEF() {
-    struct TFecharJanela {
-        ~TFecharJanela() { TEFAguardar().FecharAguardar(); }
-    } fecharJanela;
+    TAoSair fecharJanela([] { TEFAguardar().FecharAguardar(); });
     TOperacao operacao(*this);
     VIVaTEFD1.ImprimirTransacoesPendentes();
     if (FViasTEF.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ao_sair.h"
 #include "platform/segredo.h"
 #include "platform/texto.h"
 
@@ -296,11 +297,7 @@ bool TDataSet::Aceita(const TLinha& linha) const {
     if (!filtrado_ || !OnFilterRecord) return true;
     const TLinha* antes = avaliando_;
     avaliando_ = &linha;
-    struct TRestaurar {
-        const TLinha*& a;
-        const TLinha* v;
-        ~TRestaurar() { a = v; }
-    } restaurar{avaliando_, antes};
+    TAoSair restaurar([this, antes] { avaliando_ = antes; });
     return OnFilterRecord(const_cast<TDataSet&>(*this));
 }
 
@@ -462,16 +459,11 @@ void TDataSet::Calcular(const TLinha& linha) const {
     avaliando_ = &linha;
     calculando_ = true;
     self->state_ = TDataSetState::dsCalcFields;
-    struct TRestaurar {
-        TDataSet* ds;
-        const TLinha* a;
-        TDataSetState e;
-        ~TRestaurar() {
-            ds->avaliando_ = a;
-            ds->calculando_ = false;
-            ds->state_ = e;
-        }
-    } restaurar{self, antes, estado};
+    TAoSair restaurar([self, antes, estado] {
+        self->avaliando_ = antes;
+        self->calculando_ = false;
+        self->state_ = estado;
+    });
     OnCalcFields(*self);
 }
 

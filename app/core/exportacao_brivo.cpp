@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/erro_banco.h"
+#include "app/core/transacao.h"
 #include "platform/data_hora.h"
 #include "platform/log.h"
 #include "platform/relogio.h"
@@ -190,7 +191,7 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
     const std::string xref =
         ReservarControleMovimento("900", "S", filial, "CFE", serie3, numeroCFe, "True", "E", "A");
     FReserva = xref;
-    c.StartTransaction();
+    FTransacao.emplace(c);
 
     const TDateTime agora = Agora();
     const TDateTime hoje = DateOf(agora);
@@ -501,7 +502,7 @@ void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::st
                                         const std::string& aXRef, const std::string& aXML) {
     try {
         TConexao& c = Conexao();
-        c.StartTransaction();
+        FTransacao.emplace(c);
         const TResultadoSQL relac = c.Executar(
             "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO "
             "order by TIPOFATUR, XREF",
@@ -543,14 +544,14 @@ std::string TExportacaoBrivo::ExportarLancamento(int serie, int numero) {
     FDtm.qlkVendedor.Open();
     std::string xref;
     // A transaction of someone else's is refused by the reservation and
-    // left to its owner.
-    const bool alheia = Conexao().InTransaction();
+    // left to its owner; a missing sale begins none.
     FReserva.clear();
     try {
         GravarCFeBrivo(std::to_string(serie), std::to_string(numero), xref);
-        Conexao().Commit();
+        if (FTransacao) FTransacao->Commit();
+        FTransacao.reset();
     } catch (...) {
-        if (!alheia && Conexao().InTransaction()) Conexao().Rollback();
+        FTransacao.reset();
         DesfazerReserva();
         throw;
     }
@@ -593,12 +594,12 @@ std::string TExportacaoBrivo::RelancarVenda(int serie, int numero, TTipoAplicati
 
 void TExportacaoBrivo::EstornarLancamento(int serie, int numero, const std::string& aXRef,
                                           const std::string& aXML) {
-    const bool alheia = Conexao().InTransaction();
     try {
         CancelarCFeBrivo(std::to_string(serie), std::to_string(numero), aXRef, aXML);
-        Conexao().Commit();
+        FTransacao->Commit();
+        FTransacao.reset();
     } catch (...) {
-        if (!alheia && Conexao().InTransaction()) Conexao().Rollback();
+        FTransacao.reset();
         throw;
     }
     TMemTable& mt = FDtm.mtProcMater;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "app/core/mensagens.h"
 #include "app/core/servicos_estoque.h"
 #include "app/core/tipo_aplicativo.h"
+#include "app/core/transacao.h"
 #include "app/core/venda_pagamento_servicos.h"
 
 namespace pdv {
@@ -89,6 +91,9 @@ class TExportacaoBrivo : public IExportacaoVenda {
     IServicosEstoque& FEstoque;
     // The control number reserved by the export under way; empty when none.
     std::string FReserva;
+    // The transaction GravarCFeBrivo or CancelarCFeBrivo began, until the
+    // export or the reversal commits it or rolls it back.
+    std::optional<TTransacao> FTransacao;
 };
 
 }  // namespace pdv

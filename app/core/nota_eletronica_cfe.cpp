@@ -2,10 +2,12 @@
 // keep the authorised CF-e on disk, store it before anything is printed, and
 // keep it waiting when the store fails so that finishing again (or the next
 // start) stores it rather than issuing another.
+#include <optional>
 #include <stdexcept>
 
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/parametros_nota.h"
+#include "app/core/transacao.h"
 #include "platform/log.h"
 #include "platform/texto.h"
 #include "sat/viva_sat.h"
@@ -25,42 +27,29 @@ std::string Venda(int serie, int numero) { return std::to_string(serie) + "/" + 
 }  // namespace
 
 bool TdtmNotaEletronica::GravarDadosCFe(int ASerie, int ANumero, int ANumeroCFe, int ANumeroSerie) {
-    try {
+    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar os dados do CF-e:", [&] {
         TParams p = ParamsNota(ASerie, ANumero);
         p.CreateParam("SAT_NUMERO_CFE") = ANumeroCFe;
         p.CreateParam("SAT_NUMERO_SERIE") = ANumeroSerie;
         return FConexao.ExecSQL("update TB_NFE set SAT_NUMERO_CFE = :SAT_NUMERO_CFE, "
                                 "SAT_NUMERO_SERIE = :SAT_NUMERO_SERIE where SERIE = :SERIE and NUMERO = :NUMERO",
                                 p) > 0;
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar os dados do CF-e:\r\n") + e.what());
-        return false;
-    }
+    });
 }
 
 bool TdtmNotaEletronica::GravarCFe(const TCFeAutorizado& c) {
-    try {
-        FConexao.StartTransaction();
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
+    std::optional<TTransacao> transacao;
+    if (!GravarOuAvisar(kErroGravarSituacao, [&] {
+            transacao.emplace(FConexao);
+            return true;
+        }))
         return false;
-    }
-    bool ok = GravarSituacao("E", c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
-              GravarDadosCFe(c.Serie, c.Numero, c.NumeroCFe, c.NumeroSerie);
-    try {
-        if (ok) FConexao.Commit();
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
-        ok = false;
-    }
-    if (!ok && FConexao.InTransaction()) {
-        try {
-            FConexao.Rollback();
-        } catch (const std::exception&) {
-            // The link is gone: the server dropped the transaction with it.
-        }
-    }
-    return ok;
+    return GravarSituacao("E", c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
+           GravarDadosCFe(c.Serie, c.Numero, c.NumeroCFe, c.NumeroSerie) &&
+           GravarOuAvisar(kErroGravarSituacao, [&] {
+               transacao->Commit();
+               return true;
+           });
 }
 
 void TdtmNotaEletronica::ConcluirCFe(const TCFeAutorizado& c) {

@@ -34,17 +34,13 @@ void TdtmNotaEletronica::CarregarXMLNFeFromDB(int ASerie, int ANumero) {
 }
 
 bool TdtmNotaEletronica::GravarCancelamento(int ASerie, int ANumero, const std::string& AXML) {
-    try {
+    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:", [&] {
         TParams p = ParamsNota(ASerie, ANumero);
         p.CreateParam("XML_CANCELAMENTO") = AXML;
         return FConexao.ExecSQL("update TB_NFE set SITUACAO = 'C', XML_CANCELAMENTO = :XML_CANCELAMENTO "
                                 "where SERIE = :SERIE and NUMERO = :NUMERO",
                                 p) > 0;
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro",
-                       std::string("Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:\r\n") + e.what());
-        return false;
-    }
+    });
 }
 
 bool TdtmNotaEletronica::GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML) {
@@ -77,7 +73,7 @@ bool TdtmNotaEletronica::GravarEvento(int ASerie, int ANumero, const std::string
                                       TDateTime ADtHrProtocolo, const std::string& AProtocolo, int AStatus,
                                       const std::string& AMotivo, const std::string& AObservacao,
                                       const std::string& AXML) {
-    try {
+    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o evento:", [&] {
         TParams p = ParamsNota(ASerie, ANumero);
         p.CreateParam("DTHR_EVENTO") = DataOuNulo(ADtHrEvento);
         p.CreateParam("TIPO") = ATipo;
@@ -95,16 +91,13 @@ bool TdtmNotaEletronica::GravarEvento(int ASerie, int ANumero, const std::string
             ":DESCRICAO, :SEQUENCIA, :PROTOCOLO, :DTHRRECBTO, :CSTAT, :XMOTIVO, :OBSERVACAO, :XML)",
             p);
         return true;
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar o evento:\r\n") + e.what());
-        return false;
-    }
+    });
 }
 
 bool TdtmNotaEletronica::GravarInutilizacao(int AAno, int ANumInicial, int ANumFinal, int ASerie,
                                             const std::string& AJustificativa, const std::string& AProtocolo,
                                             TDateTime ADtHrProtocolo, const std::string& AXML) {
-    try {
+    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar a inutilização:", [&] {
         TParams p;
         p.CreateParam("ANO") = AAno;
         p.CreateParam("NUM_INICIAL") = ANumInicial;
@@ -120,10 +113,7 @@ bool TdtmNotaEletronica::GravarInutilizacao(int AAno, int ANumInicial, int ANumF
             ":PROTOCOLO, :DTHRRECBTO, :JUSTIFICATIVA, :XML)",
             p);
         return true;
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a inutilização:\r\n") + e.what());
-        return false;
-    }
+    });
 }
 
 TCCeUltima TdtmNotaEletronica::GetCCETextoUltima(int ASerie, int ANumero) {

@@ -11,6 +11,7 @@
 #include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_services/web_services.h"
+#include "platform/ao_sair.h"
 #include "platform/data_hora.h"
 #include "platform/envio_http.h"
 #include "platform/errors.h"
@@ -139,13 +140,12 @@ bool TdtmNotaEletronica::GravarXMLPrevio(int ASerie, int ANumero, const std::str
 }
 
 void TdtmNotaEletronica::LimparXMLPrevio(int ASerie, int ANumero) {
-    try {
+    GravarOuAvisar(kErroGravarSituacao, [&] {
         FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = null, XML = null "
                          "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = 'A'",
                          ParamsNota(ASerie, ANumero));
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
-    }
+        return true;
+    });
 }
 
 void TdtmNotaEletronica::GravarEmitida(int AStatus, const std::string& AMotivo) {
@@ -290,13 +290,10 @@ void TdtmNotaEletronica::EnviarNFCe(int ASerie, int ANumero) {
 bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
     ConfigurarNFe();
     Status().MensagemStatus("", "Enviando nota emitida em modo off-line...");
-    struct TFechar {
-        TdtmNotaEletronica& m;
-        ~TFechar() {
-            m.Status().Fechar();
-            m.cdsNFe.Close();
-        }
-    } fechar{*this};
+    TAoSair fechar([this] {
+        Status().Fechar();
+        cdsNFe.Close();
+    });
 
     const std::string prefixo = "Ocorreu o seguinte erro ao enviar a NFC-e: \r\n";
     auto gravarAutorizada = [&](int status, const std::string& motivo) {

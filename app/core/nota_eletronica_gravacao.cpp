@@ -9,11 +9,20 @@ ITefNotaEletronica& TdtmNotaEletronica::Tef() const {
     return FTef ? *FTef : nulo;
 }
 
+bool TdtmNotaEletronica::GravarOuAvisar(const char* erro, const std::function<bool()>& gravar) {
+    try {
+        return gravar();
+    } catch (const std::exception& e) {
+        Msgs().MsgErro("Erro", std::string(erro) + "\r\n" + e.what());
+        return false;
+    }
+}
+
 bool TdtmNotaEletronica::GravarSituacao(const std::string& ASituacao, int ASerie, int ANumero,
                                         const std::string& AChave, const std::string& ANumeroProtocolo,
                                         TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
                                         const std::string& AMensagem) {
-    try {
+    return GravarOuAvisar(kErroGravarSituacao, [&] {
         TParams p = ParamsNota(ASerie, ANumero);
         p.CreateParam("SITUACAO") = ASituacao;
         p.CreateParam("CHAVE_ACESSO") = AChave;
@@ -31,10 +40,7 @@ bool TdtmNotaEletronica::GravarSituacao(const std::string& ASituacao, int ASerie
             p);
         if (ASituacao == "E" || ASituacao == "O") AtualizaUltimoNumeroNFCe(ANumero);
         return linhas > 0;
-    } catch (const std::exception& e) {
-        Msgs().MsgErro("Erro", std::string("Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n") + e.what());
-        return false;
-    }
+    });
 }
 
 bool TdtmNotaEletronica::GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave,

@@ -7,19 +7,13 @@
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/viva_validador.h"
+#include "platform/ao_sair.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
 namespace pdv {
 
 namespace {
-
-struct TFecharDataSets {
-    std::vector<TDataSet*> ds;
-    ~TFecharDataSets() {
-        for (TDataSet* d : ds) d->Close();
-    }
-};
 
 std::string Campo(const TDataSet& ds, const char* nome) { return ds.FieldByName(nome).AsString(); }
 std::string CampoLimpo(const TDataSet& ds, const char* nome) { return Trim(Campo(ds, nome)); }
@@ -41,7 +35,9 @@ std::string Entre(const char* antes, const std::string& valor, const char* depoi
 
 void TdtmNotaEletronica::PreencherNFe(int ASerie, int ANumero) {
     ConfigurarNFe();
-    TFecharDataSets fechar{{&cdsNFe, &cdsNFeItem, &cdsNFePagto}};
+    TAoSair fechar([this] {
+        for (TDataSet* d : {&cdsNFe, &cdsNFeItem, &cdsNFePagto}) d->Close();
+    });
     for (TQuery* q : {&cdsNFe, &cdsNFeItem, &cdsNFePagto}) {
         q->Close();
         q->ParamByName("SERIE") = ASerie;

@@ -1,6 +1,7 @@
 #include "app/core/venda_exclusao.h"
 
 #include "app/core/parametros_nota.h"
+#include "app/core/transacao.h"
 #include "platform/formatar_numero.h"
 #include "platform/log.h"
 
@@ -36,25 +37,17 @@ void DesligarPagamentosMFe(TConexao& conexao, int serie, int numero) {
 
 void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
     const TParams p = ParamsNota(serie, numero);
-    conexao.StartTransaction();
-    try {
-        const TResultadoSQL h = conexao.Executar(
-            "select SITUACAO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO for update", p);
-        if (h.Linhas.empty() || h.Linhas[0][0].AsString() != "A")
-            throw EDatabaseError("Não existe venda aberta para cancelar!");
-        conexao.ExecSQL("delete from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        conexao.ExecSQL("delete from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        DesligarPagamentosMFe(conexao, serie, numero);
-        conexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", p);
-        conexao.Commit();
-    } catch (...) {
-        try {
-            conexao.Rollback();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    TTransacao transacao(conexao);
+    const TResultadoSQL h = conexao.Executar(
+        "select SITUACAO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO for update", p);
+    if (h.Linhas.empty() || h.Linhas[0][0].AsString() != "A")
+        throw EDatabaseError("Não existe venda aberta para cancelar!");
+    conexao.ExecSQL("delete from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    conexao.ExecSQL("delete from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    DesligarPagamentosMFe(conexao, serie, numero);
+    conexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    transacao.Commit();
 }
 
 }  // namespace pdv

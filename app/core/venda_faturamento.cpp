@@ -3,6 +3,7 @@
 
 #include "app/core/controle_venda.h"
 #include "app/core/datamodule_conexao.h"
+#include "app/core/transacao.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -147,19 +148,13 @@ void TControleVenda::Faturar(const TFaturamento& f, const std::string& id) {
     p.CreateParam("NUMERO") = Numero();
     p.CreateParam("TIPOFATUR") = std::string(f.TipoFatur);
     p.CreateParam("XREF") = id;
-    try {
-        conexao.StartTransaction();
+    {
+        TTransacao transacao(conexao);
         conexao.ExecSQL(
             "insert into TB_NFE_RELAC (SERIE, NUMERO, TIPOFATUR, XREF) values (:SERIE, :NUMERO, :TIPOFATUR, "
             ":XREF)",
             p);
-        conexao.Commit();
-    } catch (...) {
-        try {
-            if (conexao.InTransaction()) conexao.Rollback();
-        } catch (const std::exception&) {
-        }
-        throw;
+        transacao.Commit();
     }
 
     // The customer and the seller are stored at once, not left to the

@@ -13,6 +13,7 @@
 #include "app/core/datamodule_conexao.h"
 #include "app/ui/edit_data.h"
 #include "app/ui/modelo_dataset.h"
+#include "platform/ao_sair.h"
 #include "platform/formatar_numero.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -372,11 +373,7 @@ void TFrmFatura::ShowFatura(QWidget* owner, int serie, int numero, TResultadoFat
     TControleFatura& c = f.Controle();
     c.FSerieCFE = serie;
     c.FNumeroCFE = numero;
-    struct TLeitura {
-        TControleFatura& c;
-        TResultadoFatura& r;
-        ~TLeitura() { r = {c.FTipoOSPedido, c.FID}; }
-    } leitura{c, resultado};
+    TAoSair leitura([&c, &resultado] { resultado = {c.FTipoOSPedido, c.FID}; });
     f.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/sat_componentes.h"
 
+#include "platform/ao_sair.h"
+
 namespace pdv {
 
 TSATComponentes::TSATComponentes(TResposta codigoDeAtivacao, TResposta signAC) {
@@ -90,11 +92,7 @@ void TSATComponentes::ExtratoFortes(const std::string& PrinterName, const std::s
 
 std::string TSATComponentes::ImpressaoFiscalMFe(TVIVaPosPrinter& impressora) {
     if (VIVaSAT1.CFe().infCFe.ID.empty()) return {};
-    struct TDevolver {
-        TVIVaSAT& sat;
-        TVIVaSATExtratoClass* ligado;
-        ~TDevolver() { sat.SetExtrato(ligado); }
-    } devolver{VIVaSAT1, VIVaSAT1.Extrato()};
+    TAoSair devolver([this, ligado = VIVaSAT1.Extrato()] { VIVaSAT1.SetExtrato(ligado); });
     if (!VIVaSATExtratoESCPOS1.PosPrinter()) VIVaSATExtratoESCPOS1.DefinirPosPrinter(&impressora);
     VIVaSAT1.SetExtrato(&VIVaSATExtratoESCPOS1);
     return VIVaSATExtratoESCPOS1.GerarImpressaoFiscalMFe();

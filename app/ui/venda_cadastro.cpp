@@ -13,6 +13,7 @@
 #include "app/ui/caixa_venda.h"
 #include "app/ui/fatura.h"
 #include "app/ui/item_desconto_acrescimo.h"
+#include "platform/ao_sair.h"
 
 namespace pdv {
 
@@ -29,15 +30,6 @@ QLabel* Rotulo(QWidget* pai, const char* nome, int pontos, bool negrito = false)
     l->setFont(f);
     return l;
 }
-
-// The sale whose screen is shown, for the wizard and the order take-over.
-class TVendaEmExibicao {
-  public:
-    explicit TVendaEmExibicao(TControleVenda& v) { DefinirVendaEmExibicao(&v); }
-    ~TVendaEmExibicao() { DefinirVendaEmExibicao(nullptr); }
-    TVendaEmExibicao(const TVendaEmExibicao&) = delete;
-    TVendaEmExibicao& operator=(const TVendaEmExibicao&) = delete;
-};
 
 }  // namespace
 
@@ -71,7 +63,9 @@ TfrmVendaCadastro::~TfrmVendaCadastro() {
 void TfrmVendaCadastro::ShowVenda(QWidget* owner, const TModulosVenda& modulos) {
     TfrmVendaCadastro f(owner, modulos);
     f.controle_->Iniciar();
-    TVendaEmExibicao emExibicao(*f.controle_);
+    // The sale whose screen is shown, for the wizard and the order take-over.
+    DefinirVendaEmExibicao(f.controle_.get());
+    TAoSair emExibicao([] { DefinirVendaEmExibicao(nullptr); });
     f.setWindowState(f.windowState() | Qt::WindowMaximized);
     f.exec();
 }

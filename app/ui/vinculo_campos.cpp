@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/core/mensagens.h"
+#include "platform/ao_sair.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -50,10 +51,7 @@ void TVinculoCampos::Ler() {
 void TVinculoCampos::Gravar(const std::string& campo, const TValor& valor) {
     ExecutarProtegido([&] {
         gravando_ = true;
-        struct TFim {
-            bool& b;
-            ~TFim() { b = false; }
-        } fim{gravando_};
+        TAoSair fim([this] { gravando_ = false; });
         if (ds_.State() == TDataSetState::dsBrowse) ds_.Edit();
         ds_.FieldByName(campo).SetValue(valor);
     });

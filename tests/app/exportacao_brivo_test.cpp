@@ -385,6 +385,15 @@ TEST_F(ExportacaoBrivo, ReservationRefusedInsideATransaction) {
     EXPECT_EQ(Q("select concat_ws('|', status, Controle) from auxmovim"), "N|A");
 }
 
+TEST_F(ExportacaoBrivo, MissingSaleLeavesTheCallersTransactionToItsOwner) {
+    dtm->ADConexaoBD.StartTransaction();
+    dtm->ADConexaoBD.ExecSQL("insert into auxmovim (tipomov, status, Controle) values ('900', 'N', 'A')");
+    EXPECT_EQ(exp->ExportarLancamento(1, 404), "");
+    EXPECT_TRUE(dtm->ADConexaoBD.InTransaction());
+    dtm->ADConexaoBD.Rollback();
+    EXPECT_EQ(Q("select count(*) from auxmovim"), "0");
+}
+
 TEST_F(ExportacaoBrivo, ReversalReopensOrdersUnlessAnotherMovementBilledThem) {
     Venda();
     Pagamentos("(1, 77, 1, 50.00)");
