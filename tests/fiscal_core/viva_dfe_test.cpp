@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -227,13 +226,22 @@ std::vector<Publicacao> Publicados(const std::string& arquivo, const std::string
     const size_t b = texto.find("<" + bloco + ">", ini);
     if (b == std::string::npos || b > texto.find("</UF>", ini)) return {};
     const std::string corpo = texto.substr(b, texto.find("</" + bloco + ">", b) - b);
-    static const std::regex elemento(R"(<(\w+)\s([^>]*)>([^<]*)</\1>)"), versao(R"(version="([^"]*)\")");
+    // Each leaf element with attributes: <name attrs>address</name>.
     std::vector<Publicacao> r;
-    for (std::sregex_iterator i(corpo.begin(), corpo.end(), elemento), fim; i != fim; ++i) {
-        std::smatch v;
-        const std::string atributos = (*i)[2];
-        std::regex_search(atributos, v, versao);
-        r.push_back({(*i)[1].str(), v.empty() ? "" : v[1].str(), Trim((*i)[3].str())});
+    for (size_t p = corpo.find('<', 1); p != std::string::npos; p = corpo.find('<', p + 1)) {
+        const size_t fimNome = corpo.find_first_of(" \t\r\n>", p + 1);
+        if (fimNome == std::string::npos || corpo[fimNome] == '>' || corpo[p + 1] == '/') continue;
+        const std::string nome = corpo.substr(p + 1, fimNome - p - 1);
+        const size_t fimAbertura = corpo.find('>', fimNome);
+        const size_t fecho = corpo.find("</" + nome + ">", fimAbertura);
+        if (fimAbertura == std::string::npos || fecho == std::string::npos ||
+            corpo.find('<', fimAbertura) != fecho)
+            continue;
+        const std::string atributos = corpo.substr(fimNome, fimAbertura - fimNome);
+        std::string versao;
+        if (const size_t v = atributos.find("version=\""); v != std::string::npos)
+            versao = atributos.substr(v + 9, atributos.find('"', v + 9) - v - 9);
+        r.push_back({nome, versao, Trim(corpo.substr(fimAbertura + 1, fecho - fimAbertura - 1))});
     }
     return r;
 }
@@ -260,10 +268,16 @@ std::vector<std::pair<std::string, std::string>> Autorizadores(const std::string
     const std::string json = ReadFile(SharedDir() / "reference/nfe-endpoints/autorizadores.json");
     const size_t ini = json.find('{', json.find("\"" + modelo + "\""));
     const std::string bloco = json.substr(ini, json.find('}', ini) - ini);
-    static const std::regex par(R"re("(\w+)"\s*:\s*"(\w+)")re");
+    // "STATE": "AUTHORISER" pairs.
+    std::vector<std::string> textos;
+    for (size_t p = bloco.find('"'); p != std::string::npos; p = bloco.find('"', p + 1)) {
+        const size_t fim = bloco.find('"', p + 1);
+        if (fim == std::string::npos) break;
+        textos.push_back(bloco.substr(p + 1, fim - p - 1));
+        p = fim;
+    }
     std::vector<std::pair<std::string, std::string>> r;
-    for (std::sregex_iterator i(bloco.begin(), bloco.end(), par), fim; i != fim; ++i)
-        r.emplace_back((*i)[1], (*i)[2]);
+    for (size_t i = 0; i + 1 < textos.size(); i += 2) r.emplace_back(textos[i], textos[i + 1]);
     return r;
 }
 

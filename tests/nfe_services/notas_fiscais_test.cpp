@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -508,6 +508,23 @@ TEST_F(Carga, AnNFeTakingItsNamespaceFromNfeProcValidatesAndVerifies) {
     EXPECT_THROW(Notas().Items(0).Validar(), EVIVaNFeException);
 }
 
+// Every element value of the form "12.00" written as "12".
+std::string SemDecimaisZero(const std::string& xml) {
+    std::string r;
+    size_t copiado = 0;
+    for (size_t p = xml.find('>'); p != std::string::npos; p = xml.find('>', p + 1)) {
+        size_t q = p + 1;
+        while (q < xml.size() && std::isdigit(static_cast<unsigned char>(xml[q]))) ++q;
+        if (q == p + 1 || q >= xml.size() || xml[q] != '.') continue;
+        size_t z = q + 1;
+        while (z < xml.size() && xml[z] == '0') ++z;
+        if (z == q + 1 || z >= xml.size() || xml[z] != '<') continue;
+        r.append(xml, copiado, q - copiado);
+        copiado = z;
+    }
+    return r + xml.substr(copiado);
+}
+
 const char* const kAlertaLido =
     "O XML gerado de novo não confere com a assinatura do documento lido: mantido o XML como foi lido";
 
@@ -519,7 +536,7 @@ TEST_F(Carga, ASignedTextTheWriterWouldChangeIsKeptAsRead) {
     TProd& prod = origem.NFe().Det[0].Prod;
     prod.vUnCom = TDecimal10::FromString("2");
     prod.vUnTrib = TDecimal10::FromString("2");
-    const std::string escrito = std::regex_replace(origem.GerarXML(), std::regex(R"(>(\d+)\.0+<)"), ">$1<");
+    const std::string escrito = SemDecimaisZero(origem.GerarXML());
     ASSERT_NE(escrito.find("<vUnCom>2</vUnCom>"), std::string::npos);
     ASSERT_NE(escrito.find("<vST>0</vST>"), std::string::npos);
     const std::string assinado = nfe_.SSL().Assinar(escrito, "NFe", "infNFe");
