@@ -36,12 +36,24 @@ struct TNumeroEscrito {
     bool zero = false;
 };
 
+// The masks "0" and "0." followed by 1 to 10 zeros, parsed once.
+const TMascaraNumero& MascaraDecimais(int casas) {
+    static const std::vector<TMascaraNumero> mascaras = [] {
+        std::vector<TMascaraNumero> m;
+        m.emplace_back("0");
+        for (std::size_t c = 1; c <= 10; ++c) m.emplace_back("0." + std::string(c, '0'));
+        return m;
+    }();
+    return mascaras.at(static_cast<std::size_t>(casas));
+}
+
 TNumeroEscrito EscreverNumero(const TValorCampo& valor, int casas, const TGeradorOpcoes& opcoes) {
-    const std::string mascaraDecimais = "0." + std::string(static_cast<std::size_t>(casas), '0');
     auto escrever = [&](const auto& numero, bool zero, bool inteiro) {
-        std::string t = FormatarNumero(opcoes.SuprimirDecimais && inteiro ? "0" : mascaraDecimais, numero);
-        // The formatter writes "," as the decimal separator.
-        return TNumeroEscrito{SubstituirTexto(t, ",", opcoes.DecimalChar), zero};
+        std::string t = MascaraDecimais(opcoes.SuprimirDecimais && inteiro ? 0 : casas).Formatar(numero);
+        // The formatter writes "," as the decimal separator, once at most.
+        const std::size_t virgula = t.find(',');
+        if (virgula != std::string::npos) t.replace(virgula, 1, opcoes.DecimalChar);
+        return TNumeroEscrito{std::move(t), zero};
     };
     auto fixo = [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
