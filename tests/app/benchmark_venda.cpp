@@ -70,7 +70,8 @@ int main() {
     }
     if (!msgs.Vistas.empty()) std::printf("aviso: %s\n", msgs.Vistas.back().Texto.c_str());
     test::ImprimirPiso(piso);
-    const std::vector<double> primeiros(tempos.begin(), tempos.begin() + 100), ultimos(tempos.end() - 100, tempos.end());
+    const std::vector<double> primeiros(tempos.begin(), tempos.begin() + 100);
+    const std::vector<double> ultimos(tempos.end() - 100, tempos.end());
     std::printf(
         "Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %s, máximo %.3f ms "
         "(%zu itens numa venda); itens 1-100 %.3f ms, 891-990 %.3f ms; %.1f instruções por Enter\n",

@@ -43,6 +43,7 @@ int main() {
     std::printf(
         "NF-e of %d items, %zu KB of XML: read in %s (median of %zu); peak RSS %.1f MiB "
         "(%.1f MiB once written, before reading)\n",
-        itens, xml.size() / 1024, test::ComPiso(ms[ms.size() / 2], piso).c_str(), ms.size(), uso.ru_maxrss / 1024.0, antes);
+        itens, xml.size() / 1024, test::ComPiso(ms[ms.size() / 2], piso).c_str(), ms.size(),
+        uso.ru_maxrss / 1024.0, antes);
     return itens == 990 ? 0 : 1;
 }
