@@ -28,8 +28,9 @@ struct TInsertLote {
 
 TInsertLote InsertDe(std::size_t linhas) {
     TInsertLote r;
-    r.sql = "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
-            "ALIQ_MUNICIPAL) values ";
+    r.sql =
+        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
+        "ALIQ_MUNICIPAL) values ";
     for (std::size_t k = 0; k < linhas; ++k) {
         r.sql += k == 0 ? "(" : ", (";
         for (std::size_t c = 0; c < std::size(kColunas); ++c) {

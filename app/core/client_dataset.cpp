@@ -345,7 +345,8 @@ void TClientDataSet::GravarDetalhes(TGravacao& g, TLinha& linha, const std::vect
         for (size_t i = 0; i < dp.CamposMestre.size() && i < dp.CamposDetalhe.size(); ++i) {
             const TField& fd = d.FieldByName(dp.CamposDetalhe[i]);
             const size_t indice = static_cast<size_t>(fd.Index());
-            TValor valor = fd.Converter(valoresMestre[static_cast<size_t>(FieldByName(dp.CamposMestre[i]).Index())]);
+            TValor valor =
+                fd.Converter(valoresMestre[static_cast<size_t>(FieldByName(dp.CamposMestre[i]).Index())]);
             auto igual = [&](const auto& c) { return c.first == indice; };
             if (auto it = std::find_if(chave.begin(), chave.end(), igual); it != chave.end())
                 it->second = std::move(valor);

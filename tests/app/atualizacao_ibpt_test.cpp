@@ -100,10 +100,12 @@ TEST_F(AtualizacaoIBPT, ArquivoGrandeGravaCadaLinhaComSeusValores) {
     EXPECT_EQ(db.Scalar("select sum(ALIQ_NACIONAL * 100 + ALIQ_ESTADUAL) from TB_IBPT"), "621791.00");
     for (int i : {0, 99, 100, 199, 200, 256}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(db.Scalar("select concat_ws('|', EXTIPI, ALIQ_NACIONAL, ALIQ_ESTADUAL, ALIQ_MUNICIPAL) from "
-                            "TB_IBPT where ID_CODIGO = '" + std::to_string(10000000 + i) + "'"),
-                  std::string(i % 3 == 0 ? "01" : "") + "|" + std::to_string(i % 50) + ".25|" +
-                      std::to_string(i % 7) + ".00|0.50");
+        EXPECT_EQ(
+            db.Scalar("select concat_ws('|', EXTIPI, ALIQ_NACIONAL, ALIQ_ESTADUAL, ALIQ_MUNICIPAL) from "
+                      "TB_IBPT where ID_CODIGO = '" +
+                      std::to_string(10000000 + i) + "'"),
+            std::string(i % 3 == 0 ? "01" : "") + "|" + std::to_string(i % 50) + ".25|" +
+                std::to_string(i % 7) + ".00|0.50");
     }
 
     db.Exec("delete from TB_IBPT");

@@ -54,7 +54,8 @@ int main() {
     // The statements the server answered, this count's own query left out.
     auto perguntas = [&] {
         return std::stoll(db.Scalar("select variable_value from information_schema.global_status "
-                                    "where variable_name = 'QUESTIONS'")) - 1;
+                                    "where variable_name = 'QUESTIONS'")) -
+               1;
     };
     // A sale of the layout's 990 items: the first and the last hundred tell
     // whether an item costs more as the sale grows.

@@ -200,9 +200,10 @@ TEST(dtmConnection, AbreTabelasAuxAbreAsConsultasDoProduto) {
 TEST(dtmConnection, AbreTabelasAuxDaACadaConsultaOQueSuaInstrucaoLe) {
     TestDatabase db;
     MontarRetaguarda(db);
-    db.Exec("insert into produto values ('P2', 78, 'R2', 'Não', 'Sem saldo', '', '09012100', 'KG', "
-            "1, null, 'B1', 'PC1', '99', 1, 1, 0, 0);"
-            "insert into saldos values ('02', '02', 'P2', 1, 1, 0), ('01', '01', 'P2', 1, 1, 0)");
+    db.Exec(
+        "insert into produto values ('P2', 78, 'R2', 'Não', 'Sem saldo', '', '09012100', 'KG', "
+        "1, null, 'B1', 'PC1', '99', 1, 1, 0, 0);"
+        "insert into saldos values ('02', '02', 'P2', 1, 1, 0), ('01', '01', 'P2', 1, 1, 0)");
     ConfigTeste cfg(db);
     TdtmConnection dtm(*cfg.ini);
     auto conteudo = [](TQuery& q) {

@@ -204,7 +204,7 @@ TEST(PcnAuxiliar, PrepararTextoXML) {
         {true, "a\t\t b", true, true, ";", "a b"},  // blanks made first, then one
         {false, "ÀÉ ß Œ", true, true, ";", "AE ss OE"},
         {true, "e\xCC\x81 x\xE9y", true, true, ";", "e x y"},  // a combining accent, a stray byte
-        {true, "a \r\n b", false, true, "; ", "a ;  b"},      // blanks joined before the breaks
+        {true, "a \r\n b", false, true, "; ", "a ;  b"},       // blanks joined before the breaks
     };
     for (const auto& c : casos)
         EXPECT_EQ(PrepararTextoXML(c.espacos, c.texto, c.acentos, c.quebras, c.quebra), c.esperado)

@@ -32,10 +32,11 @@ int main() {
         const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes;
         rusage uso{};
         getrusage(RUSAGE_SELF, &uso);
-        std::printf("990 items, TXT %s: %s per document, %zu bytes of XML, %zu bytes of TXT, %zu alerts, "
-                    "peak RSS %ld KiB\n",
-                    txt ? "on" : "off", test::ComPiso(ms, piso).c_str(), tamanho, w.Gerador.ArquivoFormatoTXT.size(),
-                    w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
+        std::printf(
+            "990 items, TXT %s: %s per document, %zu bytes of XML, %zu bytes of TXT, %zu alerts, "
+            "peak RSS %ld KiB\n",
+            txt ? "on" : "off", test::ComPiso(ms, piso).c_str(), tamanho, w.Gerador.ArquivoFormatoTXT.size(),
+            w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
     }
     return 0;
 }

@@ -97,28 +97,34 @@ int main() {
     const double nfeTudo = MedianaMs(7, novaNFe990, assinarEValidar);
     const std::size_t nfeBytes = n->XMLAssinado().size();
     NotaFiscal& nfe990 = *n;
+    const std::function<void()> nada = [] {};
     bool regrasOk = false;
-    const double nfeRegras = MedianaMs(20, [] {}, [&] { regrasOk = nfe990.ValidarRegrasdeNegocios(); });
+    const double nfeRegras = MedianaMs(20, nada, [&] { regrasOk = nfe990.ValidarRegrasdeNegocios(); });
 
     std::string ini;
-    const double iniEscrever = MedianaMs(5, [] {}, [&] { ini = nfe990.GerarNFeIni(); });
-    const double iniLer = MedianaMs(5, [] {}, [&] { lista.LoadFromIni(ini); });
-    const double nfeXML = MedianaMs(5, [] {}, [&] { nfe990.GerarXML(); });
+    const double iniEscrever = MedianaMs(5, nada, [&] { ini = nfe990.GerarNFeIni(); });
+    const double iniLer = MedianaMs(5, nada, [&] { lista.LoadFromIni(ini); });
+    const double nfeXML = MedianaMs(5, nada, [&] { nfe990.GerarXML(); });
     const bool iniIgual = lista[lista.Count() - 1].GerarNFeIni() == ini;
 
     test::ImprimirPiso(piso);
-    std::printf("one NFC-e signed 2,000 times: %s a signing, %zu alert(s) in its block at the end; peak RSS "
-                "%.1f MiB after one signing, %.1f MiB after 2,000 (+%.1f MiB)\n",
-                test::ComPiso(msMesma, piso).c_str(), alertas, picoUma, picoDuasMil, picoDuasMil - picoUma);
-    std::printf("NFC-e, 2 items, new each run: write, sign and validate %s\n", test::ComPiso(nfce2, piso).c_str());
+    std::printf(
+        "one NFC-e signed 2,000 times: %s a signing, %zu alert(s) in its block at the end; peak RSS "
+        "%.1f MiB after one signing, %.1f MiB after 2,000 (+%.1f MiB)\n",
+        test::ComPiso(msMesma, piso).c_str(), alertas, picoUma, picoDuasMil, picoDuasMil - picoUma);
+    std::printf("NFC-e, 2 items, new each run: write, sign and validate %s\n",
+                test::ComPiso(nfce2, piso).c_str());
     std::printf("NFC-e, 100 items (%zu bytes), new each run: write and sign %s; with validation %s\n",
-                nfce100Bytes, test::ComPiso(nfce100Assinar, piso).c_str(), test::ComPiso(nfce100, piso).c_str());
-    std::printf("NF-e, 990 items (%zu bytes), new each run: write and sign %s; with validation %s\n", nfeBytes,
-                test::ComPiso(nfeAssinar, piso).c_str(), test::ComPiso(nfeTudo, piso).c_str());
+                nfce100Bytes, test::ComPiso(nfce100Assinar, piso).c_str(),
+                test::ComPiso(nfce100, piso).c_str());
+    std::printf("NF-e, 990 items (%zu bytes), new each run: write and sign %s; with validation %s\n",
+                nfeBytes, test::ComPiso(nfeAssinar, piso).c_str(), test::ComPiso(nfeTudo, piso).c_str());
     std::printf("NF-e, 990 items: business rules %.2f ms (%s)\n", nfeRegras,
                 regrasOk ? "passed" : "with rejections");
-    std::printf("NF-e, 990 items, INI of %zu bytes: write %.1f ms, read %.1f ms (of which %.1f ms generate the XML), "
-                "round trip %.1f ms (%s)\n",
-                ini.size(), iniEscrever, iniLer, nfeXML, iniEscrever + iniLer, iniIgual ? "same text" : "TEXT DIFFERS");
+    std::printf(
+        "NF-e, 990 items, INI of %zu bytes: write %.1f ms, read %.1f ms (of which %.1f ms generate the XML), "
+        "round trip %.1f ms (%s)\n",
+        ini.size(), iniEscrever, iniLer, nfeXML, iniEscrever + iniLer,
+        iniIgual ? "same text" : "TEXT DIFFERS");
     return 0;
 }

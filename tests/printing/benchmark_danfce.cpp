@@ -39,7 +39,8 @@ int main() {
     for (int k = 0; k < vezes; ++k) danfe.ImprimirDANFE(nfe.get());
     const auto t1 = std::chrono::steady_clock::now();
     test::ImprimirPiso(piso);
-    std::printf("NFC-e receipt, 100 items (%zu bytes to the device): %s\n", bytes,
-                test::ComPiso(std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes, piso).c_str());
+    std::printf(
+        "NFC-e receipt, 100 items (%zu bytes to the device): %s\n", bytes,
+        test::ComPiso(std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes, piso).c_str());
     return 0;
 }

@@ -25,7 +25,8 @@ double MsAssinaturaRSA2048() {
         if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, chave.get()) != 1 ||
             EVP_DigestSign(ctx.get(), assinatura.data(), &tamanho, dados, sizeof dados) != 1)
             throw std::runtime_error("RSA-2048 signature failed");
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
@@ -37,6 +38,8 @@ std::string ComPiso(double ms, double piso) {
     return r;
 }
 
-void ImprimirPiso(double piso) { std::printf("floor: one RSA-2048 signature %.3f ms (median, this run)\n", piso); }
+void ImprimirPiso(double piso) {
+    std::printf("floor: one RSA-2048 signature %.3f ms (median, this run)\n", piso);
+}
 
 }  // namespace pdv::test
