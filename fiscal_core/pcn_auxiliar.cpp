@@ -235,52 +235,89 @@ std::string CompletarCodigoNumerico(bool completar, const std::string& texto) {
     return t;
 }
 
-std::string PrepararTextoXML(bool retirarEspacos, const std::string& texto, bool retirarAcentos,
-                             bool substituirQuebrasLinha, const std::string& quebraDeLinha) {
-    std::string t = texto;
-    if (retirarAcentos) {
-        // Accented letters lose their accents; any other character outside
-        // printable ASCII but backspace, LF and CR becomes a blank, the
-        // ordinal and degree signs included (they are no letters here).
-        std::u32string u = DecodificarUtf8(t);
-        for (char32_t& c : u)
-            if (c == U'º' || c == U'ª' || c == U'°') c = U' ';
-        u = DecodificarUtf8(RemoverAcentos(CodificarUtf8(u)));
-        for (char32_t& c : u)
-            if ((c < 0x20 || c > 0x7E) && c != 0x08 && c != 0x0A && c != 0x0D) c = U' ';
-        t = CodificarUtf8(u);
-    }
-    t = Win1252ParaUtf8(Utf8ParaWin1252(t));
-    std::string escapado;
-    for (char c : t) {
-        switch (c) {
-            case '&':
-                escapado += "&amp;";
-                break;
-            case '<':
-                escapado += "&lt;";
-                break;
-            case '>':
-                escapado += "&gt;";
-                break;
-            case '"':
-                escapado += "&quot;";
-                break;
-            case '\'':
-                escapado += "&#39;";
-                break;
-            default:
-                escapado += c;
+namespace {
+
+bool SoAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Printable ASCII, backspace, LF and CR stay; any other character is a blank.
+char AsciiImprimivel(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 0x20 && u <= 0x7E) || u == 0x08 || u == 0x0A || u == 0x0D ? c : ' ';
+}
+
+// Accented letters as their base letters, combining accents dropped, and any
+// other character outside ASCII a blank, the ordinal and degree signs
+// included (they are no letters here).
+std::string SemAcentosEmAscii(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    for (char32_t c : DecodificarUtf8(texto)) {
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+        } else if (c == U'º' || c == U'ª' || c == U'°') {
+            r += ' ';
+        } else {
+            std::string letra;
+            AnexarUtf8(letra, c);
+            const std::string base = RemoverAcentos(letra);
+            r += base == letra ? std::string(" ") : base;
         }
     }
-    t = escapado;
-    if (retirarEspacos)
-        while (t.find("  ") != std::string::npos) t = SubstituirTexto(t, "  ", " ");
-    if (substituirQuebrasLinha) {
-        t = SubstituirTexto(SubstituirTexto(t, "\r\n", "\n"), "\r", "\n");
-        t = SubstituirTexto(t, "\n", quebraDeLinha);
+    return r;
+}
+
+}  // namespace
+
+std::string PrepararTextoXML(bool retirarEspacos, const std::string& texto, bool retirarAcentos,
+                             bool substituirQuebrasLinha, const std::string& quebraDeLinha) {
+    // The text in the characters Windows-1252 holds (ASCII without accents).
+    std::string convertido;
+    std::string_view t = texto;
+    if (!SoAscii(texto)) {
+        convertido = retirarAcentos ? SemAcentosEmAscii(texto) : Win1252ParaUtf8(Utf8ParaWin1252(texto));
+        t = convertido;
     }
-    return Trim(t);
+    // Then in one pass: the markup characters escaped, runs of blanks made
+    // one, and each line break (CR LF, CR or LF) replaced.
+    std::string r;
+    r.reserve(t.size() + 16);
+    bool branco = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = retirarAcentos ? AsciiImprimivel(t[i]) : t[i];
+        if (c == ' ' && branco && retirarEspacos) continue;
+        branco = c == ' ';
+        switch (c) {
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            case '\'':
+                r += "&#39;";
+                break;
+            case '\r':
+            case '\n':
+                if (!substituirQuebrasLinha) {
+                    r += c;
+                } else {
+                    if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+                    r += quebraDeLinha;
+                }
+                break;
+            default:
+                r += c;
+        }
+    }
+    return Trim(r);
 }
 
 std::string InteiroComZeros(int32_t valor, int largura) {
@@ -357,8 +394,14 @@ std::string DecodificarEntidadesXML(const std::string& texto) {
 }
 
 bool TagNaLista(const std::string& tag, const std::string& lista) {
-    for (const auto& item : DividirTexto(lista, "|"))
+    const std::string_view l = lista;
+    for (std::size_t inicio = 0; inicio <= l.size();) {
+        std::size_t fim = l.find('|', inicio);
+        if (fim == std::string_view::npos) fim = l.size();
+        const std::string_view item = l.substr(inicio, fim - inicio);
         if (!item.empty() && IniciaCom(tag, item)) return true;
+        inicio = fim + 1;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "fiscal_core/pcn_gerador.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -35,12 +36,24 @@ struct TNumeroEscrito {
     bool zero = false;
 };
 
+// The masks "0" and "0." followed by 1 to 10 zeros, parsed once.
+const TMascaraNumero& MascaraDecimais(int casas) {
+    static const std::vector<TMascaraNumero> mascaras = [] {
+        std::vector<TMascaraNumero> m;
+        m.emplace_back("0");
+        for (std::size_t c = 1; c <= 10; ++c) m.emplace_back("0." + std::string(c, '0'));
+        return m;
+    }();
+    return mascaras.at(static_cast<std::size_t>(casas));
+}
+
 TNumeroEscrito EscreverNumero(const TValorCampo& valor, int casas, const TGeradorOpcoes& opcoes) {
-    const std::string mascaraDecimais = "0." + std::string(static_cast<std::size_t>(casas), '0');
     auto escrever = [&](const auto& numero, bool zero, bool inteiro) {
-        std::string t = FormatarNumero(opcoes.SuprimirDecimais && inteiro ? "0" : mascaraDecimais, numero);
-        // The formatter writes "," as the decimal separator.
-        return TNumeroEscrito{SubstituirTexto(t, ",", opcoes.DecimalChar), zero};
+        std::string t = MascaraDecimais(opcoes.SuprimirDecimais && inteiro ? 0 : casas).Formatar(numero);
+        // The formatter writes "," as the decimal separator, once at most.
+        const std::size_t virgula = t.find(',');
+        if (virgula != std::string::npos) t.replace(virgula, 1, opcoes.DecimalChar);
+        return TNumeroEscrito{std::move(t), zero};
     };
     auto fixo = [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
@@ -99,10 +112,11 @@ std::string ValorTXT(const std::string& textoXML) {
 }
 
 // Every line ending as CR LF, the last line included (what splitting the
-// text into lines and joining them again gives). Only the part after the
-// first irregular line end is rebuilt.
-void NormalizarQuebras(std::string& texto) {
-    std::size_t i = 0;
+// text into lines and joining them again gives). `desde` is 0 or just past a
+// line feed, every line end before it being CR LF already: only the part
+// after the first irregular line end from there is rebuilt.
+void NormalizarQuebras(std::string& texto, std::size_t desde) {
+    std::size_t i = desde;
     for (; i < texto.size(); ++i) {
         if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
             ++i;
@@ -114,8 +128,9 @@ void NormalizarQuebras(std::string& texto) {
         if (!texto.empty() && texto.back() != '\n') texto += "\r\n";
         return;
     }
-    std::string r = texto.substr(0, i);
-    r.reserve(texto.size() + texto.size() / 16);
+    const std::size_t inicio = i;
+    std::string r;
+    r.reserve(texto.size() - inicio + 16);
     for (; i < texto.size(); ++i) {
         char c = texto[i];
         if (c == '\r' || c == '\n') {
@@ -126,7 +141,8 @@ void NormalizarQuebras(std::string& texto) {
         }
     }
     if (r.back() != '\n') r += "\r\n";
-    texto = std::move(r);
+    texto.resize(inicio);
+    texto += r;
 }
 
 }  // namespace
@@ -365,21 +381,60 @@ void TGerador::wGrupoNFSe(const std::string& TAG, const std::string& ID, bool Id
         wGrupo(Prefixo + TAG, ID, Identar);
 }
 
+TLayoutTXT& TLayoutTXT::operator=(std::vector<std::string> linhas) {
+    clear();
+    for (std::string& linha : linhas) push_back(std::move(linha));
+    return *this;
+}
+
+void TLayoutTXT::push_back(std::string linha) {
+    FMaiusculas.push_back(MaiusculasAscii(linha));
+    FLinhas.push_back(std::move(linha));
+    FID.reset();
+}
+
+void TLayoutTXT::clear() {
+    FLinhas.clear();
+    FMaiusculas.clear();
+    FID.reset();
+}
+
+const std::vector<std::size_t>& TLayoutTXT::LinhasDe(const std::string& ID) {
+    if (FID != ID) {
+        FID = ID;
+        FLinhasID.clear();
+        const std::string marca = "<" + ID + ">";
+        for (std::size_t i = 0; i < FMaiusculas.size(); ++i)
+            if (FMaiusculas[i].find(marca) != std::string::npos) FLinhasID.push_back(i);
+    }
+    return FLinhasID;
+}
+
+std::size_t TGerador::InicioTXTNaoNormalizado() const {
+    // A text changed from outside since the writer last touched it is taken whole.
+    const std::size_t n = FTXTNormalizado;
+    if (ArquivoFormatoTXT.size() != FTamanhoTXT || n > ArquivoFormatoTXT.size() ||
+        (n > 0 && ArquivoFormatoTXT[n - 1] != '\n'))
+        return 0;
+    return n;
+}
+
 void TGerador::gtNivel(const std::string& ID) {
     IDNivel = MaiusculasAscii(ID);
     if (LayoutArquivoTXT.empty() || ID.empty() || Opcoes.SomenteValidar) return;
-    const std::string marca = "<" + IDNivel + ">";
-    for (const std::string& linha : LayoutArquivoTXT) {
-        if (MaiusculasAscii(linha).find(marca) != std::string::npos) {
-            ArquivoFormatoTXT += linha;
-            ArquivoFormatoTXT += '\r';
-        }
+    const std::size_t normalizado = InicioTXTNaoNormalizado();
+    for (std::size_t i : LayoutArquivoTXT.LinhasDe(IDNivel)) {
+        ArquivoFormatoTXT += LayoutArquivoTXT[i];
+        ArquivoFormatoTXT += '\r';
     }
+    FTXTNormalizado = normalizado;
+    FTamanhoTXT = ArquivoFormatoTXT.size();
 }
 
 void TGerador::gtCampo(const std::string& Tag, const std::string& ConteudoProcessado) {
     if (LayoutArquivoTXT.empty()) return;
-    NormalizarQuebras(ArquivoFormatoTXT);
+    NormalizarQuebras(ArquivoFormatoTXT, InicioTXTNaoNormalizado());
+    FTXTNormalizado = ArquivoFormatoTXT.size();
 
     const std::string marca = "<" + IDNivel + ">";
     const std::string procurado = "|" + MaiusculasAscii(Tag) + std::string(kMarcaTXT);
@@ -387,9 +442,7 @@ void TGerador::gtCampo(const std::string& Tag, const std::string& ConteudoProces
     // Only the lines of the group last opened with this identifier: the
     // records of an earlier repetition (the item before) are finished, and an
     // optional field they left empty must stay empty.
-    std::size_t pendentes = 0;
-    for (const std::string& linha : LayoutArquivoTXT)
-        if (MaiusculasAscii(linha).find(marca) != std::string::npos) ++pendentes;
+    std::size_t pendentes = LayoutArquivoTXT.LinhasDe(IDNivel).size();
 
     std::size_t fimLinha = ArquivoFormatoTXT.size();  // just past the line's CR LF
     while (pendentes > 0 && fimLinha >= 2) {
@@ -404,12 +457,16 @@ void TGerador::gtCampo(const std::string& Tag, const std::string& ConteudoProces
             --pendentes;
             if (MaiusculasAscii(linha).find(procurado) != std::string::npos) {
                 std::size_t p = linha.find(lugar);
-                if (p != std::string_view::npos)
+                if (p != std::string_view::npos) {
                     ArquivoFormatoTXT.replace(inicio + p, lugar.size(), "|" + ConteudoProcessado);
+                    // The value may hold line ends of its own.
+                    FTXTNormalizado = std::min(FTXTNormalizado, inicio);
+                }
             }
         }
         fimLinha = inicio;
     }
+    FTamanhoTXT = ArquivoFormatoTXT.size();
 }
 
 void TGerador::gtAjustarRegistros(const std::string& ID) {

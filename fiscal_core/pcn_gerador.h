@@ -4,6 +4,7 @@
 // rendering of the same document in the same pass.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ struct TGeradorOpcoes {
     std::string QuebraLinha;
 };
 
+// The lines of a TXT layout ("<ID>   RECORD|FIELD¨|..."), kept with their
+// upper-cased form for the writer's look-ups by identifier.
+class TLayoutTXT {
+  public:
+    TLayoutTXT& operator=(std::vector<std::string> linhas);
+    void push_back(std::string linha);
+    void clear();
+    bool empty() const { return FLinhas.empty(); }
+    std::size_t size() const { return FLinhas.size(); }
+    const std::string& operator[](std::size_t i) const { return FLinhas[i]; }
+    std::vector<std::string>::const_iterator begin() const { return FLinhas.begin(); }
+    std::vector<std::string>::const_iterator end() const { return FLinhas.end(); }
+    // The indices of the lines whose upper-cased text holds "<" + ID + ">".
+    const std::vector<std::size_t>& LinhasDe(const std::string& ID);
+
+  private:
+    std::vector<std::string> FLinhas;
+    std::vector<std::string> FMaiusculas;
+    // The identifier last looked up and its lines.
+    std::optional<std::string> FID;
+    std::vector<std::size_t> FLinhasID;
+};
+
 class TGerador {
   public:
     TGerador() = default;
@@ -42,7 +66,7 @@ class TGerador {
     std::string ArquivoFormatoXML;
     std::string ArquivoFormatoTXT;
     // TXT layout lines ("<ID>   RECORD|FIELD¨|..."); empty: no TXT.
-    std::vector<std::string> LayoutArquivoTXT;
+    TLayoutTXT LayoutArquivoTXT;
     std::vector<std::string> ListaDeAlertas;
     // Upper-cased layout identifier of the group last opened (TXT).
     std::string IDNivel;
@@ -91,6 +115,12 @@ class TGerador {
 
   private:
     std::string FTagNivel;
+    // Every line end of the TXT before this position is CR LF already; it
+    // holds while the text has the size the writer left it with.
+    std::size_t FTXTNormalizado = 0;
+    std::size_t FTamanhoTXT = 0;
+
+    std::size_t InicioTXTNaoNormalizado() const;
 
     void EscreverLinha(const std::string& elemento);
     // A Brazilian document number of fixed length; an empty required element abroad.

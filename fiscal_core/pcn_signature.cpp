@@ -32,7 +32,18 @@ void TSignature::Assign(const TSignature& Source) {
 }
 
 bool TSignature::GerarXML() {
-    Gerador.ArquivoFormatoXML.clear();
+    // Each block is written by a fresh writer with the caller's options: in a
+    // writer kept from the block before, the path of open groups (where its
+    // self-closing tags and the groups opened with attributes stay) would
+    // grow at every regeneration.
+    std::vector<std::string> alertas = std::move(Gerador.ListaDeAlertas);
+    {
+        TGerador bloco;
+        bloco.Opcoes = Gerador.Opcoes;
+        bloco.Prefixo = Gerador.Prefixo;
+        bloco.IgnorarTagNivel = Gerador.IgnorarTagNivel;
+        Gerador = std::move(bloco);
+    }
     Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
     // Self-closing tags raise the level like start tags; these entries bring
     // the following lines back. The Transform entry matches only the
@@ -79,6 +90,11 @@ bool TSignature::GerarXML() {
     Gerador.wGrupo("/KeyInfo");
     Gerador.wGrupo("/Signature");
 
+    // The list is kept from call to call; an alert it holds already (the
+    // same value written again) is not given twice.
+    for (std::string& a : Gerador.ListaDeAlertas)
+        if (std::find(alertas.begin(), alertas.end(), a) == alertas.end()) alertas.push_back(std::move(a));
+    Gerador.ListaDeAlertas = std::move(alertas);
     return Gerador.ListaDeAlertas.empty();
 }
 

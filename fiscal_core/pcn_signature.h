@@ -43,7 +43,8 @@ class TSignature {
     void Clear();
     virtual void Assign(const TSignature& Source);
     // Rewrites Gerador.ArquivoFormatoXML with the block; true when
-    // Gerador.ListaDeAlertas is empty (it is never cleared here).
+    // Gerador.ListaDeAlertas is empty (it is never cleared here, and an alert
+    // it holds already is not added again).
     bool GerarXML();
 };
 

@@ -69,22 +69,11 @@ void Arredondar(const TNumero& n, int casas, std::string& inteiro, std::string& 
     inteiro = nz == std::string::npos ? "" : inteiro.substr(nz);
 }
 
-// One mask section, already split into placeholders and literals.
-struct TSecao {
-    struct TItem {
-        char tipo;  // '0' or '#' (placeholders), '.' (decimal point) or 'L' (literal)
-        std::string literal;
-    };
-    std::vector<TItem> itens;
-    bool agrupar = false;
-    int inteiros = 0;        // placeholders before the point
-    int minimoInteiros = 0;  // from the first "0" before the point
-    int decimais = 0;        // placeholders after the point
-    int minimoDecimais = 0;  // up to the last "0" after the point
-};
+using TSecao = detail::TSecaoMascara;
 
 TSecao AnalisarSecao(std::string_view s) {
     TSecao r;
+    r.vazia = s.empty();
     bool ponto = false;
     int primeiroZero = -1;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -171,23 +160,22 @@ std::string Montar(const TSecao& secao, std::string inteiro, std::string fracao)
     return r;
 }
 
-std::string Formatar(std::string_view mascara, const TNumero& numero) {
-    std::vector<std::string_view> secoes = Secoes(mascara);
-    bool usaNegativa = numero.negativo && secoes.size() >= 2 && !secoes[1].empty();
-    TSecao secao = AnalisarSecao(secoes[usaNegativa ? 1 : 0]);
+std::string Formatar(const std::vector<TSecao>& secoes, const TNumero& numero) {
+    bool usaNegativa = numero.negativo && secoes.size() >= 2 && !secoes[1].vazia;
+    const TSecao* secao = &secoes[usaNegativa ? 1 : 0];
     std::string inteiro, fracao;
-    Arredondar(numero, secao.decimais, inteiro, fracao);
+    Arredondar(numero, secao->decimais, inteiro, fracao);
     bool zero = inteiro.empty() && fracao.find_first_not_of('0') == std::string::npos;
     if (zero) {
         // A value that shows as zero takes the zero section, else the first, never a sign.
-        bool temZero = secoes.size() >= 3 && !secoes[2].empty();
+        bool temZero = secoes.size() >= 3 && !secoes[2].vazia;
         if (temZero || usaNegativa) {
-            secao = AnalisarSecao(secoes[temZero ? 2 : 0]);
-            Arredondar(TNumero{}, secao.decimais, inteiro, fracao);
+            secao = &secoes[temZero ? 2 : 0];
+            Arredondar(TNumero{}, secao->decimais, inteiro, fracao);
         }
-        return Montar(secao, inteiro, fracao);
+        return Montar(*secao, inteiro, fracao);
     }
-    std::string r = Montar(secao, inteiro, fracao);
+    std::string r = Montar(*secao, inteiro, fracao);
     return numero.negativo && !usaNegativa ? "-" + r : r;
 }
 
@@ -245,22 +233,42 @@ T DeCanonico(const std::string& s, std::string_view original) {
 
 }  // namespace
 
+TMascaraNumero::TMascaraNumero(std::string_view mascara) {
+    for (std::string_view secao : Secoes(mascara)) FSecoes.push_back(AnalisarSecao(secao));
+}
+
+std::string TMascaraNumero::Formatar(const Currency& valor) const {
+    return pdv::Formatar(FSecoes, DeUnidades(valor.Raw(), Currency::kCasas));
+}
+
+std::string TMascaraNumero::Formatar(const TDecimal10& valor) const {
+    return pdv::Formatar(FSecoes, DeUnidades(valor.Raw(), TDecimal10::kCasas));
+}
+
+std::string TMascaraNumero::Formatar(std::int64_t valor) const {
+    return pdv::Formatar(FSecoes, DeUnidades(valor, 0));
+}
+
+std::string TMascaraNumero::Formatar(double valor) const {
+    if (std::isnan(valor)) return "NAN";
+    if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
+    return pdv::Formatar(FSecoes, DeDouble(valor));
+}
+
 std::string FormatarNumero(std::string_view mascara, const Currency& valor) {
-    return Formatar(mascara, DeUnidades(valor.Raw(), Currency::kCasas));
+    return TMascaraNumero(mascara).Formatar(valor);
 }
 
 std::string FormatarNumero(std::string_view mascara, const TDecimal10& valor) {
-    return Formatar(mascara, DeUnidades(valor.Raw(), TDecimal10::kCasas));
+    return TMascaraNumero(mascara).Formatar(valor);
 }
 
 std::string FormatarNumero(std::string_view mascara, std::int64_t valor) {
-    return Formatar(mascara, DeUnidades(valor, 0));
+    return TMascaraNumero(mascara).Formatar(valor);
 }
 
 std::string FormatarNumero(std::string_view mascara, double valor) {
-    if (std::isnan(valor)) return "NAN";
-    if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
-    return Formatar(mascara, DeDouble(valor));
+    return TMascaraNumero(mascara).Formatar(valor);
 }
 
 template <class T>

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fixed.h"
 
@@ -26,6 +27,37 @@ template <std::integral I>
 std::string FormatarNumero(std::string_view mascara, I valor) {
     return FormatarNumero(mascara, static_cast<std::int64_t>(valor));
 }
+
+namespace detail {
+// One section of a float mask, split into placeholders and literals.
+struct TSecaoMascara {
+    struct TItem {
+        char tipo;  // '0' or '#' (placeholders), '.' (decimal point) or 'L' (literal)
+        std::string literal;
+    };
+    std::vector<TItem> itens;
+    bool vazia = true;  // the section's text was empty
+    bool agrupar = false;
+    int inteiros = 0;        // placeholders before the point
+    int minimoInteiros = 0;  // from the first "0" before the point
+    int decimais = 0;        // placeholders after the point
+    int minimoDecimais = 0;  // up to the last "0" after the point
+};
+}  // namespace detail
+
+// A float mask parsed once, for writers that format many values with the
+// same mask: Formatar(v) is FormatarNumero(mascara, v).
+class TMascaraNumero {
+  public:
+    explicit TMascaraNumero(std::string_view mascara);
+    std::string Formatar(const Currency& valor) const;
+    std::string Formatar(const TDecimal10& valor) const;
+    std::string Formatar(std::int64_t valor) const;
+    std::string Formatar(double valor) const;
+
+  private:
+    std::vector<detail::TSecaoMascara> FSecoes;
+};
 
 // A number with "," as decimal and "." as thousands separator, ",0.00" by default.
 template <class T>

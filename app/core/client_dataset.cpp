@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/core/proximo_id.h"
@@ -338,18 +339,34 @@ void TClientDataSet::GravarDetalhes(TGravacao& g, TLinha& linha, const std::vect
         TConjuntoLinhas& c = linha.Detalhes[k];
         g.Conjuntos.push_back(&c);
         for (const auto& r : c.Excluidas) d.Excluir(g, *r);
+        // A detail always carries its master's key (also a key the apply
+        // generated or changed): the key's places and values, the same for every row.
+        std::vector<std::pair<size_t, TValor>> chave;
+        for (size_t i = 0; i < dp.CamposMestre.size() && i < dp.CamposDetalhe.size(); ++i) {
+            const TField& fd = d.FieldByName(dp.CamposDetalhe[i]);
+            const size_t indice = static_cast<size_t>(fd.Index());
+            TValor valor =
+                fd.Converter(valoresMestre[static_cast<size_t>(FieldByName(dp.CamposMestre[i]).Index())]);
+            auto igual = [&](const auto& c) { return c.first == indice; };
+            if (auto it = std::find_if(chave.begin(), chave.end(), igual); it != chave.end())
+                it->second = std::move(valor);
+            else
+                chave.emplace_back(indice, std::move(valor));
+        }
         for (auto& r : c.Linhas) {
-            std::vector<TValor> valores = r->Valores;
-            // A detail always carries its master's key (also a key the apply
-            // generated or changed).
-            for (size_t i = 0; i < dp.CamposMestre.size() && i < dp.CamposDetalhe.size(); ++i) {
-                const TField& fd = d.FieldByName(dp.CamposDetalhe[i]);
-                valores[static_cast<size_t>(fd.Index())] =
-                    fd.Converter(valoresMestre[static_cast<size_t>(FieldByName(dp.CamposMestre[i]).Index())]);
+            // An unchanged row that has its master's key already is left as
+            // it is, without a copy of its values.
+            bool mesmaChave = true;
+            for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
+            if (r->Status == TUpdateStatus::usUnmodified && mesmaChave) {
+                d.GravarDetalhes(g, *r, r->Valores);
+                continue;
             }
+            std::vector<TValor> valores = r->Valores;
+            for (const auto& [indice, valor] : chave) valores[indice] = valor;
             if (r->Status == TUpdateStatus::usInserted) {
                 g.Efeitos.push_back(d.Inserir(g, *r, std::move(valores)));
-            } else if (r->Status == TUpdateStatus::usModified || !(valores == r->Valores)) {
+            } else if (r->Status == TUpdateStatus::usModified || !mesmaChave) {
                 g.Efeitos.push_back(d.Atualizar(g, *r, std::move(valores)));
             } else {
                 d.GravarDetalhes(g, *r, r->Valores);

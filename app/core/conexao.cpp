@@ -15,6 +15,7 @@
 #include "app/core/transacao.h"
 #include "platform/ao_sair.h"
 #include "platform/relogio.h"
+#include "platform/texto.h"
 
 namespace pdv {
 
@@ -483,7 +484,13 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
 
     std::vector<MYSQL_BIND> binds(c.nomes.size());
     std::vector<TBufferParam> bufs(c.nomes.size());
-    for (size_t i = 0; i < c.nomes.size(); ++i) BindParam(binds[i], bufs[i], params.ParamByName(c.nomes[i]));
+    for (size_t i = 0; i < c.nomes.size(); ++i) {
+        // Parameters mostly come in the statement's order: the one in the
+        // same place is tried before the search by name.
+        const bool noLugar = i < static_cast<size_t>(params.Count()) &&
+                             IgualSemCaixa(params[static_cast<int>(i)].Name, c.nomes[i]);
+        BindParam(binds[i], bufs[i], noLugar ? params[static_cast<int>(i)] : params.ParamByName(c.nomes[i]));
+    }
     if (!binds.empty() && mysql_stmt_bind_param(st, binds.data())) falhar();
     if (mysql_stmt_execute(st) != 0) falhar();
 

@@ -1,5 +1,8 @@
 #include "app/core/datamodule_conexao.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/core/proximo_id.h"
 #include "app/core/trabalhos_estoque.h"
 #include "platform/log.h"
@@ -17,6 +20,72 @@ const char* const kQSelect =
     "'S' as PERMITE_FRACIONAR, pesoL, pesoB, Comissao, PrecoVenda, desconto, DefinicaoBC, "
     "DefinicaoPisCofins, "
     "CSTIPIDefault from produto where Codigo = :CODIGO";
+// kQSelect's columns, then those of the fiscal class and of the balance
+// queries, in one row.
+const char* const kQSelectComClasseESaldo =
+    "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as ATIVO, "
+    "p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, p.precoVenda as VL_UNITARIO, "
+    "'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.desconto, p.DefinicaoBC, "
+    "p.DefinicaoPisCofins, p.CSTIPIDefault, p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, "
+    "s.Codigo as SaldoCodigo, s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, "
+    "s.Saldo_Atual - s.Saldo_Reservado as Disponivel "
+    "from produto p left join classfiscal c on p.classfiscal = c.codigo "
+    "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
+    "where p.Codigo = :CODIGO";
+// Each query's columns in that row, under the names its own statement gives them.
+const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
+    {"ID_PRODUTO", "ID_PRODUTO"},
+    {"CodigoBrivo", "CodigoBrivo"},
+    {"Referencia", "Referencia"},
+    {"ATIVO", "ATIVO"},
+    {"DESCRICAO", "DESCRICAO"},
+    {"GTIN", "GTIN"},
+    {"NCM", "NCM"},
+    {"UND", "UND"},
+    {"VL_UNITARIO", "VL_UNITARIO"},
+    {"PERMITE_FRACIONAR", "PERMITE_FRACIONAR"},
+    {"pesoL", "pesoL"},
+    {"pesoB", "pesoB"},
+    {"Comissao", "Comissao"},
+    {"PrecoVenda", "PrecoVenda"},
+    {"desconto", "desconto"},
+    {"DefinicaoBC", "DefinicaoBC"},
+    {"DefinicaoPisCofins", "DefinicaoPisCofins"},
+    {"CSTIPIDefault", "CSTIPIDefault"}};
+const std::vector<std::pair<const char*, const char*>> kColunasClasse = {
+    {"ClasseCodigo", "Codigo"}, {"NCM", "NCM"}, {"CEST", "CEST"}, {"EXTipi", "EXTipi"}};
+const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
+    {"Filial", "Filial"},           {"Local", "Local"},
+    {"SaldoCodigo", "Codigo"},      {"Custo_Atual", "Custo_Atual"},
+    {"Saldo_Atual", "Saldo_Atual"}, {"Saldo_Reservado", "Saldo_Reservado"},
+    {"Disponivel", "Disponivel"}};
+
+// The named columns of a result, renamed; with `presente`, only the rows
+// where that column is not null.
+TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
+                      const char* presente) {
+    auto indice = [&](const char* nome) {
+        for (size_t i = 0; i < r.Colunas.size(); ++i)
+            if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
+        throw EDatabaseError(std::string("Coluna ausente: ") + nome);
+    };
+    TResultadoSQL parte;
+    std::vector<size_t> indices;
+    for (const auto& [lido, nome] : nomes) {
+        indices.push_back(indice(lido));
+        parte.Colunas.push_back(r.Colunas[indices.back()]);
+        parte.Colunas.back().Nome = nome;
+    }
+    const size_t chave = presente ? indice(presente) : r.Colunas.size();
+    for (const auto& linha : r.Linhas) {
+        if (chave < linha.size() && linha[chave].IsNull()) continue;
+        std::vector<TValor> valores;
+        for (size_t i : indices) valores.push_back(linha[i]);
+        parte.Linhas.push_back(std::move(valores));
+    }
+    return parte;
+}
+
 const char* const kQSelectEncerramento =
     "select DefinicaoBC, DefinicaoPisCofins, CSTIPIDefault from produto where Codigo = :CODIGO";
 
@@ -293,9 +362,18 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         if (Trim(FLocal).empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
     }
 
+    // The product, its fiscal class and its balance are read by one
+    // statement; each query opens on its own columns (and keeps its own
+    // statement for a refresh).
+    TParams params;
+    params.CreateParam("CODIGO") = cod;
+    params.CreateParam("FILIAL") = FFilial;
+    params.CreateParam("LOCAL") = FLocal;
+    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseESaldo, params);
+
     QSelect.SetSQL(kQSelect);
     QSelect.ParamByName("CODIGO") = cod;
-    QSelect.Open();
+    QSelect.AbrirCom(Colunas(lido, kColunasProduto, nullptr));
     VerificarDefinicoes(cod);
 
     QClassFiscal.SetSQL(
@@ -303,7 +381,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         "c.codigo "
         "where p.Codigo = :CODIGO");
     QClassFiscal.ParamByName("CODIGO") = cod;
-    QClassFiscal.Open();
+    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, nullptr));
     if (QClassFiscal.IsEmpty()) throw EDatabaseError("Produto sem classificação fiscal/NCM/CEST! " + cod);
 
     QSaldo.SetSQL(
@@ -313,7 +391,8 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
     QSaldo.ParamByName("CODIGO") = cod;
     QSaldo.ParamByName("FILIAL") = FFilial;
     QSaldo.ParamByName("LOCAL") = FLocal;
-    QSaldo.Open();
+    // No balance row: the outer join's columns are null, the query has no row.
+    QSaldo.AbrirCom(Colunas(lido, kColunasSaldo, "SaldoCodigo"));
 
     AbrirBasesPisIcms(cod);
     return true;

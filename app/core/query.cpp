@@ -14,8 +14,20 @@ void TQuery::SetSQL(std::string sql) {
     Params.Sincronizar(ReescreverParametros(sql_).Nomes);
 }
 
+void TQuery::AbrirCom(TResultadoSQL resultado) {
+    Close();
+    lido_ = std::move(resultado);
+    Open();
+}
+
 void TQuery::DoOpen() {
-    TResultadoSQL r = Connection->Executar(sql_, Params);
+    TResultadoSQL r;
+    if (lido_) {
+        r = std::move(*lido_);
+        lido_.reset();
+    } else {
+        r = Connection->Executar(sql_, Params);
+    }
     if (r.Colunas.empty()) throw EDatabaseError(Name + ": a instrução não devolve registros");
     DefinirCampos(r.Colunas, {}, nullptr, {});
     auto& ls = ConjuntoProprio().Linhas;

@@ -2,6 +2,7 @@
 // on Open, typed fields by name; ExecSQL for statements without rows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class TQuery : public TDataSet {
     const std::string& SQL() const { return sql_; }
     TParam& ParamByName(std::string_view name) { return Params.ParamByName(name); }
 
+    // Opens on rows already read (one statement read for several queries);
+    // a later Refresh runs the query's own statement.
+    void AbrirCom(TResultadoSQL resultado);
     // Runs a statement without rows; the rows it affected.
     uint64_t ExecSQL();
     uint64_t RowsAffected() const { return linhasAfetadas_; }
@@ -30,6 +34,7 @@ class TQuery : public TDataSet {
 
   private:
     std::string sql_;
+    std::optional<TResultadoSQL> lido_;
     uint64_t linhasAfetadas_ = 0;
 };
 

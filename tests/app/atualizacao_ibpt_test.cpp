@@ -80,6 +80,43 @@ TEST_F(AtualizacaoIBPT, ArquivoValidoSubstituiATabelaPelasLinhasNCM) {
     EXPECT_TRUE(a->lstErro.empty());
 }
 
+// A state's file is hundreds of times the rows of one insert: every row is
+// stored with its own values, the last ones too, and a fault in a later
+// insert still undoes the whole table.
+TEST_F(AtualizacaoIBPT, ArquivoGrandeGravaCadaLinhaComSeusValores) {
+    auto conteudo = [](int linhas, int repetida) {
+        std::string c = kCabecalho;
+        for (int i = 0; i < linhas; ++i) {
+            const int n = i == repetida ? 0 : i;
+            c += Linha(std::to_string(10000000 + n), n % 3 == 0 ? "01" : "", "0",
+                       std::to_string(i % 50) + ".25;1;" + std::to_string(i % 7) + ";0.5");
+        }
+        return c;
+    };
+    Arquivo(conteudo(257, -1));
+    auto a = Nova();
+    ASSERT_EQ(a->Executar(), R::Sucesso);
+    EXPECT_EQ(db.Scalar("select count(*) from TB_IBPT"), "257");
+    EXPECT_EQ(db.Scalar("select sum(ALIQ_NACIONAL * 100 + ALIQ_ESTADUAL) from TB_IBPT"), "621791.00");
+    for (int i : {0, 99, 100, 199, 200, 256}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(
+            db.Scalar("select concat_ws('|', EXTIPI, ALIQ_NACIONAL, ALIQ_ESTADUAL, ALIQ_MUNICIPAL) from "
+                      "TB_IBPT where ID_CODIGO = '" +
+                      std::to_string(10000000 + i) + "'"),
+            std::string(i % 3 == 0 ? "01" : "") + "|" + std::to_string(i % 50) + ".25|" +
+                std::to_string(i % 7) + ".00|0.50");
+    }
+
+    db.Exec("delete from TB_IBPT");
+    const std::string vazia = Dump();
+    Arquivo(conteudo(257, 230));  // the first code again, in the third insert
+    auto b = Nova();
+    EXPECT_EQ(b->Executar(), R::Nenhum);
+    EXPECT_THAT(msgs.Vistas.back().Texto, ::testing::HasSubstr("Duplicate"));
+    EXPECT_EQ(Dump(), vazia);
+}
+
 TEST_F(AtualizacaoIBPT, LinhasRelatadasNaoViramRegistros) {
     Arquivo(kCabecalho + Linha("01012100", "", "0") + Linha("02", "", " ") +
             "03;;0;doze;1;2;3;4;01/01/2026;30/06/2026;A1B2C3;26.1.A\r\n" + Linha("04", "", "x") +

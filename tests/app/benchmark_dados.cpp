@@ -14,6 +14,7 @@
 #include "app/core/produto_record.h"
 #include "platform/arquivos.h"
 #include "tests/app/medidas.h"
+#include "tests/support/piso_rsa.h"
 #include "tests/support/test_support.h"
 
 using namespace pdv;
@@ -23,6 +24,8 @@ using test::Mediana;
 using test::Ms;
 
 int main() {
+    const double piso = pdv::test::MsAssinaturaRSA2048();
+    pdv::test::ImprimirPiso(piso);
     test::TestDatabase db;
     db.LoadSchema(true);
     db.Exec(
@@ -53,8 +56,8 @@ int main() {
         dtm.AbreTabelasAux(codigo);
         tempos.push_back(Ms(t0));
     }
-    std::printf("AbreTabelasAux, 100000 produtos: mediana %.3f ms (%zu chamadas)\n", Mediana(tempos),
-                tempos.size());
+    std::printf("AbreTabelasAux, 100000 produtos: mediana %s (%zu chamadas)\n",
+                test::ComPiso(Mediana(tempos), piso).c_str(), tempos.size());
 
     tempos.clear();
     for (int i = 0; i < 1000; ++i) {
@@ -64,8 +67,8 @@ int main() {
         produto.GetProdutoByCodigoBrivo(codigo, true);
         tempos.push_back(Ms(t0));
     }
-    std::printf("GetProdutoByCodigoBrivo, 100000 produtos: mediana %.3f ms (%zu chamadas)\n", Mediana(tempos),
-                tempos.size());
+    std::printf("GetProdutoByCodigoBrivo, 100000 produtos: mediana %s (%zu chamadas)\n",
+                test::ComPiso(Mediana(tempos), piso).c_str(), tempos.size());
     tempos.clear();
     for (int i = 0; i < 1000; ++i) {
         const std::string id = std::to_string(1000 + qual(gerador));
@@ -107,7 +110,7 @@ int main() {
         cdsNFe.Post();
         tempos.push_back(Ms(t0));
     }
-    std::printf("Post do cabeçalho com um item novo: mediana %.3f ms (%zu posts, até %d itens)\n",
-                Mediana(tempos), tempos.size(), itens.RecordCount());
+    std::printf("Post do cabeçalho com um item novo: mediana %s (%zu posts, até %d itens)\n",
+                test::ComPiso(Mediana(tempos), piso).c_str(), tempos.size(), itens.RecordCount());
     return 0;
 }

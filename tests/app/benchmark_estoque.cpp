@@ -10,12 +10,14 @@
 #include "tests/app/mensagens_roteiro.h"
 #include "tests/app/banco_teste.h"
 #include "tests/app/medidas.h"
+#include "tests/support/piso_rsa.h"
 
 using namespace pdv;
 using Relogio = test::RelogioMedida;
 using test::Ms;
 
 int main() {
+    test::ImprimirPiso(test::MsAssinaturaRSA2048());
     IniciarBibliotecaMySQL();
     test::TestDatabase db;
     db.LoadSchema(false);

@@ -9,10 +9,12 @@
 #include "tests/app/banco_teste.h"
 #include "tests/app/medidas.h"
 #include "tests/app/mensagens_roteiro.h"
+#include "tests/support/piso_rsa.h"
 
 using namespace pdv;
 
 int main() {
+    const double piso = test::MsAssinaturaRSA2048();
     test::TestDatabase db;
     db.LoadSchema(true);
     db.Exec(
@@ -39,8 +41,8 @@ int main() {
         exportacao.ExportarLancamento(1, 1);
         tempos.push_back(test::Ms(t0));
     }
-    std::printf(
-        "Exportação de uma venda de 20 itens com o commit: mediana %.3f ms, máximo %.3f ms (%zu vezes)\n",
-        test::Mediana(tempos), test::Maximo(tempos), tempos.size());
+    test::ImprimirPiso(piso);
+    std::printf("Exportação de uma venda de 20 itens com o commit: mediana %s, máximo %.3f ms (%zu vezes)\n",
+                test::ComPiso(test::Mediana(tempos), piso).c_str(), test::Maximo(tempos), tempos.size());
     return 0;
 }

@@ -9,10 +9,12 @@
 #include "tests/app/banco_teste.h"
 #include "tests/app/medidas.h"
 #include "tests/app/mensagens_roteiro.h"
+#include "tests/support/piso_rsa.h"
 
 using namespace pdv;
 
 int main() {
+    const double piso = test::MsAssinaturaRSA2048();
     test::TestDatabase db;
     db.LoadSchema(true);
     test::ConfigTeste cfg(db, "", "", 1);
@@ -39,7 +41,9 @@ int main() {
     const auto t0 = test::RelogioMedida::now();
     const auto r = importacao.Executar();
     const double ms = test::Ms(t0);
-    std::printf("Importação IBPT: %d linhas lidas, %d gravadas em %.0f ms (%.0f linhas/s)%s\n", kLinhas, gravadas, ms,
-                gravadas / (ms / 1000.0), r == TAtualizacaoIBPT::TResultado::Sucesso ? "" : " (falhou)");
+    test::ImprimirPiso(piso);
+    std::printf("Importação IBPT: %d linhas lidas, %d gravadas em %s (%.0f linhas/s)%s\n", kLinhas, gravadas,
+                test::ComPiso(ms, piso).c_str(), gravadas / (ms / 1000.0),
+                r == TAtualizacaoIBPT::TResultado::Sucesso ? "" : " (falhou)");
     return r == TAtualizacaoIBPT::TResultado::Sucesso ? 0 : 1;
 }

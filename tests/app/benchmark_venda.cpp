@@ -16,6 +16,7 @@
 #include "tests/app/medidas.h"
 #include "tests/app/mensagens_roteiro.h"
 #include "tests/app/venda_roteiro.h"
+#include "tests/support/piso_rsa.h"
 
 using namespace pdv;
 using Relogio = test::RelogioMedida;
@@ -25,6 +26,7 @@ using test::Mediana;
 using test::Ms;
 
 int main() {
+    const double piso = test::MsAssinaturaRSA2048();
     test::TestDatabase db;
     db.LoadSchema(true);
     db.Exec(
@@ -49,18 +51,33 @@ int main() {
 
     std::mt19937 gerador(7);
     std::uniform_int_distribution<int> qual(1, 100000);
+    // The statements the server answered, this count's own query left out.
+    auto perguntas = [&] {
+        return std::stoll(db.Scalar("select variable_value from information_schema.global_status "
+                                    "where variable_name = 'QUESTIONS'")) -
+               1;
+    };
+    // A sale of the layout's 990 items: the first and the last hundred tell
+    // whether an item costs more as the sale grows.
     std::vector<double> tempos;
-    for (int i = 0; i < 300; ++i) {
+    long long statements = 0;
+    for (int i = 0; i < 990; ++i) {
         venda.SetDigitacao("2*B" + std::to_string(qual(gerador)));
+        const long long antes = perguntas();
         const auto t0 = Relogio::now();
         venda.Tecla(U'\r');
         tempos.push_back(Ms(t0));
+        statements += perguntas() - antes;
     }
     if (!msgs.Vistas.empty()) std::printf("aviso: %s\n", msgs.Vistas.back().Texto.c_str());
+    test::ImprimirPiso(piso);
+    const std::vector<double> primeiros(tempos.begin(), tempos.begin() + 100);
+    const std::vector<double> ultimos(tempos.end() - 100, tempos.end());
     std::printf(
-        "Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %.3f ms, máximo %.3f ms "
-        "(%zu itens numa venda)\n",
-        Mediana(tempos), Maximo(tempos), tempos.size());
+        "Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %s, máximo %.3f ms "
+        "(%zu itens numa venda); itens 1-100 %.3f ms, 891-990 %.3f ms; %.1f instruções por Enter\n",
+        test::ComPiso(Mediana(tempos), piso).c_str(), Maximo(tempos), tempos.size(), Mediana(primeiros),
+        Mediana(ultimos), static_cast<double>(statements) / static_cast<double>(tempos.size()));
 
     TClientDataSet lista("cdsBusca");
     lista.SetProvider(buscas.dspProduto);

@@ -211,6 +211,40 @@ TEST(dtmConnection, AbreTabelasAuxAbreAsConsultasDoProduto) {
     EXPECT_EQ(dtm.QSelect.FieldByName("CSTIPIDefault").AsString(), "99");
 }
 
+// The product, its class and its balance come from one statement: each
+// query holds what its own statement reads (fields, types and values), with
+// and without a balance row.
+TEST(dtmConnection, AbreTabelasAuxDaACadaConsultaOQueSuaInstrucaoLe) {
+    TestDatabase db;
+    MontarRetaguarda(db);
+    db.Exec(
+        "insert into produto values ('P2', 78, 'R2', 'Não', 'Sem saldo', '', '09012100', 'KG', "
+        "1, null, 'B1', 'PC1', '99', 1, 1, 0, 0);"
+        "insert into saldos values ('02', '02', 'P2', 1, 1, 0), ('01', '01', 'P2', 1, 1, 0)");
+    ConfigTeste cfg(db);
+    TdtmConnection dtm(*cfg.ini);
+    auto conteudo = [](TQuery& q) {
+        std::string r = std::to_string(q.RecordCount()) + ":";
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TField& f = q.Fields(i);
+            r += " " + f.FieldName + "/" + std::to_string(static_cast<int>(f.DataType)) + "/" +
+                 std::to_string(f.Size) + "/" + f.Origin + "=" + (f.IsNull() ? "null" : f.AsString());
+        }
+        return r;
+    };
+    for (const char* codigo : {"P1", "P2"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(dtm.AbreTabelasAux(codigo));
+        for (TQuery* q : {&dtm.QSelect, &dtm.QClassFiscal, &dtm.QSaldo}) {
+            const std::string lido = conteudo(*q);
+            q->Close();
+            q->Open();
+            EXPECT_EQ(lido, conteudo(*q));
+        }
+    }
+    EXPECT_TRUE(dtm.QSaldo.IsEmpty());
+}
+
 TEST(dtmConnection, AbreTabelasAuxMensagensDeCadaFalta) {
     struct Caso {
         const char* mutacao;

@@ -201,6 +201,10 @@ TEST(PcnAuxiliar, PrepararTextoXML) {
         {false, "l1\r\nl2\rl3\nl4", false, true, " | ", "l1 | l2 | l3 | l4"},
         {false, "l1\r\nl2", false, false, ";", "l1\r\nl2"},
         {false, "a\tb\bc", true, true, ";", "a b\bc"},
+        {true, "a\t\t b", true, true, ";", "a b"},  // blanks made first, then one
+        {false, "ÀÉ ß Œ", true, true, ";", "AE ss OE"},
+        {true, "e\xCC\x81 x\xE9y", true, true, ";", "e x y"},  // a combining accent, a stray byte
+        {true, "a \r\n b", false, true, "; ", "a ;  b"},       // blanks joined before the breaks
     };
     for (const auto& c : casos)
         EXPECT_EQ(PrepararTextoXML(c.espacos, c.texto, c.acentos, c.quebras, c.quebra), c.esperado)

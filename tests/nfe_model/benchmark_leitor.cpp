@@ -11,11 +11,13 @@
 
 #include "nfe_model/pcn_nfe_w.h"
 #include "nfe_w_apoio.h"
+#include "tests/support/piso_rsa.h"
 
 using namespace pdv;
 using Relogio = std::chrono::steady_clock;
 
 int main() {
+    const double piso = test::MsAssinaturaRSA2048();
     test::FusoPCN fuso;
     auto nfe = std::make_unique<TNFe>();
     test::PreencherNFe990Itens(*nfe);
@@ -37,9 +39,11 @@ int main() {
     }
     std::sort(ms.begin(), ms.end());
     getrusage(RUSAGE_SELF, &uso);
+    test::ImprimirPiso(piso);
     std::printf(
-        "NF-e of %d items, %zu KB of XML: read in %.1f ms (median of %zu); peak RSS %.1f MiB "
+        "NF-e of %d items, %zu KB of XML: read in %s (median of %zu); peak RSS %.1f MiB "
         "(%.1f MiB once written, before reading)\n",
-        itens, xml.size() / 1024, ms[ms.size() / 2], ms.size(), uso.ru_maxrss / 1024.0, antes);
+        itens, xml.size() / 1024, test::ComPiso(ms[ms.size() / 2], piso).c_str(), ms.size(),
+        uso.ru_maxrss / 1024.0, antes);
     return itens == 990 ? 0 : 1;
 }

@@ -7,9 +7,12 @@
 #include <cstdio>
 
 #include "nfe_w_apoio.h"
+#include "tests/support/piso_rsa.h"
 
 int main() {
     using namespace pdv;
+    const double piso = test::MsAssinaturaRSA2048();
+    test::ImprimirPiso(piso);
     test::FusoPCN fuso;
     TNFe nfe;
     test::PreencherNFe990Itens(nfe);
@@ -29,10 +32,11 @@ int main() {
         const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes;
         rusage uso{};
         getrusage(RUSAGE_SELF, &uso);
-        std::printf("990 items, TXT %s: %.1f ms per document, %zu bytes of XML, %zu bytes of TXT, %zu alerts, "
-                    "peak RSS %ld KiB\n",
-                    txt ? "on" : "off", ms, tamanho, w.Gerador.ArquivoFormatoTXT.size(),
-                    w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
+        std::printf(
+            "990 items, TXT %s: %s per document, %zu bytes of XML, %zu bytes of TXT, %zu alerts, "
+            "peak RSS %ld KiB\n",
+            txt ? "on" : "off", test::ComPiso(ms, piso).c_str(), tamanho, w.Gerador.ArquivoFormatoTXT.size(),
+            w.Gerador.ListaDeAlertas.size(), uso.ru_maxrss);
     }
     return 0;
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 #include "nfe_model/pcn_nfe_w.h"
+#include "platform/codificacao.h"
+#include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tests/nfe_model/nfe_w_apoio.h"
 
@@ -269,6 +273,47 @@ TEST_F(LayoutTXTRegistros, HostileValuesKeepTheFieldCountAndTheXml) {
     ASSERT_FALSE(i.empty()) << txt;
     EXPECT_EQ(std::count(i.begin(), i.end(), '|'), 26);
     EXPECT_EQ(i.find(kTrema), std::string::npos) << i;
+}
+
+// The records of the largest document, and its XML, compared with those of a
+// known-good writing by their digests.
+TEST_F(LayoutTXTRegistros, TheLargestNFeIsWrittenAsBefore) {
+    const char* tz = std::getenv("TZ");
+    const std::string tzAnterior = tz ? tz : "";
+    setenv("TZ", "America/Sao_Paulo", 1);
+    tzset();
+    TRelogioTeste relogio(EncodeDateTime(2026, 12, 21, 10, 31, 0));
+    TRelogioInstalado instalado(relogio);
+    TNFe nfe;
+    test::PreencherNFe990Itens(nfe);
+    nfe.Ide.dEmi = EncodeDateTime(2026, 12, 21, 10, 30, 15);
+    nfe.Ide.dSaiEnt = EncodeDateTime(2026, 12, 21, 14, 5, 0);
+    // Texts that the records must clean, and optional fields left out of some items.
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        TProd& p = nfe.Det[i].Prod;
+        if (i % 3 == 0) p.xProd = "CAFÉ & AÇÚCAR <" + std::to_string(i) + "> | 1KG";
+        if (i % 5 == 0) p.vDesc = Currency::FromString("0.10");
+        if (i % 7 == 0) nfe.Det[i].infAdProd = "LOTE " + std::to_string(i) + "\nVAL 12/2027";
+    }
+    std::string xml;
+    const std::string txt = TXT(nfe, true, &xml);
+    if (tz)
+        setenv("TZ", tzAnterior.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+
+    std::size_t itens = 0, impostos = 0;
+    for (const auto& l : DividirLinhas(txt)) {
+        itens += l.rfind("H|", 0) == 0;
+        impostos += l.rfind("Q02|", 0) == 0;
+    }
+    EXPECT_EQ(itens, 990u);
+    EXPECT_EQ(impostos, 990u);
+    EXPECT_EQ(txt.size(), 303723u);
+    EXPECT_EQ(ParaHex(SHA256(txt)), "344330341eaabe57a627c4d39445385c0c76a83f2acaa13b2a32dd921b80d221");
+    EXPECT_EQ(xml.size(), 836161u);
+    EXPECT_EQ(ParaHex(SHA256(xml)), "987c90faf3db6e91101fe5bf936666d88024973bcc1f173382bdbe172d79e08c");
 }
 
 TEST_F(LayoutTXTRegistros, TheOptionAndTheVersionAreTheSwitch) {

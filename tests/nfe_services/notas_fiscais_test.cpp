@@ -240,6 +240,26 @@ TEST_F(Lista, SavingAtSigning) {
     EXPECT_EQ(n.NomeArq(), App() + "fixo/nota.xml");
 }
 
+// Each signing writes the signature block anew: its one alert (the
+// certificate is longer than the field's maximum) is given once, however
+// often the document is signed again.
+TEST_F(Lista, SigningAgainKeepsTheBlocksAlerts) {
+    nfe_.Configuracoes().Arquivos().Salvar = false;
+    NotaFiscal& n = NovaNFCe(nfe_);
+    n.Assinar();
+    const TGerador& bloco = n.NFe().signature.Gerador;
+    const std::vector<std::string> alertas = bloco.ListaDeAlertas;
+    ASSERT_EQ(alertas.size(), 1u);
+    EXPECT_NE(alertas[0].find("X509Certificate"), std::string::npos) << alertas[0];
+    const std::string nivel = bloco.TagNivel();
+    const std::string xml = n.XMLAssinado();
+    for (int i = 1; i < 2000; ++i) n.Assinar();
+    ASSERT_EQ(bloco.ListaDeAlertas.size(), 1u);
+    EXPECT_EQ(bloco.ListaDeAlertas[0], alertas[0]);
+    EXPECT_EQ(bloco.TagNivel().size(), nivel.size());
+    EXPECT_EQ(n.XMLAssinado().size(), xml.size());
+}
+
 TEST_F(Lista, ReadingTheSignedTextSignsFirst) {
     NotaFiscal& n = NovaNFCe(nfe_);
     n.GerarXML();

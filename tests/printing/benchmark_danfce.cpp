@@ -7,9 +7,11 @@
 #include "printing/pos_printer.h"
 #include "printing/viva_nfe_danfe_escpos.h"
 #include "tests/printing/danfce_teste.h"
+#include "tests/support/piso_rsa.h"
 
 int main() {
     using namespace pdv;
+    const double piso = test::MsAssinaturaRSA2048();
     test::TempDir pasta;
     std::unique_ptr<TNFe> nfe = test::NFCeAutorizada();
     const TDetCollectionItem modelo = nfe->Det[1];
@@ -36,7 +38,9 @@ int main() {
     const auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < vezes; ++k) danfe.ImprimirDANFE(nfe.get());
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("NFC-e receipt, 100 items (%zu bytes to the device): %.3f ms\n", bytes,
-                std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes);
+    test::ImprimirPiso(piso);
+    std::printf(
+        "NFC-e receipt, 100 items (%zu bytes to the device): %s\n", bytes,
+        test::ComPiso(std::chrono::duration<double, std::milli>(t1 - t0).count() / vezes, piso).c_str());
     return 0;
 }
