@@ -355,9 +355,11 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
                                            const std::string& SelectionNamespaces,
                                            const std::string& IdSignature, const std::string& IdAttr) {
     IniciarLibXml2();
-    std::string xml = ConteudoXML;
-    const bool declaraUtf8 = MinusculasPt(xml.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
-    if (!declaraUtf8) xml = kDeclaracaoUtf8 + XMLSemDeclaracao(xml);
+    const bool declaraUtf8 =
+        MinusculasPt(ConteudoXML.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
+    const std::string declarado =
+        declaraUtf8 ? std::string() : kDeclaracaoUtf8 + XMLSemDeclaracao(ConteudoXML);
+    const std::string& xml = declaraUtf8 ? ConteudoXML : declarado;
 
     PXmlDoc doc = LerDocumentoXml(xml);
     if (!doc) Levantar(kErroParse);
@@ -403,10 +405,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
     xmlNodePtr signedInfo = LocalizarElemento(assinatura, "SignedInfo", "");
     if (!signedInfo) Levantar("Nenhum elemento encontrado");
-    TRecorte r;
-    r.incluir = signedInfo;
     const std::string valor =
-        FpDFeSSL->CalcHash(CanonizarRecorte(doc.get(), r), dgst, TSSLHashOutput::outBase64, true);
+        FpDFeSSL->CalcHash(CanonizarSubarvore(signedInfo), dgst, TSSLHashOutput::outBase64, true);
     xmlNodePtr signatureValue = LocalizarElemento(assinatura, "SignatureValue", "");
     if (!signatureValue) Levantar("Node SignatureValue não encontrado");
     xmlNodeSetContent(signatureValue, X(valor.c_str()));
@@ -537,9 +537,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
     }
     xmlNodePtr signedInfo = LocalizarElemento(assinatura, "SignedInfo", "");
     if (!signedInfo) Levantar("Nenhum elemento encontrado");
-    TRecorte si;
-    si.incluir = signedInfo;
-    const std::string bytesSignedInfo = CanonizarRecorte(doc.get(), si);
+    const std::string bytesSignedInfo = CanonizarSubarvore(signedInfo);
 
     xmlNodePtr signatureValue = LocalizarElemento(assinatura, "SignatureValue", "");
     if (!signatureValue) {

@@ -366,9 +366,8 @@ PXMLDSigKey TXMLDigitalSignature::sign(const PXMLDSigKey& chave, int modoKeyInfo
 
     xmlNodePtr signedInfo = FilhoExigido(signature_, "SignedInfo");
     const TSSLDgst dgst = DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
-    TRecorte si;
-    si.incluir = signedInfo;
-    const std::string valor = ssl_.CalcHash(CanonizarRecorte(signature_->doc, si), dgst, TSSLHashOutput::outBase64, true);
+    const std::string valor =
+        ssl_.CalcHash(CanonizarSubarvore(signedInfo), dgst, TSSLHashOutput::outBase64, true);
     xmlNodePtr signatureValue = FilhoExigido(signature_, "SignatureValue");
     xmlNodeSetContent(signatureValue, X(valor.c_str()));
 
@@ -393,10 +392,8 @@ PXMLDSigKey TXMLDigitalSignature::verify(const PXMLDSigKey& chave) {
 
     xmlNodePtr signedInfo = FilhoExigido(signature_, "SignedInfo");
     const TSSLDgst dgst = DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
-    TRecorte si;
-    si.incluir = signedInfo;
     const std::string digest =
-        ssl_.CalcHash(CanonizarRecorte(signature_->doc, si), dgst, TSSLHashOutput::outBinary, false);
+        ssl_.CalcHash(CanonizarSubarvore(signedInfo), dgst, TSSLHashOutput::outBinary, false);
     const std::string valor = Base64OuVazio(Conteudo(FilhoExigido(signature_, "SignatureValue")));
     if (valor.empty()) return nullptr;
     return VerificarAssinaturaDigest(chave->Certificado()->Certificado(), MD(dgst), digest, valor) ? chave : nullptr;

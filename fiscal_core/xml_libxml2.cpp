@@ -35,6 +35,19 @@ bool AtributoVale(xmlNodePtr no, const std::string& nome, const std::string& val
     return xmlHasProp(no, X(nome.c_str())) != nullptr && Atributo(no, nome) == valor;
 }
 
+// Canonical XML 1.0 of the document, or of the nodes `visivel` accepts.
+std::string Canonizar(xmlDocPtr doc, xmlC14NIsVisibleCallback visivel, void* dados) {
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
+    const int r = xmlC14NExecute(doc, visivel, dados, XML_C14N_1_0, nullptr, 0, saida);
+    std::string bytes;
+    if (r >= 0 && xmlOutputBufferGetSize(saida) > 0)
+        bytes.assign(C(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+    if (bytes.empty()) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
+    return bytes;
+}
+
 }  // namespace
 
 std::string Atributo(xmlNodePtr no, const std::string& nome) {
@@ -48,16 +61,33 @@ std::string Conteudo(xmlNodePtr no) {
 }
 
 std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
-    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
-    if (!saida) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
-    const int r =
-        xmlC14NExecute(doc, NoVisivel, const_cast<TRecorte*>(&recorte), XML_C14N_1_0, nullptr, 0, saida);
-    std::string bytes;
-    if (r >= 0 && xmlOutputBufferGetSize(saida) > 0)
-        bytes.assign(C(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
-    xmlOutputBufferClose(saida);
-    if (bytes.empty()) throw DOREvEZaRererevoz("Erro ao aplicar transformação C14N");
-    return bytes;
+    return Canonizar(doc, NoVisivel, const_cast<TRecorte*>(&recorte));
+}
+
+std::string CanonizarSubarvore(xmlNodePtr no) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> proprio(xmlNewDoc(X("1.0")), xmlFreeDoc);
+    xmlNodePtr copia = proprio ? xmlDocCopyNode(no, proprio.get(), 1) : nullptr;
+    if (!copia) throw std::bad_alloc();
+    xmlDocSetRootElement(proprio.get(), copia);
+    // What the canonical form of a part of a document writes on the part's
+    // top element, the copy's root carries: every namespace in scope there
+    // (xmlNewNs skips a prefix the copy declares itself) and the nearest
+    // xml: attribute of each name among its ancestors.
+    std::unique_ptr<xmlNsPtr, void (*)(void*)> emEscopo(xmlGetNsList(no->doc, no), xmlFree);
+    for (xmlNsPtr* ns = emEscopo.get(); ns != nullptr && *ns != nullptr; ++ns)
+        xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
+    for (xmlNodePtr acima = no->parent; acima != nullptr && acima->type == XML_ELEMENT_NODE;
+         acima = acima->parent)
+        for (xmlAttrPtr a = acima->properties; a != nullptr; a = a->next) {
+            if (!a->ns || !xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) ||
+                xmlHasNsProp(copia, a->name, XML_XML_NAMESPACE))
+                continue;
+            PXmlTexto valor(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)), xmlFree);
+            if (!xmlSetNsProp(copia, xmlSearchNs(proprio.get(), copia, X("xml")), a->name,
+                              valor ? valor.get() : X("")))
+                throw std::bad_alloc();
+        }
+    return Canonizar(proprio.get(), nullptr, nullptr);
 }
 
 void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,

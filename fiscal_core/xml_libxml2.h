@@ -26,6 +26,10 @@ std::string Conteudo(xmlNodePtr no);
 // The canonical bytes of that part; raises DOREvEZaRererevoz "Erro ao
 // aplicar transformação C14N" when there are none.
 std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte);
+// The same bytes as CanonizarRecorte of the subtree of `no` alone, without
+// walking the rest of the document: for a small element (a SignedInfo),
+// whose copy costs less than a pass over a large document.
+std::string CanonizarSubarvore(xmlNodePtr no);
 
 // Elements from `no` on (its siblings and their subtrees) with the local
 // name `nome` (any, when empty) whose attribute `atributo` is `valor`, in

@@ -36,6 +36,7 @@ bool TNFeW::GerarXml() {
 
     // May raise: nothing of the previous generation has been touched yet.
     GerarChave();
+    FAposInfNFe.reset();
 
     // A fresh writer with the caller's options: the tag path of a previous
     // generation (groups opened with attributes never leave it) starts empty.
@@ -48,7 +49,7 @@ bool TNFeW::GerarXml() {
     Gerador = std::move(novo);
     if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = DividirLinhas(LayoutTXTDaVersao(Versao));
 
-    const bool autorizada = !NFe.procNFe.nProt.empty();
+    const bool autorizada = Autorizada();
     // The wrapper does not indent what it holds: infNFe must come out as it
     // was signed, also in an indented authorised document.
     if (autorizada)
@@ -77,6 +78,27 @@ bool TNFeW::GerarXml() {
     GerarCana();
 
     Gerador.wGrupo("/infNFe");
+    // The TXT is rewritten as a whole at the end, so with it nothing is kept.
+    if (Gerador.LayoutArquivoTXT.empty()) {
+        std::string texto = std::move(Gerador.ArquivoFormatoXML);
+        FAposInfNFe = TAposInfNFe{Gerador, texto.size(), autorizada};
+        Gerador.ArquivoFormatoXML = std::move(texto);
+    }
+    GerarAposInfNFe(autorizada);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+bool TNFeW::GerarXmlAposInfNFe() {
+    if (!FAposInfNFe || Gerador.ArquivoFormatoXML.size() < FAposInfNFe->tamanho) return GerarXml();
+    std::string texto = std::move(Gerador.ArquivoFormatoXML);
+    texto.resize(FAposInfNFe->tamanho);
+    Gerador = FAposInfNFe->gerador;
+    Gerador.ArquivoFormatoXML = std::move(texto);
+    GerarAposInfNFe(FAposInfNFe->autorizada);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarAposInfNFe(bool autorizada) {
     if (!NFe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
     GerarAssinatura();
     Gerador.wGrupo("/NFe");
@@ -85,7 +107,6 @@ bool TNFeW::GerarXml() {
         Gerador.wGrupo("/nfeProc", "", false);
     }
     Gerador.gtAjustarRegistros(NFe.infNFe.ID);
-    return Gerador.ListaDeAlertas.empty();
 }
 
 void TNFeW::GerarChave() {

@@ -61,6 +61,14 @@ class TNFeW {
     // access-key builder's DOREvEZaRererevoz leaves it, before any output
     // or the document's ID changed.
     bool GerarXml();
+    // What follows infNFe (infNFeSupl, the signature and the protocol of an
+    // authorised document) written again after the infNFe of the last
+    // GerarXml, for a document changed since in those groups alone (signed,
+    // given its QR code): the text and alerts GerarXml would give. The whole
+    // document when nothing was kept (no GerarXml yet, or one with the TXT).
+    bool GerarXmlAposInfNFe();
+    // An authorised document is written inside its nfeProc.
+    bool Autorizada() const { return !NFe.procNFe.nProt.empty(); }
     // The key's digits followed by "-nfe.xml".
     std::string ObterNomeArquivo() const;
 
@@ -70,6 +78,15 @@ class TNFeW {
 
     // The layout version in hundredths (400), for every version test.
     int FVersao = 200;
+
+    // The writer as it stood when infNFe had just closed, without its text
+    // (the length of that text is enough).
+    struct TAposInfNFe {
+        TGerador gerador;
+        std::size_t tamanho = 0;
+        bool autorizada = false;
+    };
+    std::optional<TAposInfNFe> FAposInfNFe;
 
     // Row conventions shared by every group writer.
     bool Desde(int centesimos) const { return FVersao >= centesimos; }
@@ -90,6 +107,8 @@ class TNFeW {
 
     // The frame.
     void GerarChave();
+    // From the end of infNFe to the end of the document.
+    void GerarAposInfNFe(bool autorizada);
     void GerarInfNFeSupl();
     void GerarAssinatura();
     void GerarProtNFe();

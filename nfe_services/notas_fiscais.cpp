@@ -146,12 +146,15 @@ void NotaFiscal::Gerar(bool TXT, bool Identar) {
 
     const std::string idAnterior = FNFe->infNFe.ID;
     FNFeW->GerarXml();
-    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
+    TomarGerado();
 
     // The file name follows a new key, in the same folder.
     if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
         FNomeArq = CalcularNomeArquivoCompleto("", PastaDe(FNomeArq));
+}
 
+void NotaFiscal::TomarGerado() {
+    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
     FAlertas = TextoDasLinhas(FNFeW->Gerador.ListaDeAlertas);
 }
 
@@ -189,7 +192,10 @@ void NotaFiscal::Assinar() {
     // NFe alone is signed, so that its Signature is its last child, and it
     // goes back to its place before the protocol.
     const std::string gerado = GarantirDeclaracaoUTF8(GerarXML());
-    const std::optional<TTrechoXML> nfeGerada = LocalizarElementoXML(gerado, "NFe", kNamespaceNFe);
+    // The signer parses the text anyway: it is parsed before only to find
+    // the NFe inside the wrapper.
+    const std::optional<TTrechoXML> nfeGerada =
+        FNFeW->Autorizada() ? LocalizarElementoXML(gerado, "NFe", kNamespaceNFe) : std::nullopt;
     std::string assinado;
     if (!nfeGerada || nfeGerada->raiz) {
         assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
@@ -221,9 +227,11 @@ void NotaFiscal::Assinar() {
             nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue, versao);
         if (VersaoParaCentesimos(versao) >= 400)
             nfe.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao);
-        // infNFe comes out as it was signed (same numeric code, options and
-        // offsets); infNFeSupl lies outside what the signature covers.
-        GerarXML();
+        // infNFe stays as it was written for the signing; what follows it
+        // (infNFeSupl, outside what the signature covers, and the
+        // signature) is written anew after it.
+        FNFeW->GerarXmlAposInfNFe();
+        TomarGerado();
     }
 
     if (conf.Arquivos().Salvar && !conf.Arquivos().SalvarApenasNFeProcessadas)

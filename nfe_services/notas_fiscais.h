@@ -104,6 +104,8 @@ class NotaFiscal {
     TConfiguracoesNFe& Configuracoes() const;
     // The writer's options from the configuration, then the writer.
     void Gerar(bool TXT, bool Identar);
+    // The writer's text and alerts become the document's.
+    void TomarGerado();
     // The NFe element alone, with the declaration: what is validated and verified.
     std::string XMLParaValidar() const;
     // GerarXML of a document just read. When the text read held a signature

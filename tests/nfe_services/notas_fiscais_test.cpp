@@ -173,6 +173,36 @@ TEST_F(Lista, SignedNFCeAndNFePassTheIndependentChecks) {
     }
 }
 
+// The QR code takes the digest, so an NFC-e's groups after infNFe are
+// written once more after the signing: the text is still the writer's whole
+// document (not the signer's serialisation, which writes quotes bare) with
+// its alerts.
+TEST_F(Lista, ASignedNFCeIsTheDocumentTheWriterWritesWhole) {
+    const std::function<void(NotaFiscal&)> casos[] = {
+        [](NotaFiscal&) {},
+        [](NotaFiscal& n) { AdicionarItem(n.NFe()).Prod.xProd = "COPO \"GRANDE\" D'AGUA & CIA <X>"; },
+        [](NotaFiscal& n) { AdicionarItem(n.NFe()).Prod.xProd = std::string(130, 'A'); },
+        [](NotaFiscal& n) { n.Assinar(); },
+        [](NotaFiscal& n) { Autorizar(n.NFe()); },
+        [this](NotaFiscal&) { nfe_.Configuracoes().Geral().IdentarXML = true; },
+    };
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(i);
+        Notas().Clear();
+        nfe_.Configuracoes().Geral().IdentarXML = false;
+        NotaFiscal& n = NovaNFCe(nfe_);
+        casos[i](n);
+        n.Assinar();
+        const std::string xml = n.XMLAssinado(), alertas = n.Alertas();
+        EXPECT_EQ(alertas.empty(), i != 2) << alertas;
+        n.GerarXML();
+        EXPECT_EQ(n.XMLOriginal(), xml);
+        EXPECT_EQ(n.Alertas(), alertas);
+        EXPECT_EQ(Contar(xml, "infNFeSupl"), 1);
+        ConferirAssinatura(xml);
+    }
+}
+
 // Indentation is for what is not signed: a signed text must stay as signed.
 TEST_F(Lista, IndentedSettingLeavesTheSignedTextVerifiable) {
     NotaFiscal& n = NovaNFCe(nfe_);
