@@ -1,11 +1,14 @@
 #include "app/core/exportacao_brivo.h"
 
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "app/core/erro_banco.h"
+#include "app/core/sql_parametros.h"
 #include "app/core/transacao.h"
 #include "platform/data_hora.h"
 #include "platform/log.h"
@@ -53,6 +56,65 @@ void AnexarMaterial(TMemTable& mt, const std::string& filial, const std::string&
 }
 
 std::string Hora() { return FormatDateTime("hh:nn:ss", Agora()); }
+
+// Rows of one table written in multi-row INSERTs of up to kLinhasPorInsert
+// rows, in the order they were added. `linha` is a row's "(...)" in which
+// each ":NAME" is a value of that row; every row's names get a suffix of
+// their own in the statement.
+class TInsercaoEmLote {
+  public:
+    using TGravar = std::function<void(std::string_view sql, TParams params)>;
+    static constexpr size_t kLinhasPorInsert = 50;
+
+    TInsercaoEmLote(std::string inicio, std::string_view linha, TGravar gravar)
+        : inicio_(std::move(inicio)), gravar_(std::move(gravar)) {
+        TSQLReescrito r = ReescreverParametros(linha);
+        nomes_ = std::move(r.Nomes);
+        // The row holds no "?" of its own: each one is a parameter.
+        for (size_t p = 0, q; (q = r.SQL.find('?', p)) != std::string::npos; p = q + 1)
+            trechos_.push_back(r.SQL.substr(p, q - p) + ":");
+        if (trechos_.size() != nomes_.size())
+            throw std::logic_error("Linha com \"?\": " + std::string(linha));
+        fimLinha_ = r.SQL.substr(r.SQL.rfind('?') == std::string::npos ? 0 : r.SQL.rfind('?') + 1);
+    }
+
+    void Adicionar(TParams valores) {
+        linhas_.push_back(std::move(valores));
+        if (linhas_.size() == kLinhasPorInsert) Gravar();
+    }
+
+    // Writes the rows not yet written.
+    void Gravar() {
+        if (linhas_.empty()) return;
+        std::string sql = inicio_;
+        TParams params;
+        for (size_t k = 0; k < linhas_.size(); ++k) {
+            if (k > 0) sql += ", ";
+            const std::string sufixo = "_" + std::to_string(k);
+            for (size_t i = 0; i < nomes_.size(); ++i) sql += trechos_[i] + nomes_[i] + sufixo;
+            sql += fimLinha_;
+            for (TParam& v : linhas_[k]) params.CreateParam(v.Name + sufixo) = std::move(v.Value);
+        }
+        linhas_.clear();
+        gravar_(sql, std::move(params));
+    }
+
+  private:
+    std::string inicio_;
+    std::vector<std::string> trechos_, nomes_;
+    std::string fimLinha_;
+    TGravar gravar_;
+    std::vector<TParams> linhas_;
+};
+
+// What an item's ICMS and PIS/COFINS definitions give its material row.
+struct TBasesItem {
+    std::string CodTrib;
+    Currency BaseReduzida;
+    std::string CST, CSOSN, Natureza;
+};
+
+constexpr size_t kProdutosPorSelect = 100;
 
 // The payment's SAT code: 1 cash, 3 credit card, 4 debit card.
 constexpr int kDinheiro = 1, kCredito = 3, kDebito = 4;
@@ -237,6 +299,21 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                     {"PARCELAS", static_cast<int>(pagamentos.Linhas.size())},
                     {"TIPOLANC", tipoLancamento}}));
 
+    const auto gravar = [this](std::string_view sql, TParams params) { GravarBrivo(sql, std::move(params)); };
+    TInsercaoEmLote dupls(
+        "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, "
+        "situacaocob, "
+        "fpg, valor, dias, vencimento, vencoriginal, ParcelaDHUA) values ",
+        "(:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, '001', '001', 'FAT', :FPG, :VALOR, :DIAS, :VENCIMENTO, "
+        ":VENCIMENTO, :AGORA)",
+        gravar);
+    TInsercaoEmLote fpag(
+        "insert into movimduplsfpag (xref, filial, tipodupl, duplicata, parcela, fpagto, valor, CHValor, "
+        "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values ",
+        "(:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, "
+        ":CHNUMERO, "
+        ":CHEMITENTE, :CHBANCO, :CHCONTA)",
+        gravar);
     // Instalments. A card row takes the MF-e row's codes only when exactly
     // one MF-e row of the sale has its amount; a TEF card has none.
     for (size_t i = 0; i < pagamentos.Linhas.size(); ++i) {
@@ -266,39 +343,29 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
             if (iguais != 1) chNumero.clear(), chEmitente.clear();
         }
         const std::string fpg = pg.Texto("FPG_BRIVO");
-        GravarBrivo(
-            "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, "
-            "situacaocob, fpg, "
-            "valor, dias, vencimento, vencoriginal, ParcelaDHUA) values (:XREF, :FILIAL, 'S', :DUPLICATA, "
-            ":PARCELA, "
-            "'001', '001', 'FAT', :FPG, :VALOR, :DIAS, :VENCIMENTO, :VENCIMENTO, :AGORA)",
-            Parametros({{"XREF", xref},
-                        {"FILIAL", filial},
-                        {"DUPLICATA", duplicata},
-                        {"PARCELA", n},
-                        {"FPG", fpg},
-                        {"VALOR", valor},
-                        {"DIAS", dias},
-                        {"VENCIMENTO", vencimento},
-                        {"AGORA", agora}}));
-        GravarBrivo(
-            "insert into movimduplsfpag (xref, filial, tipodupl, duplicata, parcela, fpagto, valor, CHValor, "
-            "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values (:XREF, :FILIAL, 'S', "
-            ":DUPLICATA, "
-            ":PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, :CHNUMERO, :CHEMITENTE, :CHBANCO, "
-            ":CHCONTA)",
-            Parametros({{"XREF", xref},
-                        {"FILIAL", filial},
-                        {"DUPLICATA", duplicata},
-                        {"PARCELA", n},
-                        {"FPG", fpg},
-                        {"VALOR", valor},
-                        {"VENCIMENTO", vencimento},
-                        {"CHNUMERO", chNumero},
-                        {"CHEMITENTE", chEmitente},
-                        {"CHBANCO", pg.Texto("FORMA_PAGAMENTO")},
-                        {"CHCONTA", chConta}}));
+        dupls.Adicionar(Parametros({{"XREF", xref},
+                                    {"FILIAL", filial},
+                                    {"DUPLICATA", duplicata},
+                                    {"PARCELA", n},
+                                    {"FPG", fpg},
+                                    {"VALOR", valor},
+                                    {"DIAS", dias},
+                                    {"VENCIMENTO", vencimento},
+                                    {"AGORA", agora}}));
+        fpag.Adicionar(Parametros({{"XREF", xref},
+                                   {"FILIAL", filial},
+                                   {"DUPLICATA", duplicata},
+                                   {"PARCELA", n},
+                                   {"FPG", fpg},
+                                   {"VALOR", valor},
+                                   {"VENCIMENTO", vencimento},
+                                   {"CHNUMERO", chNumero},
+                                   {"CHEMITENTE", chEmitente},
+                                   {"CHBANCO", pg.Texto("FORMA_PAGAMENTO")},
+                                   {"CHCONTA", chConta}}));
     }
+    dupls.Gravar();
+    fpag.Gravar();
 
     GravarBrivo(
         "insert into movimCcusto (xref, tipo, CCusto, Valor, Unidade, filial, competencia) "
@@ -308,98 +375,147 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                     {"VALOR", totalNF},
                     {"COMPETENCIA", FormatDateTime("mm/yyyy", emissao)}}));
 
+    TInsercaoEmLote pedidos("insert into movimpedido (xref, xrefpedido) values ", "(:XREF, :XREFPEDIDO)",
+                            gravar);
+    TInsercaoEmLote pedidosOS("insert into movimpedidoOS (xref, xrefpedido) values ", "(:XREF, :XREFPEDIDO)",
+                              gravar);
     for (size_t i = 0; i < relac.Linhas.size(); ++i) {
         const TLinhaSQL r(relac, i);
         const std::string tipo = r.Texto("TIPOFATUR");
-        const TParams p = Parametros({{"XREF", xref}, {"XREFPEDIDO", r.Texto("XREF")}});
-        if (tipo == "P")
-            GravarBrivo("insert into movimpedido (xref, xrefpedido) values (:XREF, :XREFPEDIDO)", p);
-        else if (tipo == "O")
-            GravarBrivo("insert into movimpedidoOS (xref, xrefpedido) values (:XREF, :XREFPEDIDO)", p);
+        if (tipo == "P" || tipo == "O")
+            (tipo == "P" ? pedidos : pedidosOS)
+                .Adicionar(Parametros({{"XREF", xref}, {"XREFPEDIDO", r.Texto("XREF")}}));
     }
+    pedidos.Gravar();
+    pedidosOS.Gravar();
 
+    // The sale's products with their balances, a few at a time; the tax
+    // definitions once for each pair of definitions the products name.
+    const std::string sqlProduto =
+        "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, "
+        "p.Desconto, "
+        "p.DefinicaoBC, p.DefinicaoPisCofins, s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s "
+        "on s.Codigo = p.Codigo and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo ";
+    std::vector<std::string> codigos;
+    std::set<std::string> vistos;
+    for (size_t i = 0; i < itens.Linhas.size(); ++i)
+        if (vistos.insert(TLinhaSQL(itens, i).Texto("CodigoBrivo")).second)
+            codigos.push_back(TLinhaSQL(itens, i).Texto("CodigoBrivo"));
+    std::vector<TResultadoSQL> produtos;
+    produtos.reserve((codigos.size() + kProdutosPorSelect - 1) / kProdutosPorSelect);
+    std::map<std::string, TLinhaSQL> linhaDoProduto;
+    for (size_t ini = 0; ini < codigos.size(); ini += kProdutosPorSelect) {
+        std::string lista;
+        TParams p = Parametros({{"FILIAL", filial}, {"LOCAL", local}});
+        for (size_t j = ini; j < codigos.size() && j < ini + kProdutosPorSelect; ++j) {
+            const std::string nome = "C" + std::to_string(j - ini);
+            lista += (j > ini ? ", :" : ":") + nome;
+            p.CreateParam(nome) = codigos[j];
+        }
+        const TResultadoSQL& r = produtos.emplace_back(c.Executar(sqlProduto + "in (" + lista + ")", p));
+        for (size_t k = 0; k < r.Linhas.size(); ++k)
+            linhaDoProduto.emplace(TLinhaSQL(r, k).Texto("Codigo"), TLinhaSQL(r, k));
+    }
+    std::map<std::pair<std::string, std::string>, TBasesItem> bases;
+
+    TInsercaoEmLote materiais(
+        "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
+        "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, pesolt, "
+        "pesobt, ccusto, data, unidadeteste, sistema, PrVendaDefault, CFOP_Mater, DesctoMaxDefault, "
+        "PrecoCusto, "
+        "CustoMedio, CustoMedioAnterior, Custoa, Custo, Saldoa, Saldo, CSTICMS, CSOSN, CST, CSTIPI, CSTPIS, "
+        "CSTCOFINS, BasePis, AliqPis, ValorPis, BaseCofins, AliqCofins, ValorCofins, "
+        "NaturezaReceitaPisCofins, "
+        "RequerNatureza, XRefPedido, Movimenta_Estoque, DescontoItem) values ",
+        "(:XREF, :ITEM, :FILIAL, :LOCAL, :CODIGO, :GTIN, 'S', :QTDE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, "
+        ":CODTRIB, :BASEREDUZIDA, :COMISSAO, :PESOL, :PESOB, :PESOLT, :PESOBT, '', :DATA, :UNIDADE, 'E', "
+        ":PRECOVENDA, :CFOP, :DESCONTOMAX, :CUSTO, :CUSTO, :CUSTO, :CUSTO, :CUSTO, :SALDOA, :SALDO, "
+        ":CSTICMS, "
+        ":CSOSN, :ORIGEM, :CSTIPI, :CSTPIS, :CSTCOFINS, :BASEPIS, :ALIQPIS, :VALORPIS, :BASECOFINS, "
+        ":ALIQCOFINS, "
+        ":VALORCOFINS, :NATUREZA, :REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
+        gravar);
     TMemTable& mt = FDtm.mtProcMater;
     for (size_t i = 0; i < itens.Linhas.size(); ++i) {
         const TLinhaSQL it(itens, i);
         const std::string codigo = it.Texto("CodigoBrivo");
-        FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
-        const TResultadoSQL rProd = c.Executar(
-            "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, "
-            "p.Desconto, "
-            "s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s on s.Codigo = p.Codigo "
-            "and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo = :CODIGO",
-            Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
-        if (rProd.Linhas.empty()) throw EDatabaseError("Produto não encontrado! " + codigo);
-        const TLinhaSQL prod(rProd, 0);
-        const TDataSet& icms = FDtm.QBaseIcms;
-        const std::string natureza = FDtm.QBasePis.FieldByName("NaturezaReceita").AsString();
+        // A code equal to the product's only under the column's collation
+        // is read on its own.
+        TResultadoSQL avulso;
+        const auto achado = linhaDoProduto.find(codigo);
+        if (achado == linhaDoProduto.end()) {
+            avulso = c.Executar(sqlProduto + "= :CODIGO",
+                                Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
+            if (avulso.Linhas.empty()) {
+                // The connection module names what is missing.
+                FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
+                throw EDatabaseError("Produto não encontrado! " + codigo);
+            }
+        }
+        const TLinhaSQL prod = achado != linhaDoProduto.end() ? achado->second : TLinhaSQL(avulso, 0);
+        const auto definicoes = std::make_pair(prod.Texto("DefinicaoBC"), prod.Texto("DefinicaoPisCofins"));
+        auto b = bases.find(definicoes);
+        if (b == bases.end()) {
+            FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
+            const TDataSet& icms = FDtm.QBaseIcms;
+            b = bases
+                    .emplace(definicoes, TBasesItem{icms.FieldByName("CodTrib").AsString(),
+                                                    icms.FieldByName("BaseReduzida").AsCurrency(),
+                                                    icms.FieldByName("cod_situacao_tributaria").AsString(),
+                                                    icms.FieldByName("CSOSN").AsString(),
+                                                    FDtm.QBasePis.FieldByName("NaturezaReceita").AsString()})
+                    .first;
+        }
+        const TBasesItem& base = b->second;
         const Currency qtde = it.Valor("QUANTIDADE");
         const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
         const Currency saldo = prod.Valor("Saldo_Atual");
         const TDecimal10 unitario = ArredondarNBR5891(it["VL_UNITARIO"].AsDecimal10(), 6);
         const Currency total = it.Valor("VL_TOTAL") + it.Valor("VL_DESCONTO_RATEIO");
-        GravarBrivo(
-            "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
-            "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, "
-            "pesolt, "
-            "pesobt, ccusto, data, unidadeteste, sistema, PrVendaDefault, CFOP_Mater, DesctoMaxDefault, "
-            "PrecoCusto, "
-            "CustoMedio, CustoMedioAnterior, Custoa, Custo, Saldoa, Saldo, CSTICMS, CSOSN, CST, CSTIPI, "
-            "CSTPIS, "
-            "CSTCOFINS, BasePis, AliqPis, ValorPis, BaseCofins, AliqCofins, ValorCofins, "
-            "NaturezaReceitaPisCofins, "
-            "RequerNatureza, XRefPedido, Movimenta_Estoque, DescontoItem) values (:XREF, :ITEM, :FILIAL, "
-            ":LOCAL, "
-            ":CODIGO, :GTIN, 'S', :QTDE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, :CODTRIB, :BASEREDUZIDA, "
-            ":COMISSAO, "
-            ":PESOL, :PESOB, :PESOLT, :PESOBT, '', :DATA, :UNIDADE, 'E', :PRECOVENDA, :CFOP, :DESCONTOMAX, "
-            ":CUSTO, "
-            ":CUSTO, :CUSTO, :CUSTO, :CUSTO, :SALDOA, :SALDO, :CSTICMS, :CSOSN, :ORIGEM, :CSTIPI, :CSTPIS, "
-            ":CSTCOFINS, :BASEPIS, :ALIQPIS, :VALORPIS, :BASECOFINS, :ALIQCOFINS, :VALORCOFINS, :NATUREZA, "
-            ":REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
-            Parametros({{"XREF", xref},
-                        {"ITEM", it["ITEM"].AsInteger()},
-                        {"FILIAL", filial},
-                        {"LOCAL", local},
-                        {"CODIGO", codigo},
-                        {"GTIN", it.Texto("GTIN")},
-                        {"QTDE", qtde},
-                        {"UNITARIO", unitario},
-                        {"TOTAL", total},
-                        {"CODTRIB", icms.FieldByName("CodTrib").AsString()},
-                        {"BASEREDUZIDA", icms.FieldByName("BaseReduzida").AsCurrency()},
-                        {"COMISSAO", prod.Valor("Comissao")},
-                        {"PESOL", pesoL},
-                        {"PESOB", pesoB},
-                        {"PESOLT", pesoL * qtde},
-                        {"PESOBT", pesoB * qtde},
-                        {"DATA", emissao},
-                        {"UNIDADE", prod.Texto("unidade")},
-                        {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
-                        {"CFOP", it.Texto("CFOP")},
-                        {"DESCONTOMAX", prod.Valor("Desconto")},
-                        {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
-                        {"SALDOA", saldo},
-                        {"SALDO", saldo - qtde},
-                        {"CSTICMS", icms.FieldByName("cod_situacao_tributaria").AsString()},
-                        {"CSOSN", icms.FieldByName("CSOSN").AsString()},
-                        {"ORIGEM", it.Texto("ORIGEM")},
-                        {"CSTIPI", prod.Texto("CSTIPIDefault")},
-                        {"CSTPIS", it.Texto("PIS_CST")},
-                        {"CSTCOFINS", it.Texto("COFINS_CST")},
-                        {"BASEPIS", it.Valor("PIS_VBASE")},
-                        {"ALIQPIS", it.Valor("PIS_ALIQUOTA")},
-                        {"VALORPIS", it.Valor("PIS_VIMPOSTO")},
-                        {"BASECOFINS", it.Valor("COFINS_VBASE")},
-                        {"ALIQCOFINS", it.Valor("COFINS_ALIQUOTA")},
-                        {"VALORCOFINS", it.Valor("COFINS_VIMPOSTO")},
-                        {"NATUREZA", natureza},
-                        {"REQUERNATUREZA", Trim(natureza).empty() ? "Não" : "Sim"},
-                        {"XREFPEDIDO", it.Texto("PedOsXREF")},
-                        {"DESCONTOITEM", it.Valor("VL_DESCONTO_RATEIO")}}));
+        materiais.Adicionar(Parametros({{"XREF", xref},
+                                        {"ITEM", it["ITEM"].AsInteger()},
+                                        {"FILIAL", filial},
+                                        {"LOCAL", local},
+                                        {"CODIGO", codigo},
+                                        {"GTIN", it.Texto("GTIN")},
+                                        {"QTDE", qtde},
+                                        {"UNITARIO", unitario},
+                                        {"TOTAL", total},
+                                        {"CODTRIB", base.CodTrib},
+                                        {"BASEREDUZIDA", base.BaseReduzida},
+                                        {"COMISSAO", prod.Valor("Comissao")},
+                                        {"PESOL", pesoL},
+                                        {"PESOB", pesoB},
+                                        {"PESOLT", pesoL * qtde},
+                                        {"PESOBT", pesoB * qtde},
+                                        {"DATA", emissao},
+                                        {"UNIDADE", prod.Texto("unidade")},
+                                        {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
+                                        {"CFOP", it.Texto("CFOP")},
+                                        {"DESCONTOMAX", prod.Valor("Desconto")},
+                                        {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
+                                        {"SALDOA", saldo},
+                                        {"SALDO", saldo - qtde},
+                                        {"CSTICMS", base.CST},
+                                        {"CSOSN", base.CSOSN},
+                                        {"ORIGEM", it.Texto("ORIGEM")},
+                                        {"CSTIPI", prod.Texto("CSTIPIDefault")},
+                                        {"CSTPIS", it.Texto("PIS_CST")},
+                                        {"CSTCOFINS", it.Texto("COFINS_CST")},
+                                        {"BASEPIS", it.Valor("PIS_VBASE")},
+                                        {"ALIQPIS", it.Valor("PIS_ALIQUOTA")},
+                                        {"VALORPIS", it.Valor("PIS_VIMPOSTO")},
+                                        {"BASECOFINS", it.Valor("COFINS_VBASE")},
+                                        {"ALIQCOFINS", it.Valor("COFINS_ALIQUOTA")},
+                                        {"VALORCOFINS", it.Valor("COFINS_VIMPOSTO")},
+                                        {"NATUREZA", base.Natureza},
+                                        {"REQUERNATUREZA", Trim(base.Natureza).empty() ? "Não" : "Sim"},
+                                        {"XREFPEDIDO", it.Texto("PedOsXREF")},
+                                        {"DESCONTOITEM", it.Valor("VL_DESCONTO_RATEIO")}}));
         AnexarMaterial(mt, filial, local, codigo, emissao);
         Ponto("material");
     }
+    materiais.Gravar();
 
     GravarBrivo("update auxmovim set Controle = 'I', xref = :XREF, nfiscal = :NFISCAL where id_movim = :ID",
                 Parametros({{"XREF", xref}, {"NFISCAL", numeroCFe}, {"ID", std::stoll(xref)}}));

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/valor.h"
@@ -31,6 +32,7 @@ class TParam {
     std::string AsString() const { return Value.AsString(); }
 };
 
+// A parameter's name is not changed in place.
 class TParams {
   public:
     // Raises EDatabaseError "Parâmetro 'X' não encontrado" when absent.
@@ -46,14 +48,23 @@ class TParams {
     int Count() const { return static_cast<int>(itens_.size()); }
     TParam& operator[](int i) { return itens_.at(static_cast<size_t>(i)); }
     const TParam& operator[](int i) const { return itens_.at(static_cast<size_t>(i)); }
-    void Clear() { itens_.clear(); }
+    void Clear() {
+        itens_.clear();
+        posicoes_.clear();
+    }
     auto begin() { return itens_.begin(); }
     auto end() { return itens_.end(); }
     auto begin() const { return itens_.begin(); }
     auto end() const { return itens_.end(); }
 
   private:
+    void Indexar();
+
     std::vector<TParam> itens_;
+    // The position of each lower-case name, kept for a long list (a
+    // statement that writes many rows at once) so that a look-up does not
+    // walk it; empty for a short one.
+    std::unordered_map<std::string, size_t> posicoes_;
 };
 
 }  // namespace pdv

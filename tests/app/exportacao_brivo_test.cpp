@@ -315,6 +315,39 @@ TEST_F(ExportacaoBrivo, MissingSaleShowsItsDialogAndWritesNothing) {
     EXPECT_TRUE(estoque.Chamadas.empty());
 }
 
+// Each material row takes its own product's balance and the bases of its own
+// pair of definitions, across the statements that write many rows at once;
+// a code equal to the product's only under the column's collation (a
+// trailing blank) is found as before.
+TEST_F(ExportacaoBrivo, ManyMaterialsTakeTheirOwnProductsAndDefinitions) {
+    Venda();
+    Pagamentos("(1, 77, 1, 50.00)");
+    db.Exec(
+        "delete from TB_NFE_ITEM; delete from saldos where Codigo = '10001';"
+        "insert into basepiscofins_itens (ID_Pai, TipoLanc, TipoPessoa, CSTPIS, PIS, CSTCOFINS, COFINS, "
+        "NaturezaReceita) values ('2', '10', 'C', '70', 0, '70', 0, '999');"
+        "update produto set DefinicaoPisCofins = '2' where Codigo = '10004';"
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, CFOP, QUANTIDADE, "
+        "VL_UNITARIO, "
+        "VL_DESCONTO_RATEIO, VL_TOTAL, ORIGEM, PIS_CST, COFINS_CST) select 1, 77, seq, 2, elt(1 + seq % 4, "
+        "'10001', '10002', '10003 ', '10004'), 5102, 1, 1.00, 0, 1.00, 0, '49', '49' from seq_1_to_120");
+    const std::string x = exp->ExportarLancamento(1, 77);
+    EXPECT_EQ(
+        Q("select count(*) from movimmater m join TB_NFE_ITEM i on i.ITEM = m.item and binary i.CodigoBrivo "
+          "= binary m.codigo where m.xref = '" +
+          x + "'"),
+        "120");
+    EXPECT_EQ(
+        Q("select group_concat(distinct concat_ws('|', concat('[', codigo, ']'), codigotributario, CSTICMS, "
+          "CSOSN, Saldoa, Saldo, NaturezaReceitaPisCofins, RequerNatureza) order by codigo separator ' / ') "
+          "from movimmater where xref = '" +
+          x + "'"),
+        "[10001]|2|60|500|0.0000|-1.0000||Não / [10002]|1|00|102|200.0000|199.0000||Não / "
+        "[10003 ]|1|00|102|60.0000|59.0000||Não / [10004]|1|00|102|300.0000|299.0000|999|Sim");
+    EXPECT_EQ(Q("select QtdeTotal from movim where xref = '" + x + "'"), "120.0000");
+    EXPECT_EQ(dtm->mtProcMater.RecordCount(), 120);
+}
+
 TEST_F(ExportacaoBrivo, FailedExportLeavesNothingAndTheRetryExportsOnce) {
     Venda();
     Pagamentos("(1, 77, 1, 50.00)");
