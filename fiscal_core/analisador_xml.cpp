@@ -70,8 +70,9 @@ void InicioElemento(void* ctx, const xmlChar* local, const xmlChar* prefixo, con
     xmlSAX2StartElementNs(ctx, local, prefixo, uri, nNs, ns, nAtributos, nPadrao, atributos);
     TLeitura& l = Leitura(ctx);
     xmlNodePtr no = static_cast<xmlParserCtxtPtr>(ctx)->node;
+    if (!no || l.nome != C(local)) return;
     const std::size_t inicio = l.texto.rfind('<', Posicao(ctx));
-    if (!no || l.nome != C(local) || inicio == std::string_view::npos) return;
+    if (inicio == std::string_view::npos) return;
     // Nothing may unwind through the parser's own frames.
     try {
         l.trechos[no].inicio = inicio;

@@ -33,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNsXmlDSig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr const char* kErroParse = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
 constexpr const char* kErroRaiz = "Erro: Falha ao localizar o nó Raiz";
 
@@ -355,10 +354,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
                                            const std::string& SelectionNamespaces,
                                            const std::string& IdSignature, const std::string& IdAttr) {
     IniciarLibXml2();
-    const bool declaraUtf8 =
-        MinusculasPt(ConteudoXML.substr(0, 50)).find("encoding=\"utf-8\"") != std::string::npos;
-    const std::string declarado =
-        declaraUtf8 ? std::string() : kDeclaracaoUtf8 + XMLSemDeclaracao(ConteudoXML);
+    const bool declaraUtf8 = XMLDeclaraUTF8(ConteudoXML);
+    const std::string declarado = declaraUtf8 ? std::string() : GarantirDeclaracaoUTF8(ConteudoXML);
     const std::string& xml = declaraUtf8 ? ConteudoXML : declarado;
 
     PXmlDoc doc = LerDocumentoXml(xml);

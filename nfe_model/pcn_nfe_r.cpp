@@ -5,6 +5,7 @@
 
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
+#include "platform/ao_sair.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
@@ -293,11 +294,7 @@ void TNFeR::LerItens() {
     const std::size_t total = Leitor.Arquivo.find("<total");
     if (primeiro == std::string::npos || total == std::string::npos || total <= primeiro) return;
     std::string documento = std::move(Leitor.Arquivo);
-    struct TDevolver {
-        TLeitor& leitor;
-        std::string& documento;
-        ~TDevolver() { leitor.Arquivo = std::move(documento); }
-    } devolver{Leitor, documento};
+    TAoSair devolver([&] { Leitor.Arquivo = std::move(documento); });
     const std::string_view itens = std::string_view(documento).substr(primeiro, total - primeiro);
     std::size_t pos = 0;
     while ((pos = itens.find(inicioItem, pos)) != std::string::npos) {

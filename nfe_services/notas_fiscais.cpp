@@ -303,14 +303,10 @@ bool NotaFiscal::LerXML(std::string_view AXML) {
     TLeitor& leitor = FNFeR->Leitor;
     leitor = TLeitor();
     leitor.Arquivo = std::move(FXMLOriginal);
-    struct TDevolver {
-        NotaFiscal& nota;
-        TLeitor& leitor;
-        ~TDevolver() {
-            nota.FXMLOriginal = std::move(leitor.Arquivo);
-            leitor = TLeitor();
-        }
-    } devolver{*this, leitor};
+    TAoSair devolver([&] {
+        FXMLOriginal = std::move(leitor.Arquivo);
+        leitor = TLeitor();
+    });
     FNFeR->LerXml();
     return true;
 }

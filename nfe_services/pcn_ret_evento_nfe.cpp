@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "nfe_services/pcn_mensagem.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -36,9 +37,7 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
         // The writer puts a CPF author under CPF: read back either.
         e.CNPJ = l.rCampoCNPJCPF();
         e.chNFe = Texto(l, "chNFe");
-        const TDataHoraISO dh = l.rCampoComOffset(tcDatHor, "dhEvento");
-        e.dhEvento = dh.DataHora;
-        e.dhEventoOffsetMinutos = dh.OffsetMinutos;
+        mensagem::DataHora(l, "dhEvento", e.dhEvento, e.dhEventoOffsetMinutos);
         e.tpEvento = Codigo(TextoParaTpEvento, l, "tpEvento");
         e.nSeqEvento = Inteiro(l, "nSeqEvento");
         // As a number: "1.00" becomes "1", always with "." (never the locale).
@@ -53,9 +52,7 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
             d.cOrgaoAutor = Inteiro(l, "cOrgaoAutor");
             d.tpAutor = Codigo(TextoParaTipoAutor, l, "tpAutor");
             d.verAplic = Texto(l, "verAplic");
-            const TDataHoraISO emissao = l.rCampoComOffset(tcDatHor, "dhEmi");
-            d.dhEmi = emissao.DataHora;
-            d.dhEmiOffsetMinutos = emissao.OffsetMinutos;
+            mensagem::DataHora(l, "dhEmi", d.dhEmi, d.dhEmiOffsetMinutos);
             d.tpNF = Codigo(TextoParaTipoNFe, l, "tpNF");
             d.IE = Texto(l, "IE");
             // An NFC-e's EPEC carries its values outside dest: taken from
@@ -98,9 +95,7 @@ void LerRegistro(TLeitor& l, TRetInfEvento& r) {
     if (r.CNPJDest.empty()) r.CNPJDest = Texto(l, "CPFDest");
     r.emailDest = Texto(l, "emailDest");
     r.cOrgaoAutor = Inteiro(l, "cOrgaoAutor");
-    const TDataHoraISO dh = l.rCampoComOffset(tcDatHor, "dhRegEvento");
-    r.dhRegEvento = dh.DataHora;
-    r.dhRegEventoOffsetMinutos = dh.OffsetMinutos;
+    mensagem::DataHora(l, "dhRegEvento", r.dhRegEvento, r.dhRegEventoOffsetMinutos);
     r.nProt = Texto(l, "nProt");
     // Last: each pending key is cut as a group of its own.
     r.chNFePend.Clear();

@@ -1,9 +1,9 @@
 #include "app/core/atualizacao_ibpt.h"
 
-#include <iterator>
 #include <vector>
 
 #include "app/core/controle_empresa_cadastro.h"
+#include "app/core/insercao_em_lote.h"
 #include "app/core/query.h"
 #include "app/core/transacao.h"
 #include "platform/ao_sair.h"
@@ -20,30 +20,6 @@ constexpr const char* kVersaoArquivo = "15.2.A";
 // The rows go to the server in multi-row inserts of this many rows, each
 // row's values bound as parameters of their own.
 constexpr std::size_t kLinhasPorInsert = 100;
-constexpr const char* kColunas[] = {"ID_CODIGO",      "EXTIPI",        "TIPO",          "ALIQ_NACIONAL",
-                                    "ALIQ_IMPORTADO", "ALIQ_ESTADUAL", "ALIQ_MUNICIPAL"};
-
-struct TInsertLote {
-    std::string sql;
-    TParams params;  // row after row, the columns in their order
-};
-
-TInsertLote InsertDe(std::size_t linhas) {
-    TInsertLote r;
-    r.sql =
-        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
-        "ALIQ_MUNICIPAL) values ";
-    for (std::size_t k = 0; k < linhas; ++k) {
-        r.sql += k == 0 ? "(" : ", (";
-        for (std::size_t c = 0; c < std::size(kColunas); ++c) {
-            const std::string nome = kColunas[c] + ("_" + std::to_string(k));
-            r.sql += (c == 0 ? ":" : ", :") + nome;
-            r.params.CreateParam(nome);
-        }
-        r.sql += ")";
-    }
-    return r;
-}
 
 bool UFValida(const std::string& uf) {
     return uf.size() == 2 && uf[0] >= 'A' && uf[0] <= 'Z' && uf[1] >= 'A' && uf[1] <= 'Z';
@@ -125,27 +101,11 @@ void TAtualizacaoIBPT::Gravar(int& posicao) {
     // DELETE, not TRUNCATE: a truncate commits by itself and a rollback could
     // no longer bring the old rows back.
     conexao_.ExecSQL("delete from TB_IBPT");
-    std::vector<const TVIVaIBPTaxRegistro*> lote;
-    TInsertLote cheio = InsertDe(kLinhasPorInsert);
-    auto gravarLote = [&] {
-        if (lote.empty()) return;
-        TInsertLote resto;
-        if (lote.size() != kLinhasPorInsert) resto = InsertDe(lote.size());
-        TInsertLote& insert = lote.size() == kLinhasPorInsert ? cheio : resto;
-        for (std::size_t k = 0; k < lote.size(); ++k) {
-            const TVIVaIBPTaxRegistro& r = *lote[k];
-            const int p = static_cast<int>(k * std::size(kColunas));
-            insert.params[p] = r.NCM;
-            insert.params[p + 1] = r.Excecao;
-            insert.params[p + 2] = static_cast<int>(r.Tabela);
-            insert.params[p + 3] = Aliquota(r.FederalNacional);
-            insert.params[p + 4] = Aliquota(r.FederalImportado);
-            insert.params[p + 5] = Aliquota(r.Estadual);
-            insert.params[p + 6] = Aliquota(r.Municipal);
-        }
-        conexao_.ExecSQL(insert.sql, insert.params);
-        lote.clear();
-    };
+    TInsercaoEmLote insert(
+        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
+        "ALIQ_MUNICIPAL) values ",
+        "(:ID_CODIGO, :EXTIPI, :TIPO, :ALIQ_NACIONAL, :ALIQ_IMPORTADO, :ALIQ_ESTADUAL, :ALIQ_MUNICIPAL)",
+        [this](std::string_view sql, const TParams& params) { conexao_.ExecSQL(sql, params); }, kLinhasPorInsert);
     const TVIVaIBPTaxRegistros& itens = VIVaIBPTax.Itens();
     const int maximo = itens.Count();
     for (int i = 0; i < itens.Count(); ++i) {
@@ -155,12 +115,19 @@ void TAtualizacaoIBPT::Gravar(int& posicao) {
         // A reported line keeps a row with what could be read: stored, it
         // would print understated taxes for its code.
         if (r.ComErro) continue;
-        lote.push_back(&r);
-        if (lote.size() == kLinhasPorInsert) gravarLote();
+        TParams valores;
+        valores.CreateParam("ID_CODIGO") = r.NCM;
+        valores.CreateParam("EXTIPI") = r.Excecao;
+        valores.CreateParam("TIPO") = static_cast<int>(r.Tabela);
+        valores.CreateParam("ALIQ_NACIONAL") = Aliquota(r.FederalNacional);
+        valores.CreateParam("ALIQ_IMPORTADO") = Aliquota(r.FederalImportado);
+        valores.CreateParam("ALIQ_ESTADUAL") = Aliquota(r.Estadual);
+        valores.CreateParam("ALIQ_MUNICIPAL") = Aliquota(r.Municipal);
+        insert.Adicionar(std::move(valores));
         ++posicao;
         if (Progresso && !Progresso(posicao, maximo)) FCancelar = true;
     }
-    if (!FCancelar) gravarLote();
+    if (!FCancelar) insert.Gravar();
 }
 
 }  // namespace pdv

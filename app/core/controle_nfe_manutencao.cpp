@@ -177,7 +177,7 @@ void TControleNFeManutencao::Reimprimir() {
         return;
     nota_.ConfigurarNFe();
     if (!nota_.ImpressoraNFCeSuportada())
-        throw std::runtime_error(TdtmNotaEletronica::kMsgImpressoraNaoSuportada);
+        throw std::runtime_error(kMsgImpressoraNFCeNaoSuportada);
     TVIVaNFeDANFEClass& danfe = *nota_.VIVaNFe1.DANFE();
     const bool preview = danfe.MostrarPreview;
     danfe.MostrarPreview = true;

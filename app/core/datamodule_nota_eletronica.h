@@ -153,7 +153,6 @@ class TdtmNotaEletronica {
     std::string VIVaSAT1GetsignAC() const;
     // Issuing and reprinting refuse a terminal whose printer is a system
     // printer with this text, as the sale screen does when a sale is opened.
-    static constexpr const char* kMsgImpressoraNaoSuportada = kMsgImpressoraNFCeNaoSuportada;
     // The last NF-e set-up linked the ESC/POS receipt (false for a system
     // printer, and before any set-up).
     bool ImpressoraNFCeSuportada() const { return FImpressoraNFCeSuportada; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/erro_banco.h"
+#include "app/core/insercao_em_lote.h"
 #include "app/core/sql_parametros.h"
 #include "app/core/transacao.h"
 #include "platform/data_hora.h"
@@ -56,56 +57,6 @@ void AnexarMaterial(TMemTable& mt, const std::string& filial, const std::string&
 }
 
 std::string Hora() { return FormatDateTime("hh:nn:ss", Agora()); }
-
-// Rows of one table written in multi-row INSERTs of up to kLinhasPorInsert
-// rows, in the order they were added. `linha` is a row's "(...)" in which
-// each ":NAME" is a value of that row; every row's names get a suffix of
-// their own in the statement.
-class TInsercaoEmLote {
-  public:
-    using TGravar = std::function<void(std::string_view sql, TParams params)>;
-    static constexpr size_t kLinhasPorInsert = 50;
-
-    TInsercaoEmLote(std::string inicio, std::string_view linha, TGravar gravar)
-        : inicio_(std::move(inicio)), gravar_(std::move(gravar)) {
-        TSQLReescrito r = ReescreverParametros(linha);
-        nomes_ = std::move(r.Nomes);
-        // The row holds no "?" of its own: each one is a parameter.
-        for (size_t p = 0, q; (q = r.SQL.find('?', p)) != std::string::npos; p = q + 1)
-            trechos_.push_back(r.SQL.substr(p, q - p) + ":");
-        if (trechos_.size() != nomes_.size())
-            throw std::logic_error("Linha com \"?\": " + std::string(linha));
-        fimLinha_ = r.SQL.substr(r.SQL.rfind('?') == std::string::npos ? 0 : r.SQL.rfind('?') + 1);
-    }
-
-    void Adicionar(TParams valores) {
-        linhas_.push_back(std::move(valores));
-        if (linhas_.size() == kLinhasPorInsert) Gravar();
-    }
-
-    // Writes the rows not yet written.
-    void Gravar() {
-        if (linhas_.empty()) return;
-        std::string sql = inicio_;
-        TParams params;
-        for (size_t k = 0; k < linhas_.size(); ++k) {
-            if (k > 0) sql += ", ";
-            const std::string sufixo = "_" + std::to_string(k);
-            for (size_t i = 0; i < nomes_.size(); ++i) sql += trechos_[i] + nomes_[i] + sufixo;
-            sql += fimLinha_;
-            for (TParam& v : linhas_[k]) params.CreateParam(v.Name + sufixo) = std::move(v.Value);
-        }
-        linhas_.clear();
-        gravar_(sql, std::move(params));
-    }
-
-  private:
-    std::string inicio_;
-    std::vector<std::string> trechos_, nomes_;
-    std::string fimLinha_;
-    TGravar gravar_;
-    std::vector<TParams> linhas_;
-};
 
 // What an item's ICMS and PIS/COFINS definitions give its material row.
 struct TBasesItem {

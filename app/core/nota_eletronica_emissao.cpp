@@ -206,7 +206,7 @@ void TdtmNotaEletronica::ConsultarNFe(int& AStatus, std::string& AMotivo) {
 
 void TdtmNotaEletronica::EnviarNFCe(int ASerie, int ANumero) {
     ConfigurarNFe();
-    if (!ImpressoraNFCeSuportada()) throw std::runtime_error(kMsgImpressoraNaoSuportada);
+    if (!ImpressoraNFCeSuportada()) throw std::runtime_error(kMsgImpressoraNFCeNaoSuportada);
 
     // An earlier attempt left its signed document: that one is settled
     // first, so that no second document is signed for the sale.

@@ -500,7 +500,7 @@ TEST_F(EmissaoNFCe, NoReceiptPrinterRefusesBeforeTheFill) {
     db.Exec("update TB_CONFIGURACAO set IMPRESSORA = 'HP LaserJet'");
     Venda(16);
     EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 16); }),
-              TdtmNotaEletronica::kMsgImpressoraNaoSuportada);
+              kMsgImpressoraNFCeNaoSuportada);
     EXPECT_EQ(Coluna(16, "coalesce(XML, 'nulo')"), "nulo");
     EXPECT_TRUE(sefaz_->Diario().empty());
 }

@@ -11,6 +11,7 @@
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tests/nfe_model/nfe_w_apoio.h"
+#include "tests/support/test_support.h"
 
 namespace pdv {
 namespace {
@@ -278,30 +279,24 @@ TEST_F(LayoutTXTRegistros, HostileValuesKeepTheFieldCountAndTheXml) {
 // The records of the largest document, and its XML, compared with those of a
 // known-good writing by their digests.
 TEST_F(LayoutTXTRegistros, TheLargestNFeIsWrittenAsBefore) {
-    const char* tz = std::getenv("TZ");
-    const std::string tzAnterior = tz ? tz : "";
-    setenv("TZ", "America/Sao_Paulo", 1);
-    tzset();
-    TRelogioTeste relogio(EncodeDateTime(2026, 12, 21, 10, 31, 0));
-    TRelogioInstalado instalado(relogio);
-    TNFe nfe;
-    test::PreencherNFe990Itens(nfe);
-    nfe.Ide.dEmi = EncodeDateTime(2026, 12, 21, 10, 30, 15);
-    nfe.Ide.dSaiEnt = EncodeDateTime(2026, 12, 21, 14, 5, 0);
-    // Texts that the records must clean, and optional fields left out of some items.
-    for (int i = 0; i < nfe.Det.Count(); ++i) {
-        TProd& p = nfe.Det[i].Prod;
-        if (i % 3 == 0) p.xProd = "CAFÉ & AÇÚCAR <" + std::to_string(i) + "> | 1KG";
-        if (i % 5 == 0) p.vDesc = Currency::FromString("0.10");
-        if (i % 7 == 0) nfe.Det[i].infAdProd = "LOTE " + std::to_string(i) + "\nVAL 12/2027";
+    std::string xml, txt;
+    {
+        test::FusoDoProcesso fuso("America/Sao_Paulo");
+        TRelogioTeste relogio(EncodeDateTime(2026, 12, 21, 10, 31, 0));
+        TRelogioInstalado instalado(relogio);
+        TNFe nfe;
+        test::PreencherNFe990Itens(nfe);
+        nfe.Ide.dEmi = EncodeDateTime(2026, 12, 21, 10, 30, 15);
+        nfe.Ide.dSaiEnt = EncodeDateTime(2026, 12, 21, 14, 5, 0);
+        // Texts that the records must clean, and optional fields left out of some items.
+        for (int i = 0; i < nfe.Det.Count(); ++i) {
+            TProd& p = nfe.Det[i].Prod;
+            if (i % 3 == 0) p.xProd = "CAFÉ & AÇÚCAR <" + std::to_string(i) + "> | 1KG";
+            if (i % 5 == 0) p.vDesc = Currency::FromString("0.10");
+            if (i % 7 == 0) nfe.Det[i].infAdProd = "LOTE " + std::to_string(i) + "\nVAL 12/2027";
+        }
+        txt = TXT(nfe, true, &xml);
     }
-    std::string xml;
-    const std::string txt = TXT(nfe, true, &xml);
-    if (tz)
-        setenv("TZ", tzAnterior.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 
     std::size_t itens = 0, impostos = 0;
     for (const auto& l : DividirLinhas(txt)) {
