@@ -13,7 +13,10 @@
 #include "app/core/datamodule_tef.h"
 #include "app/core/mfe_pagamento.h"
 #include "app/core/nota_eletronica_venda.h"
+#include "app/core/tef_aguardar.h"
 #include "nfe_services/web_services.h"
+#include "platform/ao_sair.h"
+#include "platform/texto.h"
 #include "sat/viva_sat.h"
 #include "tests/app/nfce_teste.h"
 #include "tests/support/integrador_simulado.h"
@@ -734,6 +737,60 @@ TEST_F(EmissaoNFCe, TefMessagesGoToTheWizardsStatusLine) {
         },
         msgs, status);
     EXPECT_EQ(vistos, (std::vector<std::string>{"INSIRA O CARTAO", ""}));
+}
+
+// The wizard is the modules' status sink only while it is shown, also when
+// showing it ends in an error: afterwards the fiscal progress goes to the
+// status box and the TEF messages to the TEF window again.
+TEST_F(EmissaoNFCe, ModulesWriteIntoTheWizardOnlyWhileItIsShown) {
+    Venda(33);
+    TVendaAberta venda(*cfg->ini, 33);
+    TdtmTef modulo(*con, *cfg->ini);
+    TFiscalPagamentoNotaEletronica fiscal(*nota);
+    TMFePagamentoNulo mfe;
+    struct : IExportacaoVenda {
+        void ExportarVenda(int, int) override {}
+    } exportacao;
+    struct TJanela : ITEFAguardar {
+        std::vector<std::string> Vistas;
+        void ShowAguardar(const std::string& m) override { Vistas.push_back(m); }
+        void FecharAguardar() override {}
+        void SetMensagem(const std::string&) override {}
+        void SetPermiteCancelar(bool) override {}
+    } janela;
+    DefinirTEFAguardar(&janela);
+    TAoSair semJanela([] { DefinirTEFAguardar(nullptr); });
+    const auto progresso = [&](TStatusVIVaNFe s) {
+        nota->VIVaNFe1.SetStatus(s);
+        nota->VIVaNFe1.SetStatus(TStatusVIVaNFe::stIdle);
+    };
+    const auto mostrados = [&](const std::string& texto) {
+        return std::count_if(status.Vistos.begin(), status.Vistos.end(),
+                             [&](const std::string& v) { return TerminaCom(v, "|" + texto); });
+    };
+    std::vector<std::string> vistos;
+    EXPECT_THROW(TControleVendaPagamento::IniciarPagamento(
+                     venda.cab, venda.pagto, TPessoaRecord(),
+                     TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
+                     [&](TControleVendaPagamento& w) {
+                         progresso(TStatusVIVaNFe::stNFeRecepcao);
+                         vistos.push_back(w.MensagemStatusNFe());
+                         TModalResult r = mrNone;
+                         modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
+                         vistos.push_back(w.MensagemStatusNFe());
+                         throw std::runtime_error("falha na tela");
+                     },
+                     msgs, status),
+                 std::runtime_error);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Enviando dados da NFe...", "AGUARDE"}));
+    EXPECT_EQ(mostrados("Enviando dados da NFe..."), 0);
+    EXPECT_TRUE(janela.Vistas.empty()) << ::testing::PrintToString(janela.Vistas);
+
+    progresso(TStatusVIVaNFe::stNFeConsulta);
+    EXPECT_EQ(mostrados("Consultando NFe..."), 1) << ::testing::PrintToString(status.Vistos);
+    TModalResult r = mrNone;
+    modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "RETIRE O CARTAO", r);
+    EXPECT_EQ(janela.Vistas, std::vector<std::string>{"RETIRE O CARTAO"});
 }
 
 TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
