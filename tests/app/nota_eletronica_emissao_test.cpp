@@ -769,19 +769,19 @@ TEST_F(EmissaoNFCe, ModulesWriteIntoTheWizardOnlyWhileItIsShown) {
                              [&](const std::string& v) { return TerminaCom(v, "|" + texto); });
     };
     std::vector<std::string> vistos;
-    EXPECT_THROW(TControleVendaPagamento::IniciarPagamento(
-                     venda.cab, venda.pagto, TPessoaRecord(),
-                     TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
-                     [&](TControleVendaPagamento& w) {
-                         progresso(TStatusVIVaNFe::stNFeRecepcao);
-                         vistos.push_back(w.MensagemStatusNFe());
-                         TModalResult r = mrNone;
-                         modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
-                         vistos.push_back(w.MensagemStatusNFe());
-                         throw std::runtime_error("falha na tela");
-                     },
-                     msgs, status),
-                 std::runtime_error);
+    EXPECT_THROW(
+        TControleVendaPagamento::IniciarPagamento(
+            venda.cab, venda.pagto, TPessoaRecord(), TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
+            [&](TControleVendaPagamento& w) {
+                progresso(TStatusVIVaNFe::stNFeRecepcao);
+                vistos.push_back(w.MensagemStatusNFe());
+                TModalResult r = mrNone;
+                modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
+                vistos.push_back(w.MensagemStatusNFe());
+                throw std::runtime_error("falha na tela");
+            },
+            msgs, status),
+        std::runtime_error);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Enviando dados da NFe...", "AGUARDE"}));
     EXPECT_EQ(mostrados("Enviando dados da NFe..."), 0);
     EXPECT_TRUE(janela.Vistas.empty()) << ::testing::PrintToString(janela.Vistas);
