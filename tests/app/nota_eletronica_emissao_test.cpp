@@ -44,7 +44,30 @@ struct TVendaAberta {
     }
 };
 
-class EmissaoNFCe : public TNFCeTeste {};
+class EmissaoNFCe : public TNFCeTeste {
+  protected:
+    // The payment wizard over the real fiscal and TEF modules, on an open sale.
+    struct TAssistenteModulos {
+        TVendaAberta venda;
+        TdtmTef modulo;
+        TFiscalPagamentoNotaEletronica fiscal;
+        TMFePagamentoNulo mfe;
+        struct : IExportacaoVenda {
+            void ExportarVenda(int, int) override {}
+        } exportacao;
+        EmissaoNFCe& t;
+        TAssistenteModulos(EmissaoNFCe& teste, int numero)
+            : venda(*teste.cfg->ini, numero),
+              modulo(*teste.con, *teste.cfg->ini),
+              fiscal(*teste.nota),
+              t(teste) {}
+        void Iniciar(const std::function<void(TControleVendaPagamento&)>& exibir) {
+            TControleVendaPagamento::IniciarPagamento(venda.cab, venda.pagto, TPessoaRecord(),
+                                                      TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
+                                                      exibir, t.msgs, t.status);
+        }
+    };
+};
 
 // ---- filling -----------------------------------------------------------------
 
@@ -718,24 +741,16 @@ TEST_F(EmissaoNFCe, DISABLED_BenchmarkSaleOf100Items) {
 // and closing them clears it.
 TEST_F(EmissaoNFCe, TefMessagesGoToTheWizardsStatusLine) {
     Venda(32);
-    TVendaAberta venda(*cfg->ini, 32);
-    TdtmTef modulo(*con, *cfg->ini);
-    TFiscalPagamentoNotaEletronica fiscal(*nota);
-    TMFePagamentoNulo mfe;
-    struct : IExportacaoVenda {
-        void ExportarVenda(int, int) override {}
-    } exportacao;
+    TAssistenteModulos a(*this, 32);
+    TdtmTef& modulo = a.modulo;
     std::vector<std::string> vistos;
-    TControleVendaPagamento::IniciarPagamento(
-        venda.cab, venda.pagto, TPessoaRecord(), TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
-        [&](TControleVendaPagamento& w) {
-            TModalResult r = mrNone;
-            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "INSIRA O CARTAO", r);
-            vistos.push_back(w.MensagemStatusNFe());
-            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "", r);
-            vistos.push_back(w.MensagemStatusNFe());
-        },
-        msgs, status);
+    a.Iniciar([&](TControleVendaPagamento& w) {
+        TModalResult r = mrNone;
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "INSIRA O CARTAO", r);
+        vistos.push_back(w.MensagemStatusNFe());
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "", r);
+        vistos.push_back(w.MensagemStatusNFe());
+    });
     EXPECT_EQ(vistos, (std::vector<std::string>{"INSIRA O CARTAO", ""}));
 }
 
@@ -744,13 +759,8 @@ TEST_F(EmissaoNFCe, TefMessagesGoToTheWizardsStatusLine) {
 // status box and the TEF messages to the TEF window again.
 TEST_F(EmissaoNFCe, ModulesWriteIntoTheWizardOnlyWhileItIsShown) {
     Venda(33);
-    TVendaAberta venda(*cfg->ini, 33);
-    TdtmTef modulo(*con, *cfg->ini);
-    TFiscalPagamentoNotaEletronica fiscal(*nota);
-    TMFePagamentoNulo mfe;
-    struct : IExportacaoVenda {
-        void ExportarVenda(int, int) override {}
-    } exportacao;
+    TAssistenteModulos a(*this, 33);
+    TdtmTef& modulo = a.modulo;
     struct TJanela : ITEFAguardar {
         std::vector<std::string> Vistas;
         void ShowAguardar(const std::string& m) override { Vistas.push_back(m); }
@@ -769,19 +779,15 @@ TEST_F(EmissaoNFCe, ModulesWriteIntoTheWizardOnlyWhileItIsShown) {
                              [&](const std::string& v) { return TerminaCom(v, "|" + texto); });
     };
     std::vector<std::string> vistos;
-    EXPECT_THROW(
-        TControleVendaPagamento::IniciarPagamento(
-            venda.cab, venda.pagto, TPessoaRecord(), TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
-            [&](TControleVendaPagamento& w) {
-                progresso(TStatusVIVaNFe::stNFeRecepcao);
-                vistos.push_back(w.MensagemStatusNFe());
-                TModalResult r = mrNone;
-                modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
-                vistos.push_back(w.MensagemStatusNFe());
-                throw std::runtime_error("falha na tela");
-            },
-            msgs, status),
-        std::runtime_error);
+    const auto exibir = [&](TControleVendaPagamento& w) {
+        progresso(TStatusVIVaNFe::stNFeRecepcao);
+        vistos.push_back(w.MensagemStatusNFe());
+        TModalResult r = mrNone;
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
+        vistos.push_back(w.MensagemStatusNFe());
+        throw std::runtime_error("falha na tela");
+    };
+    EXPECT_THROW(a.Iniciar(exibir), std::runtime_error);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Enviando dados da NFe...", "AGUARDE"}));
     EXPECT_EQ(mostrados("Enviando dados da NFe..."), 0);
     EXPECT_TRUE(janela.Vistas.empty()) << ::testing::PrintToString(janela.Vistas);
