@@ -77,7 +77,15 @@ TControleVendaPagamento::TControleVendaPagamento(TClientDataSet& nfe, TClientDat
 }
 
 TControleVendaPagamento::~TControleVendaPagamento() {
+    if (FStatusRegistrado) RegistrarStatusVenda(false);
     if (vendaPagamentoEmExibicao == this) vendaPagamentoEmExibicao = nullptr;
+}
+
+void TControleVendaPagamento::RegistrarStatusVenda(bool registrar) {
+    IStatusVenda* status = registrar ? this : nullptr;
+    FServicos.Fiscal.DefinirStatusVenda(status);
+    FServicos.Tef.DefinirStatusVenda(status);
+    FStatusRegistrado = registrar;
 }
 
 bool TControleVendaPagamento::IniciarPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto,
@@ -92,7 +100,9 @@ bool TControleVendaPagamento::IniciarPagamento(TClientDataSet& cdsNFe, TClientDa
     TControleVendaPagamento w(cdsNFe, cdsNFePagto, std::move(servicos), mensagens, status);
     w.FormCreate();
     vendaPagamentoEmExibicao = &w;
+    w.RegistrarStatusVenda(true);
     TAoSair referencia([&w] {
+        w.RegistrarStatusVenda(false);
         w.cdsCidades.Close();
         vendaPagamentoEmExibicao = nullptr;
     });

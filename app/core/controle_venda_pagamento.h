@@ -18,6 +18,7 @@
 #include "app/core/mensagens.h"
 #include "app/core/pessoa_record.h"
 #include "app/core/query.h"
+#include "app/core/status_venda.h"
 #include "app/core/venda_pagamento_servicos.h"
 #include "printing/troco.h"
 
@@ -37,20 +38,21 @@ enum class TCampoPagamento { edtValorPagamento, listVendedor, cbxCidade, edtCnpj
 // How the wizard ended.
 enum class TResultadoPagamento { Aberto, OK, Cancelado };
 
-class TControleVendaPagamento {
+class TControleVendaPagamento : public IStatusVenda {
   public:
     // The sale screen's header and its payments (a nested detail with the
     // aggregate VlrTotalPago); needs the connection data module.
     TControleVendaPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto, TServicosPagamento servicos,
                             IMensagens& mensagens = Mensagens(), IMensagemStatus& status = MensagemStatusAtual());
-    ~TControleVendaPagamento();
+    ~TControleVendaPagamento() override;
     TControleVendaPagamento(const TControleVendaPagamento&) = delete;
     TControleVendaPagamento& operator=(const TControleVendaPagamento&) = delete;
 
     // Closes the open sale: the sale screen's customer (when its id is above
     // 0) copied into the header, the wizard made and shown by `exibir`
-    // (modal) while the process-wide reference names it; true when it ended
-    // with OK (the sale was finished).
+    // (modal) while the process-wide reference names it and the fiscal and
+    // TEF modules write into its status line; true when it ended with OK
+    // (the sale was finished).
     static bool IniciarPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto, const TPessoaRecord& cliente,
                                  TServicosPagamento servicos,
                                  const std::function<void(TControleVendaPagamento&)>& exibir,
@@ -116,7 +118,7 @@ class TControleVendaPagamento {
     void SelecionarCidade(int codIbge);
 
     // Sets the status panel's text; the view lets the event loop run once.
-    void SetMensagemStatusNFe(const std::string& mensagem);
+    void SetMensagemStatusNFe(const std::string& mensagem) override;
 
     // Finishing or a TEF transaction is running: the buttons, keys and Esc
     // wait for it.
@@ -152,6 +154,9 @@ class TControleVendaPagamento {
     void ExcluirPagamentos();
     void Fechar(TResultadoPagamento resultado);
     void HabilitarBotoes(bool habilitar);
+    // Makes this wizard the status sink of the services' modules, or takes
+    // it back.
+    void RegistrarStatusVenda(bool registrar);
 
     TServicosPagamento FServicos;
     IMensagens& FMensagens;
@@ -163,11 +168,12 @@ class TControleVendaPagamento {
     std::string FMensagemStatus;
     bool FOcupado = false;
     bool FBotoesHabilitados = true;
+    bool FStatusRegistrado = false;
     TResultadoPagamento FResultado = TResultadoPagamento::Aberto;
 };
 
-// The payment wizard shown now (set while IniciarPagamento runs), whose
-// status panel the fiscal and TEF modules write into; null otherwise.
+// The payment wizard shown now (set while IniciarPagamento runs); null
+// otherwise.
 TControleVendaPagamento* VendaPagamentoEmExibicao();
 
 }  // namespace pdv

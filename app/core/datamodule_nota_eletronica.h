@@ -26,6 +26,7 @@
 #include "app/core/numeracao_nfce.h"
 #include "app/core/query.h"
 #include "app/core/sat_nota_eletronica.h"
+#include "app/core/status_venda.h"
 #include "app/core/tef_nota_eletronica.h"
 #include "app/core/tipo_aplicativo.h"
 #include "fiscal_core/dfe_integrador.h"
@@ -80,6 +81,9 @@ class TdtmNotaEletronica {
     // ones when not given (not owned).
     void DefinirMensagens(IMensagens* mensagens) { FMensagens = mensagens; }
     void DefinirMensagemStatus(IMensagemStatus* status) { FStatus = status; }
+    // The payment wizard's status line while it is shown (not owned; null
+    // when none): the progress texts go there instead of the status box.
+    void DefinirStatusVenda(IStatusVenda* status) { FStatusVenda = status; }
     // The TEF data module's part in issuing (not owned; the null one when none).
     void DefinirTef(ITefNotaEletronica* tef) { FTef = tef; }
     ITefNotaEletronica& Tef() const;
@@ -301,6 +305,7 @@ class TdtmNotaEletronica {
     TConfigIni& FConfig;
     IMensagens* FMensagens = nullptr;
     IMensagemStatus* FStatus = nullptr;
+    IStatusVenda* FStatusVenda = nullptr;
     ITefNotaEletronica* FTef = nullptr;
     TNumeracaoNFCe FNumeracao;
     TDFeIntegrador* FIntegrador = nullptr;

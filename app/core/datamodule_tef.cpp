@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "app/core/ajustes_nota_eletronica.h"
-#include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_conexao.h"
 #include "app/core/form_basico.h"
 #include "app/core/numeracao_nfce.h"
@@ -328,14 +327,14 @@ void TdtmTef::FecharMensagens() {
     TEFAguardar().FecharAguardar();
     FInicioEspera = 0;
     FEsperaExibida = FEsperaAbriuJanela = false;
-    if (TControleVendaPagamento* wizard = VendaPagamentoEmExibicao()) wizard->SetMensagemStatusNFe("");
+    if (FStatusVenda) FStatusVenda->SetMensagemStatusNFe("");
 }
 
 void TdtmTef::MensagemOperador(const std::string& texto) {
     if (Trim(texto).empty()) {
         FecharMensagens();
-    } else if (TControleVendaPagamento* wizard = VendaPagamentoEmExibicao()) {
-        wizard->SetMensagemStatusNFe(texto);
+    } else if (FStatusVenda) {
+        FStatusVenda->SetMensagemStatusNFe(texto);
     } else {
         TEFAguardar().ShowAguardar(texto);
     }

@@ -39,6 +39,9 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     // given), the menu and field dialogs (none: every one is cancelled).
     void DefinirMensagens(IMensagens* mensagens) { FMensagens = mensagens; }
     void DefinirDialogos(ITEFDialogos* dialogos) { FDialogos = dialogos; }
+    // The payment wizard's status line while it is shown (not owned; null
+    // when none): the operator messages go there instead of the TEF window.
+    void DefinirStatusVenda(IStatusVenda* status) override { FStatusVenda = status; }
     // The fiscal module's management printing; raises on printer failures.
     std::function<void(const std::vector<std::string>& linhas)> ImprimirGerencial;
     // The MF-e card payments' fiscal answers of a sale; nothing while unset.
@@ -116,6 +119,7 @@ class TdtmTef : public ITefVenda, public ITefPagamento, public ITefNotaEletronic
     TConfigIni& FConfig;
     IMensagens* FMensagens = nullptr;
     ITEFDialogos* FDialogos = nullptr;
+    IStatusVenda* FStatusVenda = nullptr;
     std::vector<std::string> FViasTEF;
     TEstadoEcfSimulado FEstadoSimuladoEcf = TEstadoEcfSimulado::tpsLivre;
     TVIVaTEFDTipo FModeloTEF = TVIVaTEFDTipo::gpNenhum;

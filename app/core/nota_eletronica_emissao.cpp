@@ -2,7 +2,6 @@
 // print it; the offline contingency, the later send of an offline document,
 // the settling of a document an earlier attempt left, the service status and
 // the NF-e component's progress.
-#include "app/core/controle_venda_pagamento.h"
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
 #include "app/core/hora_local.h"
@@ -71,7 +70,7 @@ TDateTime DataHoraLocal(const TProcNFe& p) {
 }  // namespace
 
 void TdtmNotaEletronica::Progresso(const std::string& titulo, const std::string& texto) {
-    if (TControleVendaPagamento* wizard = VendaPagamentoEmExibicao()) wizard->SetMensagemStatusNFe(texto);
+    if (FStatusVenda) FStatusVenda->SetMensagemStatusNFe(texto);
     else Status().MensagemStatus(titulo, texto);
 }
 

@@ -35,6 +35,7 @@ class TFiscalPagamentoNotaEletronica : public IFiscalPagamento {
     TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
         return FModulo.AcertarDocumentoEmAberto(serie, numero);
     }
+    void DefinirStatusVenda(IStatusVenda* status) override { FModulo.DefinirStatusVenda(status); }
 
   private:
     TdtmNotaEletronica& FModulo;

@@ -11,6 +11,7 @@
 #include "app/core/acerto_documento.h"
 #include "app/core/estado_ecf_simulado.h"
 #include "app/core/forma_pagamento_record.h"
+#include "app/core/status_venda.h"
 #include "app/core/tipo_aplicativo.h"
 #include "platform/fixed.h"
 #include "tef/tefd_tipos.h"
@@ -30,6 +31,9 @@ class IFiscalPagamento {
     // settling of such a document with the authority.
     virtual bool DocumentoEmAberto(int serie, int numero) = 0;
     virtual TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) = 0;
+    // The wizard's status line while it is shown (not owned), null after it
+    // closed; a module with no progress to tell ignores it.
+    virtual void DefinirStatusVenda(IStatusVenda*) {}
 };
 
 class ITefPagamento {
@@ -46,6 +50,8 @@ class ITefPagamento {
     virtual void CancelarTransacoesPendentes() = 0;
     // Prints the vouchers the TEF operations left.
     virtual void ImprimirTEF() = 0;
+    // As IFiscalPagamento::DefinirStatusVenda.
+    virtual void DefinirStatusVenda(IStatusVenda*) {}
 };
 
 // The two card flows of a sale whose fiscal calls go through the MF-e.

@@ -13,7 +13,10 @@
 #include "app/core/datamodule_tef.h"
 #include "app/core/mfe_pagamento.h"
 #include "app/core/nota_eletronica_venda.h"
+#include "app/core/tef_aguardar.h"
 #include "nfe_services/web_services.h"
+#include "platform/ao_sair.h"
+#include "platform/texto.h"
 #include "sat/viva_sat.h"
 #include "tests/app/nfce_teste.h"
 #include "tests/support/integrador_simulado.h"
@@ -41,7 +44,30 @@ struct TVendaAberta {
     }
 };
 
-class EmissaoNFCe : public TNFCeTeste {};
+class EmissaoNFCe : public TNFCeTeste {
+  protected:
+    // The payment wizard over the real fiscal and TEF modules, on an open sale.
+    struct TAssistenteModulos {
+        TVendaAberta venda;
+        TdtmTef modulo;
+        TFiscalPagamentoNotaEletronica fiscal;
+        TMFePagamentoNulo mfe;
+        struct : IExportacaoVenda {
+            void ExportarVenda(int, int) override {}
+        } exportacao;
+        EmissaoNFCe& t;
+        TAssistenteModulos(EmissaoNFCe& teste, int numero)
+            : venda(*teste.cfg->ini, numero),
+              modulo(*teste.con, *teste.cfg->ini),
+              fiscal(*teste.nota),
+              t(teste) {}
+        void Iniciar(const std::function<void(TControleVendaPagamento&)>& exibir) {
+            TControleVendaPagamento::IniciarPagamento(venda.cab, venda.pagto, TPessoaRecord(),
+                                                      TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
+                                                      exibir, t.msgs, t.status);
+        }
+    };
+};
 
 // ---- filling -----------------------------------------------------------------
 
@@ -715,25 +741,62 @@ TEST_F(EmissaoNFCe, DISABLED_BenchmarkSaleOf100Items) {
 // and closing them clears it.
 TEST_F(EmissaoNFCe, TefMessagesGoToTheWizardsStatusLine) {
     Venda(32);
-    TVendaAberta venda(*cfg->ini, 32);
-    TdtmTef modulo(*con, *cfg->ini);
-    TFiscalPagamentoNotaEletronica fiscal(*nota);
-    TMFePagamentoNulo mfe;
-    struct : IExportacaoVenda {
-        void ExportarVenda(int, int) override {}
-    } exportacao;
+    TAssistenteModulos a(*this, 32);
+    TdtmTef& modulo = a.modulo;
     std::vector<std::string> vistos;
-    TControleVendaPagamento::IniciarPagamento(
-        venda.cab, venda.pagto, TPessoaRecord(), TServicosPagamento{fiscal, modulo, mfe, exportacao, {}},
-        [&](TControleVendaPagamento& w) {
-            TModalResult r = mrNone;
-            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "INSIRA O CARTAO", r);
-            vistos.push_back(w.MensagemStatusNFe());
-            modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "", r);
-            vistos.push_back(w.MensagemStatusNFe());
-        },
-        msgs, status);
+    a.Iniciar([&](TControleVendaPagamento& w) {
+        TModalResult r = mrNone;
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "INSIRA O CARTAO", r);
+        vistos.push_back(w.MensagemStatusNFe());
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "", r);
+        vistos.push_back(w.MensagemStatusNFe());
+    });
     EXPECT_EQ(vistos, (std::vector<std::string>{"INSIRA O CARTAO", ""}));
+}
+
+// The wizard is the modules' status sink only while it is shown, also when
+// showing it ends in an error: afterwards the fiscal progress goes to the
+// status box and the TEF messages to the TEF window again.
+TEST_F(EmissaoNFCe, ModulesWriteIntoTheWizardOnlyWhileItIsShown) {
+    Venda(33);
+    TAssistenteModulos a(*this, 33);
+    TdtmTef& modulo = a.modulo;
+    struct TJanela : ITEFAguardar {
+        std::vector<std::string> Vistas;
+        void ShowAguardar(const std::string& m) override { Vistas.push_back(m); }
+        void FecharAguardar() override {}
+        void SetMensagem(const std::string&) override {}
+        void SetPermiteCancelar(bool) override {}
+    } janela;
+    DefinirTEFAguardar(&janela);
+    TAoSair semJanela([] { DefinirTEFAguardar(nullptr); });
+    const auto progresso = [&](TStatusVIVaNFe s) {
+        nota->VIVaNFe1.SetStatus(s);
+        nota->VIVaNFe1.SetStatus(TStatusVIVaNFe::stIdle);
+    };
+    const auto mostrados = [&](const std::string& texto) {
+        return std::count_if(status.Vistos.begin(), status.Vistos.end(),
+                             [&](const std::string& v) { return TerminaCom(v, "|" + texto); });
+    };
+    std::vector<std::string> vistos;
+    const auto exibir = [&](TControleVendaPagamento& w) {
+        progresso(TStatusVIVaNFe::stNFeRecepcao);
+        vistos.push_back(w.MensagemStatusNFe());
+        TModalResult r = mrNone;
+        modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, "AGUARDE", r);
+        vistos.push_back(w.MensagemStatusNFe());
+        throw std::runtime_error("falha na tela");
+    };
+    EXPECT_THROW(a.Iniciar(exibir), std::runtime_error);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Enviando dados da NFe...", "AGUARDE"}));
+    EXPECT_EQ(mostrados("Enviando dados da NFe..."), 0);
+    EXPECT_TRUE(janela.Vistas.empty()) << ::testing::PrintToString(janela.Vistas);
+
+    progresso(TStatusVIVaNFe::stNFeConsulta);
+    EXPECT_EQ(mostrados("Consultando NFe..."), 1) << ::testing::PrintToString(status.Vistos);
+    TModalResult r = mrNone;
+    modulo.VIVaTEFD1ExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, "RETIRE O CARTAO", r);
+    EXPECT_EQ(janela.Vistas, std::vector<std::string>{"RETIRE O CARTAO"});
 }
 
 TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {

@@ -17,7 +17,7 @@
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/datamodule_tef.h"
 #include "app/core/nota_eletronica_venda.h"
-#include "app/ui/sat_componentes.h"
+#include "app/sat_componentes/sat_componentes.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
 #include "tests/app/venda_pagamento_teste.h"

@@ -12,7 +12,7 @@
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/exportacao_brivo.h"
 #include "app/core/tef_aguardar.h"
-#include "app/ui/sat_componentes.h"
+#include "app/sat_componentes/sat_componentes.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"

@@ -2,7 +2,7 @@
 // library placed under SAT_DLL/<maker>/ starts and restarts, a missing one
 // names its path, the MF-e takes the Integrador and its folders, the receipt
 // linked is the one asked for, and the questions get the module's answers.
-#include "app/ui/sat_componentes.h"
+#include "app/sat_componentes/sat_componentes.h"
 
 #include <gtest/gtest.h>
 

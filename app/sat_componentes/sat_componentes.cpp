@@ -1,4 +1,4 @@
-#include "app/ui/sat_componentes.h"
+#include "app/sat_componentes/sat_componentes.h"
 
 #include "platform/ao_sair.h"
 

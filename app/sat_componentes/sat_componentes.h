@@ -1,7 +1,8 @@
 // The fiscal data module's SAT side on the real components: the SAT
 // component, the MF-e Integrador client and the two CF-e receipts (on the
 // receipt printer and as a report), driven by the module's set-up through
-// ISATNotaEletronica. Lives beside the forms because the report links Qt.
+// ISATNotaEletronica. A target of its own: the report links Qt, which
+// app_core does not.
 #pragma once
 
 #include <functional>
