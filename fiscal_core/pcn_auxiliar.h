@@ -69,12 +69,6 @@ bool InscricaoEstadualValida(const std::string& ie, const std::string& uf);
 std::string FormatarDataHoraXML(TDateTime dataHora);
 // Trimmed; with `completar`, one digit gets "00" and two digits "0" in front.
 std::string CompletarCodigoNumerico(bool completar, const std::string& texto);
-// The cleaned text of an XML field: accents removed (optional), through
-// Windows-1252, the five XML characters escaped, double blanks collapsed
-// (optional), line breaks replaced (optional), trimmed.
-std::string PrepararTextoXML(bool retirarEspacos, const std::string& texto, bool retirarAcentos,
-                             bool substituirQuebrasLinha = true, const std::string& quebraDeLinha = ";");
-
 template <class T>
 T EscolherVariante(bool condicao, const T& primeiro, const T& segundo) {
     return condicao ? primeiro : segundo;
@@ -91,9 +85,6 @@ int32_t HexParaInteiro(const std::string& hex);
 // Each pair of hexadecimal digits becomes the character of that code (a
 // trailing single digit is read alone).
 std::string HexParaTexto(const std::string& hex);
-// The XML entity references and hexadecimal character references turned
-// back into characters in one left-to-right pass, then trimmed.
-std::string DecodificarEntidadesXML(const std::string& texto);
 // The tag begins with one of the non-empty items of "|a|b|" (case-sensitive).
 bool TagNaLista(const std::string& tag, const std::string& lista);
 // 1-based character position of `procurado` in `texto` at or after

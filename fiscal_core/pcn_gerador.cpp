@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "platform/arquivos.h"

@@ -1,5 +1,6 @@
 #include "nfe_model/pcn_nfe_w.h"
 
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
@@ -129,7 +130,7 @@ void TNFeW::GerarInfNFeSupl() {
     const std::string& qrCode = NFe.infNFeSupl.qrCode;
     const std::string descQr = "Texto com o QR-Code impresso no DANFE NFC-e.";
     CampoTextoPronto("ZX02", "qrCode", 100, 600, 1,
-                     "<![CDATA[" + SubstituirTexto(qrCode, "]]>", "]]]]><![CDATA[>") + "]]>",
+                     SecaoCDATA(qrCode),
                      "<![CDATA[" + qrCode + "]]>", descQr);
     if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, kInvalido);
     if (Desde(400))

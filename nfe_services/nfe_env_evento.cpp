@@ -1,5 +1,6 @@
 #include "nfe_services/nfe_env_evento.h"
 
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/texto_xml.h"
