@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/errors.h"
 #include "platform/texto.h"
 

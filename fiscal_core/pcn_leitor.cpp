@@ -9,7 +9,6 @@
 
 #include "fiscal_core/dfe_excecao.h"
 #include "fiscal_core/entidades_xml.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "fiscal_core/codigos_fiscais.h"
 #include "fiscal_core/entidades_xml.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"

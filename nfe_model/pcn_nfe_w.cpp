@@ -1,8 +1,9 @@
 #include "nfe_model/pcn_nfe_w.h"
 
+#include "fiscal_core/chave_acesso.h"
 #include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "nfe_model/layout_txt.h"

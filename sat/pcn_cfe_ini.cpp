@@ -2,7 +2,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"
