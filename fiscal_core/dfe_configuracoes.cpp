@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/recursos_dfe.h"
 #include "fiscal_core/viva_dfe.h"
 #include "platform/arquivos.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -100,6 +100,8 @@ std::string FusoHorarioDaUF(const TTimeZoneConf& conf, const std::string& uf, TD
     }
     return fuso;
 }
+
+std::string FormatarDataHoraXML(TDateTime dataHora) { return DateTimeToIso8601(dataHora, std::nullopt); }
 
 std::optional<int> MinutosDoFuso(const std::string& fuso) {
     try {

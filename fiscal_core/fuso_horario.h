@@ -1,6 +1,6 @@
-// The UTC offset written after every date-time of a fiscal document: the
-// computer's, the state's with the Brazilian daylight-saving calendar, or a
-// fixed one; and the process-wide settings that choose among them.
+// The date-time texts of a fiscal document and the UTC offset written after
+// them: the computer's, the state's with the Brazilian daylight-saving
+// calendar, or a fixed one; and the process-wide settings that choose among them.
 #pragma once
 
 #include <optional>
@@ -39,6 +39,9 @@ TTimeZoneConf& TimeZoneConfPadrao();
 
 // The computer's offset in force now, "-03:00" ("+00:00" for UTC).
 std::string FusoHorarioDoSistema();
+// YYYY-MM-DDThh:mm:ss, milliseconds dropped, no offset.
+std::string FormatarDataHoraXML(TDateTime dataHora);
+
 // The offset for a document of `uf` at `dataHora` (the state's wall time) by
 // TimeZoneConfPadrao(), or by `conf`.
 std::string FusoHorarioDaUF(const std::string& uf, TDateTime dataHora);

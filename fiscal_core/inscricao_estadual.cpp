@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/texto.h"
 
 namespace pdv {

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/texto_xml.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"

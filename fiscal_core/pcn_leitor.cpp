@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fiscal_core/dfe_excecao.h"
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"

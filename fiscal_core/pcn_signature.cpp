@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/entidades_xml.h"
 
 namespace pdv {
 

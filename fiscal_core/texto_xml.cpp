@@ -88,31 +88,4 @@ std::string GarantirDeclaracaoUTF8(std::string_view xml) {
     return r.append(kDeclaracaoXMLUTF8).append(corpo);
 }
 
-std::string EscaparXML(std::string_view texto) {
-    std::string r;
-    r.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-            case '&':
-                r += "&amp;";
-                break;
-            case '<':
-                r += "&lt;";
-                break;
-            case '>':
-                r += "&gt;";
-                break;
-            case '"':
-                r += "&quot;";
-                break;
-            case '\'':
-                r += "&#39;";
-                break;
-            default:
-                r += c;
-        }
-    }
-    return r;
-}
-
 }  // namespace pdv

@@ -35,8 +35,4 @@ bool XMLDeclaraUTF8(std::string_view xml);
 // The bytes are UTF-8 already and are not converted.
 std::string GarantirDeclaracaoUTF8(std::string_view xml);
 
-// "&", "<", ">", the double quote and the apostrophe as entities, for text
-// from outside that goes into an element or an attribute unchanged otherwise.
-std::string EscaparXML(std::string_view texto);
-
 }  // namespace pdv

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
@@ -42,18 +42,6 @@ TDateTime DataDeTexto(const std::string& texto) {
 }
 
 std::string TabelaTexto(TVIVaIBPTaxTabela t) { return std::to_string(static_cast<int>(t)); }
-
-// ISO-8859-1 bytes; a character outside it as a numeric reference.
-std::string ParaLatin1(std::string_view utf8) {
-    std::string r;
-    for (char32_t c : DecodificarUtf8(utf8)) {
-        if (c < 0x100)
-            r += static_cast<char>(c);
-        else
-            r += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
-    }
-    return r;
-}
 
 // Field names of the API's answer compare without regard to case.
 const nlohmann::json* Campo(const nlohmann::json& j, const std::string& nome) {
@@ -406,7 +394,7 @@ std::string TVIVaIBPTax::ConteudoExportado(TVIVaIBPTaxExporta ATipo) const {
             }
             r += "</IBPTax>";
             r += kCrLf;
-            return ParaLatin1(r);
+            return Latin1ComReferencias(r);
         case TVIVaIBPTaxExporta::exHTML: {
             auto linha = [&r](const std::string& s) { r += s + kCrLf; };
             auto celula = [&linha](const char* tag, const std::string& valor) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/inscricao_estadual.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "platform/texto.h"
 
 namespace pdv {

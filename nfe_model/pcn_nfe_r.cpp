@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "platform/ao_sair.h"
 #include "platform/errors.h"

@@ -1,7 +1,9 @@
 #include "nfe_model/pcn_nfe_w.h"
 
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "nfe_model/layout_txt.h"
@@ -129,7 +131,7 @@ void TNFeW::GerarInfNFeSupl() {
     const std::string& qrCode = NFe.infNFeSupl.qrCode;
     const std::string descQr = "Texto com o QR-Code impresso no DANFE NFC-e.";
     CampoTextoPronto("ZX02", "qrCode", 100, 600, 1,
-                     "<![CDATA[" + SubstituirTexto(qrCode, "]]>", "]]]]><![CDATA[>") + "]]>",
+                     SecaoCDATA(qrCode),
                      "<![CDATA[" + qrCode + "]]>", descQr);
     if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, kInvalido);
     if (Desde(400))

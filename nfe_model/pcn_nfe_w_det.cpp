@@ -1,5 +1,6 @@
 // TNFeW: the items (det) and their product group with every sub-group.
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "fiscal_core/viva_validador.h"
 #include "nfe_model/pcn_nfe_w.h"

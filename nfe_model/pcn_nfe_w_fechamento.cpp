@@ -1,7 +1,8 @@
 // TNFeW: the groups that close infNFe: totals, transport, billing, payments,
 // additional information, export, purchase and sugar-cane supply.
-#include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
 #include "nfe_model/pcn_nfe_w.h"
 #include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"

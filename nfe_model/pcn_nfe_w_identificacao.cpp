@@ -1,6 +1,10 @@
 // TNFeW: ide with its referenced documents, the issuer, the tax-office issue
 // data, the recipient, the pick-up and delivery places and autXML.
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/estados_uf.h"
+#include "fiscal_core/fuso_horario.h"
+#include "fiscal_core/textos_campos.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "nfe_model/pcn_nfe_w.h"
 #include "nfe_model/pcn_nfe_w_linhas.h"

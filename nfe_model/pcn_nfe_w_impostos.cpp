@@ -1,6 +1,6 @@
 // TNFeW: the tax groups of an item other than ICMS (IPI, II, PIS, COFINS and
 // their tax-substitution forms, ISSQN, ICMSUFDest) and the returned tax.
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
 #include "nfe_model/pcn_nfe_w.h"
 #include "nfe_model/pcn_nfe_w_linhas.h"
 #include "platform/texto.h"

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "fiscal_core/analisador_xml.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"

@@ -1,6 +1,6 @@
 #include "nfe_services/nfe_consulta_cadastro.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/servicos_sefaz.h"
 #include "nfe_services/viva_nfe.h"

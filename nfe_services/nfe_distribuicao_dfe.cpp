@@ -1,6 +1,5 @@
 #include "nfe_services/nfe_distribuicao_dfe.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/servicos_sefaz.h"
 #include "nfe_services/viva_nfe.h"

@@ -1,6 +1,7 @@
 #include "nfe_services/nfe_env_evento.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"

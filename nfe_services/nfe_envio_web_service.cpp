@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/viva_nfe.h"
 

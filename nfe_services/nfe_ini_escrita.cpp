@@ -1,6 +1,6 @@
 #include "nfe_services/nfe_ini_escrita.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
 #include "nfe_services/nfe_excecao.h"
 #include "nfe_services/nfe_ini_formato.h"
 #include "nfe_services/nfe_ini_itens.h"

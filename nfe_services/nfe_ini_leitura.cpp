@@ -1,6 +1,6 @@
 #include "nfe_services/nfe_ini_leitura.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
 #include "nfe_services/nfe_configuracoes.h"
 #include "nfe_services/nfe_ini_formato.h"

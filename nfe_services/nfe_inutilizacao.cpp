@@ -1,6 +1,6 @@
 #include "nfe_services/nfe_inutilizacao.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
 #include "nfe_services/pcn_inut_nfe.h"

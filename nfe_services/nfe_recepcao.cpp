@@ -1,5 +1,6 @@
 #include "nfe_services/nfe_recepcao.h"
 
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/pcn_cons_stat_serv.h"
 #include "nfe_services/servicos_sefaz.h"

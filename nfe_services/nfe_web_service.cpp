@@ -1,6 +1,6 @@
 #include "nfe_services/nfe_web_service.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/viva_nfe.h"
 #include "platform/ao_sair.h"

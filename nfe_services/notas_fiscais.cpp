@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "fiscal_core/analisador_xml.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/texto_xml.h"

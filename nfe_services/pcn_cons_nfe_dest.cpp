@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"

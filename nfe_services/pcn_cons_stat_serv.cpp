@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/textos_campos.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/relogio.h"
 

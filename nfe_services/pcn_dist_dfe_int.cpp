@@ -4,7 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/arquivos.h"

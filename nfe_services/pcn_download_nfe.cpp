@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
 #include "nfe_services/pcn_mensagem.h"

@@ -1,8 +1,10 @@
 #include "nfe_services/pcn_evento_escrita.h"
 
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
 #include "platform/texto.h"
 

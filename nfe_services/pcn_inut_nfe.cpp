@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/estados_uf.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/arquivos.h"
 #include "platform/texto.h"

@@ -6,9 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/fixed.h"
 #include "platform/texto.h"
 #include "platform/versao.h"

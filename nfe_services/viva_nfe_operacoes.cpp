@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/notas_fiscais.h"
 #include "nfe_services/pcn_cce_nfe.h"

@@ -1,7 +1,8 @@
 // The NFC-e QR code and consultation address, and the contingency key: the
 // texts the tax authority publishes, built from a document's values.
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/viva_validador.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_services/viva_nfe.h"

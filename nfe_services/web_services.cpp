@@ -1,6 +1,6 @@
 #include "nfe_services/web_services.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/codigos_fiscais.h"
 #include "nfe_services/pcn_cce_nfe.h"
 #include "nfe_services/servicos_sefaz.h"
 #include "nfe_services/viva_nfe.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao.h"
+#include "fiscal_core/textos_campos.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "fiscal_core/viva_validador.h"
 #include "nfe_model/pcn_nfe.h"

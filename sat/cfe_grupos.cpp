@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/errors.h"
 
 namespace pdv {

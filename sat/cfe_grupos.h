@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/pcn_signature.h"
-#include "fiscal_core/texto_xml.h"
 #include "platform/data_hora.h"
 #include "platform/texto.h"
 

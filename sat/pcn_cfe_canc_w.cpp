@@ -1,7 +1,8 @@
 #include "sat/pcn_cfe_canc_w.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 #include "sat/cfe_documento.h"

@@ -1,8 +1,9 @@
 // TCFe::LoadFromIni: the INI form of a sale.
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/formatar_numero.h"
@@ -57,13 +58,272 @@ class TLeituraIni {
         return Decimal<Currency>(secao, chaves);
     }
 
+    // A code through its converter; a text that names no code gives what
+    // the converter gives for it.
+    template <class E>
+    E Codigo(E (*converter)(bool&, std::string_view), const std::string& secao,
+             std::initializer_list<const char*> chaves, const std::string& padrao = "") {
+        bool ok = false;
+        return converter(ok, Texto(secao, chaves, padrao));
+    }
+
     bool ExisteSecao(const std::string& secao) { return FIni.SectionExists(secao); }
+    bool ExisteValor(const std::string& secao, const char* chave) { return FIni.ValueExists(secao, chave); }
 
   private:
     TMemIniFile& FIni;
 };
 
 std::string Numero3(int n) { return Int64ComZeros(n, 3); }
+
+// Identificacao, with the state code taken from the emitter's letters when
+// it is not given.
+void LerIdentificacao(TLeituraIni& ini, Tide& ide) {
+    const std::string sec = "Identificacao";
+    int cUFPadrao = ide.cUF;
+    if (ini.ExisteValor("Emitente", "UF")) cUFPadrao = UFSiglaParaCodigo(ini.Texto("Emitente", {"UF"}));
+    ide.cUF = ini.Inteiro(sec, {"cUF"}, cUFPadrao);
+    ide.cNF = ini.Inteiro(sec, {"Codigo", "cNF"}, ide.cNF);
+    ide.modelo = ini.Inteiro(sec, {"Modelo", "mod"}, ide.modelo);
+    ide.nserieSAT = ini.Inteiro(sec, {"nserieSAT"}, ide.nserieSAT);
+    ide.nCFe = ini.Inteiro(sec, {"nCFe", "nNF"}, ide.nCFe);
+    if (auto data = TryStrToDateTime(ini.Texto(sec, {"Emissao", "dEmi", "dhEmi"}))) ide.SetdEmi(*data);
+    if (const std::string hora = ini.Texto(sec, {"hEmi"}); !hora.empty()) {
+        try {
+            ide.SethEmi(StrToTime(hora));
+        } catch (const EConvertError&) {
+            // An unreadable time keeps the one held.
+        }
+    }
+    ide.cDV = ini.Inteiro(sec, {"cDV"}, ide.cDV);
+    ide.tpAmb = ini.Codigo(TextoParaTipoAmbiente, sec, {"tpAmb"}, TipoAmbienteParaTexto(ide.tpAmb));
+    ide.CNPJ = ini.Texto(sec, {"CNPJ"}, ide.CNPJ);
+    ide.signAC = ini.Texto(sec, {"signAC"}, ide.signAC);
+    ide.assinaturaQRCODE = ini.Texto(sec, {"assinaturaQRCODE"}, ide.assinaturaQRCODE);
+    ide.numeroCaixa = ini.Inteiro(sec, {"numeroCaixa"}, ide.numeroCaixa);
+}
+
+void LerEmitente(TLeituraIni& ini, TEmit& emit) {
+    const std::string sec = "Emitente";
+    emit.CNPJ = ini.Texto(sec, {"CNPJ", "CNPJCPF"}, emit.CNPJ);
+    emit.xNome = ini.Texto(sec, {"Razao", "xNome"}, emit.xNome);
+    emit.xFant = ini.Texto(sec, {"Fantasia", "xFant"}, emit.xFant);
+    emit.IE = ini.Texto(sec, {"IE"}, emit.IE);
+    emit.IM = ini.Texto(sec, {"IM"}, emit.IM);
+    emit.cRegTrib = ini.Codigo(TextoParaRegTrib, sec, {"cRegTrib"}, RegTribParaTexto(emit.cRegTrib));
+    emit.cRegTribISSQN =
+        ini.Codigo(TextoParaRegTribISSQN, sec, {"cRegTribISSQN"}, RegTribISSQNParaTexto(emit.cRegTribISSQN));
+    emit.indRatISSQN =
+        ini.Codigo(TextoParaIndRatISSQN, sec, {"indRatISSQN"}, IndRatISSQNParaTexto(emit.indRatISSQN));
+    TenderEmit& end = emit.EnderEmit;
+    end.xLgr = ini.Texto(sec, {"Logradouro", "xLgr"}, end.xLgr);
+    end.nro = ini.Texto(sec, {"Numero", "nro"}, end.nro);
+    end.xCpl = ini.Texto(sec, {"Complemento", "xCpl"}, end.xCpl);
+    end.xBairro = ini.Texto(sec, {"Bairro", "xBairro"}, end.xBairro);
+    end.xMun = ini.Texto(sec, {"Cidade", "xMun"}, end.xMun);
+    end.CEP = ini.Inteiro(sec, {"CEP"}, end.CEP);
+}
+
+void LerDestinatario(TLeituraIni& ini, TDest& dest) {
+    dest.CNPJCPF = ini.Texto("Destinatario", {"CNPJ", "CNPJCPF", "CPF"});
+    dest.xNome = ini.Texto("Destinatario", {"NomeRazao", "xNome"});
+}
+
+// Entrega is read only when it gives a street.
+void LerEntrega(TLeituraIni& ini, TEntrega& entrega) {
+    if (ini.Texto("Entrega", {"xLgr"}).empty()) return;
+    entrega.xLgr = ini.Texto("Entrega", {"xLgr"});
+    entrega.nro = ini.Texto("Entrega", {"nro"});
+    entrega.xCpl = ini.Texto("Entrega", {"xCpl"});
+    entrega.xBairro = ini.Texto("Entrega", {"xBairro"});
+    entrega.xMun = ini.Texto("Entrega", {"xMun"});
+    entrega.UF = ini.Texto("Entrega", {"UF"});
+}
+
+// The item's Produto section and its OBSFISCODET sections, up to the first
+// without xCampoDet.
+void LerProduto(TLeituraIni& ini, const std::string& n, const std::string& codigo, TDetCollectionItem& item) {
+    const std::string sec = "Produto" + n;
+    item.infAdProd = ini.Texto(sec, {"infAdProd"});
+    TProd& p = item.Prod;
+    p.cProd = codigo;
+    p.cEAN = ini.Texto(sec, {"EAN", "cEAN"});
+    p.xProd = ini.Texto(sec, {"Descricao", "xProd"});
+    p.NCM = ini.Texto(sec, {"NCM"});
+    p.CEST = ini.Texto(sec, {"CEST"});
+    p.CFOP = ini.Texto(sec, {"CFOP"});
+    p.uCom = ini.Texto(sec, {"Unidade", "uCom"});
+    p.EhCombustivel = ini.Inteiro(sec, {"Combustivel"}, 0) == 1;
+    p.qCom = ini.Valor(sec, {"Quantidade", "qCom"});
+    p.vUnCom = ini.Decimal<TDecimal10>(sec, {"ValorUnitario", "vUnCom"});
+    p.vProd = ini.Valor(sec, {"ValorTotal", "vProd"});
+    p.indRegra = ini.Codigo(TextoParaIndRegra, sec, {"indRegra"}, "A");
+    p.vDesc = ini.Valor(sec, {"ValorDesconto", "vDesc"});
+    p.vOutro = ini.Valor(sec, {"vOutro"});
+    p.vItem = ini.Valor(sec, {"vItem"});
+    p.vRatDesc = ini.Valor(sec, {"vRatDesc"});
+    p.vRatAcr = ini.Valor(sec, {"vRatAcr"});
+    item.Imposto.vItem12741 = ini.Valor(sec, {"vTotTrib", "vItem12741"});
+
+    for (int j = 1;; ++j) {
+        const std::string secObs = "OBSFISCODET" + n + Numero3(j);
+        const std::string campo = ini.Texto(secObs, {"xCampoDet"});
+        if (campo.empty()) break;
+        TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.Add();
+        obs.xCampoDet = campo;
+        obs.xTextoDet = ini.Texto(secObs, {"xTextoDet"});
+    }
+}
+
+void LerICMS(TLeituraIni& ini, const std::string& sec, TICMS& icms) {
+    if (ini.Texto(sec, {"CST", "CSOSN"}, "FIM") == "FIM") return;
+    icms.orig = ini.Codigo(TextoParaOrigemMercadoria, sec, {"Origem", "orig"}, "0");
+    icms.CST = ini.Codigo(TextoParaCSTIcms, sec, {"CST"}, "00");
+    icms.CSOSN = ini.Codigo(TextoParaCSOSNIcms, sec, {"CSOSN"});
+    icms.pICMS = ini.Valor(sec, {"Aliquota", "pICMS"});
+    icms.vICMS = ini.Valor(sec, {"Valor", "vICMS"});
+}
+
+void LerPIS(TLeituraIni& ini, const std::string& sec, TPIS& pis) {
+    if (ini.Texto(sec, {"CST"}, "FIM") == "FIM") return;
+    pis.CST = ini.Codigo(TextoParaCstPis, sec, {"CST"}, "01");
+    pis.vBC = ini.Valor(sec, {"ValorBase", "vBC"});
+    pis.pPIS = ini.Valor(sec, {"Aliquota", "pPIS"});
+    pis.qBCProd = ini.Valor(sec, {"Quantidade", "qBCProd"});
+    pis.vAliqProd = ini.Valor(sec, {"ValorAliquota", "vAliqProd"});
+    pis.vPIS = ini.Valor(sec, {"Valor", "vPIS"});
+}
+
+// The ST sections are read when a base or a quantity is given.
+bool TemST(TLeituraIni& ini, const std::string& sec) {
+    std::string teste = ini.Texto(sec, {"ValorBase"}, "F") + ini.Texto(sec, {"Quantidade"}, "IM");
+    if (teste == "FIM") teste = ini.Texto(sec, {"vBC"}, "F") + ini.Texto(sec, {"qBCProd"}, "IM");
+    return teste != "FIM";
+}
+
+void LerPISST(TLeituraIni& ini, const std::string& sec, TPISST& st) {
+    if (!TemST(ini, sec)) return;
+    st.vBc = ini.Valor(sec, {"ValorBase", "vBC"});
+    st.pPis = ini.Valor(sec, {"AliquotaPerc", "pPis"});
+    st.qBCProd = ini.Valor(sec, {"Quantidade", "qBCProd"});
+    st.vAliqProd = ini.Valor(sec, {"AliquotaValor", "vAliqProd"});
+    st.vPIS = ini.Valor(sec, {"ValorPISST", "vPIS"});
+}
+
+void LerCOFINS(TLeituraIni& ini, const std::string& sec, TCOFINS& cofins) {
+    if (ini.Texto(sec, {"CST"}, "FIM") == "FIM") return;
+    cofins.CST = ini.Codigo(TextoParaCstCofins, sec, {"CST"}, "01");
+    cofins.vBC = ini.Valor(sec, {"ValorBase", "vBC"});
+    cofins.pCOFINS = ini.Valor(sec, {"Aliquota", "pCOFINS"});
+    cofins.qBCProd = ini.Valor(sec, {"Quantidade", "qBCProd"});
+    cofins.vAliqProd = ini.Valor(sec, {"ValorAliquota", "vAliqProd"});
+    cofins.vCOFINS = ini.Valor(sec, {"Valor", "vCOFINS"});
+}
+
+void LerCOFINSST(TLeituraIni& ini, const std::string& sec, TCOFINSST& st) {
+    if (!TemST(ini, sec)) return;
+    st.vBC = ini.Valor(sec, {"ValorBase", "vBC"});
+    st.pCOFINS = ini.Valor(sec, {"AliquotaPerc", "pCOFINS"});
+    st.qBCProd = ini.Valor(sec, {"Quantidade", "qBCProd"});
+    st.vAliqProd = ini.Valor(sec, {"AliquotaValor", "vAliqProd"});
+    st.vCOFINS = ini.Valor(sec, {"ValorCOFINSST", "vCOFINS"});
+}
+
+void LerISSQN(TLeituraIni& ini, const std::string& sec, TISSQN& iss) {
+    if (!ini.ExisteSecao(sec)) return;
+    iss.vDeducISSQN = ini.Valor(sec, {"vDeducISSQN"});
+    iss.vBC = ini.Valor(sec, {"ValorBase", "vBC"});
+    iss.vAliq = ini.Valor(sec, {"Aliquota", "vAliq"});
+    iss.vISSQN = ini.Valor(sec, {"ValorISSQN", "vISSQN"});
+    iss.cMunFG = ini.Inteiro(sec, {"MunicipioFatoGerador", "cMunFG"}, 0);
+    iss.cListServ = ini.Texto(sec, {"CodigoServico", "cListServ"});
+    iss.cServTribMun = ini.Texto(sec, {"cServTribMun"});
+    iss.cNatOp = ini.Inteiro(sec, {"cNatOp"}, 0);
+    // "0" is no code: an absent indicator reads as iiSim.
+    iss.indIncFisc = ini.Codigo(TextoParaIndIncentivo, sec, {"indIncFisc"}, "0");
+}
+
+// The tax sections of item `n` (ICMS001, PIS001, ...), each read when present.
+void LerImpostos(TLeituraIni& ini, const std::string& n, TImposto& imp) {
+    LerICMS(ini, "ICMS" + n, imp.ICMS);
+    LerPIS(ini, "PIS" + n, imp.PIS);
+    LerPISST(ini, "PISST" + n, imp.PISST);
+    LerCOFINS(ini, "COFINS" + n, imp.COFINS);
+    LerCOFINSST(ini, "COFINSST" + n, imp.COFINSST);
+    LerISSQN(ini, "ISSQN" + n, imp.ISSQN);
+}
+
+// Items, Produto001 onwards, up to the first that gives no code (or the
+// code "FIM").
+void LerItens(TLeituraIni& ini, TDetCollection& det) {
+    for (int i = 1;; ++i) {
+        const std::string n = Numero3(i);
+        const std::string codigo = ini.Texto("Produto" + n, {"Codigo", "cProd"}, "FIM");
+        if (codigo == "FIM") break;
+        TDetCollectionItem& item = det.Add();
+        item.nItem = i;
+        LerProduto(ini, n, codigo, item);
+        LerImpostos(ini, n, item.Imposto);
+    }
+}
+
+// A total of the ISSQN group or of the subtotal's discount and surcharge:
+// the key of Total first, else the key of its own section.
+Currency DeTotalOu(TLeituraIni& ini, const char* chaveTotal, const char* secao, const char* chave) {
+    return TLeituraIni::DecimalDeTexto<Currency>(ini.Texto("Total", {chaveTotal}, ini.Texto(secao, {chave})));
+}
+
+void LerTotais(TLeituraIni& ini, TTotal& total) {
+    TICMSTot& tot = total.ICMSTot;
+    tot.vICMS = ini.Valor("Total", {"ValorICMS", "vICMS"});
+    tot.vProd = ini.Valor("Total", {"ValorProduto", "vProd"});
+    tot.vDesc = ini.Valor("Total", {"ValorDesconto", "vDesc"});
+    tot.vPIS = ini.Valor("Total", {"ValorPIS", "vPIS"});
+    tot.vCOFINS = ini.Valor("Total", {"ValorCOFINS", "vCOFINS"});
+    tot.vPISST = ini.Valor("Total", {"ValorPISST", "vPISST"});
+    tot.vCOFINSST = ini.Valor("Total", {"ValorCOFINSST", "vCOFINSST"});
+    tot.vOutro = ini.Valor("Total", {"ValorOutrasDespesas", "vOutro"});
+    total.vCFe = ini.Valor("Total", {"ValorNota", "vCFe"});
+    total.vCFeLei12741 = ini.Valor("Total", {"vTotTrib", "vCFeLei12741"});
+
+    TISSQNtot& iss = total.ISSQNtot;
+    iss.vBC = DeTotalOu(ini, "ValorBaseISS", "ISSQNtot", "vBC");
+    iss.vISS = DeTotalOu(ini, "ValorISSQN", "ISSQNtot", "vISS");
+    iss.vPIS = DeTotalOu(ini, "ValorPISISS", "ISSQNtot", "vPIS");
+    iss.vCOFINS = DeTotalOu(ini, "ValorCONFINSISS", "ISSQNtot", "vCOFINS");
+    iss.vPISST = DeTotalOu(ini, "ValorPISISSST", "ISSQNtot", "vPISST");
+    iss.vCOFINSST = DeTotalOu(ini, "ValorCONFINSISSST", "ISSQNtot", "vCOFINSST");
+    total.DescAcrEntr.vAcresSubtot = DeTotalOu(ini, "vAcresSubtot", "DescAcrEntr", "vAcresSubtot");
+    total.DescAcrEntr.vDescSubtot = DeTotalOu(ini, "vDescSubtot", "DescAcrEntr", "vDescSubtot");
+}
+
+// The change from Total, then pag001 or, without its cMP, Pagto001; then the
+// next number.
+void LerPagamentos(TLeituraIni& ini, TMPCollection& pagto) {
+    pagto.vTroco = ini.Valor("Total", {"vTroco"});
+    for (int i = 1;; ++i) {
+        std::string sec = "pag" + Numero3(i);
+        if (ini.Texto(sec, {"cMP"}).empty()) sec = "Pagto" + Numero3(i);
+        if (ini.Texto(sec, {"cMP"}).empty()) break;
+        TMPCollectionItem& mp = pagto.Add();
+        mp.cMP = ini.Codigo(TextoParaCodigoMP, sec, {"cMP", "tpag"}, "01");
+        mp.vMP = ini.Valor(sec, {"vMP", "vPag"});
+        mp.cAdmC = ini.Inteiro(sec, {"cAdmC"}, 0);
+    }
+}
+
+// DadosAdicionais, then ObsFisco001 onwards up to the first without a field.
+void LerInformacoesAdicionais(TLeituraIni& ini, TInfAdic& infAdic) {
+    infAdic.infCpl = ini.Texto("DadosAdicionais", {"Complemento", "infCpl"});
+    for (int i = 1;; ++i) {
+        const std::string sec = "ObsFisco" + Numero3(i);
+        const std::string campo = ini.Texto(sec, {"Campo", "xCampo"}, "FIM");
+        if (campo == "FIM" || campo.empty()) break;
+        TobsFiscoCollectionItem& obs = infAdic.obsFisco.Add();
+        obs.xCampo = campo;
+        obs.xTexto = ini.Texto(sec, {"Texto", "xTexto"});
+    }
+}
 
 }  // namespace
 
@@ -76,230 +336,17 @@ bool TCFe::LoadFromIni(const std::string& IniArquivoOuString) {
                                   : IniArquivoOuString;
     TMemIniFile arquivo(texto);
     TLeituraIni ini(arquivo);
-    bool ok = false;
-
     try {
         // An absent, empty or unreadable version keeps the one held.
         infCFe.versaoDadosEnt = TextoParaDoubleDef(ini.Texto("infCFe", {"versao"}), infCFe.versaoDadosEnt);
-
-        // Identificacao, with the state code taken from the emitter's letters
-        // when it is not given.
-        const std::string secId = "Identificacao";
-        int cUFPadrao = ide.cUF;
-        if (arquivo.ValueExists("Emitente", "UF"))
-            cUFPadrao = UFSiglaParaCodigo(ini.Texto("Emitente", {"UF"}));
-        ide.cUF = ini.Inteiro(secId, {"cUF"}, cUFPadrao);
-        ide.cNF = ini.Inteiro(secId, {"Codigo", "cNF"}, ide.cNF);
-        ide.modelo = ini.Inteiro(secId, {"Modelo", "mod"}, ide.modelo);
-        ide.nserieSAT = ini.Inteiro(secId, {"nserieSAT"}, ide.nserieSAT);
-        ide.nCFe = ini.Inteiro(secId, {"nCFe", "nNF"}, ide.nCFe);
-        if (auto data = TryStrToDateTime(ini.Texto(secId, {"Emissao", "dEmi", "dhEmi"}))) ide.SetdEmi(*data);
-        if (const std::string hora = ini.Texto(secId, {"hEmi"}); !hora.empty()) {
-            try {
-                ide.SethEmi(StrToTime(hora));
-            } catch (const EConvertError&) {
-                // An unreadable time keeps the one held.
-            }
-        }
-        ide.cDV = ini.Inteiro(secId, {"cDV"}, ide.cDV);
-        ide.tpAmb = TextoParaTipoAmbiente(ok, ini.Texto(secId, {"tpAmb"}, TipoAmbienteParaTexto(ide.tpAmb)));
-        ide.CNPJ = ini.Texto(secId, {"CNPJ"}, ide.CNPJ);
-        ide.signAC = ini.Texto(secId, {"signAC"}, ide.signAC);
-        ide.assinaturaQRCODE = ini.Texto(secId, {"assinaturaQRCODE"}, ide.assinaturaQRCODE);
-        ide.numeroCaixa = ini.Inteiro(secId, {"numeroCaixa"}, ide.numeroCaixa);
-
-        const std::string secEmit = "Emitente";
-        Emit.CNPJ = ini.Texto(secEmit, {"CNPJ", "CNPJCPF"}, Emit.CNPJ);
-        Emit.xNome = ini.Texto(secEmit, {"Razao", "xNome"}, Emit.xNome);
-        Emit.xFant = ini.Texto(secEmit, {"Fantasia", "xFant"}, Emit.xFant);
-        Emit.IE = ini.Texto(secEmit, {"IE"}, Emit.IE);
-        Emit.IM = ini.Texto(secEmit, {"IM"}, Emit.IM);
-        Emit.cRegTrib =
-            TextoParaRegTrib(ok, ini.Texto(secEmit, {"cRegTrib"}, RegTribParaTexto(Emit.cRegTrib)));
-        Emit.cRegTribISSQN = TextoParaRegTribISSQN(
-            ok, ini.Texto(secEmit, {"cRegTribISSQN"}, RegTribISSQNParaTexto(Emit.cRegTribISSQN)));
-        Emit.indRatISSQN = TextoParaIndRatISSQN(
-            ok, ini.Texto(secEmit, {"indRatISSQN"}, IndRatISSQNParaTexto(Emit.indRatISSQN)));
-        TenderEmit& end = Emit.EnderEmit;
-        end.xLgr = ini.Texto(secEmit, {"Logradouro", "xLgr"}, end.xLgr);
-        end.nro = ini.Texto(secEmit, {"Numero", "nro"}, end.nro);
-        end.xCpl = ini.Texto(secEmit, {"Complemento", "xCpl"}, end.xCpl);
-        end.xBairro = ini.Texto(secEmit, {"Bairro", "xBairro"}, end.xBairro);
-        end.xMun = ini.Texto(secEmit, {"Cidade", "xMun"}, end.xMun);
-        end.CEP = ini.Inteiro(secEmit, {"CEP"}, end.CEP);
-
-        Dest.CNPJCPF = ini.Texto("Destinatario", {"CNPJ", "CNPJCPF", "CPF"});
-        Dest.xNome = ini.Texto("Destinatario", {"NomeRazao", "xNome"});
-
-        if (!ini.Texto("Entrega", {"xLgr"}).empty()) {
-            Entrega.xLgr = ini.Texto("Entrega", {"xLgr"});
-            Entrega.nro = ini.Texto("Entrega", {"nro"});
-            Entrega.xCpl = ini.Texto("Entrega", {"xCpl"});
-            Entrega.xBairro = ini.Texto("Entrega", {"xBairro"});
-            Entrega.xMun = ini.Texto("Entrega", {"xMun"});
-            Entrega.UF = ini.Texto("Entrega", {"UF"});
-        }
-
-        // Items, Produto001 onwards, up to the first that gives no code (or
-        // the code "FIM").
-        for (int i = 1;; ++i) {
-            const std::string n = Numero3(i);
-            const std::string sec = "Produto" + n;
-            const std::string codigo = ini.Texto(sec, {"Codigo", "cProd"}, "FIM");
-            if (codigo == "FIM") break;
-
-            TDetCollectionItem& item = Det.Add();
-            item.nItem = i;
-            item.infAdProd = ini.Texto(sec, {"infAdProd"});
-            TProd& p = item.Prod;
-            p.cProd = codigo;
-            p.cEAN = ini.Texto(sec, {"EAN", "cEAN"});
-            p.xProd = ini.Texto(sec, {"Descricao", "xProd"});
-            p.NCM = ini.Texto(sec, {"NCM"});
-            p.CEST = ini.Texto(sec, {"CEST"});
-            p.CFOP = ini.Texto(sec, {"CFOP"});
-            p.uCom = ini.Texto(sec, {"Unidade", "uCom"});
-            p.EhCombustivel = ini.Inteiro(sec, {"Combustivel"}, 0) == 1;
-            p.qCom = ini.Valor(sec, {"Quantidade", "qCom"});
-            p.vUnCom = ini.Decimal<TDecimal10>(sec, {"ValorUnitario", "vUnCom"});
-            p.vProd = ini.Valor(sec, {"ValorTotal", "vProd"});
-            p.indRegra = TextoParaIndRegra(ok, ini.Texto(sec, {"indRegra"}, "A"));
-            p.vDesc = ini.Valor(sec, {"ValorDesconto", "vDesc"});
-            p.vOutro = ini.Valor(sec, {"vOutro"});
-            p.vItem = ini.Valor(sec, {"vItem"});
-            p.vRatDesc = ini.Valor(sec, {"vRatDesc"});
-            p.vRatAcr = ini.Valor(sec, {"vRatAcr"});
-            item.Imposto.vItem12741 = ini.Valor(sec, {"vTotTrib", "vItem12741"});
-
-            for (int j = 1;; ++j) {
-                const std::string secObs = "OBSFISCODET" + n + Numero3(j);
-                const std::string campo = ini.Texto(secObs, {"xCampoDet"});
-                if (campo.empty()) break;
-                TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.Add();
-                obs.xCampoDet = campo;
-                obs.xTextoDet = ini.Texto(secObs, {"xTextoDet"});
-            }
-
-            TImposto& imp = item.Imposto;
-            const std::string secICMS = "ICMS" + n;
-            if (ini.Texto(secICMS, {"CST", "CSOSN"}, "FIM") != "FIM") {
-                imp.ICMS.orig = TextoParaOrigemMercadoria(ok, ini.Texto(secICMS, {"Origem", "orig"}, "0"));
-                imp.ICMS.CST = TextoParaCSTIcms(ok, ini.Texto(secICMS, {"CST"}, "00"));
-                imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, ini.Texto(secICMS, {"CSOSN"}));
-                imp.ICMS.pICMS = ini.Valor(secICMS, {"Aliquota", "pICMS"});
-                imp.ICMS.vICMS = ini.Valor(secICMS, {"Valor", "vICMS"});
-            }
-
-            const std::string secPIS = "PIS" + n;
-            if (ini.Texto(secPIS, {"CST"}, "FIM") != "FIM") {
-                imp.PIS.CST = TextoParaCstPis(ok, ini.Texto(secPIS, {"CST"}, "01"));
-                imp.PIS.vBC = ini.Valor(secPIS, {"ValorBase", "vBC"});
-                imp.PIS.pPIS = ini.Valor(secPIS, {"Aliquota", "pPIS"});
-                imp.PIS.qBCProd = ini.Valor(secPIS, {"Quantidade", "qBCProd"});
-                imp.PIS.vAliqProd = ini.Valor(secPIS, {"ValorAliquota", "vAliqProd"});
-                imp.PIS.vPIS = ini.Valor(secPIS, {"Valor", "vPIS"});
-            }
-
-            // The ST sections are read when a base or a quantity is given.
-            auto temST = [&](const std::string& sec) {
-                std::string teste = ini.Texto(sec, {"ValorBase"}, "F") + ini.Texto(sec, {"Quantidade"}, "IM");
-                if (teste == "FIM") teste = ini.Texto(sec, {"vBC"}, "F") + ini.Texto(sec, {"qBCProd"}, "IM");
-                return teste != "FIM";
-            };
-            const std::string secPISST = "PISST" + n;
-            if (temST(secPISST)) {
-                imp.PISST.vBc = ini.Valor(secPISST, {"ValorBase", "vBC"});
-                imp.PISST.pPis = ini.Valor(secPISST, {"AliquotaPerc", "pPis"});
-                imp.PISST.qBCProd = ini.Valor(secPISST, {"Quantidade", "qBCProd"});
-                imp.PISST.vAliqProd = ini.Valor(secPISST, {"AliquotaValor", "vAliqProd"});
-                imp.PISST.vPIS = ini.Valor(secPISST, {"ValorPISST", "vPIS"});
-            }
-
-            const std::string secCOFINS = "COFINS" + n;
-            if (ini.Texto(secCOFINS, {"CST"}, "FIM") != "FIM") {
-                imp.COFINS.CST = TextoParaCstCofins(ok, ini.Texto(secCOFINS, {"CST"}, "01"));
-                imp.COFINS.vBC = ini.Valor(secCOFINS, {"ValorBase", "vBC"});
-                imp.COFINS.pCOFINS = ini.Valor(secCOFINS, {"Aliquota", "pCOFINS"});
-                imp.COFINS.qBCProd = ini.Valor(secCOFINS, {"Quantidade", "qBCProd"});
-                imp.COFINS.vAliqProd = ini.Valor(secCOFINS, {"ValorAliquota", "vAliqProd"});
-                imp.COFINS.vCOFINS = ini.Valor(secCOFINS, {"Valor", "vCOFINS"});
-            }
-
-            const std::string secCOFINSST = "COFINSST" + n;
-            if (temST(secCOFINSST)) {
-                imp.COFINSST.vBC = ini.Valor(secCOFINSST, {"ValorBase", "vBC"});
-                imp.COFINSST.pCOFINS = ini.Valor(secCOFINSST, {"AliquotaPerc", "pCOFINS"});
-                imp.COFINSST.qBCProd = ini.Valor(secCOFINSST, {"Quantidade", "qBCProd"});
-                imp.COFINSST.vAliqProd = ini.Valor(secCOFINSST, {"AliquotaValor", "vAliqProd"});
-                imp.COFINSST.vCOFINS = ini.Valor(secCOFINSST, {"ValorCOFINSST", "vCOFINS"});
-            }
-
-            const std::string secISSQN = "ISSQN" + n;
-            if (ini.ExisteSecao(secISSQN)) {
-                TISSQN& iss = imp.ISSQN;
-                iss.vDeducISSQN = ini.Valor(secISSQN, {"vDeducISSQN"});
-                iss.vBC = ini.Valor(secISSQN, {"ValorBase", "vBC"});
-                iss.vAliq = ini.Valor(secISSQN, {"Aliquota", "vAliq"});
-                iss.vISSQN = ini.Valor(secISSQN, {"ValorISSQN", "vISSQN"});
-                iss.cMunFG = ini.Inteiro(secISSQN, {"MunicipioFatoGerador", "cMunFG"}, 0);
-                iss.cListServ = ini.Texto(secISSQN, {"CodigoServico", "cListServ"});
-                iss.cServTribMun = ini.Texto(secISSQN, {"cServTribMun"});
-                iss.cNatOp = ini.Inteiro(secISSQN, {"cNatOp"}, 0);
-                // "0" is no code: an absent indicator reads as iiSim.
-                iss.indIncFisc = TextoParaIndIncentivo(ok, ini.Texto(secISSQN, {"indIncFisc"}, "0"));
-            }
-        }
-
-        TICMSTot& tot = Total.ICMSTot;
-        tot.vICMS = ini.Valor("Total", {"ValorICMS", "vICMS"});
-        tot.vProd = ini.Valor("Total", {"ValorProduto", "vProd"});
-        tot.vDesc = ini.Valor("Total", {"ValorDesconto", "vDesc"});
-        tot.vPIS = ini.Valor("Total", {"ValorPIS", "vPIS"});
-        tot.vCOFINS = ini.Valor("Total", {"ValorCOFINS", "vCOFINS"});
-        tot.vPISST = ini.Valor("Total", {"ValorPISST", "vPISST"});
-        tot.vCOFINSST = ini.Valor("Total", {"ValorCOFINSST", "vCOFINSST"});
-        tot.vOutro = ini.Valor("Total", {"ValorOutrasDespesas", "vOutro"});
-        Total.vCFe = ini.Valor("Total", {"ValorNota", "vCFe"});
-        Total.vCFeLei12741 = ini.Valor("Total", {"vTotTrib", "vCFeLei12741"});
-        Pagto.vTroco = ini.Valor("Total", {"vTroco"});
-
-        // ISSQN totals and the subtotal's discount and surcharge: the key of
-        // Total first, else the key of their own section.
-        auto deTotalOu = [&](const char* chaveTotal, const char* secao, const char* chave) {
-            return TLeituraIni::DecimalDeTexto<Currency>(
-                arquivo.ReadString("Total", chaveTotal, arquivo.ReadString(secao, chave, "")));
-        };
-        TISSQNtot& iss = Total.ISSQNtot;
-        iss.vBC = deTotalOu("ValorBaseISS", "ISSQNtot", "vBC");
-        iss.vISS = deTotalOu("ValorISSQN", "ISSQNtot", "vISS");
-        iss.vPIS = deTotalOu("ValorPISISS", "ISSQNtot", "vPIS");
-        iss.vCOFINS = deTotalOu("ValorCONFINSISS", "ISSQNtot", "vCOFINS");
-        iss.vPISST = deTotalOu("ValorPISISSST", "ISSQNtot", "vPISST");
-        iss.vCOFINSST = deTotalOu("ValorCONFINSISSST", "ISSQNtot", "vCOFINSST");
-        Total.DescAcrEntr.vAcresSubtot = deTotalOu("vAcresSubtot", "DescAcrEntr", "vAcresSubtot");
-        Total.DescAcrEntr.vDescSubtot = deTotalOu("vDescSubtot", "DescAcrEntr", "vDescSubtot");
-
-        // Payments: pag001 or, without its cMP, Pagto001; then the next number.
-        for (int i = 1;; ++i) {
-            std::string sec = "pag" + Numero3(i);
-            if (ini.Texto(sec, {"cMP"}).empty()) sec = "Pagto" + Numero3(i);
-            if (ini.Texto(sec, {"cMP"}).empty()) break;
-            TMPCollectionItem& mp = Pagto.Add();
-            mp.cMP = TextoParaCodigoMP(ok, ini.Texto(sec, {"cMP", "tpag"}, "01"));
-            mp.vMP = ini.Valor(sec, {"vMP", "vPag"});
-            mp.cAdmC = ini.Inteiro(sec, {"cAdmC"}, 0);
-        }
-
-        InfAdic.infCpl = ini.Texto("DadosAdicionais", {"Complemento", "infCpl"});
-
-        for (int i = 1;; ++i) {
-            const std::string sec = "ObsFisco" + Numero3(i);
-            const std::string campo = ini.Texto(sec, {"Campo", "xCampo"}, "FIM");
-            if (campo == "FIM" || campo.empty()) break;
-            TobsFiscoCollectionItem& obs = InfAdic.obsFisco.Add();
-            obs.xCampo = campo;
-            obs.xTexto = ini.Texto(sec, {"Texto", "xTexto"});
-        }
+        LerIdentificacao(ini, ide);
+        LerEmitente(ini, Emit);
+        LerDestinatario(ini, Dest);
+        LerEntrega(ini, Entrega);
+        LerItens(ini, Det);
+        LerTotais(ini, Total);
+        LerPagamentos(ini, Pagto);
+        LerInformacoesAdicionais(ini, InfAdic);
     } catch (const std::exception&) {
         Clear();
         return false;

@@ -1,7 +1,9 @@
 #include "sat/pcn_cfe_w.h"
 
-#include "fiscal_core/pcn_auxiliar.h"
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/codigos_fiscais.h"
+#include "fiscal_core/entidades_xml.h"
+#include "fiscal_core/estados_uf.h"
+#include "fiscal_core/textos_campos.h"
 #include "platform/texto.h"
 #include "platform/versao.h"
 

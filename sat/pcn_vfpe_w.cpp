@@ -1,6 +1,6 @@
 #include "sat/pcn_vfpe_w.h"
 
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/texto.h"
 
 namespace pdv {

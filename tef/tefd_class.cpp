@@ -574,75 +574,91 @@ void TVIVaTEFDClass::ImprimirRelatorio() {
 
     FDono->BloquearMouseTeclado(true);
     bool impresso = false;
-    auto concluir = [&] {
-        if (ArquivoExiste(backup)) {
-            try {
-                if (impresso)
-                    CNF();
-                else
-                    NCN();
-            } catch (...) {
-            }
-            ApagarArquivo(backup);
-        }
-        FDono->BloquearMouseTeclado(false);
-    };
     try {
-        for (;;) {
-            try {
-                LiberarECF();
-                const int64_t inicio = TickMs();
-                bool exibiu = false;
-                auto removerTextos = [&] {
-                    FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "");
-                    FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgCliente, "");
-                };
-                try {
-                    if (!FResp->TextoEspecialOperador.empty()) {
-                        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador,
-                                          FResp->TextoEspecialOperador);
-                        exibiu = true;
-                    }
-                    if (!FResp->TextoEspecialCliente.empty()) {
-                        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, FResp->TextoEspecialCliente);
-                        exibiu = true;
-                    }
-                    bool aberto = false;
-                    for (int via = 1; via <= FNumVias; ++via) {
-                        const auto& imagem = via == 1 ? FResp->ImagemComprovante1aVia : FResp->ImagemComprovante2aVia;
-                        if (imagem.empty()) continue;
-                        if (!aberto) {
-                            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeAbreGerencial);
-                            aberto = true;
-                        } else {
-                            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opePulaLinhas);
-                            FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmDestaqueVia, Via("Destaque a ", via));
-                        }
-                        FDono->ECFImprimeVia(TVIVaTEFDTipoRelatorio::trGerencial, via, imagem);
-                    }
-                    if (aberto) FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaGerencial);
-                } catch (...) {
-                    if (exibiu) removerTextos();
-                    throw;
-                }
-                if (exibiu) {
-                    while ((TickMs() - inicio) / 1000 < 5) FDono->Aguardar(FDono->EsperaSleep());
-                    removerTextos();
-                }
-                impresso = true;
-                break;
-            } catch (const EVIVaTEFDECF&) {
-                if (FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
-                                      "Erro na impressão.\r\nDeseja tentar novamente ?") != mrYes)
-                    break;
-            }
-        }
+        impresso = ImprimirRelatorioComRepeticao();
     } catch (...) {
-        concluir();
+        ConcluirRelatorio(backup, false);
         throw;
     }
-    concluir();
+    ConcluirRelatorio(backup, impresso);
     if (!impresso) throw EVIVaTEFDECF("Impressão de Relatório Falhou");
+}
+
+bool TVIVaTEFDClass::ImprimirRelatorioComRepeticao() {
+    for (;;) {
+        try {
+            TentarImprimirRelatorio();
+            return true;
+        } catch (const EVIVaTEFDECF&) {
+            if (FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
+                                  "Erro na impressão.\r\nDeseja tentar novamente ?") != mrYes)
+                return false;
+        }
+    }
+}
+
+void TVIVaTEFDClass::TentarImprimirRelatorio() {
+    LiberarECF();
+    const int64_t inicio = TickMs();
+    bool exibiu = false;
+    try {
+        ExibirTextosEspeciais(exibiu);
+        ImprimirViasGerencial();
+    } catch (...) {
+        if (exibiu) RemoverTextosEspeciais();
+        throw;
+    }
+    if (exibiu) {
+        while ((TickMs() - inicio) / 1000 < 5) FDono->Aguardar(FDono->EsperaSleep());
+        RemoverTextosEspeciais();
+    }
+}
+
+void TVIVaTEFDClass::ExibirTextosEspeciais(bool& exibiu) {
+    if (!FResp->TextoEspecialOperador.empty()) {
+        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgOperador, FResp->TextoEspecialOperador);
+        exibiu = true;
+    }
+    if (!FResp->TextoEspecialCliente.empty()) {
+        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmExibirMsgCliente, FResp->TextoEspecialCliente);
+        exibiu = true;
+    }
+}
+
+void TVIVaTEFDClass::RemoverTextosEspeciais() {
+    FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgOperador, "");
+    FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmRemoverMsgCliente, "");
+}
+
+void TVIVaTEFDClass::ImprimirViasGerencial() {
+    bool aberto = false;
+    for (int via = 1; via <= FNumVias; ++via) {
+        const auto& imagem = via == 1 ? FResp->ImagemComprovante1aVia : FResp->ImagemComprovante2aVia;
+        if (imagem.empty()) continue;
+        if (!aberto) {
+            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeAbreGerencial);
+            aberto = true;
+        } else {
+            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opePulaLinhas);
+            FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmDestaqueVia, Via("Destaque a ", via));
+        }
+        FDono->ECFImprimeVia(TVIVaTEFDTipoRelatorio::trGerencial, via, imagem);
+    }
+    if (aberto) FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaGerencial);
+}
+
+void TVIVaTEFDClass::ConcluirRelatorio(const std::string& backup, bool impresso) {
+    if (ArquivoExiste(backup)) {
+        try {
+            if (impresso)
+                CNF();
+            else
+                NCN();
+        } catch (...) {
+        }
+        ApagarArquivo(backup);
+    }
+    FDono->BloquearMouseTeclado(false);
 }
 
 // ---- recovery ----

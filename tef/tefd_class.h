@@ -176,6 +176,21 @@ private:
     bool ConcluirRequisicaoComResposta();
     // Closes an open linked coupon or report and cancels an open sale.
     void LiberarECF();
+    // The steps of ImprimirRelatorio. Tries the report until it prints or
+    // the operator declines another try after a printer failure; true when printed.
+    bool ImprimirRelatorioComRepeticao();
+    // One try: the printer freed, the special texts shown, both copies
+    // printed, the texts kept 5 seconds from the start and removed.
+    void TentarImprimirRelatorio();
+    // `exibiu` turns true as soon as one of the texts is shown.
+    void ExibirTextosEspeciais(bool& exibiu);
+    void RemoverTextosEspeciais();
+    // The non-empty copies in one management report, the second after a
+    // line feed and the "tear off" message.
+    void ImprimirViasGerencial();
+    // The answer confirmed when printed, else undone, when its backup exists
+    // (the backup then deleted); keyboard and mouse released.
+    void ConcluirRelatorio(const std::string& backup, bool impresso);
 
     IVIVaTEFDDono* FDono = nullptr;
     std::unique_ptr<TVIVaTEFDReq> FReq;

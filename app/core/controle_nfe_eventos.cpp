@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "app/core/hora_local.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "nfe_services/web_services.h"

@@ -6,6 +6,7 @@
 #include "app/core/form_basico.h"
 #include "app/core/parametros.h"
 #include "app/core/query.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
 
@@ -33,7 +34,7 @@ std::string GetMFEOrigPagamento(int numeroCaixa) {
 }
 
 std::string ImpressaoFiscalEmCDATA(const std::string& texto) {
-    return "<![CDATA[" + SubstituirTexto(texto, "]]>", "]]]]><![CDATA[>") + "]]>";
+    return SecaoCDATA(texto);
 }
 
 bool IsIntegradorAtivo(const std::function<void()>& ConsultarSAT, const TVIVaIntegrador& integrador) {

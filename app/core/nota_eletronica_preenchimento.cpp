@@ -3,8 +3,8 @@
 // component, the item and document totals derived again from what was copied.
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
+#include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
-#include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/ao_sair.h"

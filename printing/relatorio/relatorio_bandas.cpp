@@ -11,7 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "fiscal_core/texto_xml.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
@@ -81,8 +81,6 @@ QImage ImagemQRCode(const std::string& texto) {
     QRcode_free(qr);
     return img;
 }
-
-std::string EscaparHTML(const std::string& s) { return SubstituirTexto(EscaparXML(s), "&apos;", "&#39;"); }
 
 std::string ComoPNG(const QImage& imagem) {
     QByteArray bytes;
@@ -373,7 +371,7 @@ void TRelatorioBandas::GravarPDF(const std::string& arquivo) const {
 void TRelatorioBandas::GravarHTML(const std::string& arquivo) const {
     using T = TControleRelatorio::TTipo;
     const auto px = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))) + "px"; };
-    std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + EscaparHTML(Titulo) +
+    std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + EscaparXML(Titulo) +
                     "</title></head>\n<body style=\"margin:0\"><div style=\"position:relative;width:" +
                     px(LarguraPixels) + ";height:" + px(AlturaMilimetros() * kPixelsPorMm) +
                     ";font-family:'Liberation Sans',Arial,sans-serif\">\n";
@@ -399,7 +397,7 @@ void TRelatorioBandas::GravarHTML(const std::string& arquivo) const {
                 for (const std::string& linha : p.Linhas) {
                     h += "<div style=\"" + caixa(p, y, altura) + ";white-space:pre;text-align:" + alinhar +
                          ";font-size:" + px(c.AlturaFonte) + (c.Negrito ? ";font-weight:bold" : "") + "\">" +
-                         EscaparHTML(linha) + "</div>\n";
+                         EscaparXML(linha) + "</div>\n";
                     y += altura;
                 }
                 break;

@@ -264,6 +264,11 @@ TEST(FusoHorario, Calendar) {
     EXPECT_EQ(FimDoVerao(2018), EncodeDate(2018, 2, 18));
 }
 
+TEST(FusoHorario, XMLDateTimeWithoutOffset) {
+    EXPECT_EQ(FormatarDataHoraXML(EncodeDateTime(2019, 2, 15, 10, 20, 30, 999)), "2019-02-15T10:20:30");
+    EXPECT_EQ(FormatarDataHoraXML(EncodeDateTime(2008, 5, 1, 0, 0, 0)), "2008-05-01T00:00:00");
+}
+
 // Easter against ncal for 1950-2100; the short rule is a week (2100: a day)
 // off in five years, asserted with its own dates.
 TEST(FusoHorario, EasterAgainstNcal) {

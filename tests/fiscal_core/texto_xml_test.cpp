@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "fiscal_core/pcn_auxiliar.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
 
 namespace pdv {
@@ -53,12 +52,6 @@ TEST(TextoXml, CutsAndDeclarations) {
     EXPECT_EQ(XMLSemDeclaracao("<a/><?xml version=\"1.0\"?>"), "<a/><?xml version=\"1.0\"?>");
     EXPECT_EQ(XMLSemDeclaracao("<?xml-stylesheet href=\"x\"?><a/>"), "<?xml-stylesheet href=\"x\"?><a/>");
     EXPECT_EQ(XMLSemDeclaracao("<a/>"), "<a/>");
-
-    const std::string hostil = "a&b<c>\"d\"'e'";
-    EXPECT_EQ(EscaparXML(hostil), "a&amp;b&lt;c&gt;&quot;d&quot;&#39;e&#39;");
-    EXPECT_EQ(DecodificarEntidadesXML(EscaparXML(hostil)), hostil);
-    EXPECT_EQ(EscaparXML("MIIB+/=="), "MIIB+/==");
-    test::ConferirXml("<a b=\"" + EscaparXML(hostil) + "\">" + EscaparXML(hostil) + "</a>", "");
 }
 
 }  // namespace

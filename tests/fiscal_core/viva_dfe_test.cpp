@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/arquivos.h"
 #include "platform/recursos.h"
 #include "tests/support/certificados_teste.h"

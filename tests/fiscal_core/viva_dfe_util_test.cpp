@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
+#include "fiscal_core/estados_uf.h"
 #include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/fuso_horario.h"
 #include "nfe_model/pcn_nfe.h"
 #include "nfe_model/pcn_nfe_w.h"
 

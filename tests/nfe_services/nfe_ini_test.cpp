@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/estados_uf.h"
 #include "nfe_services/nfe_excecao.h"
 #include "nfe_services/nfe_ini_formato.h"
 #include "nfe_services/notas_fiscais.h"

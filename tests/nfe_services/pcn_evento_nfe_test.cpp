@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
 #include "nfe_services/nfe_excecao.h"
 #include "nfe_services/pcn_cce_nfe.h"
 #include "nfe_services/viva_nfe.h"

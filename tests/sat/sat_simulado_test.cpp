@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "fiscal_core/pcn_auxiliar.h"
+#include "fiscal_core/chave_acesso.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"

@@ -123,6 +123,10 @@ int TDonoTeste::ECFPagamento(const std::string& Indice, const Currency& Valor) {
 int TDonoTeste::ECFImprimeVia(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via, const std::vector<std::string>& Imagem) {
     Comandos.push_back("ECFImprimeVia " + std::string(NomeElemento(TipoRelatorio)) + " " + std::to_string(Via) + " " +
                        JuntarTexto(Imagem, "|"));
+    if (FalhasImpressao > 0) {
+        --FalhasImpressao;
+        throw EVIVaTEFDECF("Falha na impressora");
+    }
     return 1;
 }
 

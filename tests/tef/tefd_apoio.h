@@ -87,6 +87,7 @@ public:
     std::vector<TMensagem> Mensagens;
     std::deque<TModalResult> Respostas;  // for opmYesNo; mrNo when empty
     std::vector<std::string> Comandos;   // ECF commands and the component operations called
+    int FalhasImpressao = 0;             // the next copies that fail to print (EVIVaTEFDECF)
     // Calls of OnAguardaResp: file and seconds.
     std::vector<std::pair<std::string, int>> Esperas;
     std::function<void(const std::string&, int, bool&)> AoAguardar;

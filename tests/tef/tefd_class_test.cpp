@@ -164,6 +164,55 @@ TEST_F(TEFDClass, AdministrativeReceiptPrintedAsReportThenConfirmed) {
     EXPECT_TRUE(dono.Pendentes.Empty());
 }
 
+// A printer failure asks whether to try again: Yes prints the whole report
+// again and confirms it, No undoes it and fails; either way the special
+// texts come off and the keyboard is released.
+TEST_F(TEFDClass, ReportPrintFailureRetriesOrUndoes) {
+    struct Caso {
+        std::deque<TModalResult> respostas;
+        bool falha;
+        const char* transacao;
+        std::vector<std::string> comandos;
+    };
+    const std::vector<Caso> casos = {
+        {{mrYes},
+         false,
+         "CNF 900",
+         {"opeAbreGerencial", "ECFImprimeVia trGerencial 1 LINHA 1", "opeAbreGerencial",
+          "ECFImprimeVia trGerencial 1 LINHA 1", "opePulaLinhas", "ECFImprimeVia trGerencial 2 LINHA 1",
+          "opeFechaGerencial"}},
+        {{}, true, "NCN 900", {"opeAbreGerencial", "ECFImprimeVia trGerencial 1 LINHA 1"}},
+    };
+    for (const Caso& c : casos) {
+        ger.Pedidos.clear();
+        dono.Comandos.clear();
+        dono.Mensagens.clear();
+        dono.Respostas = c.respostas;
+        dono.FalhasImpressao = 1;
+        cliente->Inicializar();
+        dono.Estado = 'L';
+        ger.Roteiros["ADM"].push_back(
+            {{"009-000 = 0", "010-000 = REDE1", "012-000 = 900", "027-000 = F", "028-000 = 1",
+              "029-001 = \"LINHA 1\"", "030-000 = Retire o cartao"}});
+        bool falhou = false;
+        try {
+            cliente->ADM();
+        } catch (const EVIVaTEFDECF& e) {
+            EXPECT_STREQ(e.what(), "Impressão de Relatório Falhou");
+            falhou = true;
+        }
+        EXPECT_EQ(falhou, c.falha);
+        EXPECT_EQ(dono.Comandos, c.comandos);
+        EXPECT_EQ(dono.TextosMensagens(Msg::opmYesNo),
+                  std::vector<std::string>{"Erro na impressão.\r\nDeseja tentar novamente ?"});
+        EXPECT_EQ(dono.TextosMensagens(Msg::opmRemoverMsgOperador).size(), c.falha ? 1u : 2u);
+        EXPECT_EQ(Transacoes(), (std::vector<std::string>{"ADM", c.transacao}));
+        EXPECT_TRUE(std::filesystem::is_empty(dono.Backup));
+        EXPECT_FALSE(dono.Bloqueado);
+        cliente->DesInicializar();
+    }
+}
+
 TEST_F(TEFDClass, NoStatusWithinEsperaSTSCountsDownThenFails) {
     cliente->AutoAtivarGP = false;
     cliente->Inicializar();
