@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/core/mensagens.h"
 #include "app/core/pessoa_record.h"
 #include "app/core/query.h"
+#include "app/core/venda/situacao_venda.h"
 #include "app/core/venda_pagamento_servicos.h"
 #include "printing/troco.h"
 
@@ -141,7 +143,7 @@ class TControleVendaPagamento {
   private:
     int Serie() const;
     int Numero() const;
-    std::string SituacaoGravada() const;
+    std::optional<TSituacaoVenda> SituacaoGravada() const;
     void Foco(TCampoPagamento campo);
     void PostarCabecalho();
     void GravarPagamento(const TFormaPagamentoRecord& forma, const Currency& valor);
@@ -153,6 +155,7 @@ class TControleVendaPagamento {
     void Fechar(TResultadoPagamento resultado);
     void HabilitarBotoes(bool habilitar);
 
+    TdtmConnection& FDtm;
     TServicosPagamento FServicos;
     IMensagens& FMensagens;
     IMensagemStatus& FStatus;

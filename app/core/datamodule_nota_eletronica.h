@@ -28,6 +28,7 @@
 #include "app/core/sat_nota_eletronica.h"
 #include "app/core/tef_nota_eletronica.h"
 #include "app/core/tipo_aplicativo.h"
+#include "app/core/venda/repositorio_venda.h"
 #include "fiscal_core/dfe_integrador.h"
 #include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe.h"
@@ -166,6 +167,9 @@ class TdtmNotaEletronica {
     TQuery cdsConfiguracao;
     TQuery cdsEmpresa;
 
+    // The sale's statements, on the module's connection.
+    TRepositorioVenda& Vendas() { return FVendas; }
+
     int GetProximoNumeroNFCe(int serie) { return FNumeracao.GetProximoNumeroNFCe(serie); }
     bool AtualizaUltimoNumeroNFCe(int numero) { return FNumeracao.AtualizaUltimoNumeroNFCe(numero); }
     int IsNFCeAberta() { return FNumeracao.IsNFCeAberta(); }
@@ -204,7 +208,7 @@ class TdtmNotaEletronica {
 
     // Storing the outcome. Never raises: a database error shows its box and
     // gives false.
-    bool GravarSituacao(const std::string& ASituacao, int ASerie, int ANumero, const std::string& AChave,
+    bool GravarSituacao(TSituacaoVenda ASituacao, int ASerie, int ANumero, const std::string& AChave,
                         const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto, const std::string& AXML,
                         int AStatus, const std::string& AMensagem);
     bool GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
@@ -286,8 +290,8 @@ class TdtmNotaEletronica {
     // (ConcluirCFe); false (still waiting) when the store failed again.
     bool GravarCFeRetido(const TCFeAutorizado& cfe);
 
-    // The signed document the sale's "A" row holds; empty when none.
-    std::string XMLPrevio(int ASerie, int ANumero, std::string* situacao = nullptr);
+    // The signed document the sale's open row holds; empty when none.
+    std::string XMLPrevio(int ASerie, int ANumero);
 
     // The rows as the set-up reads them, the secrets unprotected; none when
     // the row is missing. Each opens its dataset and closes it again.
@@ -298,6 +302,7 @@ class TdtmNotaEletronica {
     void AplicarPosPrinter(const TAjustesPosPrinter& a);
 
     TConexao& FConexao;
+    TRepositorioVenda FVendas;
     TConfigIni& FConfig;
     IMensagens* FMensagens = nullptr;
     IMensagemStatus* FStatus = nullptr;

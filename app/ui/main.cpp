@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         });
         pagamento = std::make_unique<TPagamentoVendaAssistente>(TServicosPagamento{
             *fiscalPagamento, tefPagamento, *mfePagamento, *exportacao,
-            [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
+            [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }, conexao.get()});
         ModulosVenda().Pagamento = pagamento.get();
         // An authorised CF-e that the database refused before the program
         // stopped is stored now, and its sale exported as the wizard would.
