@@ -217,7 +217,7 @@ bool TControleVenda::PodeFechar() {
         return false;
     if (!DocumentoPermiteExcluir("Venda aberta")) return false;
     try {
-        ExcluirVendaAberta(FDtm.ADConexaoBD, Serie(), Numero());
+        ExcluirVendaAberta(FDtm.Vendas, Serie(), Numero());
     } catch (const std::exception& e) {
         FMensagens.MsgErro("Erro", e.what());
         ExecutarProtegido([this] { RecarregarVenda(); }, FMensagens);
@@ -763,7 +763,7 @@ void TControleVenda::CancelarVenda() {
         return;
     if (!DocumentoPermiteExcluir("Cancelar venda")) return;
     try {
-        ExcluirVendaAberta(FDtm.ADConexaoBD, Serie(), Numero());
+        ExcluirVendaAberta(FDtm.Vendas, Serie(), Numero());
     } catch (...) {
         RecarregarVenda();
         throw;

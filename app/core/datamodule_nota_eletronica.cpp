@@ -28,13 +28,20 @@ std::string NumeroTexto(const TDataSet& ds, const char* campo) {
 }  // namespace
 
 TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
+    : TdtmNotaEletronica(conexao, nullptr, config) {}
+
+TdtmNotaEletronica::TdtmNotaEletronica(TRepositorioVenda& vendas, TConfigIni& config)
+    : TdtmNotaEletronica(vendas.Conexao(), &vendas, config) {}
+
+TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TRepositorioVenda* vendas, TConfigIni& config)
     : cdsNFe(conexao, "cdsNFe"),
       cdsNFeItem(conexao, "cdsNFeItem"),
       cdsNFePagto(conexao, "cdsNFePagto"),
       cdsConfiguracao(conexao, "cdsConfiguracao"),
       cdsEmpresa(conexao, "cdsEmpresa"),
       FConexao(conexao),
-      FVendas(conexao),
+      FVendasProprio(vendas ? std::nullopt : std::make_optional<TRepositorioVenda>(conexao)),
+      FVendas(vendas ? *vendas : *FVendasProprio),
       FConfig(config),
       FNumeracao(conexao, config) {
     VIVaMail1.SetName("VIVaMail1");

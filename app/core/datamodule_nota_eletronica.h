@@ -51,6 +51,9 @@ class TdtmNotaEletronica {
     // the creation, so that a set-up message (no company or terminal row)
     // leaves the module in place, unconfigured.
     TdtmNotaEletronica(TConexao& conexao, TConfigIni& config);
+    // The same over the sale repository the program shares (not owned),
+    // on its connection.
+    TdtmNotaEletronica(TRepositorioVenda& vendas, TConfigIni& config);
     ~TdtmNotaEletronica();
     TdtmNotaEletronica(const TdtmNotaEletronica&) = delete;
     TdtmNotaEletronica& operator=(const TdtmNotaEletronica&) = delete;
@@ -255,6 +258,9 @@ class TdtmNotaEletronica {
     std::function<void(const std::string& texto)> ImprimirGerencialPosPrinter;
 
   private:
+    // `vendas` null: a repository of the module's own on `conexao`.
+    TdtmNotaEletronica(TConexao& conexao, TRepositorioVenda* vendas, TConfigIni& config);
+
     IMensagens& Msgs() const { return FMensagens ? *FMensagens : Mensagens(); }
     IMensagemStatus& Status() const { return FStatus ? *FStatus : MensagemStatusAtual(); }
     // One progress text: the wizard's status line, else the status box.
@@ -302,7 +308,8 @@ class TdtmNotaEletronica {
     void AplicarPosPrinter(const TAjustesPosPrinter& a);
 
     TConexao& FConexao;
-    TRepositorioVenda FVendas;
+    std::optional<TRepositorioVenda> FVendasProprio;
+    TRepositorioVenda& FVendas;
     TConfigIni& FConfig;
     IMensagens* FMensagens = nullptr;
     IMensagemStatus* FStatus = nullptr;

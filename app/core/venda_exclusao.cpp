@@ -2,7 +2,6 @@
 
 #include "app/core/parametros_nota.h"
 #include "app/core/transacao.h"
-#include "app/core/venda/repositorio_venda.h"
 #include "platform/formatar_numero.h"
 #include "platform/log.h"
 
@@ -36,8 +35,8 @@ void DesligarPagamentosMFe(TConexao& conexao, int serie, int numero) {
 
 }  // namespace
 
-void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
-    TRepositorioVenda vendas(conexao);
+void ExcluirVendaAberta(TRepositorioVenda& vendas, int serie, int numero) {
+    TConexao& conexao = vendas.Conexao();
     TTransacao transacao(conexao);
     const auto venda = vendas.CarregarCabecalho(serie, numero, true);
     if (!venda || venda->Situacao != TSituacaoVenda::Aberta)

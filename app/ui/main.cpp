@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         // row yet): the message is shown and the forms that mend it open.
         {"dtmNotaEletronica",
          [&] {
-             nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni());
+             nota = std::make_unique<TdtmNotaEletronica>(conexao->Vendas, ConfigIni());
              TdtmNotaEletronica& n = *nota;
              sat = std::make_unique<TSATComponentes>([&n] { return n.VIVaSAT1GetcodigoDeAtivacao(); },
                                                      [&n] { return n.VIVaSAT1GetsignAC(); });
