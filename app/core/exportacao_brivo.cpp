@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <tuple>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -264,9 +265,26 @@ void TExportacaoBrivo::GravarMovimento(const TLancamento& l, const TValor& comis
                     {"TIPOLANC", l.TipoLancamento}}));
 }
 
-// One instalment per payment row, classified by its method's SAT code. A
-// card row takes the MF-e row's codes only when exactly one MF-e row of the
-// sale has its amount; a TEF card has none.
+namespace {
+
+// The authorisation code and type of the MF-e row with the amount of a card
+// instalment; empty both unless exactly one MF-e row of the sale has it (a
+// TEF card has none).
+std::pair<std::string, std::string> CodigosDoCartao(const TResultadoSQL& mfe, const Currency& valor) {
+    std::pair<std::string, std::string> codigos;
+    int iguais = 0;
+    for (size_t m = 0; m < mfe.Linhas.size(); ++m) {
+        const TLinhaSQL linha(mfe, m);
+        if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2) && ++iguais == 1)
+            codigos = {linha.Texto("CODIGOAUTORIZACAO"), linha.Texto("TIPO")};
+    }
+    return iguais == 1 ? codigos : std::pair<std::string, std::string>();
+}
+
+}  // namespace
+
+// One instalment per payment row, classified by its method's SAT code; a
+// card row takes the codes of its MF-e row.
 void TExportacaoBrivo::GravarParcelas(const TLancamento& l) {
     TInsercaoEmLote dupls(
         "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, "
@@ -297,17 +315,7 @@ void TExportacaoBrivo::GravarParcelas(const TLancamento& l) {
         std::string chNumero, chEmitente, chConta;
         if (cartao) {
             chConta = codigoSat == kCredito ? "Crédito" : "Débito";
-            int iguais = 0;
-            for (size_t m = 0; m < l.MFe.Linhas.size(); ++m) {
-                const TLinhaSQL linha(l.MFe, m);
-                if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2)) {
-                    if (++iguais == 1) {
-                        chNumero = linha.Texto("CODIGOAUTORIZACAO");
-                        chEmitente = linha.Texto("TIPO");
-                    }
-                }
-            }
-            if (iguais != 1) chNumero.clear(), chEmitente.clear();
+            std::tie(chNumero, chEmitente) = CodigosDoCartao(l.MFe, valor);
         }
         dupls.Adicionar(Parametros({{"XREF", l.XRef},
                                     {"FILIAL", l.Filial},
@@ -356,6 +364,96 @@ const char* const kSqlProduto =
     "p.DefinicaoBC, p.DefinicaoPisCofins, s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s "
     "on s.Codigo = p.Codigo and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo ";
 
+// A material row's values: the item's quantities, prices and taxes, its
+// product's weights, cost and balance, its tax definitions.
+TParams ParametrosMaterial(const std::string& xref, const std::string& filial, const std::string& local,
+                           TDateTime emissao, const TItemVendaGravado& it, const TLinhaSQL& prod,
+                           const TBasesItem& base) {
+    const Currency qtde = it.Quantidade;
+    const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
+    const Currency saldo = prod.Valor("Saldo_Atual");
+    return Parametros({{"XREF", xref},
+                       {"ITEM", it.Item},
+                       {"FILIAL", filial},
+                       {"LOCAL", local},
+                       {"CODIGO", it.CodigoBrivo},
+                       {"GTIN", it.GTIN},
+                       {"QTDE", qtde},
+                       {"UNITARIO", ArredondarNBR5891(it.VlUnitario, 6)},
+                       {"TOTAL", it.VlTotal + it.VlDescontoRateio},
+                       {"CODTRIB", base.CodTrib},
+                       {"BASEREDUZIDA", base.BaseReduzida},
+                       {"COMISSAO", prod.Valor("Comissao")},
+                       {"PESOL", pesoL},
+                       {"PESOB", pesoB},
+                       {"PESOLT", pesoL * qtde},
+                       {"PESOBT", pesoB * qtde},
+                       {"DATA", emissao},
+                       {"UNIDADE", prod.Texto("unidade")},
+                       {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
+                       {"CFOP", it.CFOP},
+                       {"DESCONTOMAX", prod.Valor("Desconto")},
+                       {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
+                       {"SALDOA", saldo},
+                       {"SALDO", saldo - qtde},
+                       {"CSTICMS", base.CST},
+                       {"CSOSN", base.CSOSN},
+                       {"ORIGEM", it.Origem},
+                       {"CSTIPI", prod.Texto("CSTIPIDefault")},
+                       {"CSTPIS", it.PisCST},
+                       {"CSTCOFINS", it.CofinsCST},
+                       {"BASEPIS", it.PisVBase},
+                       {"ALIQPIS", it.PisAliquota},
+                       {"VALORPIS", it.PisVImposto},
+                       {"BASECOFINS", it.CofinsVBase},
+                       {"ALIQCOFINS", it.CofinsAliquota},
+                       {"VALORCOFINS", it.CofinsVImposto},
+                       {"NATUREZA", base.Natureza},
+                       {"REQUERNATUREZA", Trim(base.Natureza).empty() ? "Não" : "Sim"},
+                       {"XREFPEDIDO", it.PedOsXRef},
+                       {"DESCONTOITEM", it.VlDescontoRateio}});
+}
+
+// The item's product row: from the batch read, else (a code equal to the
+// product's only under the column's collation) read on its own into
+// `avulso`. A product that is missing raises, the connection module naming
+// what is missing first.
+TLinhaSQL ProdutoDoItem(TdtmConnection& dtm, const std::string& filial, const std::string& local,
+                        const std::map<std::string, TLinhaSQL>& linhaDoProduto, const std::string& codigo,
+                        TResultadoSQL& avulso) {
+    const auto achado = linhaDoProduto.find(codigo);
+    if (achado != linhaDoProduto.end()) return achado->second;
+    avulso = dtm.ADConexaoBD.Executar(std::string(kSqlProduto) + "= :CODIGO",
+                                      Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
+    if (avulso.Linhas.empty()) {
+        dtm.AbreTabelasAuxEncerramentoVenda(codigo);
+        throw EDatabaseError("Produto não encontrado! " + codigo);
+    }
+    return TLinhaSQL(avulso, 0);
+}
+
+// The ICMS and PIS/COFINS definitions of the product, read through the
+// connection module once for each pair of definitions.
+using TBasesPorDefinicao = std::map<std::pair<std::string, std::string>, TBasesItem>;
+
+const TBasesItem& BasesDoProduto(TdtmConnection& dtm, TBasesPorDefinicao& bases, const TLinhaSQL& prod,
+                                 const std::string& codigo) {
+    const auto definicoes = std::make_pair(prod.Texto("DefinicaoBC"), prod.Texto("DefinicaoPisCofins"));
+    auto b = bases.find(definicoes);
+    if (b == bases.end()) {
+        dtm.AbreTabelasAuxEncerramentoVenda(codigo);
+        const TDataSet& icms = dtm.QBaseIcms;
+        b = bases
+                .emplace(definicoes, TBasesItem{icms.FieldByName("CodTrib").AsString(),
+                                                icms.FieldByName("BaseReduzida").AsCurrency(),
+                                                icms.FieldByName("cod_situacao_tributaria").AsString(),
+                                                icms.FieldByName("CSOSN").AsString(),
+                                                dtm.QBasePis.FieldByName("NaturezaReceita").AsString()})
+                .first;
+    }
+    return b->second;
+}
+
 }  // namespace
 
 // The sale's products with their balances, a hundred at a time, each row
@@ -385,15 +483,12 @@ std::map<std::string, TLinhaSQL> TExportacaoBrivo::LerProdutos(const TLancamento
     return linhaDoProduto;
 }
 
-// One material row per item, with its product, balance and tax definitions
-// (read once for each pair of definitions the products name); each also goes
-// into mtProcMater for the cost job.
+// One material row per item, with its product, balance and tax definitions;
+// each also goes into mtProcMater for the cost job.
 void TExportacaoBrivo::GravarMateriais(const TLancamento& l) {
     std::vector<TResultadoSQL> produtos;
     const std::map<std::string, TLinhaSQL> linhaDoProduto = LerProdutos(l, produtos);
-    std::map<std::pair<std::string, std::string>, TBasesItem> bases;
-    const TDateTime emissao = l.Venda.Cabecalho.Emissao;
-
+    TBasesPorDefinicao bases;
     TInsercaoEmLote materiais(
         "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
         "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, pesolt, "
@@ -412,82 +507,13 @@ void TExportacaoBrivo::GravarMateriais(const TLancamento& l) {
         ":VALORCOFINS, :NATUREZA, :REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
         GravarEmLote());
     TMemTable& mt = FDtm.mtProcMater;
+    const TDateTime emissao = l.Venda.Cabecalho.Emissao;
     for (const TItemVendaGravado& it : l.Venda.Itens) {
-        const std::string& codigo = it.CodigoBrivo;
-        // A code equal to the product's only under the column's collation
-        // is read on its own.
         TResultadoSQL avulso;
-        const auto achado = linhaDoProduto.find(codigo);
-        if (achado == linhaDoProduto.end()) {
-            avulso = Conexao().Executar(std::string(kSqlProduto) + "= :CODIGO",
-                                        Parametros({{"FILIAL", l.Filial}, {"LOCAL", l.Local}, {"CODIGO", codigo}}));
-            if (avulso.Linhas.empty()) {
-                // The connection module names what is missing.
-                FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
-                throw EDatabaseError("Produto não encontrado! " + codigo);
-            }
-        }
-        const TLinhaSQL prod = achado != linhaDoProduto.end() ? achado->second : TLinhaSQL(avulso, 0);
-        const auto definicoes = std::make_pair(prod.Texto("DefinicaoBC"), prod.Texto("DefinicaoPisCofins"));
-        auto b = bases.find(definicoes);
-        if (b == bases.end()) {
-            FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
-            const TDataSet& icms = FDtm.QBaseIcms;
-            b = bases
-                    .emplace(definicoes, TBasesItem{icms.FieldByName("CodTrib").AsString(),
-                                                    icms.FieldByName("BaseReduzida").AsCurrency(),
-                                                    icms.FieldByName("cod_situacao_tributaria").AsString(),
-                                                    icms.FieldByName("CSOSN").AsString(),
-                                                    FDtm.QBasePis.FieldByName("NaturezaReceita").AsString()})
-                    .first;
-        }
-        const TBasesItem& base = b->second;
-        const Currency qtde = it.Quantidade;
-        const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
-        const Currency saldo = prod.Valor("Saldo_Atual");
-        const TDecimal10 unitario = ArredondarNBR5891(it.VlUnitario, 6);
-        const Currency total = it.VlTotal + it.VlDescontoRateio;
-        materiais.Adicionar(Parametros({{"XREF", l.XRef},
-                                        {"ITEM", it.Item},
-                                        {"FILIAL", l.Filial},
-                                        {"LOCAL", l.Local},
-                                        {"CODIGO", codigo},
-                                        {"GTIN", it.GTIN},
-                                        {"QTDE", qtde},
-                                        {"UNITARIO", unitario},
-                                        {"TOTAL", total},
-                                        {"CODTRIB", base.CodTrib},
-                                        {"BASEREDUZIDA", base.BaseReduzida},
-                                        {"COMISSAO", prod.Valor("Comissao")},
-                                        {"PESOL", pesoL},
-                                        {"PESOB", pesoB},
-                                        {"PESOLT", pesoL * qtde},
-                                        {"PESOBT", pesoB * qtde},
-                                        {"DATA", emissao},
-                                        {"UNIDADE", prod.Texto("unidade")},
-                                        {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
-                                        {"CFOP", it.CFOP},
-                                        {"DESCONTOMAX", prod.Valor("Desconto")},
-                                        {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
-                                        {"SALDOA", saldo},
-                                        {"SALDO", saldo - qtde},
-                                        {"CSTICMS", base.CST},
-                                        {"CSOSN", base.CSOSN},
-                                        {"ORIGEM", it.Origem},
-                                        {"CSTIPI", prod.Texto("CSTIPIDefault")},
-                                        {"CSTPIS", it.PisCST},
-                                        {"CSTCOFINS", it.CofinsCST},
-                                        {"BASEPIS", it.PisVBase},
-                                        {"ALIQPIS", it.PisAliquota},
-                                        {"VALORPIS", it.PisVImposto},
-                                        {"BASECOFINS", it.CofinsVBase},
-                                        {"ALIQCOFINS", it.CofinsAliquota},
-                                        {"VALORCOFINS", it.CofinsVImposto},
-                                        {"NATUREZA", base.Natureza},
-                                        {"REQUERNATUREZA", Trim(base.Natureza).empty() ? "Não" : "Sim"},
-                                        {"XREFPEDIDO", it.PedOsXRef},
-                                        {"DESCONTOITEM", it.VlDescontoRateio}}));
-        AnexarMaterial(mt, l.Filial, l.Local, codigo, emissao);
+        const TLinhaSQL prod = ProdutoDoItem(FDtm, l.Filial, l.Local, linhaDoProduto, it.CodigoBrivo, avulso);
+        const TBasesItem& base = BasesDoProduto(FDtm, bases, prod, it.CodigoBrivo);
+        materiais.Adicionar(ParametrosMaterial(l.XRef, l.Filial, l.Local, emissao, it, prod, base));
+        AnexarMaterial(mt, l.Filial, l.Local, it.CodigoBrivo, emissao);
         Ponto("material");
     }
     materiais.Gravar();
