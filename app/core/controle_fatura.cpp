@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/core/sql_parametros.h"
+#include "app/core/venda/repositorio_venda.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 
@@ -169,16 +170,7 @@ bool TControleFatura::Faturar() {
     const bool pedidos = Aba == TAbaFatura::Pedidos;
     FID = qryFatura.FieldByName("xref").AsString();
     FTipoOSPedido = pedidos ? "PED" : "OS";
-    TParams p;
-    p.CreateParam("SERIE") = FSerieCFE;
-    p.CreateParam("NUMERO") = FNumeroCFE;
-    p.CreateParam("TIPO") = std::string(pedidos ? "P" : "O");
-    p.CreateParam("XREF") = FID;
-    const TResultadoSQL r = qryFatura.Connection->Executar(
-        "select count(*) from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO and TIPOFATUR = :TIPO "
-        "and XREF = :XREF",
-        p);
-    if (r.Linhas[0][0].AsInteger() > 0) {
+    if (TRepositorioVenda(*qryFatura.Connection).ExisteRelacao(FSerieCFE, FNumeroCFE, pedidos ? "P" : "O", FID)) {
         FID.clear();
         FTipoOSPedido.clear();
         throw std::runtime_error(pedidos ? "Pedido já faturado!" : "OS já faturada!");

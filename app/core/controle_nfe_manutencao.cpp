@@ -14,14 +14,6 @@ namespace pdv {
 
 namespace {
 
-constexpr const char* kSqlNotas =
-    "select SERIE, NUMERO, SITUACAO, CHAVE_ACESSO, DT_EMISSAO, TIPO_NFE, TIPO_EMISSAO, VL_PRODUTOS, "
-    "VL_DESCONTO, "
-    "VL_TOTAL_NF, DEST_NOME as PESSOA_NOME, DEST_CNPJ_CPF as PESSOA_CNPJ_CPF, DHRECBTO, NPROT, CSTAT, "
-    "XMOTIVO, "
-    "XML, XRef as XREF from TB_NFE where DT_EMISSAO between :DATA_I and :DATA_F order by SERIE desc, NUMERO "
-    "desc";
-
 std::function<void(int, int)>& Relancamento() {
     static std::function<void(int, int)> f;
     return f;
@@ -34,11 +26,20 @@ std::string ChaveAgrupada(const std::string& chave) { return AgruparChaveAcesso(
 void DefinirRelancamento(std::function<void(int, int)> relancar) { Relancamento() = std::move(relancar); }
 
 std::string TControleNFeManutencao::TextoSituacao(const std::string& s) {
-    if (s == "A") return "Aberta";
-    if (s == "E") return "Emitida";
-    if (s == "C") return "Cancelada";
-    if (s == "O") return "Off-Line";
+    // "D" and any other text are shown as they are.
+    switch (SituacaoVendaDaLetra(s).value_or(TSituacaoVenda::Denegada)) {
+        case TSituacaoVenda::Aberta: return "Aberta";
+        case TSituacaoVenda::Emitida: return "Emitida";
+        case TSituacaoVenda::Cancelada: return "Cancelada";
+        case TSituacaoVenda::OffLine: return "Off-Line";
+        case TSituacaoVenda::Denegada: break;
+    }
     return s;
+}
+
+std::optional<TSituacaoVenda> TControleNFeManutencao::SituacaoAtual() const {
+    if (!cdsRegistros.Active() || cdsRegistros.IsEmpty()) return std::nullopt;
+    return SituacaoVendaDaLetra(cdsRegistros.FieldByName("SITUACAO").AsString());
 }
 
 std::string TControleNFeManutencao::TextoTipoEmissao(const TValor& tipo) {
@@ -61,7 +62,7 @@ TControleNFeManutencao::TControleNFeManutencao(TClientDataSet& registros, IMensa
     : TControleManutencao(registros, mensagens),
       Relancar(Relancamento()),
       nota_(nota),
-      dspNFe_(conexao, "dspNFeEmitidas", kSqlNotas) {
+      dspNFe_(conexao, "dspNFeEmitidas", TRepositorioVenda::kSqlNotasEmitidas) {
     dspNFe_.ReadOnly = true;
     for (const char* p : {"DATA_I", "DATA_F"}) dspNFe_.Params.ParamByName(p).DataType = TFieldType::ftDate;
     actCadastroNovo.SetVisible(false);
@@ -147,16 +148,18 @@ void TControleNFeManutencao::AtualizarAcoes() {
     TControleManutencao::AtualizarAcoes();
     actCadastroNovo.SetEnabled(false);
     const bool linha = cdsRegistros.Active() && !cdsRegistros.IsEmpty();
-    const std::string situacao = linha ? cdsRegistros.FieldByName("SITUACAO").AsString() : "";
+    const std::optional<TSituacaoVenda> situacao = SituacaoAtual();
     const bool temXML = linha && !Trim(cdsRegistros.FieldByName("XML").AsString()).empty();
     const bool lancada = linha && !Trim(cdsRegistros.FieldByName("XREF").AsString()).empty();
     actReimprimir.SetEnabled(linha);
-    actEnviarOffLine.SetEnabled(situacao == "O");
-    actEnviarPorEmail.SetEnabled(situacao == "E");
+    actEnviarOffLine.SetEnabled(situacao == TSituacaoVenda::OffLine);
+    actEnviarPorEmail.SetEnabled(situacao == TSituacaoVenda::Emitida);
     // An open sale's row holds a signed document once it was sent: the
     // authority may hold it although the answer never arrived.
-    actConsultarSituacao.SetEnabled((situacao == "A" && temXML) || situacao == "E");
-    actLancarBrivo.SetEnabled((situacao == "E" || situacao == "O") && !lancada);
+    actConsultarSituacao.SetEnabled((situacao == TSituacaoVenda::Aberta && temXML) ||
+                                    situacao == TSituacaoVenda::Emitida);
+    actLancarBrivo.SetEnabled(
+        (situacao == TSituacaoVenda::Emitida || situacao == TSituacaoVenda::OffLine) && !lancada);
 }
 
 void TControleNFeManutencao::Reabrir(int serie, int numero) {
@@ -170,7 +173,7 @@ void TControleNFeManutencao::Reimprimir() {
     const bool linha = cdsRegistros.Active() && !cdsRegistros.IsEmpty();
     const std::string xml = linha ? cdsRegistros.FieldByName("XML").AsString() : "";
     // An open sale's XML is a signed document not yet issued: never a receipt.
-    if (Trim(xml).empty() || cdsRegistros.FieldByName("SITUACAO").AsString() == "A")
+    if (Trim(xml).empty() || SituacaoAtual() == TSituacaoVenda::Aberta)
         throw EDatabaseError("Nota fiscal não selecionada ou não possui um XML válido para reimpressão!");
     if (!mensagens_.MsgConfirmar("Reimprimir", "Deseja reimprimir a nota fiscal selecionada?",
                                  TBotaoPadrao::Segundo))
@@ -214,7 +217,7 @@ void TControleNFeManutencao::ConsultarSituacao() {
                                  TBotaoPadrao::Segundo))
         return;
     const int serie = SerieAtual(), numero = NumeroAtual();
-    const std::string situacao = cdsRegistros.FieldByName("SITUACAO").AsString();
+    const std::optional<TSituacaoVenda> situacao = SituacaoAtual();
     try {
         nota_.ConfigurarNFe();
         nota_.CarregarXMLNFeFromDB(serie, numero);
@@ -227,14 +230,14 @@ void TControleNFeManutencao::ConsultarSituacao() {
             ChaveAgrupada(consulta.NFeChave().empty() ? documento.NumID() : consulta.NFeChave());
         const int status = consulta.cStat();
         if (status == 100 || status == 150) {
-            if (situacao != "E")
+            if (situacao != TSituacaoVenda::Emitida)
                 nota_.GravarAutorizacao(serie, numero, ExtrairDigitos(prot.chNFe), prot.nProt,
                                         HoraLocal(prot.dhRecbto, prot.dhRecbtoOffsetMinutos),
                                         documento.XMLOriginal(), status, consulta.XMotivo());
             mensagens_.MsgInformar("Autorizada",
                                    "Nota fiscal autorizada para uso.\r\rChave de acesso: \r" + chave);
         } else if (TVIVaNFe::CstatCancelada(status)) {
-            if (situacao != "C") nota_.GravarCancelamento(serie, numero, documento.XMLOriginal());
+            if (situacao != TSituacaoVenda::Cancelada) nota_.GravarCancelamento(serie, numero, documento.XMLOriginal());
             mensagens_.MsgInformar("Cancelada", "Nota fiscal cancelada.\r\rChave de acesso: \r" + chave);
         } else {
             mensagens_.MsgErro("Erro", "Ocorreu o seguinte erro ao consultar a nota fiscal eletrônica\r\n" +

@@ -60,6 +60,8 @@ class TControleNFeManutencao : public TControleManutencao {
     static std::string TextoCNPJCPF(const TValor& documento);
 
   private:
+    // The situation of the current row; none without a row.
+    std::optional<TSituacaoVenda> SituacaoAtual() const;
     int SerieAtual() const;
     int NumeroAtual() const;
     // Reads the list again and goes back to that sale.

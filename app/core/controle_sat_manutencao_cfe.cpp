@@ -13,12 +13,6 @@ namespace pdv {
 
 namespace {
 
-constexpr const char* kSqlBusca =
-    "select SAT_NUMERO_CFE, DT_EMISSAO, VL_TOTAL_NF, DEST_CNPJ_CPF, DEST_NOME, SITUACAO, XRef as XREF, "
-    "CHAVE_ACESSO, SERIE, NUMERO, XML, XML_CANCELAMENTO from TB_NFE "
-    "where SAT_NUMERO_CFE > 0 and DT_EMISSAO between :DATA_INICIAL and :DATA_FINAL "
-    "order by DT_EMISSAO desc, SERIE desc, NUMERO desc";
-
 TParams ParamXRef(const std::string& xref) {
     TParams p;
     p.CreateParam("XREF") = xref;
@@ -36,7 +30,7 @@ TControleSatManutencaoCFe::TControleSatManutencaoCFe(TClientDataSet& busca, Tdtm
       conexao_(conexao),
       mensagens_(mensagens),
       aguardar_(aguardar),
-      dspBusca_(conexao, "dspBusca", kSqlBusca) {
+      dspBusca_(conexao, "dspBusca", TRepositorioVenda::kSqlCFesEmitidos) {
     dspBusca_.ReadOnly = true;
     for (const char* p : {"DATA_INICIAL", "DATA_FINAL"})
         dspBusca_.Params.ParamByName(p).DataType = TFieldType::ftDate;
@@ -90,12 +84,16 @@ void TControleSatManutencaoCFe::Filtrar() {
 
 bool TControleSatManutencaoCFe::ReimprimirHabilitado() const {
     if (!cdsBusca.Active() || cdsBusca.IsEmpty()) return false;
-    const std::string s = Campo("SITUACAO");
-    return s == "E" || s == "C";
+    const auto s = Situacao();
+    return s == TSituacaoVenda::Emitida || s == TSituacaoVenda::Cancelada;
 }
 
 bool TControleSatManutencaoCFe::CancelarHabilitado() const {
-    return cdsBusca.Active() && !cdsBusca.IsEmpty() && Campo("SITUACAO") == "E";
+    return cdsBusca.Active() && !cdsBusca.IsEmpty() && Situacao() == TSituacaoVenda::Emitida;
+}
+
+std::optional<TSituacaoVenda> TControleSatManutencaoCFe::Situacao() const {
+    return SituacaoVendaDaLetra(Campo("SITUACAO"));
 }
 
 std::string TControleSatManutencaoCFe::Campo(const char* nome) const {
@@ -122,7 +120,7 @@ void TControleSatManutencaoCFe::Reimprimir() {
     TVIVaSAT& sat = nota_.VIVaSAT1();
     sat.CFe().Clear();
     sat.CFe().SetXMLString(Campo("XML"));
-    if (Campo("SITUACAO") != "C") {
+    if (Situacao() != TSituacaoVenda::Cancelada) {
         sat.ImprimirExtrato();
         return;
     }
@@ -134,7 +132,7 @@ void TControleSatManutencaoCFe::Reimprimir() {
 }
 
 void TControleSatManutencaoCFe::CancelarCupom() {
-    if (!cdsBusca.Active() || cdsBusca.IsEmpty() || Campo("SITUACAO") != "E")
+    if (!cdsBusca.Active() || cdsBusca.IsEmpty() || Situacao() != TSituacaoVenda::Emitida)
         throw std::runtime_error("Não é possível efetuar o cancelamento deste cupom eletrônico");
     if (!mensagens_.MsgConfirmar("Cancelar", "Confirmar o cancelamento do documento fiscal?",
                                  TBotaoPadrao::Segundo))
@@ -210,7 +208,7 @@ void TControleSatManutencaoCFe::ExportarBrivo() {
     if (!cdsBusca.Active() || cdsBusca.IsEmpty())
         throw std::runtime_error("Selecione primeiramente o Cupom.");
     if (!Trim(Campo("XREF")).empty()) throw std::runtime_error("Cupom já lançado no Brivo.");
-    if (Campo("SITUACAO") != "E")
+    if (Situacao() != TSituacaoVenda::Emitida)
         throw std::runtime_error("Não é possível efetuar o lançamento deste cupom.");
     if (!mensagens_.MsgConfirmar("Gerar Lançamento", "Lançar upom no Brivo?", TBotaoPadrao::Segundo)) return;
     const int serie = Serie(), numero = Numero();

@@ -13,6 +13,7 @@
 #include "app/core/dataset_provider.h"
 #include "app/core/mensagens.h"
 #include "app/core/tef_aguardar.h"
+#include "app/core/venda/repositorio_venda.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
@@ -67,6 +68,7 @@ class TControleSatManutencaoCFe {
 
   private:
     std::string Campo(const char* nome) const;
+    std::optional<TSituacaoVenda> Situacao() const;
     int Serie() const;
     int Numero() const;
     // Reads the list again and goes back to the row of that sale.

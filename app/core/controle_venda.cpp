@@ -27,9 +27,9 @@ TClientDataSet& ComProvider(TClientDataSet& nfe, TDataSetProvider& provider) {
 
 constexpr const char* kMascaraValor = ",0.00";
 
-TdtmConnection& Conexao() {
-    if (!dtmConnection) throw EDatabaseError("O módulo de conexão com o banco de dados não foi criado!");
-    return *dtmConnection;
+// The connection module the services name, else the process-wide one.
+TdtmConnection& ModuloDe(const TServicosVenda& servicos) {
+    return servicos.Conexao ? *servicos.Conexao : ModuloConexao();
 }
 
 std::string Valor(const TField& f) { return FormatarNumero(kMascaraValor, f.AsDecimal10()); }
@@ -93,14 +93,15 @@ void DefinirVendaEmExibicao(TControleVenda* venda) { vendaEmExibicao = venda; }
 
 TControleVenda::TControleVenda(TServicosVenda servicos, IMensagens& mensagens, IMensagemStatus& status,
                                TConfigIni& config)
-    : cdsNFeItem(ComProvider(cdsNFe, Conexao().dspNFe).Detail("cdsNFeItem")),
+    : cdsNFeItem(ComProvider(cdsNFe, ModuloDe(servicos).dspNFe).Detail("cdsNFeItem")),
       cdsNFePagto(cdsNFe.Detail("cdsNFePagto")),
       FServicos(servicos),
+      FDtm(ModuloDe(servicos)),
       FMensagens(mensagens),
       FStatus(status),
       FConfig(config),
-      FNumeracao(Conexao().ADConexaoBD, config) {
-    TdtmConnection& dtm = Conexao();
+      FNumeracao(FDtm.ADConexaoBD, config) {
+    TdtmConnection& dtm = FDtm;
     cdsEmpresa.SetProvider(dtm.dspEmpresa);
     cdsEmpresa.ReadOnly = true;
     cdsConfiguracao.SetProvider(dtm.dspConfiguracao);
@@ -140,6 +141,10 @@ std::vector<TAcao*> TControleVenda::Acoes() {
             &actItemAcrescimo,    &actPesquisarProduto,  &actPesquisarCliente, &ActFaturarPedido,
             &actTEFAdministracao, &actCaixaAbrir,        &actCaixaFechar,      &actSuprimento,
             &actSangria};
+}
+
+bool TControleVenda::SituacaoAberta() const {
+    return VendaAberta() && SituacaoVendaDaLetra(cdsNFe.FieldByName("SITUACAO").AsString()) == TSituacaoVenda::Aberta;
 }
 
 int TControleVenda::Serie() const { return VendaAberta() ? cdsNFe.FieldByName("SERIE").AsInteger() : 0; }
@@ -204,7 +209,7 @@ void TControleVenda::Iniciar() {
 }
 
 bool TControleVenda::PodeFechar() {
-    if (!VendaAberta() || cdsNFe.FieldByName("SITUACAO").AsString() != "A") return true;
+    if (!SituacaoAberta()) return true;
     if (!FMensagens.MsgConfirmar(
             "Venda aberta",
             "Existe uma venda ainda em aberto, deseja realmente cancelar a digitação e fechar a tela?",
@@ -212,7 +217,7 @@ bool TControleVenda::PodeFechar() {
         return false;
     if (!DocumentoPermiteExcluir("Venda aberta")) return false;
     try {
-        ExcluirVendaAberta(Conexao().ADConexaoBD, Serie(), Numero());
+        ExcluirVendaAberta(FDtm.Vendas, Serie(), Numero());
     } catch (const std::exception& e) {
         FMensagens.MsgErro("Erro", e.what());
         ExecutarProtegido([this] { RecarregarVenda(); }, FMensagens);
@@ -424,13 +429,13 @@ void TControleVenda::AbrirVenda() {
         TPessoaRecord pessoa;
         pessoa.GetPessoaByCP(cliente);
         AbrirNFe(0);
-        TConexao& conexao = Conexao().ADConexaoBD;
+        TConexao& conexao = FDtm.ADConexaoBD;
         try {
             cdsNFe.Append();
             auto f = [this](const char* nome) -> TField& { return cdsNFe.FieldByName(nome); };
             f("SERIE").SetAsInteger(serie);
             f("ID_EMPRESA").SetValue(cdsEmpresa.FieldByName("ID_EMPRESA").Value());
-            f("SITUACAO").SetAsString("A");
+            f("SITUACAO").SetAsString(LetraSituacaoVenda(TSituacaoVenda::Aberta));
             f("DT_EMISSAO").SetAsDateTime(Agora());
             f("TIPO_NFE").SetAsInteger(1);
             f("TIPO_EMISSAO").SetAsInteger(FVendeOffLine ? 9 : 1);
@@ -462,7 +467,7 @@ void TControleVenda::AbrirVenda() {
 void TControleVenda::FecharVenda() {
     if (!cdsNFeItem.Active() || cdsNFeItem.IsEmpty())
         throw std::runtime_error("Nenhum item informado, não é possível iniciar o fechamento!");
-    TdtmConnection& dtm = Conexao();
+    TdtmConnection& dtm = FDtm;
     dtm.qlkVendedor.Close();
     dtm.qlkVendedor.Open();
     // The opening that finishes the sale counts it (also for a sale taken up
@@ -751,14 +756,14 @@ bool TControleVenda::DocumentoPermiteExcluir(const std::string& titulo) {
 }
 
 void TControleVenda::CancelarVenda() {
-    if (!VendaAberta() || cdsNFe.FieldByName("SITUACAO").AsString() != "A")
+    if (!SituacaoAberta())
         throw EDatabaseError("Não existe venda aberta para cancelar!");
     if (!FMensagens.MsgConfirmar("Cancelar venda", "Confirma o cancelamento da venda em andamento?",
                                  TBotaoPadrao::Segundo))
         return;
     if (!DocumentoPermiteExcluir("Cancelar venda")) return;
     try {
-        ExcluirVendaAberta(Conexao().ADConexaoBD, Serie(), Numero());
+        ExcluirVendaAberta(FDtm.Vendas, Serie(), Numero());
     } catch (...) {
         RecarregarVenda();
         throw;
@@ -832,7 +837,7 @@ void TControleVenda::AdministracaoTEF() {
 void TControleVenda::SetVendeOffLine(bool offLine) {
     FVendeOffLine = offLine;
     FTela.VendeOffLine = offLine;
-    if (VendaAberta() && cdsNFe.FieldByName("SITUACAO").AsString() == "A") {
+    if (SituacaoAberta()) {
         try {
             cdsNFe.Edit();
             cdsNFe.FieldByName("TIPO_EMISSAO").SetAsInteger(offLine ? 9 : 1);

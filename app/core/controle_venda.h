@@ -65,7 +65,7 @@ enum class TAjusteDigitacao {
 
 class TControleVenda {
   public:
-    // Needs the connection data module (dtmConnection).
+    // Needs the connection data module: the services' one, else dtmConnection.
     explicit TControleVenda(TServicosVenda servicos, IMensagens& mensagens = Mensagens(),
                             IMensagemStatus& status = MensagemStatusAtual(),
                             TConfigIni& config = ConfigIni());
@@ -216,8 +216,11 @@ class TControleVenda {
     void AjustarDigitacao(std::string texto, TAjusteDigitacao ajuste);
     void Notificar();
     bool CaixaAberto();
+    // A sale is shown and its header is still open.
+    bool SituacaoAberta() const;
 
     TServicosVenda FServicos;
+    TdtmConnection& FDtm;
     IMensagens& FMensagens;
     IMensagemStatus& FStatus;
     TConfigIni& FConfig;

@@ -20,9 +20,9 @@ constexpr const char* kPagamentosPOS =
     "Os pagamentos feitos no POS nesta venda não são desfeitos automaticamente: estorne-os no próprio "
     "terminal POS!";
 
-TdtmConnection& Conexao() {
-    if (!dtmConnection) throw EDatabaseError("O módulo de conexão com o banco de dados não foi criado!");
-    return *dtmConnection;
+// The connection module the services name, else the process-wide one.
+TdtmConnection& ModuloDe(const TServicosPagamento& servicos) {
+    return servicos.Conexao ? *servicos.Conexao : ModuloConexao();
 }
 
 Currency Centavos(const Currency& v) { return ArredondarNBR5891(v, 2); }
@@ -62,15 +62,16 @@ TControleVendaPagamento::TControleVendaPagamento(TClientDataSet& nfe, TClientDat
                                                  IMensagemStatus& status)
     : cdsNFe(nfe),
       cdsNFePagto(nfePagto),
-      cdsFormasPagto(Conexao().ADConexaoBD, "cdsFormasPagto"),
-      cdsCidades(Conexao().ADConexaoBD, "cdsCidades"),
-      listVendedor(Conexao().ADConexaoBD, "listVendedor"),
+      cdsFormasPagto(ModuloDe(servicos).ADConexaoBD, "cdsFormasPagto"),
+      cdsCidades(ModuloDe(servicos).ADConexaoBD, "cdsCidades"),
+      listVendedor(ModuloDe(servicos).ADConexaoBD, "listVendedor"),
+      FDtm(ModuloDe(servicos)),
       FServicos(std::move(servicos)),
       FMensagens(mensagens),
       FStatus(status) {
     cdsFormasPagto.SetSQL("select ID, DESCRICAO from TB_FORMA_PAGAMENTO order by TIPO, ID");
     cdsCidades.SetSQL("select COD_IBGE, DESCRICAO, ID_UF from TB_CIDADE order by DESCRICAO");
-    listVendedor.SetSQL(Conexao().qlkVendedor.SQL());
+    listVendedor.SetSQL(FDtm.qlkVendedor.SQL());
     VIVaTroco1.SetName("VIVaTroco1");
     VIVaTroco1.StrCedula = "Cédula";
     VIVaTroco1.StrMoeda = "Moeda";
@@ -152,13 +153,9 @@ int TControleVendaPagamento::Numero() const { return cdsNFe.FieldByName("NUMERO"
 
 // What the database holds, not the header in memory: an earlier finishing
 // may have stored the document and failed afterwards.
-std::string TControleVendaPagamento::SituacaoGravada() const {
-    TQuery q(Conexao().ADConexaoBD);
-    q.SetSQL("select SITUACAO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO");
-    q.ParamByName("SERIE") = Serie();
-    q.ParamByName("NUMERO") = Numero();
-    q.Open();
-    return q.IsEmpty() ? std::string() : Trim(q.FieldByName("SITUACAO").AsString());
+std::optional<TSituacaoVenda> TControleVendaPagamento::SituacaoGravada() const {
+    const auto venda = FDtm.Vendas.CarregarCabecalho(Serie(), Numero());
+    return venda ? venda->Situacao : std::nullopt;
 }
 
 void TControleVendaPagamento::Foco(TCampoPagamento campo) {
@@ -333,7 +330,7 @@ void TControleVendaPagamento::Finalizar() {
         numero = Numero();
         // A document stored by an earlier attempt is not issued again: only
         // its TEF vouchers, the last step of issuing, may still be pending.
-        if (SituacaoGravada() == "A") {
+        if (SituacaoGravada() == TSituacaoVenda::Aberta) {
             if (FServicos.Fiscal.TipoAplicativo() == TTipoAplicativo::tpaSAT)
                 FServicos.Fiscal.EnviarCFe(serie, numero);
             else
@@ -364,12 +361,12 @@ void TControleVendaPagamento::Finalizar() {
 }
 
 bool TControleVendaPagamento::PodeCancelar() {
-    const std::string situacao = SituacaoGravada();
-    if (situacao == "E" || situacao == "O") {
+    const std::optional<TSituacaoVenda> situacao = SituacaoGravada();
+    if (situacao == TSituacaoVenda::Emitida || situacao == TSituacaoVenda::OffLine) {
         FMensagens.MsgAvisar(kTitulo, kDocumentoEmitido);
         return false;
     }
-    if (situacao == "A" && FServicos.Fiscal.DocumentoEmAberto(Serie(), Numero())) {
+    if (situacao == TSituacaoVenda::Aberta && FServicos.Fiscal.DocumentoEmAberto(Serie(), Numero())) {
         switch (FServicos.Fiscal.AcertarDocumentoEmAberto(Serie(), Numero())) {
             case TAcertoDocumento::adEmitido:
                 FMensagens.MsgAvisar(kTitulo, kDocumentoEmitido);
@@ -391,14 +388,14 @@ bool TControleVendaPagamento::PodeCancelar() {
 // the validator holds them for until the document's fiscal answers, and are
 // told to the operator.
 void TControleVendaPagamento::ExcluirPagamentos() {
-    TConexao& conexao = Conexao().ADConexaoBD;
+    TConexao& conexao = FDtm.ADConexaoBD;
     TParams p;
     p.CreateParam("SERIE") = Serie();
     p.CreateParam("NUMERO") = Numero();
     const TResultadoSQL mfe = conexao.Executar(
         "select count(*) from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
     if (!mfe.Linhas.empty() && mfe.Linhas[0][0].AsInteger() > 0) FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
-    conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    FDtm.Vendas.ExcluirPagamentos(Serie(), Numero());
 }
 
 void TControleVendaPagamento::Cancelar() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/core/pessoa_record.h"
 #include "app/core/query.h"
 #include "app/core/status_venda.h"
+#include "app/core/venda/situacao_venda.h"
 #include "app/core/venda_pagamento_servicos.h"
 #include "printing/troco.h"
 
@@ -143,7 +145,7 @@ class TControleVendaPagamento : public IStatusVenda {
   private:
     int Serie() const;
     int Numero() const;
-    std::string SituacaoGravada() const;
+    std::optional<TSituacaoVenda> SituacaoGravada() const;
     void Foco(TCampoPagamento campo);
     void PostarCabecalho();
     void GravarPagamento(const TFormaPagamentoRecord& forma, const Currency& valor);
@@ -158,6 +160,7 @@ class TControleVendaPagamento : public IStatusVenda {
     // it back.
     void RegistrarStatusVenda(bool registrar);
 
+    TdtmConnection& FDtm;
     TServicosPagamento FServicos;
     IMensagens& FMensagens;
     IMensagemStatus& FStatus;

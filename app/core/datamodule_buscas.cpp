@@ -1,5 +1,7 @@
 #include "app/core/datamodule_buscas.h"
 
+#include "app/core/venda/repositorio_venda.h"
+
 namespace pdv {
 
 TdtmBuscas* dtmBuscas = nullptr;
@@ -41,8 +43,7 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
       dspCstPis(c.ADConexaoBD, "dspCstPis", "select * from TB_CSTPIS order by ID_CSTPIS"),
       dspCstCofins(c.ADConexaoBD, "dspCstCofins", "select * from TB_CSTCOFINS order by ID_CSTCOFINS"),
       dspUnidade(c.ADConexaoBD, "dspUnidade", "select * from TB_UNIDADE order by ID_UNIDADE"),
-      dspInutilizacao(c.ADConexaoBD, "dspInutilizacao",
-                      "select * from TB_NFE_INUTILIZACAO order by ANO, SERIE, NUM_INICIAL, NUM_FINAL"),
+      dspInutilizacao(c.ADConexaoBD, "dspInutilizacao", TRepositorioVenda::kSqlInutilizacoes),
       dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO"),
       dspIBPT(c.ADConexaoBD, "dspIBPT",
               "select ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, CEST "

@@ -12,6 +12,11 @@ namespace pdv {
 
 TdtmConnection* dtmConnection = nullptr;
 
+TdtmConnection& ModuloConexao() {
+    if (!dtmConnection) throw EDatabaseError("O módulo de conexão com o banco de dados não foi criado!");
+    return *dtmConnection;
+}
+
 namespace {
 
 const char* const kQSelect =
@@ -120,7 +125,7 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       dspPessoa(ADConexaoBD, "dspPessoa", "select * from TB_PESSOA"),
       dspEmpresa(ADConexaoBD, "dspEmpresa", kSqlEmpresa),
       dspProduto(ADConexaoBD, "dspProduto", "select * from TB_PRODUTO"),
-      dspNFe(ADConexaoBD, "dspNFe", "select * from TB_NFE where SERIE = :PSERIE and NUMERO = :PNUMERO"),
+      dspNFe(ADConexaoBD, "dspNFe", TRepositorioVenda::kSqlCabecalho),
       dspNFeItem(ADConexaoBD, "dspNFeItem", kSqlNFeItem),
       dspNFePagto(
           ADConexaoBD, "dspNFePagto",

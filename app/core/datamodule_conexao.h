@@ -17,6 +17,7 @@
 #include "app/core/pool_conexoes.h"
 #include "app/core/query.h"
 #include "app/core/servicos_estoque.h"
+#include "app/core/venda/repositorio_venda.h"
 
 namespace pdv {
 
@@ -29,12 +30,8 @@ inline constexpr const char* kSqlEmpresa =
 // The terminal's configuration row, by its register number.
 inline constexpr const char* kSqlConfiguracao = "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa";
 // A sale's items and its payments with their payment methods.
-inline constexpr const char* kSqlNFeItem =
-    "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM";
-inline constexpr const char* kSqlNFePagto =
-    "select p.*, f.ATIVO, f.TIPO, f.TEF, f.DESCRICAO, f.ID_NFE, f.ID_SAT from TB_NFE_PAGAMENTO p "
-    "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
-    "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO";
+inline constexpr const char* kSqlNFeItem = TRepositorioVenda::kSqlItens;
+inline constexpr const char* kSqlNFePagto = TRepositorioVenda::kSqlPagamentos;
 
 class TdtmConnection final : public IServicosEstoque {
   public:
@@ -48,6 +45,8 @@ class TdtmConnection final : public IServicosEstoque {
 
     // Its parameters are filled again from config.ini before every connect.
     TConexao ADConexaoBD;
+    // The sale's statements on that link.
+    TRepositorioVenda Vendas{ADConexaoBD};
 
     std::shared_ptr<TPoolConexoes> FDM;
     bool FPoolCriado = false;
@@ -111,5 +110,7 @@ class TdtmConnection final : public IServicosEstoque {
 
 // The process-wide instance while it exists.
 extern TdtmConnection* dtmConnection;
+// That instance; raises EDatabaseError when it was not created.
+TdtmConnection& ModuloConexao();
 
 }  // namespace pdv

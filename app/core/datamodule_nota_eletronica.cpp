@@ -17,37 +17,6 @@ TdtmNotaEletronica* dtmNotaEletronica = nullptr;
 
 namespace {
 
-const char* const kSqlNFe =
-    "select n.SERIE, n.NUMERO, n.SITUACAO, n.CHAVE_ACESSO, n.DT_EMISSAO, n.DTHR_SAIDA, n.TIPO_NFE, "
-    "n.TIPO_EMISSAO, n.VL_BASE_ICMS, n.VL_ICMS, n.VL_DESCONTO, n.VL_PRODUTOS, n.VL_OUTRAS, n.VL_PIS, "
-    "n.VL_COFINS, n.VL_TOTAL_NF, n.VL_TROCO, "
-    "(select cast(coalesce(sum(i.IN_VL_FEDERAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
-    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_FEDERAL, "
-    "(select cast(coalesce(sum(i.IN_VL_ESTADUAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
-    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_ESTADUAL, "
-    "(select cast(coalesce(sum(i.IN_VL_MUNICIPAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
-    "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_MUNICIPAL, "
-    "n.ID_EMPRESA, e.CRT as EMPRESA_CRT, e.RAZAO_SOCIAL as EMPRESA_RAZAO_SOCIAL, "
-    "e.NOME_FANTASIA as EMPRESA_NOME_FANTASIA, e.CNPJ as EMPRESA_CNPJ, e.IE as EMPRESA_IE, e.IM as EMPRESA_IM, "
-    "e.CNAE as EMPRESA_CNAE, e.FONE as EMPRESA_FONE, e.ENDERECO as EMPRESA_ENDERECO, "
-    "e.NUMERO as EMPRESA_NUMERO, e.COMPLEMENTO as EMPRESA_COMPLEMENTO, e.BAIRRO as EMPRESA_BAIRRO, "
-    "e.CEP as EMPRESA_CEP, e.CIDADE as EMPRESA_CIDADE_IBGE, ce.DESCRICAO as EMPRESA_CIDADE, "
-    "ce.ID_UF as EMPRESA_UF, ue.COD_IBGE as EMPRESA_UF_IBGE, "
-    "n.DEST_NOME as PESSOA_NOME, n.DEST_CNPJ_CPF as PESSOA_CNPJ_CPF, n.DEST_FONE as PESSOA_FONE, "
-    "n.DEST_ENDERECO as PESSOA_ENDERECO, n.DEST_NUMERO as PESSOA_NUMERO, "
-    "n.DEST_COMPLEMENTO as PESSOA_COMPLEMENTO, n.DEST_BAIRRO as PESSOA_BAIRRO, n.DEST_CEP as PESSOA_CEP, "
-    "n.DEST_CIDADE as PESSOA_CIDADE_IBGE, n.DEST_CIDADE_DESCRICAO as PESSOA_CIDADE, n.DEST_UF as PESSOA_UF, "
-    "up.COD_IBGE as PESSOA_UF_IBGE, "
-    "n.PROTOCOLO, n.DHRECBTO, n.NPROT, n.CSTAT, n.XMOTIVO, n.XML, n.XML_CANCELAMENTO, n.OBSERVACAO, "
-    "n.SAT_NUMERO_CFE, n.SAT_NUMERO_SERIE, n.CodigoBrivo "
-    "from TB_NFE n "
-    "left join TB_EMPRESA e on e.ID_EMPRESA = n.ID_EMPRESA "
-    "left join TB_CIDADE ce on ce.COD_IBGE = e.CIDADE "
-    "left join TB_UF ue on ue.ID_UF = ce.ID_UF "
-    "left join TB_CIDADE cp on cp.COD_IBGE = n.DEST_CIDADE "
-    "left join TB_UF up on up.ID_UF = cp.ID_UF "
-    "where n.SERIE = :SERIE and n.NUMERO = :NUMERO";
-
 std::string Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
 std::string Segredo(const TDataSet& ds, const char* campo) { return DesprotegerSegredo(Texto(ds, campo)); }
 // An integer column as text, empty when null.
@@ -59,12 +28,20 @@ std::string NumeroTexto(const TDataSet& ds, const char* campo) {
 }  // namespace
 
 TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
+    : TdtmNotaEletronica(conexao, nullptr, config) {}
+
+TdtmNotaEletronica::TdtmNotaEletronica(TRepositorioVenda& vendas, TConfigIni& config)
+    : TdtmNotaEletronica(vendas.Conexao(), &vendas, config) {}
+
+TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TRepositorioVenda* vendas, TConfigIni& config)
     : cdsNFe(conexao, "cdsNFe"),
       cdsNFeItem(conexao, "cdsNFeItem"),
       cdsNFePagto(conexao, "cdsNFePagto"),
       cdsConfiguracao(conexao, "cdsConfiguracao"),
       cdsEmpresa(conexao, "cdsEmpresa"),
       FConexao(conexao),
+      FVendasProprio(vendas ? std::nullopt : std::make_optional<TRepositorioVenda>(conexao)),
+      FVendas(vendas ? *vendas : *FVendasProprio),
       FConfig(config),
       FNumeracao(conexao, config) {
     VIVaMail1.SetName("VIVaMail1");
@@ -102,9 +79,9 @@ TdtmNotaEletronica::TdtmNotaEletronica(TConexao& conexao, TConfigIni& config)
     PastaInputIntegrador = pdv::PathApp() + "Integrador/Input/";
     PastaOutputIntegrador = pdv::PathApp() + "Integrador/Output/";
 
-    cdsNFe.SetSQL(kSqlNFe);
-    cdsNFeItem.SetSQL(kSqlNFeItem);
-    cdsNFePagto.SetSQL(kSqlNFePagto);
+    cdsNFe.SetSQL(TRepositorioVenda::kSqlNotaFiscal);
+    cdsNFeItem.SetSQL(TRepositorioVenda::kSqlItens);
+    cdsNFePagto.SetSQL(TRepositorioVenda::kSqlPagamentos);
     cdsConfiguracao.SetSQL(kSqlConfiguracao);
     cdsEmpresa.SetSQL(kSqlEmpresa);
 

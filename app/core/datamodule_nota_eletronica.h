@@ -29,6 +29,7 @@
 #include "app/core/status_venda.h"
 #include "app/core/tef_nota_eletronica.h"
 #include "app/core/tipo_aplicativo.h"
+#include "app/core/venda/repositorio_venda.h"
 #include "fiscal_core/dfe_integrador.h"
 #include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe.h"
@@ -51,6 +52,9 @@ class TdtmNotaEletronica {
     // the creation, so that a set-up message (no company or terminal row)
     // leaves the module in place, unconfigured.
     TdtmNotaEletronica(TConexao& conexao, TConfigIni& config);
+    // The same over the sale repository the program shares (not owned),
+    // on its connection.
+    TdtmNotaEletronica(TRepositorioVenda& vendas, TConfigIni& config);
     ~TdtmNotaEletronica();
     TdtmNotaEletronica(const TdtmNotaEletronica&) = delete;
     TdtmNotaEletronica& operator=(const TdtmNotaEletronica&) = delete;
@@ -170,6 +174,9 @@ class TdtmNotaEletronica {
     TQuery cdsConfiguracao;
     TQuery cdsEmpresa;
 
+    // The sale's statements, on the module's connection.
+    TRepositorioVenda& Vendas() { return FVendas; }
+
     int GetProximoNumeroNFCe(int serie) { return FNumeracao.GetProximoNumeroNFCe(serie); }
     bool AtualizaUltimoNumeroNFCe(int numero) { return FNumeracao.AtualizaUltimoNumeroNFCe(numero); }
     int IsNFCeAberta() { return FNumeracao.IsNFCeAberta(); }
@@ -208,7 +215,7 @@ class TdtmNotaEletronica {
 
     // Storing the outcome. Never raises: a database error shows its box and
     // gives false.
-    bool GravarSituacao(const std::string& ASituacao, int ASerie, int ANumero, const std::string& AChave,
+    bool GravarSituacao(TSituacaoVenda ASituacao, int ASerie, int ANumero, const std::string& AChave,
                         const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto, const std::string& AXML,
                         int AStatus, const std::string& AMensagem);
     bool GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
@@ -255,6 +262,9 @@ class TdtmNotaEletronica {
     std::function<void(const std::string& texto)> ImprimirGerencialPosPrinter;
 
   private:
+    // `vendas` null: a repository of the module's own on `conexao`.
+    TdtmNotaEletronica(TConexao& conexao, TRepositorioVenda* vendas, TConfigIni& config);
+
     IMensagens& Msgs() const { return FMensagens ? *FMensagens : Mensagens(); }
     IMensagemStatus& Status() const { return FStatus ? *FStatus : MensagemStatusAtual(); }
     // One progress text: the wizard's status line, else the status box.
@@ -290,8 +300,8 @@ class TdtmNotaEletronica {
     // (ConcluirCFe); false (still waiting) when the store failed again.
     bool GravarCFeRetido(const TCFeAutorizado& cfe);
 
-    // The signed document the sale's "A" row holds; empty when none.
-    std::string XMLPrevio(int ASerie, int ANumero, std::string* situacao = nullptr);
+    // The signed document the sale's open row holds; empty when none.
+    std::string XMLPrevio(int ASerie, int ANumero);
 
     // The rows as the set-up reads them, the secrets unprotected; none when
     // the row is missing. Each opens its dataset and closes it again.
@@ -302,6 +312,8 @@ class TdtmNotaEletronica {
     void AplicarPosPrinter(const TAjustesPosPrinter& a);
 
     TConexao& FConexao;
+    std::optional<TRepositorioVenda> FVendasProprio;
+    TRepositorioVenda& FVendas;
     TConfigIni& FConfig;
     IMensagens* FMensagens = nullptr;
     IMensagemStatus* FStatus = nullptr;

@@ -3,15 +3,18 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <tuple>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "app/core/erro_banco.h"
 #include "app/core/insercao_em_lote.h"
+#include "app/core/linha_sql.h"
 #include "app/core/sql_parametros.h"
 #include "app/core/transacao.h"
 #include "platform/data_hora.h"
+#include "platform/formatar_numero.h"
 #include "platform/log.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -28,23 +31,6 @@ TParams Parametros(std::initializer_list<std::pair<std::string_view, TValor>> va
     for (const auto& [nome, valor] : valores) p.CreateParam(nome) = valor;
     return p;
 }
-
-// The fields of one result row by name, without regard to case.
-class TLinhaSQL {
-  public:
-    TLinhaSQL(const TResultadoSQL& r, size_t linha) : r_(r), linha_(linha) {}
-    const TValor& operator[](std::string_view nome) const {
-        for (size_t i = 0; i < r_.Colunas.size(); ++i)
-            if (IgualSemCaixa(r_.Colunas[i].Nome, nome)) return r_.Linhas[linha_][i];
-        throw EDatabaseError("Campo '" + std::string(nome) + "' não encontrado");
-    }
-    std::string Texto(std::string_view nome) const { return (*this)[nome].AsString(); }
-    Currency Valor(std::string_view nome) const { return (*this)[nome].AsCurrency(); }
-
-  private:
-    const TResultadoSQL& r_;
-    size_t linha_;
-};
 
 void AnexarMaterial(TMemTable& mt, const std::string& filial, const std::string& local,
                     const std::string& material, const TValor& data) {
@@ -121,10 +107,8 @@ std::string TExportacaoBrivo::ReservarControleMovimento(const std::string& tipom
 void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::string& ANumero,
                                       std::string& oXRef) {
     oXRef.clear();
-    const TResultadoSQL venda =
-        Conexao().Executar("select SERIE from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
-                           Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
-    if (venda.Linhas.empty()) {
+    const auto serie = TextoParaInteiro(ASerie), numero = TextoParaInteiro(ANumero);
+    if (!serie || !numero || !FDtm.Vendas.CarregarCabecalho(static_cast<int>(*serie), static_cast<int>(*numero))) {
         FMensagens.MsgErro("Erro", "Lançamento TB_MFE não encontrado!");
         return;
     }
@@ -136,79 +120,109 @@ void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::stri
     }
 }
 
+// What the steps of one export share: the sale, the back-office set-up it
+// is written with, and the reference the movement takes.
+struct TExportacaoBrivo::TLancamento {
+    std::string Serie, Numero;  // the sale's key as texts
+    TVenda Venda;
+    TResultadoSQL MFe;  // the sale's MF-e payments
+    std::string Filial, TipoLancamento, TipoFaturamento, Local, CCustoPadrao, ContaPadrao, CCusto;
+    std::string Serie3, NumeroCFe;
+    std::string XRef;
+    TDateTime Agora;
+};
+
 void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::string& numero,
                                         std::string& oXRef) {
-    TConexao& c = Conexao();
-    const TParams chave = Parametros({{"SERIE", serie}, {"NUMERO", numero}});
-
-    const TResultadoSQL rNFe = c.Executar(
-        "select DT_EMISSAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, SAT_NUMERO_CFE, CodigoBrivo, DEST_NOME, "
-        "VendedorBrivo, CHAVE_ACESSO, XML from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
-        chave);
-    if (rNFe.Linhas.empty()) throw EDatabaseError("Lançamento TB_MFE não encontrado!");
-    const TLinhaSQL nfe(rNFe, 0);
-    const TResultadoSQL itens = c.Executar(
-        "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM", chave);
-    // One instalment per payment row, classified by its method's SAT code.
-    const TResultadoSQL pagamentos = c.Executar(
-        "select p.FORMA_PAGAMENTO, p.VALOR, f.ID, f.ID_SAT, f.FPG_BRIVO from TB_NFE_PAGAMENTO p "
-        "left join TB_FORMA_PAGAMENTO f on f.ID = p.FORMA_PAGAMENTO "
-        "where p.SERIE = :SERIE and p.NUMERO = :NUMERO order by p.FORMA_PAGAMENTO",
-        chave);
-    for (size_t i = 0; i < pagamentos.Linhas.size(); ++i) {
-        const TLinhaSQL pg(pagamentos, i);
-        if (pg["ID"].IsNull())
-            throw EDatabaseError("A forma de pagamento " + pg.Texto("FORMA_PAGAMENTO") +
-                                 " desta venda não existe no cadastro de formas de pagamento!");
+    TLancamento l = LerLancamento(serie, numero);
+    const TValor comissao = ComissaoDoVendedor(l.Venda.Cabecalho.VendedorBrivo);
+    l.XRef = ReservarControleMovimento("900", "S", l.Filial, "CFE", l.Serie3, l.NumeroCFe, "True", "E", "A");
+    FReserva = l.XRef;
+    FTransacao.emplace(Conexao());
+    l.Agora = Agora();
+    GravarMovimento(l, comissao);
+    GravarParcelas(l);
+    GravarBrivo(
+        "insert into movimCcusto (xref, tipo, CCusto, Valor, Unidade, filial, competencia) "
+        "values (:XREF, 'R', :CCUSTO, :VALOR, '1', '00', :COMPETENCIA)",
+        Parametros({{"XREF", l.XRef},
+                    {"CCUSTO", l.CCusto},
+                    {"VALOR", l.Venda.Cabecalho.VlTotalNF},
+                    {"COMPETENCIA", FormatDateTime("mm/yyyy", l.Venda.Cabecalho.Emissao)}}));
+    GravarPedidos(l);
+    GravarMateriais(l);
+    GravarDocumento(l);
+    TotalizarMovimento(l.XRef);
+    for (const TRelacaoVenda& r : l.Venda.Relacoes) {
+        if (r.TipoFatur == "P")
+            AtualizaStatus_PEDIDO(true, r.XRef, l.XRef);
+        else if (r.TipoFatur == "O")
+            AtualizaStatus_OS(true, r.XRef, l.XRef);
     }
-    const TResultadoSQL mfe = c.Executar(
+    oXRef = l.XRef;
+}
+
+TInsercaoEmLote::TGravar TExportacaoBrivo::GravarEmLote() {
+    return [this](std::string_view sql, TParams params) { GravarBrivo(sql, std::move(params)); };
+}
+
+// The sale with its MF-e payments, and the back-office set-up of its series;
+// raises when either is missing or a payment names no payment method.
+TExportacaoBrivo::TLancamento TExportacaoBrivo::LerLancamento(const std::string& serie, const std::string& numero) {
+    TConexao& c = Conexao();
+    TLancamento l;
+    l.Serie = serie;
+    l.Numero = numero;
+    const auto s = TextoParaInteiro(serie), n = TextoParaInteiro(numero);
+    std::optional<TVenda> venda;
+    if (s && n) venda = FDtm.Vendas.Carregar(static_cast<int>(*s), static_cast<int>(*n));
+    if (!venda) throw EDatabaseError("Lançamento TB_MFE não encontrado!");
+    l.Venda = std::move(*venda);
+    for (const TPagamentoVenda& pg : l.Venda.Pagamentos)
+        if (!pg.FormaCadastrada)
+            throw EDatabaseError("A forma de pagamento " + pg.FormaPagamento +
+                                 " desta venda não existe no cadastro de formas de pagamento!");
+    const TParams chave = Parametros({{"SERIE", serie}, {"NUMERO", numero}});
+    l.MFe = c.Executar(
         "select VALORPAGAMENTO, TIPO, CODIGOAUTORIZACAO from TB_MFE_PAGAMENTO "
         "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO order by ID_MFE_PAGAMENTO",
-        chave);
-    const TResultadoSQL relac = c.Executar(
-        "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO order by "
-        "TIPOFATUR, XREF",
         chave);
 
     const TResultadoSQL rCfe =
         c.Executar("select Filial, ID_TipoLancamento from parametros_cfe where ID = :SERIE", chave);
     if (rCfe.Linhas.empty()) throw EDatabaseError("Série " + serie + " não configurada - ParametrosCFe!");
-    const std::string filial = TLinhaSQL(rCfe, 0).Texto("Filial");
-    const std::string tipoLancamento = TLinhaSQL(rCfe, 0).Texto("ID_TipoLancamento");
+    l.Filial = TLinhaSQL(rCfe, 0).Texto("Filial");
+    l.TipoLancamento = TLinhaSQL(rCfe, 0).Texto("ID_TipoLancamento");
     const TResultadoSQL rPar = c.Executar("select TipoFaturamento from parametros order by ID limit 1");
-    const std::string tipoFaturamento =
-        rPar.Linhas.empty() ? std::string() : TLinhaSQL(rPar, 0).Texto("TipoFaturamento");
+    l.TipoFaturamento = rPar.Linhas.empty() ? std::string() : TLinhaSQL(rPar, 0).Texto("TipoFaturamento");
     const TResultadoSQL rOper =
         c.Executar("select Local, CCustoPadrao, ContaPadrao from tipooperacao where codigo = '900'");
     if (rOper.Linhas.empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
-    const std::string local = TLinhaSQL(rOper, 0).Texto("Local");
-    const std::string ccustoPadrao = TLinhaSQL(rOper, 0).Texto("CCustoPadrao");
-    const std::string contaPadrao = TLinhaSQL(rOper, 0).Texto("ContaPadrao");
+    l.Local = TLinhaSQL(rOper, 0).Texto("Local");
+    l.CCustoPadrao = TLinhaSQL(rOper, 0).Texto("CCustoPadrao");
+    l.ContaPadrao = TLinhaSQL(rOper, 0).Texto("ContaPadrao");
     const TResultadoSQL rCc =
-        c.Executar("select ccusto from ccustos where ID = :ID", Parametros({{"ID", contaPadrao}}));
-    const std::string ccusto = rCc.Linhas.empty() ? std::string() : TLinhaSQL(rCc, 0).Texto("ccusto");
+        c.Executar("select ccusto from ccustos where ID = :ID", Parametros({{"ID", l.ContaPadrao}}));
+    l.CCusto = rCc.Linhas.empty() ? std::string() : TLinhaSQL(rCc, 0).Texto("ccusto");
 
-    const std::string serie3 = CompletarZerosEsquerda(serie, 3);
-    const std::string numeroCFe = nfe.Texto("SAT_NUMERO_CFE");
-    const TDateTime emissao = nfe["DT_EMISSAO"].AsDateTime();
-    const Currency totalNF = nfe.Valor("VL_TOTAL_NF"), desconto = nfe.Valor("VL_DESCONTO");
-    const Currency troco = nfe.Valor("VL_TROCO");
-    const std::string vendedor = nfe.Texto("VendedorBrivo");
-    const std::string faturamento = tipoFaturamento == "0" ? "True" : "False";
-    const std::string descricao = "Venda CFE-" + serie3 + "-" + numeroCFe + " " + nfe.Texto("DEST_NOME");
+    l.Serie3 = CompletarZerosEsquerda(serie, 3);
+    l.NumeroCFe = l.Venda.Cabecalho.SatNumeroCFe;
+    return l;
+}
 
+// The seller's commission; 0 without a seller or a commission.
+TValor TExportacaoBrivo::ComissaoDoVendedor(const std::string& vendedor) {
     if (!FDtm.qlkVendedor.Active()) FDtm.qlkVendedor.Open();
     TValor comissao = FDtm.qlkVendedor.Lookup("codigo", {TValor(vendedor)}, "Comissao");
     if (comissao.IsNull() || vendedor.empty()) comissao = Currency(0);
+    return comissao;
+}
 
-    const std::string xref =
-        ReservarControleMovimento("900", "S", filial, "CFE", serie3, numeroCFe, "True", "E", "A");
-    FReserva = xref;
-    FTransacao.emplace(c);
-
-    const TDateTime agora = Agora();
-    const TDateTime hoje = DateOf(agora);
-    const std::string cfopPrimeiro = itens.Linhas.empty() ? std::string() : TLinhaSQL(itens, 0).Texto("CFOP");
+// The movement's header row.
+void TExportacaoBrivo::GravarMovimento(const TLancamento& l, const TValor& comissao) {
+    const TCabecalhoVenda& nfe = l.Venda.Cabecalho;
+    const std::string descricao = "Venda CFE-" + l.Serie3 + "-" + l.NumeroCFe + " " + nfe.DestNome;
+    const std::string cfopPrimeiro = l.Venda.Itens.empty() ? std::string() : l.Venda.Itens.front().CFOP;
     GravarBrivo(
         "insert into movim (xref, filial, tipomov, tipo, local, cp, CpPagador, cfop, especie, serie, "
         "nfiscal, "
@@ -227,148 +241,254 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         "'', :HOJE, :HOJE, 'CFe', :HORA, 'E', 'N', 'CFe', 'CFe', :NUMERO, '001', 'FAT', '001', "
         ":CCUSTODEFAULT, "
         ":CONTADEFAULT, :FATURAMENTO, :FATURAMENTO, :PARCELAS, 0, 0, 0, :TIPOLANC, '22', '', 'Sim', 'True')",
-        Parametros({{"XREF", xref},
-                    {"FILIAL", filial},
-                    {"LOCAL", local},
-                    {"CP", nfe.Texto("CodigoBrivo")},
+        Parametros({{"XREF", l.XRef},
+                    {"FILIAL", l.Filial},
+                    {"LOCAL", l.Local},
+                    {"CP", nfe.CodigoBrivo},
                     {"CFOP", cfopPrimeiro},
-                    {"SERIE", serie3},
-                    {"NFISCAL", numeroCFe},
-                    {"EMISSAO", emissao},
-                    {"SUBTOTAL", totalNF + desconto},
-                    {"TOTAL", totalNF},
-                    {"DESCONTO", desconto},
+                    {"SERIE", l.Serie3},
+                    {"NFISCAL", l.NumeroCFe},
+                    {"EMISSAO", nfe.Emissao},
+                    {"SUBTOTAL", nfe.VlTotalNF + nfe.VlDesconto},
+                    {"TOTAL", nfe.VlTotalNF},
+                    {"DESCONTO", nfe.VlDesconto},
                     {"DESCRICAO", descricao},
-                    {"VENDEDOR", vendedor},
+                    {"VENDEDOR", nfe.VendedorBrivo},
                     {"COMISSAO", comissao},
-                    {"HOJE", hoje},
-                    {"HORA", FormatDateTime("hh:nn:ss", agora)},
-                    {"NUMERO", numero},
-                    {"CCUSTODEFAULT", ccustoPadrao},
-                    {"CONTADEFAULT", contaPadrao},
-                    {"FATURAMENTO", faturamento},
-                    {"PARCELAS", static_cast<int>(pagamentos.Linhas.size())},
-                    {"TIPOLANC", tipoLancamento}}));
+                    {"HOJE", DateOf(l.Agora)},
+                    {"HORA", FormatDateTime("hh:nn:ss", l.Agora)},
+                    {"NUMERO", l.Numero},
+                    {"CCUSTODEFAULT", l.CCustoPadrao},
+                    {"CONTADEFAULT", l.ContaPadrao},
+                    {"FATURAMENTO", l.TipoFaturamento == "0" ? "True" : "False"},
+                    {"PARCELAS", static_cast<int>(l.Venda.Pagamentos.size())},
+                    {"TIPOLANC", l.TipoLancamento}}));
+}
 
-    const auto gravar = [this](std::string_view sql, TParams params) { GravarBrivo(sql, std::move(params)); };
+namespace {
+
+// The authorisation code and type of the MF-e row with the amount of a card
+// instalment; empty both unless exactly one MF-e row of the sale has it (a
+// TEF card has none).
+std::pair<std::string, std::string> CodigosDoCartao(const TResultadoSQL& mfe, const Currency& valor) {
+    std::pair<std::string, std::string> codigos;
+    int iguais = 0;
+    for (size_t m = 0; m < mfe.Linhas.size(); ++m) {
+        const TLinhaSQL linha(mfe, m);
+        if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2) && ++iguais == 1)
+            codigos = {linha.Texto("CODIGOAUTORIZACAO"), linha.Texto("TIPO")};
+    }
+    return iguais == 1 ? codigos : std::pair<std::string, std::string>();
+}
+
+}  // namespace
+
+// One instalment per payment row, classified by its method's SAT code; a
+// card row takes the codes of its MF-e row.
+void TExportacaoBrivo::GravarParcelas(const TLancamento& l) {
     TInsercaoEmLote dupls(
         "insert into movimdupls (xref, filial, tipodupl, duplicata, parcela, portador, especial, "
         "situacaocob, "
         "fpg, valor, dias, vencimento, vencoriginal, ParcelaDHUA) values ",
         "(:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, '001', '001', 'FAT', :FPG, :VALOR, :DIAS, :VENCIMENTO, "
         ":VENCIMENTO, :AGORA)",
-        gravar);
+        GravarEmLote());
     TInsercaoEmLote fpag(
         "insert into movimduplsfpag (xref, filial, tipodupl, duplicata, parcela, fpagto, valor, CHValor, "
         "Vencimento, CHBompara, CHNumero, CHEmitente, CHBanco, CHConta) values ",
         "(:XREF, :FILIAL, 'S', :DUPLICATA, :PARCELA, :FPG, :VALOR, :VALOR, :VENCIMENTO, :VENCIMENTO, "
         ":CHNUMERO, "
         ":CHEMITENTE, :CHBANCO, :CHCONTA)",
-        gravar);
-    // Instalments. A card row takes the MF-e row's codes only when exactly
-    // one MF-e row of the sale has its amount; a TEF card has none.
-    for (size_t i = 0; i < pagamentos.Linhas.size(); ++i) {
-        const TLinhaSQL pg(pagamentos, i);
+        GravarEmLote());
+    const TCabecalhoVenda& nfe = l.Venda.Cabecalho;
+    for (size_t i = 0; i < l.Venda.Pagamentos.size(); ++i) {
+        const TPagamentoVenda& pg = l.Venda.Pagamentos[i];
         const int n = static_cast<int>(i) + 1;
-        const int codigoSat = pg["ID_SAT"].IsNull() ? 0 : pg["ID_SAT"].AsInteger();
+        const int codigoSat = pg.IdSat;
         const bool cartao = codigoSat == kCredito || codigoSat == kDebito;
         const std::string duplicata =
-            CompletarZerosEsquerda(numeroCFe, 8) + "/" + CompletarZerosEsquerda(std::to_string(n), 2);
+            CompletarZerosEsquerda(l.NumeroCFe, 8) + "/" + CompletarZerosEsquerda(std::to_string(n), 2);
         const int dias = codigoSat == kCredito ? 30 : 0;
-        const TDateTime vencimento = IncDay(emissao, dias);
-        Currency valor = pg.Valor("VALOR");
-        if (codigoSat == kDinheiro && troco > Currency(0)) valor -= troco;
+        const TDateTime vencimento = IncDay(nfe.Emissao, dias);
+        Currency valor = pg.Valor;
+        if (codigoSat == kDinheiro && nfe.VlTroco > Currency(0)) valor -= nfe.VlTroco;
         std::string chNumero, chEmitente, chConta;
         if (cartao) {
             chConta = codigoSat == kCredito ? "Crédito" : "Débito";
-            int iguais = 0;
-            for (size_t m = 0; m < mfe.Linhas.size(); ++m) {
-                const TLinhaSQL linha(mfe, m);
-                if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2)) {
-                    if (++iguais == 1) {
-                        chNumero = linha.Texto("CODIGOAUTORIZACAO");
-                        chEmitente = linha.Texto("TIPO");
-                    }
-                }
-            }
-            if (iguais != 1) chNumero.clear(), chEmitente.clear();
+            std::tie(chNumero, chEmitente) = CodigosDoCartao(l.MFe, valor);
         }
-        const std::string fpg = pg.Texto("FPG_BRIVO");
-        dupls.Adicionar(Parametros({{"XREF", xref},
-                                    {"FILIAL", filial},
+        dupls.Adicionar(Parametros({{"XREF", l.XRef},
+                                    {"FILIAL", l.Filial},
                                     {"DUPLICATA", duplicata},
                                     {"PARCELA", n},
-                                    {"FPG", fpg},
+                                    {"FPG", pg.FpgBrivo},
                                     {"VALOR", valor},
                                     {"DIAS", dias},
                                     {"VENCIMENTO", vencimento},
-                                    {"AGORA", agora}}));
-        fpag.Adicionar(Parametros({{"XREF", xref},
-                                   {"FILIAL", filial},
+                                    {"AGORA", l.Agora}}));
+        fpag.Adicionar(Parametros({{"XREF", l.XRef},
+                                   {"FILIAL", l.Filial},
                                    {"DUPLICATA", duplicata},
                                    {"PARCELA", n},
-                                   {"FPG", fpg},
+                                   {"FPG", pg.FpgBrivo},
                                    {"VALOR", valor},
                                    {"VENCIMENTO", vencimento},
                                    {"CHNUMERO", chNumero},
                                    {"CHEMITENTE", chEmitente},
-                                   {"CHBANCO", pg.Texto("FORMA_PAGAMENTO")},
+                                   {"CHBANCO", pg.FormaPagamento},
                                    {"CHCONTA", chConta}}));
     }
     dupls.Gravar();
     fpag.Gravar();
+}
 
-    GravarBrivo(
-        "insert into movimCcusto (xref, tipo, CCusto, Valor, Unidade, filial, competencia) "
-        "values (:XREF, 'R', :CCUSTO, :VALOR, '1', '00', :COMPETENCIA)",
-        Parametros({{"XREF", xref},
-                    {"CCUSTO", ccusto},
-                    {"VALOR", totalNF},
-                    {"COMPETENCIA", FormatDateTime("mm/yyyy", emissao)}}));
-
+// The billed orders and service orders the sale carries.
+void TExportacaoBrivo::GravarPedidos(const TLancamento& l) {
     TInsercaoEmLote pedidos("insert into movimpedido (xref, xrefpedido) values ", "(:XREF, :XREFPEDIDO)",
-                            gravar);
+                            GravarEmLote());
     TInsercaoEmLote pedidosOS("insert into movimpedidoOS (xref, xrefpedido) values ", "(:XREF, :XREFPEDIDO)",
-                              gravar);
-    for (size_t i = 0; i < relac.Linhas.size(); ++i) {
-        const TLinhaSQL r(relac, i);
-        const std::string tipo = r.Texto("TIPOFATUR");
-        if (tipo == "P" || tipo == "O")
-            (tipo == "P" ? pedidos : pedidosOS)
-                .Adicionar(Parametros({{"XREF", xref}, {"XREFPEDIDO", r.Texto("XREF")}}));
-    }
+                              GravarEmLote());
+    for (const TRelacaoVenda& r : l.Venda.Relacoes)
+        if (r.TipoFatur == "P" || r.TipoFatur == "O")
+            (r.TipoFatur == "P" ? pedidos : pedidosOS)
+                .Adicionar(Parametros({{"XREF", l.XRef}, {"XREFPEDIDO", r.XRef}}));
     pedidos.Gravar();
     pedidosOS.Gravar();
+}
 
-    // The sale's products with their balances, a few at a time; the tax
-    // definitions once for each pair of definitions the products name.
-    const std::string sqlProduto =
-        "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, "
-        "p.Desconto, "
-        "p.DefinicaoBC, p.DefinicaoPisCofins, s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s "
-        "on s.Codigo = p.Codigo and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo ";
+namespace {
+
+const char* const kSqlProduto =
+    "select p.Codigo, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.unidade, p.CSTIPIDefault, "
+    "p.Desconto, "
+    "p.DefinicaoBC, p.DefinicaoPisCofins, s.Custo_Atual, s.Saldo_Atual from produto p left join saldos s "
+    "on s.Codigo = p.Codigo and s.Filial = :FILIAL and s.Local = :LOCAL where p.Codigo ";
+
+// A material row's values: the item's quantities, prices and taxes, its
+// product's weights, cost and balance, its tax definitions.
+TParams ParametrosMaterial(const std::string& xref, const std::string& filial, const std::string& local,
+                           TDateTime emissao, const TItemVendaGravado& it, const TLinhaSQL& prod,
+                           const TBasesItem& base) {
+    const Currency qtde = it.Quantidade;
+    const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
+    const Currency saldo = prod.Valor("Saldo_Atual");
+    return Parametros({{"XREF", xref},
+                       {"ITEM", it.Item},
+                       {"FILIAL", filial},
+                       {"LOCAL", local},
+                       {"CODIGO", it.CodigoBrivo},
+                       {"GTIN", it.GTIN},
+                       {"QTDE", qtde},
+                       {"UNITARIO", ArredondarNBR5891(it.VlUnitario, 6)},
+                       {"TOTAL", it.VlTotal + it.VlDescontoRateio},
+                       {"CODTRIB", base.CodTrib},
+                       {"BASEREDUZIDA", base.BaseReduzida},
+                       {"COMISSAO", prod.Valor("Comissao")},
+                       {"PESOL", pesoL},
+                       {"PESOB", pesoB},
+                       {"PESOLT", pesoL * qtde},
+                       {"PESOBT", pesoB * qtde},
+                       {"DATA", emissao},
+                       {"UNIDADE", prod.Texto("unidade")},
+                       {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
+                       {"CFOP", it.CFOP},
+                       {"DESCONTOMAX", prod.Valor("Desconto")},
+                       {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
+                       {"SALDOA", saldo},
+                       {"SALDO", saldo - qtde},
+                       {"CSTICMS", base.CST},
+                       {"CSOSN", base.CSOSN},
+                       {"ORIGEM", it.Origem},
+                       {"CSTIPI", prod.Texto("CSTIPIDefault")},
+                       {"CSTPIS", it.PisCST},
+                       {"CSTCOFINS", it.CofinsCST},
+                       {"BASEPIS", it.PisVBase},
+                       {"ALIQPIS", it.PisAliquota},
+                       {"VALORPIS", it.PisVImposto},
+                       {"BASECOFINS", it.CofinsVBase},
+                       {"ALIQCOFINS", it.CofinsAliquota},
+                       {"VALORCOFINS", it.CofinsVImposto},
+                       {"NATUREZA", base.Natureza},
+                       {"REQUERNATUREZA", Trim(base.Natureza).empty() ? "Não" : "Sim"},
+                       {"XREFPEDIDO", it.PedOsXRef},
+                       {"DESCONTOITEM", it.VlDescontoRateio}});
+}
+
+// The item's product row: from the batch read, else (a code equal to the
+// product's only under the column's collation) read on its own into
+// `avulso`. A product that is missing raises, the connection module naming
+// what is missing first.
+TLinhaSQL ProdutoDoItem(TdtmConnection& dtm, const std::string& filial, const std::string& local,
+                        const std::map<std::string, TLinhaSQL>& linhaDoProduto, const std::string& codigo,
+                        TResultadoSQL& avulso) {
+    const auto achado = linhaDoProduto.find(codigo);
+    if (achado != linhaDoProduto.end()) return achado->second;
+    avulso = dtm.ADConexaoBD.Executar(std::string(kSqlProduto) + "= :CODIGO",
+                                      Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
+    if (avulso.Linhas.empty()) {
+        dtm.AbreTabelasAuxEncerramentoVenda(codigo);
+        throw EDatabaseError("Produto não encontrado! " + codigo);
+    }
+    return TLinhaSQL(avulso, 0);
+}
+
+// The ICMS and PIS/COFINS definitions of the product, read through the
+// connection module once for each pair of definitions.
+using TBasesPorDefinicao = std::map<std::pair<std::string, std::string>, TBasesItem>;
+
+const TBasesItem& BasesDoProduto(TdtmConnection& dtm, TBasesPorDefinicao& bases, const TLinhaSQL& prod,
+                                 const std::string& codigo) {
+    const auto definicoes = std::make_pair(prod.Texto("DefinicaoBC"), prod.Texto("DefinicaoPisCofins"));
+    auto b = bases.find(definicoes);
+    if (b == bases.end()) {
+        dtm.AbreTabelasAuxEncerramentoVenda(codigo);
+        const TDataSet& icms = dtm.QBaseIcms;
+        b = bases
+                .emplace(definicoes, TBasesItem{icms.FieldByName("CodTrib").AsString(),
+                                                icms.FieldByName("BaseReduzida").AsCurrency(),
+                                                icms.FieldByName("cod_situacao_tributaria").AsString(),
+                                                icms.FieldByName("CSOSN").AsString(),
+                                                dtm.QBasePis.FieldByName("NaturezaReceita").AsString()})
+                .first;
+    }
+    return b->second;
+}
+
+}  // namespace
+
+// The sale's products with their balances, a hundred at a time, each row
+// under its code. The results are kept in `produtos`, which the rows point
+// into.
+std::map<std::string, TLinhaSQL> TExportacaoBrivo::LerProdutos(const TLancamento& l,
+                                                             std::vector<TResultadoSQL>& produtos) {
     std::vector<std::string> codigos;
     std::set<std::string> vistos;
-    for (size_t i = 0; i < itens.Linhas.size(); ++i)
-        if (vistos.insert(TLinhaSQL(itens, i).Texto("CodigoBrivo")).second)
-            codigos.push_back(TLinhaSQL(itens, i).Texto("CodigoBrivo"));
-    std::vector<TResultadoSQL> produtos;
+    for (const TItemVendaGravado& it : l.Venda.Itens)
+        if (vistos.insert(it.CodigoBrivo).second) codigos.push_back(it.CodigoBrivo);
     produtos.reserve((codigos.size() + kProdutosPorSelect - 1) / kProdutosPorSelect);
     std::map<std::string, TLinhaSQL> linhaDoProduto;
     for (size_t ini = 0; ini < codigos.size(); ini += kProdutosPorSelect) {
         std::string lista;
-        TParams p = Parametros({{"FILIAL", filial}, {"LOCAL", local}});
+        TParams p = Parametros({{"FILIAL", l.Filial}, {"LOCAL", l.Local}});
         for (size_t j = ini; j < codigos.size() && j < ini + kProdutosPorSelect; ++j) {
             const std::string nome = "C" + std::to_string(j - ini);
             lista += (j > ini ? ", :" : ":") + nome;
             p.CreateParam(nome) = codigos[j];
         }
-        const TResultadoSQL& r = produtos.emplace_back(c.Executar(sqlProduto + "in (" + lista + ")", p));
+        const TResultadoSQL& r =
+            produtos.emplace_back(Conexao().Executar(std::string(kSqlProduto) + "in (" + lista + ")", p));
         for (size_t k = 0; k < r.Linhas.size(); ++k)
             linhaDoProduto.emplace(TLinhaSQL(r, k).Texto("Codigo"), TLinhaSQL(r, k));
     }
-    std::map<std::pair<std::string, std::string>, TBasesItem> bases;
+    return linhaDoProduto;
+}
 
+// One material row per item, with its product, balance and tax definitions;
+// each also goes into mtProcMater for the cost job.
+void TExportacaoBrivo::GravarMateriais(const TLancamento& l) {
+    std::vector<TResultadoSQL> produtos;
+    const std::map<std::string, TLinhaSQL> linhaDoProduto = LerProdutos(l, produtos);
+    TBasesPorDefinicao bases;
     TInsercaoEmLote materiais(
         "insert into movimmater (xref, item, filial, local, codigo, codigobarras, tipo, qtde, unitario, "
         "unitarioliquido, total, totalbruto, codigotributario, Basereduzuf, comissao, pesol, pesob, pesolt, "
@@ -385,93 +505,27 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         ":CSOSN, :ORIGEM, :CSTIPI, :CSTPIS, :CSTCOFINS, :BASEPIS, :ALIQPIS, :VALORPIS, :BASECOFINS, "
         ":ALIQCOFINS, "
         ":VALORCOFINS, :NATUREZA, :REQUERNATUREZA, :XREFPEDIDO, 'True', :DESCONTOITEM)",
-        gravar);
+        GravarEmLote());
     TMemTable& mt = FDtm.mtProcMater;
-    for (size_t i = 0; i < itens.Linhas.size(); ++i) {
-        const TLinhaSQL it(itens, i);
-        const std::string codigo = it.Texto("CodigoBrivo");
-        // A code equal to the product's only under the column's collation
-        // is read on its own.
+    const TDateTime emissao = l.Venda.Cabecalho.Emissao;
+    for (const TItemVendaGravado& it : l.Venda.Itens) {
         TResultadoSQL avulso;
-        const auto achado = linhaDoProduto.find(codigo);
-        if (achado == linhaDoProduto.end()) {
-            avulso = c.Executar(sqlProduto + "= :CODIGO",
-                                Parametros({{"FILIAL", filial}, {"LOCAL", local}, {"CODIGO", codigo}}));
-            if (avulso.Linhas.empty()) {
-                // The connection module names what is missing.
-                FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
-                throw EDatabaseError("Produto não encontrado! " + codigo);
-            }
-        }
-        const TLinhaSQL prod = achado != linhaDoProduto.end() ? achado->second : TLinhaSQL(avulso, 0);
-        const auto definicoes = std::make_pair(prod.Texto("DefinicaoBC"), prod.Texto("DefinicaoPisCofins"));
-        auto b = bases.find(definicoes);
-        if (b == bases.end()) {
-            FDtm.AbreTabelasAuxEncerramentoVenda(codigo);
-            const TDataSet& icms = FDtm.QBaseIcms;
-            b = bases
-                    .emplace(definicoes, TBasesItem{icms.FieldByName("CodTrib").AsString(),
-                                                    icms.FieldByName("BaseReduzida").AsCurrency(),
-                                                    icms.FieldByName("cod_situacao_tributaria").AsString(),
-                                                    icms.FieldByName("CSOSN").AsString(),
-                                                    FDtm.QBasePis.FieldByName("NaturezaReceita").AsString()})
-                    .first;
-        }
-        const TBasesItem& base = b->second;
-        const Currency qtde = it.Valor("QUANTIDADE");
-        const Currency pesoL = prod.Valor("pesoL"), pesoB = prod.Valor("pesoB");
-        const Currency saldo = prod.Valor("Saldo_Atual");
-        const TDecimal10 unitario = ArredondarNBR5891(it["VL_UNITARIO"].AsDecimal10(), 6);
-        const Currency total = it.Valor("VL_TOTAL") + it.Valor("VL_DESCONTO_RATEIO");
-        materiais.Adicionar(Parametros({{"XREF", xref},
-                                        {"ITEM", it["ITEM"].AsInteger()},
-                                        {"FILIAL", filial},
-                                        {"LOCAL", local},
-                                        {"CODIGO", codigo},
-                                        {"GTIN", it.Texto("GTIN")},
-                                        {"QTDE", qtde},
-                                        {"UNITARIO", unitario},
-                                        {"TOTAL", total},
-                                        {"CODTRIB", base.CodTrib},
-                                        {"BASEREDUZIDA", base.BaseReduzida},
-                                        {"COMISSAO", prod.Valor("Comissao")},
-                                        {"PESOL", pesoL},
-                                        {"PESOB", pesoB},
-                                        {"PESOLT", pesoL * qtde},
-                                        {"PESOBT", pesoB * qtde},
-                                        {"DATA", emissao},
-                                        {"UNIDADE", prod.Texto("unidade")},
-                                        {"PRECOVENDA", prod["PrecoVenda"].AsDecimal10()},
-                                        {"CFOP", it.Texto("CFOP")},
-                                        {"DESCONTOMAX", prod.Valor("Desconto")},
-                                        {"CUSTO", prod["Custo_Atual"].AsDecimal10()},
-                                        {"SALDOA", saldo},
-                                        {"SALDO", saldo - qtde},
-                                        {"CSTICMS", base.CST},
-                                        {"CSOSN", base.CSOSN},
-                                        {"ORIGEM", it.Texto("ORIGEM")},
-                                        {"CSTIPI", prod.Texto("CSTIPIDefault")},
-                                        {"CSTPIS", it.Texto("PIS_CST")},
-                                        {"CSTCOFINS", it.Texto("COFINS_CST")},
-                                        {"BASEPIS", it.Valor("PIS_VBASE")},
-                                        {"ALIQPIS", it.Valor("PIS_ALIQUOTA")},
-                                        {"VALORPIS", it.Valor("PIS_VIMPOSTO")},
-                                        {"BASECOFINS", it.Valor("COFINS_VBASE")},
-                                        {"ALIQCOFINS", it.Valor("COFINS_ALIQUOTA")},
-                                        {"VALORCOFINS", it.Valor("COFINS_VIMPOSTO")},
-                                        {"NATUREZA", base.Natureza},
-                                        {"REQUERNATUREZA", Trim(base.Natureza).empty() ? "Não" : "Sim"},
-                                        {"XREFPEDIDO", it.Texto("PedOsXREF")},
-                                        {"DESCONTOITEM", it.Valor("VL_DESCONTO_RATEIO")}}));
-        AnexarMaterial(mt, filial, local, codigo, emissao);
+        const TLinhaSQL prod = ProdutoDoItem(FDtm, l.Filial, l.Local, linhaDoProduto, it.CodigoBrivo, avulso);
+        const TBasesItem& base = BasesDoProduto(FDtm, bases, prod, it.CodigoBrivo);
+        materiais.Adicionar(ParametrosMaterial(l.XRef, l.Filial, l.Local, emissao, it, prod, base));
+        AnexarMaterial(mt, l.Filial, l.Local, it.CodigoBrivo, emissao);
         Ponto("material");
     }
     materiais.Gravar();
+}
 
+// The reservation closed with the reference, the sale marked exported, and
+// the fiscal document's rows of the movement.
+void TExportacaoBrivo::GravarDocumento(const TLancamento& l) {
+    const TCabecalhoVenda& nfe = l.Venda.Cabecalho;
     GravarBrivo("update auxmovim set Controle = 'I', xref = :XREF, nfiscal = :NFISCAL where id_movim = :ID",
-                Parametros({{"XREF", xref}, {"NFISCAL", numeroCFe}, {"ID", std::stoll(xref)}}));
-    c.ExecSQL("update TB_NFE set XRef = :XREF where SERIE = :SERIE and NUMERO = :NUMERO",
-              Parametros({{"XREF", xref}, {"SERIE", serie}, {"NUMERO", numero}}));
+                Parametros({{"XREF", l.XRef}, {"NFISCAL", l.NumeroCFe}, {"ID", std::stoll(l.XRef)}}));
+    FDtm.Vendas.GravarXRef(nfe.Serie, nfe.Numero, l.XRef);
     GravarBrivo(
         "insert into movimnfe (Xref, WS, Emitente, SituacaoNFe, Especie, Serie, Emissao, Numero, "
         "TipoEmissao, "
@@ -479,18 +533,22 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
         "'1', 'P', "
         "'14', 'CFE', :SERIE, :EMISSAO, :NUMERO, '1', '1', '1', '1', :CHAVE, 'N', :NUMERONFSE, '14', 'CF-e "
         "OK')",
-        Parametros({{"XREF", xref},
-                    {"SERIE", serie3},
-                    {"EMISSAO", emissao},
-                    {"NUMERO", numeroCFe},
-                    {"CHAVE", nfe.Texto("CHAVE_ACESSO")},
-                    {"NUMERONFSE", numero}}));
+        Parametros({{"XREF", l.XRef},
+                    {"SERIE", l.Serie3},
+                    {"EMISSAO", nfe.Emissao},
+                    {"NUMERO", l.NumeroCFe},
+                    {"CHAVE", nfe.ChaveAcesso},
+                    {"NUMERONFSE", l.Numero}}));
     GravarBrivo(
         "insert into movimnfexml (Xref, ID, WS, Serie, Numero, ProcNFe) values (:XREF, '1', '1', :SERIE, "
         ":NUMERO, "
         ":XML)",
-        Parametros({{"XREF", xref}, {"SERIE", serie3}, {"NUMERO", numeroCFe}, {"XML", nfe.Texto("XML")}}));
+        Parametros({{"XREF", l.XRef}, {"SERIE", l.Serie3}, {"NUMERO", l.NumeroCFe}, {"XML", nfe.XML}}));
+}
 
+// The movement's weights, quantities and taxes: the sums of its materials.
+void TExportacaoBrivo::TotalizarMovimento(const std::string& xref) {
+    TConexao& c = Conexao();
     const TParams pXref = Parametros({{"XREF", xref}});
     const TResultadoSQL somaPeso = c.Executar(
         "select sum(pesolt) as PESOLT, sum(pesobt) as PESOBT, sum(qtde) as QTDE from movimmater where xref = "
@@ -516,15 +574,6 @@ void TExportacaoBrivo::GravarLancamento(const std::string& serie, const std::str
                     {"BASEICMS", si["BASEICMS"]},
                     {"VALORICMS", si["VALORICMS"]},
                     {"XREF", xref}}));
-
-    for (size_t i = 0; i < relac.Linhas.size(); ++i) {
-        const TLinhaSQL r(relac, i);
-        if (r.Texto("TIPOFATUR") == "P")
-            AtualizaStatus_PEDIDO(true, r.Texto("XREF"), xref);
-        else if (r.Texto("TIPOFATUR") == "O")
-            AtualizaStatus_OS(true, r.Texto("XREF"), xref);
-    }
-    oXRef = xref;
 }
 
 bool TExportacaoBrivo::OutroMovimentoFaturou(bool os, const std::string& pedido, const std::string& aXRef) {
@@ -570,17 +619,14 @@ void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::st
     try {
         TConexao& c = Conexao();
         FTransacao.emplace(c);
-        const TResultadoSQL relac = c.Executar(
-            "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO "
-            "order by TIPOFATUR, XREF",
-            Parametros({{"SERIE", ASerie}, {"NUMERO", ANumero}}));
-        for (size_t i = 0; i < relac.Linhas.size(); ++i) {
-            const TLinhaSQL r(relac, i);
-            if (r.Texto("TIPOFATUR") == "P")
-                AtualizaStatus_PEDIDO(false, r.Texto("XREF"), aXRef);
-            else if (r.Texto("TIPOFATUR") == "O")
-                AtualizaStatus_OS(false, r.Texto("XREF"), aXRef);
-        }
+        const auto serie = TextoParaInteiro(ASerie), numero = TextoParaInteiro(ANumero);
+        if (serie && numero)
+            for (const TRelacaoVenda& r : FDtm.Vendas.Relacoes(static_cast<int>(*serie), static_cast<int>(*numero))) {
+                if (r.TipoFatur == "P")
+                    AtualizaStatus_PEDIDO(false, r.XRef, aXRef);
+                else if (r.TipoFatur == "O")
+                    AtualizaStatus_OS(false, r.XRef, aXRef);
+            }
         const TParams p = Parametros({{"XREF", aXRef}});
         c.ExecSQL("update movim set status = 'C', ID_Situacao = 7 where xref = :XREF", p);
         c.ExecSQL("update movimmater set status = 'C' where xref = :XREF", p);
@@ -646,14 +692,11 @@ void TExportacaoBrivo::DesfazerReserva() {
 }
 
 std::string TExportacaoBrivo::RelancarVenda(int serie, int numero, TTipoAplicativo tipo) {
-    const TResultadoSQL r =
-        Conexao().Executar("select SITUACAO, XRef from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
-                           Parametros({{"SERIE", serie}, {"NUMERO", numero}}));
-    if (!r.Linhas.empty()) {
-        const TLinhaSQL v(r, 0);
-        if (!Trim(v.Texto("XRef")).empty()) throw std::runtime_error("Cupom já lançado no Brivo.");
-        const std::string situacao = v.Texto("SITUACAO");
-        const bool emitida = situacao == "E" || (tipo == TTipoAplicativo::tpaNFce && situacao == "O");
+    if (const auto v = FDtm.Vendas.CarregarCabecalho(serie, numero)) {
+        if (!Trim(v->XRef).empty()) throw std::runtime_error("Cupom já lançado no Brivo.");
+        const auto situacao = v->Situacao;
+        const bool emitida = situacao == TSituacaoVenda::Emitida ||
+                             (tipo == TTipoAplicativo::tpaNFce && situacao == TSituacaoVenda::OffLine);
         if (!emitida) throw std::runtime_error("Não é possível efetuar o lançamento deste cupom.");
     }
     return ExportarLancamento(serie, numero);

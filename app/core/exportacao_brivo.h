@@ -6,11 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/datamodule_conexao.h"
+#include "app/core/insercao_em_lote.h"
+#include "app/core/linha_sql.h"
 #include "app/core/mensagens.h"
 #include "app/core/servicos_estoque.h"
 #include "app/core/tipo_aplicativo.h"
@@ -78,7 +82,19 @@ class TExportacaoBrivo : public IExportacaoVenda {
     void GravarBrivo(std::string_view sql, TParams params);
     // Whether a live movement other than aXRef billed the order (service order).
     bool OutroMovimentoFaturou(bool os, const std::string& pedido, const std::string& aXRef);
+    // The steps of GravarCFeBrivo once the sale is found.
+    struct TLancamento;
     void GravarLancamento(const std::string& serie, const std::string& numero, std::string& oXRef);
+    TLancamento LerLancamento(const std::string& serie, const std::string& numero);
+    TValor ComissaoDoVendedor(const std::string& vendedor);
+    void GravarMovimento(const TLancamento& l, const TValor& comissao);
+    void GravarParcelas(const TLancamento& l);
+    void GravarPedidos(const TLancamento& l);
+    std::map<std::string, TLinhaSQL> LerProdutos(const TLancamento& l, std::vector<TResultadoSQL>& produtos);
+    void GravarMateriais(const TLancamento& l);
+    void GravarDocumento(const TLancamento& l);
+    void TotalizarMovimento(const std::string& xref);
+    TInsercaoEmLote::TGravar GravarEmLote();
     void Ponto(const char* ponto) {
         if (PontoDeTeste) PontoDeTeste(ponto);
     }

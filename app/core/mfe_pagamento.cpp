@@ -7,6 +7,7 @@
 #include "app/core/parametros.h"
 #include "app/core/query.h"
 #include "fiscal_core/entidades_xml.h"
+#include "app/core/venda/repositorio_venda.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
 
@@ -204,10 +205,7 @@ void TMFePagamentos::PagamentoTEF(const TFormaPagamentoRecord& forma, const Curr
 void TMFePagamentos::MFE_EnviarRespostaFiscalCupom(int ASerie, int ANumero) {
     if (!FContexto().UsaIntegradorCE) return;
     TQuery q(FConexao);
-    q.SetSQL(
-        "select P.IDPAGAMENTO, P.ID_RESPOSTA_FISCAL, P.NSU, P.CODIGOAUTORIZACAO, P.TIPO, P.INSTITUICAOFINANCEIRA, "
-        "P.CFE_NUMERO, N.CHAVE_ACESSO from TB_MFE_PAGAMENTO P join TB_NFE N on N.SERIE = P.CFE_SERIE and "
-        "N.NUMERO = P.CFE_NUMERO where P.CFE_SERIE = :SERIE and P.CFE_NUMERO = :NUMERO order by P.IDPAGAMENTO");
+    q.SetSQL(TRepositorioVenda::kSqlPagamentosMFeComChave);
     q.ParamByName("SERIE") = ASerie;
     q.ParamByName("NUMERO") = ANumero;
     q.Open();

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/parametros_nota.h"
 #include "app/core/transacao.h"
 #include "platform/log.h"
 #include "platform/texto.h"
@@ -28,12 +27,7 @@ std::string Venda(int serie, int numero) { return std::to_string(serie) + "/" + 
 
 bool TdtmNotaEletronica::GravarDadosCFe(int ASerie, int ANumero, int ANumeroCFe, int ANumeroSerie) {
     return GravarOuAvisar("Ocorreu o seguinte erro ao gravar os dados do CF-e:", [&] {
-        TParams p = ParamsNota(ASerie, ANumero);
-        p.CreateParam("SAT_NUMERO_CFE") = ANumeroCFe;
-        p.CreateParam("SAT_NUMERO_SERIE") = ANumeroSerie;
-        return FConexao.ExecSQL("update TB_NFE set SAT_NUMERO_CFE = :SAT_NUMERO_CFE, "
-                                "SAT_NUMERO_SERIE = :SAT_NUMERO_SERIE where SERIE = :SERIE and NUMERO = :NUMERO",
-                                p) > 0;
+        return FVendas.GravarDadosCFe(ASerie, ANumero, ANumeroCFe, ANumeroSerie) > 0;
     });
 }
 
@@ -44,7 +38,7 @@ bool TdtmNotaEletronica::GravarCFe(const TCFeAutorizado& c) {
             return true;
         }))
         return false;
-    return GravarSituacao("E", c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
+    return GravarSituacao(TSituacaoVenda::Emitida, c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
            GravarDadosCFe(c.Serie, c.Numero, c.NumeroCFe, c.NumeroSerie) &&
            GravarOuAvisar(kErroGravarSituacao, [&] {
                transacao->Commit();
@@ -87,10 +81,8 @@ std::vector<std::pair<int, int>> TdtmNotaEletronica::GravarCFePendentes() {
         try {
             // A program stopped between the commit and the file's deletion
             // left a CF-e the row already has: the sale was closed then.
-            const TResultadoSQL r = FConexao.Executar(
-                "select SITUACAO, CHAVE_ACESSO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
-                ParamsNota(c.Serie, c.Numero));
-            if (!r.Linhas.empty() && r.Linhas[0][0].AsString() == "E" && r.Linhas[0][1].AsString() == c.Chave) {
+            const auto venda = FVendas.CarregarCabecalho(c.Serie, c.Numero);
+            if (venda && venda->Situacao == TSituacaoVenda::Emitida && venda->ChaveAcesso == c.Chave) {
                 RemoverCFePendente(c.Serie, c.Numero);
                 continue;
             }

@@ -2,31 +2,21 @@
 // cancellation, event and voiding rows, and the correction letters.
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
-#include "app/core/parametros_nota.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "platform/log.h"
 #include "platform/texto.h"
 
 namespace pdv {
 
-namespace {
-
-const char* const kSqlUltimaCCe =
-    "select SEQUENCIA, OBSERVACAO, XML from TB_NFE_EVENTO "
-    "where SERIE = :SERIE and NUMERO = :NUMERO and TIPO = 'CCE' order by SEQUENCIA desc limit 1";
-
-}  // namespace
-
 void TdtmNotaEletronica::CarregarXMLNFeFromDB(int ASerie, int ANumero) {
-    const TResultadoSQL r =
-        FConexao.Executar("select XML from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", ParamsNota(ASerie, ANumero));
-    if (r.Linhas.empty())
+    const std::optional<TCabecalhoVenda> venda = FVendas.CarregarCabecalho(ASerie, ANumero);
+    if (!venda)
         throw EDatabaseError("Nota Fiscal Eletrônica \"" + Int64ComZeros(ANumero, 9) + "/" + Int64ComZeros(ASerie, 3) +
                              "\" não encontrada na base de dados!");
     VIVaNFe1.NotasFiscais().Clear();
     bool carregou = false;
     try {
-        carregou = VIVaNFe1.NotasFiscais().LoadFromString(r.Linhas[0][0].AsString());
+        carregou = VIVaNFe1.NotasFiscais().LoadFromString(venda->XML);
     } catch (const std::exception&) {
         carregou = false;
     }
@@ -35,11 +25,7 @@ void TdtmNotaEletronica::CarregarXMLNFeFromDB(int ASerie, int ANumero) {
 
 bool TdtmNotaEletronica::GravarCancelamento(int ASerie, int ANumero, const std::string& AXML) {
     return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:", [&] {
-        TParams p = ParamsNota(ASerie, ANumero);
-        p.CreateParam("XML_CANCELAMENTO") = AXML;
-        return FConexao.ExecSQL("update TB_NFE set SITUACAO = 'C', XML_CANCELAMENTO = :XML_CANCELAMENTO "
-                                "where SERIE = :SERIE and NUMERO = :NUMERO",
-                                p) > 0;
+        return FVendas.GravarCancelamento(ASerie, ANumero, AXML) > 0;
     });
 }
 
@@ -74,22 +60,8 @@ bool TdtmNotaEletronica::GravarEvento(int ASerie, int ANumero, const std::string
                                       const std::string& AMotivo, const std::string& AObservacao,
                                       const std::string& AXML) {
     return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o evento:", [&] {
-        TParams p = ParamsNota(ASerie, ANumero);
-        p.CreateParam("DTHR_EVENTO") = DataOuNulo(ADtHrEvento);
-        p.CreateParam("TIPO") = ATipo;
-        p.CreateParam("DESCRICAO") = ADescricao;
-        p.CreateParam("SEQUENCIA") = ASequencia;
-        p.CreateParam("PROTOCOLO") = AProtocolo;
-        p.CreateParam("DTHRRECBTO") = DataOuNulo(ADtHrProtocolo);
-        p.CreateParam("CSTAT") = AStatus;
-        p.CreateParam("XMOTIVO") = AMotivo;
-        p.CreateParam("OBSERVACAO") = AObservacao;
-        p.CreateParam("XML") = AXML;
-        FConexao.ExecSQL(
-            "insert into TB_NFE_EVENTO (SERIE, NUMERO, DTHR_EVENTO, TIPO, DESCRICAO, SEQUENCIA, PROTOCOLO, "
-            "DTHRRECBTO, CSTAT, XMOTIVO, OBSERVACAO, XML) values (:SERIE, :NUMERO, :DTHR_EVENTO, :TIPO, "
-            ":DESCRICAO, :SEQUENCIA, :PROTOCOLO, :DTHRRECBTO, :CSTAT, :XMOTIVO, :OBSERVACAO, :XML)",
-            p);
+        FVendas.InserirEvento({ASerie, ANumero, ADtHrEvento, ATipo, ADescricao, ASequencia, AProtocolo,
+                               ADtHrProtocolo, AStatus, AMotivo, AObservacao, AXML});
         return true;
     });
 }
@@ -98,39 +70,25 @@ bool TdtmNotaEletronica::GravarInutilizacao(int AAno, int ANumInicial, int ANumF
                                             const std::string& AJustificativa, const std::string& AProtocolo,
                                             TDateTime ADtHrProtocolo, const std::string& AXML) {
     return GravarOuAvisar("Ocorreu o seguinte erro ao gravar a inutilização:", [&] {
-        TParams p;
-        p.CreateParam("ANO") = AAno;
-        p.CreateParam("NUM_INICIAL") = ANumInicial;
-        p.CreateParam("NUM_FINAL") = ANumFinal;
-        p.CreateParam("SERIE") = ASerie;
-        p.CreateParam("PROTOCOLO") = AProtocolo;
-        p.CreateParam("DTHRRECBTO") = DataOuNulo(ADtHrProtocolo);
-        p.CreateParam("JUSTIFICATIVA") = AJustificativa;
-        p.CreateParam("XML") = AXML;
-        FConexao.ExecSQL(
-            "insert into TB_NFE_INUTILIZACAO (DTHR_CADASTRO, ANO, NUM_INICIAL, NUM_FINAL, SERIE, PROTOCOLO, "
-            "DTHRRECBTO, JUSTIFICATIVA, XML) values (CURRENT_TIMESTAMP, :ANO, :NUM_INICIAL, :NUM_FINAL, :SERIE, "
-            ":PROTOCOLO, :DTHRRECBTO, :JUSTIFICATIVA, :XML)",
-            p);
+        FVendas.InserirInutilizacao(
+            {AAno, ANumInicial, ANumFinal, ASerie, AJustificativa, AProtocolo, ADtHrProtocolo, AXML});
         return true;
     });
 }
 
 TCCeUltima TdtmNotaEletronica::GetCCETextoUltima(int ASerie, int ANumero) {
-    const TResultadoSQL r = FConexao.Executar(kSqlUltimaCCe, ParamsNota(ASerie, ANumero));
     TCCeUltima u;
-    if (!r.Linhas.empty()) {
-        u.Sequencia = r.Linhas[0][0].IsNull() ? 0 : r.Linhas[0][0].AsInteger();
-        u.Texto = r.Linhas[0][1].AsString();
+    if (const auto cce = FVendas.UltimaCCe(ASerie, ANumero)) {
+        u.Sequencia = cce->Sequencia;
+        u.Texto = cce->Observacao;
     }
     return u;
 }
 
 void TdtmNotaEletronica::ImprimirCCE(int ASerie, int ANumero) {
-    const TResultadoSQL r = FConexao.Executar(kSqlUltimaCCe, ParamsNota(ASerie, ANumero));
-    if (r.Linhas.empty() || r.Linhas[0][2].IsNull())
-        throw EDatabaseError("Nota Fiscal não possui Carta de Correção!");
-    const std::string xmlEvento = r.Linhas[0][2].AsString();
+    const auto cce = FVendas.UltimaCCe(ASerie, ANumero);
+    if (!cce || !cce->XML) throw EDatabaseError("Nota Fiscal não possui Carta de Correção!");
+    const std::string xmlEvento = *cce->XML;
     CarregarXMLNFeFromDB(ASerie, ANumero);
     VIVaNFe1.EventoNFe().Evento.Clear();
     VIVaNFe1.EventoNFe().LerXMLFromString(xmlEvento);

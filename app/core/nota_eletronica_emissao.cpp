@@ -5,7 +5,6 @@
 #include "app/core/datamodule_nota_eletronica.h"
 #include "app/core/erro_banco.h"
 #include "app/core/hora_local.h"
-#include "app/core/parametros_nota.h"
 #include "fiscal_core/dfe_excecao.h"
 #include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
@@ -112,13 +111,10 @@ void TdtmNotaEletronica::AssinarEValidar(NotaFiscal& nota) {
     }
 }
 
-std::string TdtmNotaEletronica::XMLPrevio(int ASerie, int ANumero, std::string* situacao) {
-    const TResultadoSQL r = FConexao.Executar(
-        "select SITUACAO, XML from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", ParamsNota(ASerie, ANumero));
-    if (r.Linhas.empty()) return {};
-    if (situacao) *situacao = r.Linhas[0][0].AsString();
-    if (r.Linhas[0][0].AsString() != "A") return {};
-    return Trim(r.Linhas[0][1].AsString()).empty() ? std::string() : r.Linhas[0][1].AsString();
+std::string TdtmNotaEletronica::XMLPrevio(int ASerie, int ANumero) {
+    const auto venda = FVendas.CarregarCabecalho(ASerie, ANumero);
+    if (!venda || venda->Situacao != TSituacaoVenda::Aberta) return {};
+    return Trim(venda->XML).empty() ? std::string() : venda->XML;
 }
 
 // The signed document goes into the open row before it is sent, so that an
@@ -126,13 +122,8 @@ std::string TdtmNotaEletronica::XMLPrevio(int ASerie, int ANumero, std::string* 
 // with the very document the authority may hold.
 bool TdtmNotaEletronica::GravarXMLPrevio(int ASerie, int ANumero, const std::string& AChave,
                                          const std::string& AXML) {
-    TParams p = ParamsNota(ASerie, ANumero);
-    p.CreateParam("CHAVE_ACESSO") = AChave;
-    p.CreateParam("XML") = AXML;
     try {
-        return FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = :CHAVE_ACESSO, XML = :XML "
-                                "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = 'A'",
-                                p) > 0;
+        return FVendas.GravarXMLPrevio(ASerie, ANumero, AChave, AXML) > 0;
     } catch (const std::exception& e) {
         throw ErroAoGravar("Ocorreu o seguinte erro ao gravar a NFC-e antes do envio:", e);
     }
@@ -140,9 +131,7 @@ bool TdtmNotaEletronica::GravarXMLPrevio(int ASerie, int ANumero, const std::str
 
 void TdtmNotaEletronica::LimparXMLPrevio(int ASerie, int ANumero) {
     GravarOuAvisar(kErroGravarSituacao, [&] {
-        FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = null, XML = null "
-                         "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = 'A'",
-                         ParamsNota(ASerie, ANumero));
+        FVendas.LimparXMLPrevio(ASerie, ANumero);
         return true;
     });
 }

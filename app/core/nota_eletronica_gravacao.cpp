@@ -1,6 +1,5 @@
-// Storing the outcome of an NFC-e in the sale's TB_NFE row.
+// Storing the outcome of an NFC-e in the sale's header.
 #include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/parametros_nota.h"
 
 namespace pdv {
 
@@ -18,27 +17,15 @@ bool TdtmNotaEletronica::GravarOuAvisar(const char* erro, const std::function<bo
     }
 }
 
-bool TdtmNotaEletronica::GravarSituacao(const std::string& ASituacao, int ASerie, int ANumero,
+bool TdtmNotaEletronica::GravarSituacao(TSituacaoVenda ASituacao, int ASerie, int ANumero,
                                         const std::string& AChave, const std::string& ANumeroProtocolo,
                                         TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
                                         const std::string& AMensagem) {
     return GravarOuAvisar(kErroGravarSituacao, [&] {
-        TParams p = ParamsNota(ASerie, ANumero);
-        p.CreateParam("SITUACAO") = ASituacao;
-        p.CreateParam("CHAVE_ACESSO") = AChave;
-        p.CreateParam("DHRECBTO") = DataOuNulo(ADataHoraRecto);
-        p.CreateParam("NPROT") = ANumeroProtocolo;
-        p.CreateParam("CSTAT") = AStatus;
-        p.CreateParam("XMOTIVO") = AMensagem;
-        // The XML is kept as the UTF-8 text it is: a code-page conversion
-        // would lose characters and break the signature.
-        p.CreateParam("XML") = AXML;
-        const uint64_t linhas = FConexao.ExecSQL(
-            "update TB_NFE set SITUACAO = :SITUACAO, CHAVE_ACESSO = :CHAVE_ACESSO, DHRECBTO = :DHRECBTO, "
-            "NPROT = :NPROT, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, XML = :XML "
-            "where SERIE = :SERIE and NUMERO = :NUMERO",
-            p);
-        if (ASituacao == "E" || ASituacao == "O") AtualizaUltimoNumeroNFCe(ANumero);
+        const uint64_t linhas = FVendas.GravarSituacao(ASerie, ANumero, ASituacao, AChave, ANumeroProtocolo,
+                                                       ADataHoraRecto, AXML, AStatus, AMensagem);
+        if (ASituacao == TSituacaoVenda::Emitida || ASituacao == TSituacaoVenda::OffLine)
+            AtualizaUltimoNumeroNFCe(ANumero);
         return linhas > 0;
     });
 }
@@ -47,14 +34,14 @@ bool TdtmNotaEletronica::GravarAutorizacao(int ASerie, int ANumero, const std::s
                                            const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
                                            const std::string& AXML, int AStatus, const std::string& AMensagem) {
     const bool ok =
-        GravarSituacao("E", ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus, AMensagem);
+        GravarSituacao(TSituacaoVenda::Emitida, ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus, AMensagem);
     Tef().SetEstadoSimuladoEcf(TEstadoEcfSimulado::tpsLivre);
     Tef().MFE_EnviarRespostaFiscalCupom(ASerie, ANumero);
     return ok;
 }
 
 bool TdtmNotaEletronica::GravarOffLine(int ASerie, int ANumero, const std::string& AXML) {
-    const bool ok = GravarSituacao("O", ASerie, ANumero, "", "", TDateTime(), AXML, -1,
+    const bool ok = GravarSituacao(TSituacaoVenda::OffLine, ASerie, ANumero, "", "", TDateTime(), AXML, -1,
                                    "Nota Fiscal emitida em modo Off-line");
     Tef().SetEstadoSimuladoEcf(TEstadoEcfSimulado::tpsLivre);
     return ok;
@@ -63,7 +50,7 @@ bool TdtmNotaEletronica::GravarOffLine(int ASerie, int ANumero, const std::strin
 bool TdtmNotaEletronica::GravarDenegacao(int ASerie, int ANumero, const std::string& AChave,
                                          const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
                                          const std::string& AXML, int AStatus, const std::string& AMensagem) {
-    return GravarSituacao("D", ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus,
+    return GravarSituacao(TSituacaoVenda::Denegada, ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus,
                           AMensagem);
 }
 

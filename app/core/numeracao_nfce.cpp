@@ -37,8 +37,7 @@ int TNumeracaoNFCe::GetProximoNumeroNFCe(int serie) {
     const int ultimo = Inteiro(
         std::string("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = :SERIE") + bloqueio,
         p);
-    const int maior = Inteiro(
-        std::string("select coalesce(max(NUMERO), 0) from TB_NFE where SERIE = :SERIE") + bloqueio, p);
+    const int maior = FVendas.MaiorNumero(serie, FConexao.InTransaction());
     return std::max(ultimo, maior) + 1;
 }
 
@@ -50,26 +49,16 @@ bool TNumeracaoNFCe::AtualizaUltimoNumeroNFCe(int numero) {
                p) > 0;
 }
 
-int TNumeracaoNFCe::IsNFCeAberta() {
-    return Inteiro(
-        "select NUMERO from TB_NFE where SERIE = :SERIE and SITUACAO = 'A' order by NUMERO limit 1",
-        Parametro("SERIE", Serie()));
-}
+int TNumeracaoNFCe::IsNFCeAberta() { return FVendas.PrimeiroNumero(Serie(), TSituacaoVenda::Aberta); }
 
-bool TNumeracaoNFCe::IsExisteNFCePendenteEnvio() {
-    return Inteiro("select count(*) from TB_NFE where SERIE = :SERIE and SITUACAO = 'O'",
-                   Parametro("SERIE", Serie())) > 0;
-}
+bool TNumeracaoNFCe::IsExisteNFCePendenteEnvio() { return FVendas.Contar(Serie(), TSituacaoVenda::OffLine) > 0; }
 
 int TNumeracaoNFCe::GetNumeroNFCeUltimoNumero() {
     return Inteiro("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = :NUMERO_CAIXA",
                    Parametro("NUMERO_CAIXA", Serie()));
 }
 
-int TNumeracaoNFCe::GetNumeroNFCeAtual() {
-    return Inteiro("select coalesce(max(NUMERO), 0) from TB_NFE where SERIE = :SERIE",
-                   Parametro("SERIE", Serie()));
-}
+int TNumeracaoNFCe::GetNumeroNFCeAtual() { return FVendas.MaiorNumero(Serie()); }
 
 std::string TNumeracaoNFCe::BuscaClientePadraoCFe(std::string_view id) {
     return Texto("select ConsumidorFinal from parametros_cfe where cast(ID as char) = :ID", id);

@@ -9,13 +9,14 @@
 
 #include "app/core/conexao.h"
 #include "app/core/config_ini.h"
+#include "app/core/venda/repositorio_venda.h"
 
 namespace pdv {
 
 class TNumeracaoNFCe {
   public:
     // The series is the register number of config.ini, read at each call.
-    TNumeracaoNFCe(TConexao& conexao, TConfigIni& config) : FConexao(conexao), FConfig(config) {}
+    TNumeracaoNFCe(TConexao& conexao, TConfigIni& config) : FConexao(conexao), FVendas(conexao), FConfig(config) {}
 
     // The larger of the terminal row's NFCE_ULTIMO_NUMERO and the series'
     // highest NUMERO (each 0 when missing), plus 1. Inside a transaction both
@@ -43,6 +44,7 @@ class TNumeracaoNFCe {
     std::string Texto(std::string_view sql, std::string_view id);
 
     TConexao& FConexao;
+    TRepositorioVenda FVendas;
     TConfigIni& FConfig;
 };
 

@@ -35,18 +35,15 @@ void DesligarPagamentosMFe(TConexao& conexao, int serie, int numero) {
 
 }  // namespace
 
-void ExcluirVendaAberta(TConexao& conexao, int serie, int numero) {
-    const TParams p = ParamsNota(serie, numero);
+void ExcluirVendaAberta(TRepositorioVenda& vendas, int serie, int numero) {
+    TConexao& conexao = vendas.Conexao();
     TTransacao transacao(conexao);
-    const TResultadoSQL h = conexao.Executar(
-        "select SITUACAO from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO for update", p);
-    if (h.Linhas.empty() || h.Linhas[0][0].AsString() != "A")
+    const auto venda = vendas.CarregarCabecalho(serie, numero, true);
+    if (!venda || venda->Situacao != TSituacaoVenda::Aberta)
         throw EDatabaseError("Não existe venda aberta para cancelar!");
-    conexao.ExecSQL("delete from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO", p);
-    conexao.ExecSQL("delete from TB_NFE_PAGAMENTO where SERIE = :SERIE and NUMERO = :NUMERO", p);
-    conexao.ExecSQL("delete from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    vendas.ExcluirDetalhes(serie, numero);
     DesligarPagamentosMFe(conexao, serie, numero);
-    conexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", p);
+    vendas.ExcluirCabecalho(serie, numero);
     transacao.Commit();
 }
 

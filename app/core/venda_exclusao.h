@@ -5,7 +5,7 @@
 // and no longer under the sale's number, which the next sale may take.
 #pragma once
 
-#include "app/core/conexao.h"
+#include "app/core/venda/repositorio_venda.h"
 
 namespace pdv {
 
@@ -15,7 +15,7 @@ namespace pdv {
 // TB_MFE_PAGAMENTO rows to the negative of its number (one log line each:
 // payment id, queue id, amount, authorisation code; no card data). All or
 // nothing: on a failure everything is rolled back and the error passed on.
-// No transaction of the caller may be open.
-void ExcluirVendaAberta(TConexao& conexao, int serie, int numero);
+// No transaction of the caller may be open on the repository's connection.
+void ExcluirVendaAberta(TRepositorioVenda& vendas, int serie, int numero);
 
 }  // namespace pdv

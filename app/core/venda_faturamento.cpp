@@ -79,7 +79,7 @@ void TControleVenda::FaturarOS(const std::string& id) { Faturar(kFaturarOS, id);
 bool TControleVenda::ValidarNCM(const TFaturamento& f, const std::string& id) {
     TParams p;
     p.CreateParam("ID") = id;
-    const TResultadoSQL r = dtmConnection->ADConexaoBD.Executar(f.SqlNCM, p);
+    const TResultadoSQL r = FDtm.ADConexaoBD.Executar(f.SqlNCM, p);
     if (r.Linhas.empty()) return true;
     std::string texto = "Produtos com NCM inválido: \n";
     for (size_t i = 0; i < r.Linhas.size(); ++i) texto += (i ? "\n" : "") + r.Linhas[i][0].AsString();
@@ -89,7 +89,7 @@ bool TControleVenda::ValidarNCM(const TFaturamento& f, const std::string& id) {
 
 void TControleVenda::Faturar(const TFaturamento& f, const std::string& id) {
     if (!ValidarNCM(f, id)) return;
-    TdtmConnection& dtm = *dtmConnection;
+    TdtmConnection& dtm = FDtm;
 
     struct TItem {
         std::string Referencia, Codigo;
@@ -142,18 +142,9 @@ void TControleVenda::Faturar(const TFaturamento& f, const std::string& id) {
                               item.Numero);
     }
 
-    TConexao& conexao = dtm.ADConexaoBD;
-    TParams p;
-    p.CreateParam("SERIE") = Serie();
-    p.CreateParam("NUMERO") = Numero();
-    p.CreateParam("TIPOFATUR") = std::string(f.TipoFatur);
-    p.CreateParam("XREF") = id;
     {
-        TTransacao transacao(conexao);
-        conexao.ExecSQL(
-            "insert into TB_NFE_RELAC (SERIE, NUMERO, TIPOFATUR, XREF) values (:SERIE, :NUMERO, :TIPOFATUR, "
-            ":XREF)",
-            p);
+        TTransacao transacao(dtm.ADConexaoBD);
+        dtm.Vendas.InserirRelacao(Serie(), Numero(), f.TipoFatur, id);
         transacao.Commit();
     }
 

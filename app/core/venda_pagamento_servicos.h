@@ -18,6 +18,8 @@
 
 namespace pdv {
 
+class TdtmConnection;
+
 class IFiscalPagamento {
   public:
     virtual ~IFiscalPagamento() = default;
@@ -108,6 +110,9 @@ struct TServicosPagamento {
     IExportacaoVenda& Exportacao;
     // The customer search: the chosen id, or 0 or less when none.
     std::function<int()> BuscarPessoa;
+    // The connection data module (with the sale's repository); the
+    // process-wide one when not given.
+    TdtmConnection* Conexao = nullptr;
 };
 
 }  // namespace pdv

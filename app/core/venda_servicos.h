@@ -15,6 +15,7 @@
 namespace pdv {
 
 class TControleVenda;
+class TdtmConnection;
 
 class IFiscalVenda {
   public:
@@ -99,6 +100,9 @@ struct TServicosVenda {
     ICaixaVenda& Caixa;
     IPagamentoVenda& Pagamento;
     IDialogosVenda& Dialogos;
+    // The connection data module (with the sale's repository); the
+    // process-wide one when not given.
+    TdtmConnection* Conexao = nullptr;
 };
 
 // An NFC-e terminal without the MF-e and without an open fiscal document.

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         // row yet): the message is shown and the forms that mend it open.
         {"dtmNotaEletronica",
          [&] {
-             nota = std::make_unique<TdtmNotaEletronica>(conexao->ADConexaoBD, ConfigIni());
+             nota = std::make_unique<TdtmNotaEletronica>(conexao->Vendas, ConfigIni());
              TdtmNotaEletronica& n = *nota;
              sat = std::make_unique<TSATComponentes>([&n] { return n.VIVaSAT1GetcodigoDeAtivacao(); },
                                                      [&n] { return n.VIVaSAT1GetsignAC(); });
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         });
         pagamento = std::make_unique<TPagamentoVendaAssistente>(TServicosPagamento{
             *fiscalPagamento, tefPagamento, *mfePagamento, *exportacao,
-            [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }});
+            [] { return TfrmPessoaBusca::ShowBusca(QApplication::activeWindow(), false); }, conexao.get()});
         ModulosVenda().Pagamento = pagamento.get();
         // An authorised CF-e that the database refused before the program
         // stopped is stored now, and its sale exported as the wizard would.

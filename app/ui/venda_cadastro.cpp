@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/core/datamodule_conexao.h"
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/caixa_venda.h"
 #include "app/ui/fatura.h"
@@ -46,7 +47,8 @@ TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulo
     caixa_ = std::make_unique<TCaixaVendaQt>(this);
     ICaixaVenda& caixa = modulos.Caixa ? *modulos.Caixa : *caixa_;
     controle_ = std::make_unique<TControleVenda>(
-        TServicosVenda{*modulos.Fiscal, *modulos.Tef, caixa, *modulos.Pagamento, *this}, mensagens, status, config);
+        TServicosVenda{*modulos.Fiscal, *modulos.Tef, caixa, *modulos.Pagamento, *this, dtmConnection}, mensagens,
+        status, config);
     MontarTela();
     controle_->OnTela = [this] { Mostrar(); };
     controle_->OnDigitacao = [this](TAjusteDigitacao a) { MostrarDigitacao(a); };

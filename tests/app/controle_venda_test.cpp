@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/core/ajustes_nota_eletronica.h"
+#include "platform/ao_sair.h"
 #include "tests/app/venda_teste.h"
 #include "tests/support/mensagem_teste.h"
 
@@ -150,6 +151,23 @@ TEST_F(Venda, InicioRetomaAVendaAbertaSemPerguntar) {
     EXPECT_EQ(m.Tef.Estado, TEstadoEcfSimulado::tpsVenda);
     // F2 over it closes it (it is not opened a second time).
     EXPECT_EQ(Q("select count(*) from TB_NFE"), "1");
+}
+
+// The screen works on the connection module its services name, also when
+// no process-wide one exists: it takes up the open sale and cancels it.
+TEST_F(Venda, UsaOModuloDeConexaoDosServicos) {
+    db.Exec("insert into TB_NFE (SERIE, NUMERO, SITUACAO) values (1, 12, 'A')");
+    TServicosVenda servicos = m.Servicos();
+    servicos.Conexao = dtm.get();
+    dtmConnection = nullptr;
+    TAoSair restaurar([this] { dtmConnection = dtm.get(); });
+    v = std::make_unique<TControleVenda>(servicos, msgs, status, *cfg->ini);
+    v->FormCreate();
+    v->Iniciar();
+    EXPECT_EQ(v->Numero(), 12);
+    msgs.Respostas = {TRespostaTripla::Sim};
+    v->CancelarVenda();
+    EXPECT_EQ(Q("select count(*) from TB_NFE"), "0");
 }
 
 TEST_F(Venda, SemEmpresaOuSemConfiguracaoATelaNaoInicia) {
