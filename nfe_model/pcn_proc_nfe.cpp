@@ -71,8 +71,8 @@ bool TProcNFe::GerarXML() {
                     if (prot.empty()) break;
                     const bool mesmaChave =
                         !Trim(chNFe).empty() &&
-                        leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").ComoTexto() == Trim(chNFe);
-                    if (mesmaChave) nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").ComoTexto();
+                        leitor.Texto("chNFe") == Trim(chNFe);
+                    if (mesmaChave) nProt = leitor.Texto("nProt");
                     if (!mesmaChave || Trim(nProt).empty()) {
                         Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", kNenhumValor);
                         continue;
