@@ -31,9 +31,7 @@ bool TRetAdmCSCNFCe::LerXml() {
         if (Leitor.rExtrai(1, "retAdmCscNFCe").empty()) return false;
         versao = Leitor.Versao();
         tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
-        bool ok = false;
-        const TpcnIndOperacao op = TextoParaIndOperacao(ok, Leitor.Texto("indOp"));
-        if (ok) indOP = op;
+        indOP = Leitor.Codigo(TextoParaIndOperacao, "indOp", indOP);
         cStat = Leitor.Inteiro("cStat");
         xMotivo = Leitor.Texto("xMotivo");
         int i = 1;

@@ -6,7 +6,6 @@
 
 #include "fiscal_core/pcn_auxiliar.h"
 #include "fiscal_core/texto_xml.h"
-#include "nfe_services/pcn_mensagem.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/relogio.h"

@@ -2,13 +2,9 @@
 // request's root element and the voided-document statuses.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
-#include "fiscal_core/pcn_leitor.h"
-#include "platform/data_hora.h"
 
 namespace pdv::mensagem {
 

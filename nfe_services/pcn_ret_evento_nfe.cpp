@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "nfe_services/pcn_mensagem.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -29,7 +28,7 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
         e.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento");
         e.nSeqEvento = l.Inteiro("nSeqEvento");
         // As a number: "1.00" becomes "1", always with "." (never the locale).
-        e.versaoEvento = TValorCampo(l.rCampo(tcDe2, "verEvento").ComoDecimal10()).ComoTexto();
+        e.versaoEvento = TValorCampo(l.Valor10("verEvento")).ComoTexto();
 
         TDetEvento& d = e.detEvento;
         if (!l.rExtrai(3, "detEvento").empty()) {

@@ -38,7 +38,7 @@ bool TCFeR::LerXml() {
 
     if (!Leitor.rExtrai(1, "ide").empty()) {
         LerIdeCFe(Leitor, CFe.ide);
-        CFe.ide.tpAmb = TextoParaTipoAmbiente(ok, Leitor.Texto("tpAmb"));
+        CFe.ide.tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
     }
 
     if (!Leitor.rExtrai(1, "emit").empty()) {
@@ -128,7 +128,7 @@ bool TCFeR::LerXml() {
         CFe.Pagto.vTroco = Leitor.Valor("vTroco");
         for (int n = 1; !Leitor.rExtrai(1, "MP", "", n).empty(); ++n) {
             pcnCFe::TMPCollectionItem& mp = CFe.Pagto.Add();
-            mp.cMP = TextoParaCodigoMP(ok, Leitor.Texto("cMP"));
+            mp.cMP = Leitor.Codigo(TextoParaCodigoMP, "cMP");
             mp.vMP = Leitor.Valor("vMP");
             mp.cAdmC = Leitor.Inteiro32("cAdmC");
         }
@@ -176,7 +176,7 @@ void TCFeR::LerItem(const std::string& textoItem) {
         p.qCom = Leitor.Valor("qCom");
         p.vUnCom = Leitor.Valor10("vUnCom");
         p.vProd = Leitor.Valor("vProd");
-        p.indRegra = TextoParaIndRegra(ok, Leitor.Texto("indRegra"));
+        p.indRegra = Leitor.Codigo(TextoParaIndRegra, "indRegra");
         p.EhCombustivel = p.indRegra == TpcnindRegra::irTruncamento;
         p.vDesc = Leitor.Valor("vDesc");
         p.vOutro = Leitor.Valor("vOutro");
@@ -194,15 +194,15 @@ void TCFeR::LerItem(const std::string& textoItem) {
         pcnCFe::TImposto& imp = item.Imposto;
         imp.vItem12741 = Leitor.Valor("vItem12741");
         if (!Leitor.rExtrai(3, "ICMS").empty()) {
-            imp.ICMS.orig = TextoParaOrigemMercadoria(ok, Leitor.Texto("Orig"));
-            imp.ICMS.CST = TextoParaCSTIcms(ok, Leitor.Texto("CST"));
+            imp.ICMS.orig = Leitor.Codigo(TextoParaOrigemMercadoria, "Orig");
+            imp.ICMS.CST = Leitor.Codigo(TextoParaCSTIcms, "CST");
             // Through its number: an absent CSOSN is 0, which is no code.
             imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, std::to_string(Leitor.Inteiro32("CSOSN")));
             imp.ICMS.pICMS = Leitor.Valor("pICMS");
             imp.ICMS.vICMS = Leitor.Valor("vICMS");
         }
         if (!Leitor.rExtrai(3, "PIS").empty()) {
-            imp.PIS.CST = TextoParaCstPis(ok, Leitor.Texto("CST"));
+            imp.PIS.CST = Leitor.Codigo(TextoParaCstPis, "CST");
             imp.PIS.vBC = Leitor.Valor("vBC");
             imp.PIS.pPIS = Leitor.Valor("pPIS");
             imp.PIS.vPIS = Leitor.Valor("vPIS");
@@ -217,7 +217,7 @@ void TCFeR::LerItem(const std::string& textoItem) {
             imp.PISST.vPIS = Leitor.Valor("vPIS");
         }
         if (!Leitor.rExtrai(3, "COFINS").empty()) {
-            imp.COFINS.CST = TextoParaCstCofins(ok, Leitor.Texto("CST"));
+            imp.COFINS.CST = Leitor.Codigo(TextoParaCstCofins, "CST");
             imp.COFINS.vBC = Leitor.Valor("vBC");
             imp.COFINS.pCOFINS = Leitor.Valor("pCOFINS");
             imp.COFINS.qBCProd = Leitor.Valor("qBCProd");

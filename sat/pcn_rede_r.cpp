@@ -7,12 +7,11 @@ bool TRedeR::LerXml() {
     r.Clear();
     if (FLeitor.rExtrai(1, "config").empty()) return true;
 
-    bool ok = false;
-    r.tipoInter = TextoParaTipoInterface(ok, FLeitor.Texto("tipoInter"));
+    r.tipoInter = FLeitor.Codigo(TextoParaTipoInterface, "tipoInter");
     r.SSID = FLeitor.Texto("SSID");
-    r.seg = TextoParaSegSemFio(ok, FLeitor.Texto("seg"));
+    r.seg = FLeitor.Codigo(TextoParaSegSemFio, "seg");
     r.codigo = FLeitor.Texto("codigo");
-    r.tipoLan = TextoParaTipoLan(ok, FLeitor.Texto("tipoLan"));
+    r.tipoLan = FLeitor.Codigo(TextoParaTipoLan, "tipoLan");
     r.lanIP = FLeitor.Texto("lanIP");
     r.lanMask = FLeitor.Texto("lanMask");
     r.lanGW = FLeitor.Texto("lanGW");
