@@ -263,7 +263,9 @@ int TLeitor::Inteiro32(const std::string& TAG) {
 
 Currency TLeitor::Valor(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDe4, TAG).ComoCurrency(); }
 
-TDecimal10 TLeitor::Valor10(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDe10, TAG).ComoDecimal10(); }
+TDecimal10 TLeitor::Valor10(const std::string& TAG) {
+    return rCampo(TpcnTipoCampo::tcDe10, TAG).ComoDecimal10();
+}
 
 TDateTime TLeitor::Data(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDat, TAG).ComoDataHora(); }
 
@@ -275,7 +277,9 @@ void TLeitor::DataHora(const std::string& TAG, TDateTime& Valor, std::optional<i
     OffsetMinutos = lido.OffsetMinutos;
 }
 
-TDateTime TLeitor::DataHora(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDatHor, TAG).ComoDataHora(); }
+TDateTime TLeitor::DataHora(const std::string& TAG) {
+    return rCampo(TpcnTipoCampo::tcDatHor, TAG).ComoDataHora();
+}
 
 std::string TLeitor::Versao() { return rAtributo("versao=").ComoTexto(); }
 

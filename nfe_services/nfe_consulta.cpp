@@ -69,10 +69,12 @@ void TNFeConsulta::DefinirURL() {
     const TpcnModeloDF modelo = TextoParaModeloDF(ok, ModeloDaChave(FNFeChave));
     FCabecalho.cUF = UFDaChave(FNFeChave);
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
-    FCabecalho.tpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : c.WebServices().Ambiente;
+    FCabecalho.tpAmb =
+        FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : c.WebServices().Ambiente;
     const std::string uf = SecaoDaUF(FCabecalho.cUF);
-    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb, LayOutParaServico(FPLayout),
-                                            versao, FPURL, FPServico, FPSoapAction);
+    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb,
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico,
+                                            FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 
@@ -160,7 +162,8 @@ bool TNFeConsulta::TratarResposta() {
         FPMsg = ret.protNFe.xMotivo;
     }
 
-    const bool resultado = TVIVaNFe::CstatProcessado(FCabecalho.cStat) || TVIVaNFe::CstatCancelada(FCabecalho.cStat);
+    const bool resultado =
+        TVIVaNFe::CstatProcessado(FCabecalho.cStat) || TVIVaNFe::CstatCancelada(FCabecalho.cStat);
 
     for (int i = 0; i < FNotasFiscais.Count(); ++i) {
         if (FNotasFiscais[i].NumID() != FNFeChave) continue;
@@ -228,9 +231,11 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& Nota, const TRetConsSitNFe& ret, bo
 }
 
 std::string TNFeConsulta::MontarMsgLog() {
-    return "Versão Layout: " + FCabecalho.versao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " +
-           TipoAmbienteParaTexto(FCabecalho.tpAmb) + " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nStatus Código: " +
-           std::to_string(FCabecalho.cStat) + " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+    return "Versão Layout: " + FCabecalho.versao + " \r\nIdentificador: " + FNFeChave +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
            " \r\nChave Acesso: " + FNFeChave + " \r\nRecebimento: " + DataHoraLog(FDhRecbto) +
            " \r\nProtocolo: " + FProtocolo + " \r\nDigest Value: " + FprotNFe.digVal + " \r\n";
 }

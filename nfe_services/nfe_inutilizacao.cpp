@@ -145,10 +145,12 @@ bool TNFeInutilizacao::TratarResposta() {
 }
 
 std::string TNFeInutilizacao::MontarMsgLog() {
-    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
-           " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
-           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) + " \r\nRecebimento: " +
-           DataHoraLog(FRecebimento.dhRecbto) + " \r\n";
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\nRecebimento: " + DataHoraLog(FRecebimento.dhRecbto) + " \r\n";
 }
 
 }  // namespace pdv

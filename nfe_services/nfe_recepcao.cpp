@@ -159,15 +159,20 @@ bool TNFeRecepcao::TratarResposta() {
 }
 
 std::string TNFeRecepcao::MontarMsgLog() {
-    const std::string ambiente = TipoAmbienteParaTexto(FCabecalho.tpAmb), uf = SiglaUFPorCodigo(FCabecalho.cUF);
+    const std::string ambiente = TipoAmbienteParaTexto(FCabecalho.tpAmb),
+                      uf = SiglaUFPorCodigo(FCabecalho.cUF);
     if (RespostaSincrona())
-        return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente + " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
-               " \r\nStatus Código: " + std::to_string(FcStatProt) + " \r\nStatus Descrição: " + FxMotivoProt +
-               " \r\nUF: " + uf + " \r\ndhRecbto: " + DataHoraLog(FdhRecbto) + " \r\nchNFe: " + FchNFe + " \r\n";
-    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente + " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
-           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) + " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + uf +
-           " \r\nRecibo: " + FnRec + " \r\nRecebimento: " + DataHoraLog(FdhRecbto) +
-           " \r\nTempo Médio: " + std::to_string(FTMed) + " \r\n";
+        return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente +
+               " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+               " \r\nStatus Código: " + std::to_string(FcStatProt) +
+               " \r\nStatus Descrição: " + FxMotivoProt + " \r\nUF: " + uf +
+               " \r\ndhRecbto: " + DataHoraLog(FdhRecbto) + " \r\nchNFe: " + FchNFe + " \r\n";
+    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + uf + " \r\nRecibo: " + FnRec +
+           " \r\nRecebimento: " + DataHoraLog(FdhRecbto) + " \r\nTempo Médio: " + std::to_string(FTMed) +
+           " \r\n";
 }
 
 std::string TNFeRecepcao::PrefixoArquivo() {

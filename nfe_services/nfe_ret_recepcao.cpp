@@ -57,11 +57,12 @@ bool TNFeConsultaRecibo::LerResposta(int Esperado) {
 }
 
 std::string TNFeConsultaRecibo::MontarMsgLog() {
-    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
            " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
-           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) + " \r\nStatus Descrição: " + FCabecalho.xMotivo +
-           " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) + " \r\ncMsg: " + std::to_string(FcMsg) + " \r\nxMsg: " + FxMsg +
-           " \r\n";
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\ncMsg: " + std::to_string(FcMsg) + " \r\nxMsg: " + FxMsg + " \r\n";
 }
 
 // --- the query that follows a batch -------------------------------------
@@ -175,10 +176,12 @@ void TNFeRecibo::Clear() {
 }
 
 std::string TNFeRecibo::MontarMsgLog() {
-    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
            " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
-           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) + " \r\nStatus Descrição: " + FCabecalho.xMotivo +
-           " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) + " \r\n";
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\n";
 }
 
 }  // namespace pdv

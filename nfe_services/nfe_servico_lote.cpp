@@ -54,8 +54,9 @@ void TNFeServicoLote::DefinirURLLote(bool Recibo) {
     FPServico.clear();
     FPSoapAction.clear();
     double versao = VersaoDFParaNumero(FVersaoDF);
-    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb, LayOutParaServico(FPLayout),
-                                            versao, FPURL, FPServico, FPSoapAction);
+    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb,
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico,
+                                            FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 

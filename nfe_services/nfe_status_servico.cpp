@@ -95,8 +95,10 @@ bool TNFeStatusServico::TratarResposta() {
 }
 
 std::string TNFeStatusServico::MontarMsgLog() {
-    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
-           "\r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           "\r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
            "\r\nStatus Descrição: " + FCabecalho.xMotivo + "\r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
            "\r\nRecebimento: " + DataHoraLog(FdhRecbto) + "\r\nTempo Médio: " + std::to_string(FTMed) +
            "\r\nRetorno: " + DataHoraLog(FdhRetorno) + "\r\nObservação: " + FxObs + "\r\n";

@@ -8,8 +8,8 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
-#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "fiscal_core/pcn_signature.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/data_hora.h"
 
 namespace pdv {

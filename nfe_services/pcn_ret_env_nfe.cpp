@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 namespace pdv {
 
 bool TretEnvNFe::LerXml() {

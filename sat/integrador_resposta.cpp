@@ -9,8 +9,7 @@ void TIntegradorResposta::LerResposta(const std::string& texto) {
     TLeitor leitor;
     leitor.Arquivo = texto;
     if (leitor.rExtrai(1, "Integrador").empty()) return;
-    if (!leitor.rExtrai(2, "Identificador").empty())
-        Identificador = leitor.Inteiro("Valor");
+    if (!leitor.rExtrai(2, "Identificador").empty()) Identificador = leitor.Inteiro("Valor");
     if (!leitor.rExtrai(2, "IntegradorResposta").empty()) {
         Codigo = leitor.Texto("Codigo");
         Valor = leitor.Texto("Valor");
