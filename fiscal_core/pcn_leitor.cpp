@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "fiscal_core/dfe_excecao.h"
@@ -242,6 +243,45 @@ TValorCampo TLeitor::rAtributo(const std::string& Atributo_, const std::string& 
     if (fecho == std::string::npos || fecho == 0) return std::string();
     return DecodificarEntidadesXML(std::string(resto.substr(0, fecho)));
 }
+
+std::string TLeitor::Texto(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcStr, TAG).ComoTexto(); }
+
+std::string TLeitor::Bruto(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcEsp, TAG).ComoTexto(); }
+
+int TLeitor::Inteiro(const std::string& TAG) {
+    // Digits past the 32 bits of the field read as 0, as no digits do.
+    const std::int64_t v = rCampo(TpcnTipoCampo::tcInt, TAG).ComoInteiro();
+    return v > std::numeric_limits<int>::max() ? 0 : static_cast<int>(v);
+}
+
+int TLeitor::Inteiro32(const std::string& TAG) {
+    const std::int64_t v = rCampo(TpcnTipoCampo::tcInt, TAG).ComoInteiro();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EConvertError("<" + TAG + "> " + std::to_string(v) + " fora da faixa de um inteiro");
+    return static_cast<int>(v);
+}
+
+Currency TLeitor::Valor(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDe4, TAG).ComoCurrency(); }
+
+TDecimal10 TLeitor::Valor10(const std::string& TAG) {
+    return rCampo(TpcnTipoCampo::tcDe10, TAG).ComoDecimal10();
+}
+
+TDateTime TLeitor::Data(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcDat, TAG).ComoDataHora(); }
+
+TDateTime TLeitor::Hora(const std::string& TAG) { return rCampo(TpcnTipoCampo::tcHor, TAG).ComoDataHora(); }
+
+void TLeitor::DataHora(const std::string& TAG, TDateTime& Valor, std::optional<int>& OffsetMinutos) {
+    const TDataHoraISO lido = rCampoComOffset(TpcnTipoCampo::tcDatHor, TAG);
+    Valor = lido.DataHora;
+    OffsetMinutos = lido.OffsetMinutos;
+}
+
+TDateTime TLeitor::DataHora(const std::string& TAG) {
+    return rCampo(TpcnTipoCampo::tcDatHor, TAG).ComoDataHora();
+}
+
+std::string TLeitor::Versao() { return rAtributo("versao=").ComoTexto(); }
 
 long long TLeitor::PosLast(const std::string& SubStr, const std::string& S) const {
     if (SubStr.empty()) return 0;

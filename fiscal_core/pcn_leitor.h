@@ -6,6 +6,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,46 @@ class TLeitor {
     // The value of the attribute (named with or without its "="; searched
     // after `Tag` when that is found), entities decoded; "" when absent.
     TValorCampo rAtributo(const std::string& Atributo, const std::string& Tag = "");
+    // Typed reads of an element of Grupo, for the readers of every document
+    // and answer.
+    std::string Texto(const std::string& TAG);  // tcStr: entities decoded, trimmed
+    std::string Bruto(const std::string& TAG);  // tcEsp: trimmed, entities kept
+    // The digits of the text; 0 when there are none or they pass the 32 bits
+    // of an int.
+    int Inteiro(const std::string& TAG);
+    // The digits of the text, 0 when there are none; past 32 bits they raise
+    // EConvertError.
+    int Inteiro32(const std::string& TAG);
+    Currency Valor(const std::string& TAG);  // exact; 0 when malformed
+    TDecimal10 Valor10(const std::string& TAG);
+    TDateTime Data(const std::string& TAG);  // tcDat
+    TDateTime Hora(const std::string& TAG);  // tcHor
+    // tcDatHor: the wall time written and the UTC offset written with it
+    // (0 and none when absent), or the wall time alone.
+    void DataHora(const std::string& TAG, TDateTime& Valor, std::optional<int>& OffsetMinutos);
+    TDateTime DataHora(const std::string& TAG);
+    // The first versao attribute of Grupo.
+    std::string Versao();
+    // A code read as text by a code-to-element converter (ok flag, text):
+    // the converter's element, or `padrao` when the text is no code of it.
+    template <class F>
+    auto Codigo(F Converter, const std::string& TAG) {
+        bool ok = false;
+        return Converter(ok, Texto(TAG));
+    }
+    template <class F, class E>
+    E Codigo(F Converter, const std::string& TAG, E padrao) {
+        bool ok = false;
+        const E e = Converter(ok, Texto(TAG));
+        return ok ? e : padrao;
+    }
+    // A code read as an integer and written back as text for the converter.
+    template <class F>
+    auto CodigoInteiro(F Converter, const std::string& TAG) {
+        bool ok = false;
+        return Converter(ok, std::to_string(Inteiro(TAG)));
+    }
+
     // 1-based character position of the last `SubStr` in `S`, 0 when absent.
     long long PosLast(const std::string& SubStr, const std::string& S) const;
 

@@ -1,6 +1,5 @@
 #include "nfe_model/pcn_nfe_r.h"
 
-#include <limits>
 #include <stdexcept>
 
 #include "fiscal_core/entidades_xml.h"
@@ -22,11 +21,6 @@ int InteiroEstrito(const std::string& texto) {
     std::optional<long long> v = TextoParaInteiro(texto);
     if (!v) throw EConvertError("'" + texto + "' não é um número inteiro válido");
     return static_cast<int>(*v);
-}
-
-TDateTime ComoData(const TValorCampo& v) {
-    if (const auto* dt = std::get_if<TDateTime>(&v.Dados())) return *dt;
-    return {};
 }
 
 // The text of an element's content: CDATA sections as they stand, the rest
@@ -56,37 +50,6 @@ std::string ConteudoComCDATA(const std::string& bruto) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Reading kinds.
-
-std::string TNFeR::Texto(const std::string& tag) { return Leitor.rCampo(tcStr, tag).ComoTexto(); }
-
-std::string TNFeR::Bruto(const std::string& tag) { return Leitor.rCampo(tcEsp, tag).ComoTexto(); }
-
-int TNFeR::Inteiro(const std::string& tag) {
-    // Digits beyond the 32 bits of the field read as 0, as no digits do.
-    std::int64_t v = Leitor.rCampo(tcInt, tag).ComoInteiro();
-    return v > std::numeric_limits<int>::max() ? 0 : static_cast<int>(v);
-}
-
-Currency TNFeR::Valor(const std::string& tag) { return Leitor.rCampo(tcDe4, tag).ComoCurrency(); }
-
-TDecimal10 TNFeR::Valor10(const std::string& tag) { return Leitor.rCampo(tcDe10, tag).ComoDecimal10(); }
-
-TDateTime TNFeR::Data(const std::string& tag) { return ComoData(Leitor.rCampo(tcDat, tag)); }
-
-void TNFeR::DataHora(const std::string& tag, TDateTime& dataHora, std::optional<int>& offsetMinutos) {
-    // The wall time as written and its offset beside it, so that the writer
-    // writes the same instant back and a store converts it to local time.
-    const TDataHoraISO lido = Leitor.rCampoComOffset(tcDatHor, tag);
-    dataHora = lido.DataHora;
-    offsetMinutos = lido.OffsetMinutos;
-}
-
-TDateTime TNFeR::Hora(const std::string& tag) { return ComoData(Leitor.rCampo(tcHor, tag)); }
-
-// ---------------------------------------------------------------------------
 
 bool TNFeR::LerXml() {
     LerIdentidade();
@@ -121,44 +84,44 @@ void TNFeR::LerIdentidade() {
     const int versao = VersaoParaCentesimos(Leitor.rAtributo("versao=", "infNFe").ComoTexto());
     if (versao < 0) throw std::runtime_error("Não encontrei o atributo: versao");
     NFe.infNFe.Versao = versao / 100.0;
-    FVersao = NFe.infNFe.ObterVersao();
+    FVersao = VersaoParaCentesimos(NFe.infNFe.ObterVersao());
 }
 
 void TNFeR::LerIde() {
     if (!Existe(1, "ide")) return;
     TIde& ide = NFe.Ide;
-    ide.cUF = Inteiro("cUF");
-    ide.cNF = Inteiro("cNF");
+    ide.cUF = Leitor.Inteiro("cUF");
+    ide.cNF = Leitor.Inteiro("cNF");
     if (ide.cNF == 0) ide.cNF = -2;  // the all-zero code
-    ide.natOp = Texto("natOp");
-    ide.indPag = Codigo(TextoParaIndicadorPagamento, "indPag");
-    ide.modelo = Inteiro("mod");
-    ide.serie = Inteiro("serie");
-    ide.nNF = Inteiro("nNF");
-    if (FVersao >= 3.0) {
-        DataHora("dhEmi", ide.dEmi, ide.dEmiOffsetMinutos);
-        DataHora("dhSaiEnt", ide.dSaiEnt, ide.dSaiEntOffsetMinutos);
+    ide.natOp = Leitor.Texto("natOp");
+    ide.indPag = Leitor.Codigo(TextoParaIndicadorPagamento, "indPag");
+    ide.modelo = Leitor.Inteiro("mod");
+    ide.serie = Leitor.Inteiro("serie");
+    ide.nNF = Leitor.Inteiro("nNF");
+    if (FVersao >= 300) {
+        Leitor.DataHora("dhEmi", ide.dEmi, ide.dEmiOffsetMinutos);
+        Leitor.DataHora("dhSaiEnt", ide.dSaiEnt, ide.dSaiEntOffsetMinutos);
     } else {
-        ide.dEmi = Data("dEmi");
-        ide.dSaiEnt = Data("dSaiEnt");
-        ide.hSaiEnt = Hora("hSaiEnt");
+        ide.dEmi = Leitor.Data("dEmi");
+        ide.dSaiEnt = Leitor.Data("dSaiEnt");
+        ide.hSaiEnt = Leitor.Hora("hSaiEnt");
     }
-    ide.tpNF = Codigo(TextoParaTipoNFe, "tpNF");
-    if (FVersao >= 3.0) ide.idDest = Codigo(TextoParaDestinoOperacao, "idDest");
-    ide.cMunFG = Inteiro("cMunFG");
-    ide.tpImp = Codigo(TextoParaTipoImpressao, "tpImp");
-    ide.tpEmis = Codigo(TextoParaTipoEmissao, "tpEmis");
-    ide.cDV = Inteiro("cDV");
-    ide.tpAmb = Codigo(TextoParaTipoAmbiente, "tpAmb");
-    ide.finNFe = Codigo(TextoParaFinalidadeNFe, "finNFe");
-    if (FVersao >= 3.0) {
-        ide.indFinal = Codigo(TextoParaConsumidorFinal, "indFinal");
-        ide.indPres = Codigo(TextoParaPresencaComprador, "indPres");
+    ide.tpNF = Leitor.Codigo(TextoParaTipoNFe, "tpNF");
+    if (FVersao >= 300) ide.idDest = Leitor.Codigo(TextoParaDestinoOperacao, "idDest");
+    ide.cMunFG = Leitor.Inteiro("cMunFG");
+    ide.tpImp = Leitor.Codigo(TextoParaTipoImpressao, "tpImp");
+    ide.tpEmis = Leitor.Codigo(TextoParaTipoEmissao, "tpEmis");
+    ide.cDV = Leitor.Inteiro("cDV");
+    ide.tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+    ide.finNFe = Leitor.Codigo(TextoParaFinalidadeNFe, "finNFe");
+    if (FVersao >= 300) {
+        ide.indFinal = Leitor.Codigo(TextoParaConsumidorFinal, "indFinal");
+        ide.indPres = Leitor.Codigo(TextoParaPresencaComprador, "indPres");
     }
-    ide.procEmi = Codigo(TextoParaProcessoEmissao, "procEmi");
-    ide.verProc = Texto("verProc");
-    DataHora("dhCont", ide.dhCont, ide.dhContOffsetMinutos);
-    ide.xJust = Texto("xJust");
+    ide.procEmi = Leitor.Codigo(TextoParaProcessoEmissao, "procEmi");
+    ide.verProc = Leitor.Texto("verProc");
+    Leitor.DataHora("dhCont", ide.dhCont, ide.dhContOffsetMinutos);
+    ide.xJust = Leitor.Texto("xJust");
     LerNFref();
 }
 
@@ -167,77 +130,77 @@ void TNFeR::LerNFref() {
     lista.Clear();
     for (int i = 1; Existe(2, "NFref", i); ++i) {
         TNFrefCollectionItem& ref = lista.Add();
-        ref.refNFe = Bruto("refNFe");
+        ref.refNFe = Leitor.Bruto("refNFe");
         // The groups are not cut: their fields are the first of the NFref.
-        if (!Bruto("refNF").empty()) {
-            ref.RefNF.cUF = Inteiro("cUF");
-            ref.RefNF.AAMM = Bruto("AAMM");
-            ref.RefNF.CNPJ = Bruto("CNPJ");
-            ref.RefNF.modelo = Inteiro("mod");
-            ref.RefNF.serie = Inteiro("serie");
-            ref.RefNF.nNF = Inteiro("nNF");
+        if (!Leitor.Bruto("refNF").empty()) {
+            ref.RefNF.cUF = Leitor.Inteiro("cUF");
+            ref.RefNF.AAMM = Leitor.Bruto("AAMM");
+            ref.RefNF.CNPJ = Leitor.Bruto("CNPJ");
+            ref.RefNF.modelo = Leitor.Inteiro("mod");
+            ref.RefNF.serie = Leitor.Inteiro("serie");
+            ref.RefNF.nNF = Leitor.Inteiro("nNF");
         }
-        if (!Bruto("refNFP").empty()) {
-            ref.RefNFP.cUF = Inteiro("cUF");
-            ref.RefNFP.AAMM = Bruto("AAMM");
+        if (!Leitor.Bruto("refNFP").empty()) {
+            ref.RefNFP.cUF = Leitor.Inteiro("cUF");
+            ref.RefNFP.AAMM = Leitor.Bruto("AAMM");
             ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
-            ref.RefNFP.IE = Bruto("IE");
-            ref.RefNFP.modelo = std::to_string(Inteiro("mod"));
-            ref.RefNFP.serie = Inteiro("serie");
-            ref.RefNFP.nNF = Inteiro("nNF");
+            ref.RefNFP.IE = Leitor.Bruto("IE");
+            ref.RefNFP.modelo = std::to_string(Leitor.Inteiro("mod"));
+            ref.RefNFP.serie = Leitor.Inteiro("serie");
+            ref.RefNFP.nNF = Leitor.Inteiro("nNF");
         }
-        ref.refCTe = Bruto("refCTe");
-        ref.RefECF.modelo = Codigo(TextoParaECFModRef, "mod");
-        ref.RefECF.nECF = Texto("nECF");
-        ref.RefECF.nCOO = Texto("nCOO");
+        ref.refCTe = Leitor.Bruto("refCTe");
+        ref.RefECF.modelo = Leitor.Codigo(TextoParaECFModRef, "mod");
+        ref.RefECF.nECF = Leitor.Texto("nECF");
+        ref.RefECF.nCOO = Leitor.Texto("nCOO");
     }
 }
 
 template <class TEndereco>
 void TNFeR::LerEndereco(TEndereco& e) {
-    e.xLgr = Texto("xLgr");
-    e.nro = Texto("nro");
-    e.xCpl = Texto("xCpl");
-    e.xBairro = Texto("xBairro");
-    e.cMun = Inteiro("cMun");
-    e.xMun = Texto("xMun");
-    e.UF = Texto("UF");
-    e.CEP = Inteiro("CEP");
-    e.cPais = Inteiro("cPais");
+    e.xLgr = Leitor.Texto("xLgr");
+    e.nro = Leitor.Texto("nro");
+    e.xCpl = Leitor.Texto("xCpl");
+    e.xBairro = Leitor.Texto("xBairro");
+    e.cMun = Leitor.Inteiro("cMun");
+    e.xMun = Leitor.Texto("xMun");
+    e.UF = Leitor.Texto("UF");
+    e.CEP = Leitor.Inteiro("CEP");
+    e.cPais = Leitor.Inteiro("cPais");
     if (e.cPais == 0) e.cPais = 1058;
-    e.xPais = Texto("xPais");
+    e.xPais = Leitor.Texto("xPais");
     if (e.xPais.empty()) e.xPais = "BRASIL";
-    e.fone = Texto("fone");
+    e.fone = Leitor.Texto("fone");
 }
 
 void TNFeR::LerEmit() {
     if (!Existe(1, "emit")) return;
     TEmit& emit = NFe.Emit;
     emit.CNPJCPF = Leitor.rCampoCNPJCPF();
-    emit.xNome = Texto("xNome");
-    emit.xFant = Texto("xFant");
-    emit.IE = Texto("IE");
-    emit.IEST = Texto("IEST");
-    emit.IM = Texto("IM");
-    emit.CNAE = Texto("CNAE");
-    emit.CRT = Codigo(TextoParaCRT, "CRT");
+    emit.xNome = Leitor.Texto("xNome");
+    emit.xFant = Leitor.Texto("xFant");
+    emit.IE = Leitor.Texto("IE");
+    emit.IEST = Leitor.Texto("IEST");
+    emit.IM = Leitor.Texto("IM");
+    emit.CNAE = Leitor.Texto("CNAE");
+    emit.CRT = Leitor.Codigo(TextoParaCRT, "CRT");
     if (Existe(2, "enderEmit")) LerEndereco(emit.EnderEmit);
 }
 
 void TNFeR::LerAvulsa() {
     if (!Existe(1, "avulsa")) return;
     TAvulsa& a = NFe.Avulsa;
-    a.CNPJ = Texto("CNPJ");
-    a.xOrgao = Texto("xOrgao");
-    a.matr = Texto("matr");
-    a.xAgente = Texto("xAgente");
-    a.fone = Texto("fone");
-    a.UF = Texto("UF");
-    a.nDAR = Texto("nDAR");
-    a.dEmi = Data("dEmi");
-    a.vDAR = Valor("vDAR");
-    a.repEmi = Texto("repEmi");
-    a.dPag = Data("dPag");
+    a.CNPJ = Leitor.Texto("CNPJ");
+    a.xOrgao = Leitor.Texto("xOrgao");
+    a.matr = Leitor.Texto("matr");
+    a.xAgente = Leitor.Texto("xAgente");
+    a.fone = Leitor.Texto("fone");
+    a.UF = Leitor.Texto("UF");
+    a.nDAR = Leitor.Texto("nDAR");
+    a.dEmi = Leitor.Data("dEmi");
+    a.vDAR = Leitor.Valor("vDAR");
+    a.repEmi = Leitor.Texto("repEmi");
+    a.dPag = Leitor.Data("dPag");
 }
 
 void TNFeR::LerDest() {
@@ -247,26 +210,26 @@ void TNFeR::LerDest() {
         return;
     }
     dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-    if (FVersao >= 3.0) dest.idEstrangeiro = Texto("idEstrangeiro");
-    dest.xNome = Texto("xNome");
-    if (FVersao >= 3.0) dest.indIEDest = Codigo(TextoParaIndIEDest, "indIEDest");
-    dest.IE = Texto("IE");
-    dest.ISUF = Texto("ISUF");
-    if (FVersao >= 3.0) dest.IM = Texto("IM");
-    dest.Email = Texto("email");
+    if (FVersao >= 300) dest.idEstrangeiro = Leitor.Texto("idEstrangeiro");
+    dest.xNome = Leitor.Texto("xNome");
+    if (FVersao >= 300) dest.indIEDest = Leitor.Codigo(TextoParaIndIEDest, "indIEDest");
+    dest.IE = Leitor.Texto("IE");
+    dest.ISUF = Leitor.Texto("ISUF");
+    if (FVersao >= 300) dest.IM = Leitor.Texto("IM");
+    dest.Email = Leitor.Texto("email");
     if (Existe(2, "enderDest")) LerEndereco(dest.EnderDest);
 }
 
 void TNFeR::LerRetiradaEntrega() {
     auto ler = [this](auto& local) {
         local.CNPJCPF = Leitor.rCampoCNPJCPF();
-        local.xLgr = Texto("xLgr");
-        local.nro = Texto("nro");
-        local.xCpl = Texto("xCpl");
-        local.xBairro = Texto("xBairro");
-        local.cMun = Inteiro("cMun");
-        local.xMun = Texto("xMun");
-        local.UF = Texto("UF");
+        local.xLgr = Leitor.Texto("xLgr");
+        local.nro = Leitor.Texto("nro");
+        local.xCpl = Leitor.Texto("xCpl");
+        local.xBairro = Leitor.Texto("xBairro");
+        local.cMun = Leitor.Inteiro("cMun");
+        local.xMun = Leitor.Texto("xMun");
+        local.UF = Leitor.Texto("UF");
     };
     if (Existe(1, "retirada")) ler(NFe.Retirada);
     if (Existe(1, "entrega")) ler(NFe.Entrega);
@@ -318,7 +281,7 @@ void TNFeR::LerItens() {
 }
 
 void TNFeR::LerItem(TDetCollectionItem& det) {
-    det.infAdProd = Texto("infAdProd");
+    det.infAdProd = Leitor.Texto("infAdProd");
     if (Existe(2, "prod")) {
         LerProd(det.Prod);
         LerProdListas(det.Prod);
@@ -326,204 +289,204 @@ void TNFeR::LerItem(TDetCollectionItem& det) {
         det.Prod.med.Clear();
         for (int k = 1; Existe(3, "med", k); ++k) {
             TmedCollectionItem& med = det.Prod.med.Add();
-            med.cProdANVISA = Texto("cProdANVISA");
-            med.nLote = Texto("nLote");
-            med.qLote = Valor("qLote");
-            med.dFab = Data("dFab");
-            med.dVal = Data("dVal");
-            med.vPMC = Valor("vPMC");
+            med.cProdANVISA = Leitor.Texto("cProdANVISA");
+            med.nLote = Leitor.Texto("nLote");
+            med.qLote = Leitor.Valor("qLote");
+            med.dFab = Leitor.Data("dFab");
+            med.dVal = Leitor.Data("dVal");
+            med.vPMC = Leitor.Valor("vPMC");
         }
         det.Prod.arma.Clear();
         for (int k = 1; Existe(3, "arma", k); ++k) {
             TarmaCollectionItem& arma = det.Prod.arma.Add();
-            arma.tpArma = Codigo(TextoParaTipoArma, "tpArma");
-            arma.nSerie = Texto("nSerie");
-            arma.nCano = Texto("nCano");
-            arma.descr = Texto("descr");
+            arma.tpArma = Leitor.Codigo(TextoParaTipoArma, "tpArma");
+            arma.nSerie = Leitor.Texto("nSerie");
+            arma.nCano = Leitor.Texto("nCano");
+            arma.descr = Leitor.Texto("descr");
         }
         if (Existe(3, "comb")) LerComb(det.Prod.comb);
     }
     if (Existe(2, "imposto")) LerImposto(det);
     if (Existe(2, "impostoDevol")) {
-        det.pDevol = Valor("pDevol");
-        if (Existe(3, "IPI")) det.vIPIDevol = Valor("vIPIDevol");
+        det.pDevol = Leitor.Valor("pDevol");
+        if (Existe(3, "IPI")) det.vIPIDevol = Leitor.Valor("vIPIDevol");
     }
 }
 
 void TNFeR::LerProd(TProd& prod) {
-    prod.cProd = Texto("cProd");
-    prod.cEAN = Texto("cEAN");
-    prod.xProd = Texto("xProd");
-    prod.NCM = Texto("NCM");
-    prod.CEST = Texto("CEST");
-    if (FVersao >= 4.0) {
-        prod.indEscala = Codigo(TextoParaIndEscala, "indEscala");
-        prod.CNPJFab = Texto("CNPJFab");
-        prod.cBenef = Texto("cBenef");
+    prod.cProd = Leitor.Texto("cProd");
+    prod.cEAN = Leitor.Texto("cEAN");
+    prod.xProd = Leitor.Texto("xProd");
+    prod.NCM = Leitor.Texto("NCM");
+    prod.CEST = Leitor.Texto("CEST");
+    if (FVersao >= 400) {
+        prod.indEscala = Leitor.Codigo(TextoParaIndEscala, "indEscala");
+        prod.CNPJFab = Leitor.Texto("CNPJFab");
+        prod.cBenef = Leitor.Texto("cBenef");
     }
-    prod.EXTIPI = Texto("EXTIPI");
-    prod.DefinirCFOP(Bruto("CFOP"));
-    prod.uCom = Texto("uCom");
-    prod.qCom = Valor("qCom");
-    prod.vUnCom = Valor10("vUnCom");
-    prod.vProd = Valor("vProd");
-    prod.cEANTrib = Texto("cEANTrib");
-    prod.uTrib = Texto("uTrib");
-    prod.qTrib = Valor("qTrib");
-    prod.vUnTrib = Valor10("vUnTrib");
-    prod.vFrete = Valor("vFrete");
-    prod.vSeg = Valor("vSeg");
-    prod.vDesc = Valor("vDesc");
-    prod.vOutro = Valor("vOutro");
-    prod.IndTot = CodigoInteiro(TextoParaIndicadorTotal, "indTot");
-    prod.xPed = Texto("xPed");
-    prod.nItemPed = Texto("nItemPed");
-    prod.nRECOPI = Texto("nRECOPI");
-    prod.nFCI = Texto("nFCI");
+    prod.EXTIPI = Leitor.Texto("EXTIPI");
+    prod.DefinirCFOP(Leitor.Bruto("CFOP"));
+    prod.uCom = Leitor.Texto("uCom");
+    prod.qCom = Leitor.Valor("qCom");
+    prod.vUnCom = Leitor.Valor10("vUnCom");
+    prod.vProd = Leitor.Valor("vProd");
+    prod.cEANTrib = Leitor.Texto("cEANTrib");
+    prod.uTrib = Leitor.Texto("uTrib");
+    prod.qTrib = Leitor.Valor("qTrib");
+    prod.vUnTrib = Leitor.Valor10("vUnTrib");
+    prod.vFrete = Leitor.Valor("vFrete");
+    prod.vSeg = Leitor.Valor("vSeg");
+    prod.vDesc = Leitor.Valor("vDesc");
+    prod.vOutro = Leitor.Valor("vOutro");
+    prod.IndTot = Leitor.CodigoInteiro(TextoParaIndicadorTotal, "indTot");
+    prod.xPed = Leitor.Texto("xPed");
+    prod.nItemPed = Leitor.Texto("nItemPed");
+    prod.nRECOPI = Leitor.Texto("nRECOPI");
+    prod.nFCI = Leitor.Texto("nFCI");
 }
 
 void TNFeR::LerProdListas(TProd& prod) {
     prod.NVE.Clear();
-    for (int k = 1; Existe(3, "NVE", k); ++k) prod.NVE.Add().NVE = Texto("NVE");
+    for (int k = 1; Existe(3, "NVE", k); ++k) prod.NVE.Add().NVE = Leitor.Texto("NVE");
 
     prod.DI.Clear();
     for (int k = 1; Existe(3, "DI", k); ++k) {
         TDICollectionItem& di = prod.DI.Add();
-        di.nDi = Texto("nDI");
-        di.dDi = Data("dDI");
-        di.xLocDesemb = Texto("xLocDesemb");
-        di.UFDesemb = Texto("UFDesemb");
-        di.dDesemb = Data("dDesemb");
-        di.tpViaTransp = CodigoInteiro(TextoParaTipoViaTransp, "tpViaTransp");
-        di.vAFRMM = Valor("vAFRMM");
-        di.tpIntermedio = CodigoInteiro(TextoParaTipoIntermedio, "tpIntermedio");
+        di.nDi = Leitor.Texto("nDI");
+        di.dDi = Leitor.Data("dDI");
+        di.xLocDesemb = Leitor.Texto("xLocDesemb");
+        di.UFDesemb = Leitor.Texto("UFDesemb");
+        di.dDesemb = Leitor.Data("dDesemb");
+        di.tpViaTransp = Leitor.CodigoInteiro(TextoParaTipoViaTransp, "tpViaTransp");
+        di.vAFRMM = Leitor.Valor("vAFRMM");
+        di.tpIntermedio = Leitor.CodigoInteiro(TextoParaTipoIntermedio, "tpIntermedio");
         di.CNPJ = Leitor.rCampoCNPJCPF();
-        di.UFTerceiro = Texto("UFTerceiro");
-        di.cExportador = Texto("cExportador");
+        di.UFTerceiro = Leitor.Texto("UFTerceiro");
+        di.cExportador = Leitor.Texto("cExportador");
         for (int j = 1; Existe(4, "adi", j); ++j) {
             TAdiCollectionItem& adi = di.adi.Add();
-            adi.nAdicao = Inteiro("nAdicao");
-            adi.nSeqAdi = Inteiro("nSeqAdic");
-            adi.cFabricante = Texto("cFabricante");
-            adi.vDescDI = Valor("vDescDI");
-            adi.nDraw = Texto("nDraw");
+            adi.nAdicao = Leitor.Inteiro("nAdicao");
+            adi.nSeqAdi = Leitor.Inteiro("nSeqAdic");
+            adi.cFabricante = Leitor.Texto("cFabricante");
+            adi.vDescDI = Leitor.Valor("vDescDI");
+            adi.nDraw = Leitor.Texto("nDraw");
         }
     }
 
     prod.detExport.Clear();
     for (int k = 1; Existe(3, "detExport", k); ++k) {
         TdetExportCollectionItem& exp = prod.detExport.Add();
-        exp.nDraw = Texto("nDraw");
+        exp.nDraw = Leitor.Texto("nDraw");
         if (Existe(4, "exportInd")) {
-            exp.nRE = Texto("nRE");
-            exp.chNFe = Texto("chNFe");
-            exp.qExport = Valor("qExport");
+            exp.nRE = Leitor.Texto("nRE");
+            exp.chNFe = Leitor.Texto("chNFe");
+            exp.qExport = Leitor.Valor("qExport");
         }
     }
 
     prod.rastro.Clear();
     for (int k = 1; Existe(3, "rastro", k); ++k) {
         TrastroCollectionItem& r = prod.rastro.Add();
-        r.nLote = Texto("nLote");
-        r.qLote = Valor("qLote");
-        r.dFab = Data("dFab");
-        r.dVal = Data("dVal");
-        r.cAgreg = Texto("cAgreg");
+        r.nLote = Leitor.Texto("nLote");
+        r.qLote = Leitor.Valor("qLote");
+        r.dFab = Leitor.Data("dFab");
+        r.dVal = Leitor.Data("dVal");
+        r.cAgreg = Leitor.Texto("cAgreg");
     }
 }
 
 void TNFeR::LerVeicProd(TveicProd& v) {
-    v.tpOP = Codigo(TextoParaTipoOperacao, "tpOp");
-    v.chassi = Texto("chassi");
-    v.cCor = Texto("cCor");
-    v.xCor = Texto("xCor");
-    v.pot = Texto("pot");
-    v.Cilin = Texto("cilin");
-    v.pesoL = Texto("pesoL");
-    v.pesoB = Texto("pesoB");
-    v.nSerie = Texto("nSerie");
-    v.tpComb = Texto("tpComb");
-    v.nMotor = Texto("nMotor");
-    v.CMT = Texto("CMT");
-    v.dist = Texto("dist");
-    v.anoMod = Inteiro("anoMod");
-    v.anoFab = Inteiro("anoFab");
-    v.tpPint = Texto("tpPint");
-    v.tpVeic = Inteiro("tpVeic");
-    v.espVeic = Inteiro("espVeic");
-    v.VIN = Texto("VIN");
-    v.condVeic = Codigo(TextoParaCondicaoVeiculo, "condVeic");
-    v.cMod = Texto("cMod");
-    v.cCorDENATRAN = Texto("cCorDENATRAN");
-    v.lota = Inteiro("lota");
-    v.tpRest = Inteiro("tpRest");
+    v.tpOP = Leitor.Codigo(TextoParaTipoOperacao, "tpOp");
+    v.chassi = Leitor.Texto("chassi");
+    v.cCor = Leitor.Texto("cCor");
+    v.xCor = Leitor.Texto("xCor");
+    v.pot = Leitor.Texto("pot");
+    v.Cilin = Leitor.Texto("cilin");
+    v.pesoL = Leitor.Texto("pesoL");
+    v.pesoB = Leitor.Texto("pesoB");
+    v.nSerie = Leitor.Texto("nSerie");
+    v.tpComb = Leitor.Texto("tpComb");
+    v.nMotor = Leitor.Texto("nMotor");
+    v.CMT = Leitor.Texto("CMT");
+    v.dist = Leitor.Texto("dist");
+    v.anoMod = Leitor.Inteiro("anoMod");
+    v.anoFab = Leitor.Inteiro("anoFab");
+    v.tpPint = Leitor.Texto("tpPint");
+    v.tpVeic = Leitor.Inteiro("tpVeic");
+    v.espVeic = Leitor.Inteiro("espVeic");
+    v.VIN = Leitor.Texto("VIN");
+    v.condVeic = Leitor.Codigo(TextoParaCondicaoVeiculo, "condVeic");
+    v.cMod = Leitor.Texto("cMod");
+    v.cCorDENATRAN = Leitor.Texto("cCorDENATRAN");
+    v.lota = Leitor.Inteiro("lota");
+    v.tpRest = Leitor.Inteiro("tpRest");
 }
 
 void TNFeR::LerComb(TComb& c) {
-    c.cProdANP = Inteiro("cProdANP");
-    c.pMixGN = Valor("pMixGN");
-    c.descANP = Texto("descANP");
-    c.pGLP = Valor("pGLP");
-    c.pGNn = Valor("pGNn");
-    c.pGNi = Valor("pGNi");
-    c.vPart = Valor("vPart");
-    c.CODIF = Bruto("CODIF");
-    c.qTemp = Valor("qTemp");
+    c.cProdANP = Leitor.Inteiro("cProdANP");
+    c.pMixGN = Leitor.Valor("pMixGN");
+    c.descANP = Leitor.Texto("descANP");
+    c.pGLP = Leitor.Valor("pGLP");
+    c.pGNn = Leitor.Valor("pGNn");
+    c.pGNi = Leitor.Valor("pGNi");
+    c.vPart = Leitor.Valor("vPart");
+    c.CODIF = Leitor.Bruto("CODIF");
+    c.qTemp = Leitor.Valor("qTemp");
     // The first UFCons of any letter case: the fuel's own or, in the older
     // layouts, that of its ICMSCons group.
-    c.UFcons = Texto("UFCons");
+    c.UFcons = Leitor.Texto("UFCons");
     c.ICMSCons.UFcons = c.UFcons;
     if (Existe(4, "CIDE")) {
-        c.CIDE.qBCProd = Valor("qBCProd");
-        c.CIDE.vAliqProd = Valor("vAliqProd");
-        c.CIDE.vCIDE = Valor("vCIDE");
+        c.CIDE.qBCProd = Leitor.Valor("qBCProd");
+        c.CIDE.vAliqProd = Leitor.Valor("vAliqProd");
+        c.CIDE.vCIDE = Leitor.Valor("vCIDE");
     }
     if (Existe(4, "encerrante")) {
-        c.encerrante.nBico = Inteiro("nBico");
-        c.encerrante.nBomba = Inteiro("nBomba");
-        c.encerrante.nTanque = Inteiro("nTanque");
-        c.encerrante.vEncIni = Valor("vEncIni");
-        c.encerrante.vEncFin = Valor("vEncFin");
+        c.encerrante.nBico = Leitor.Inteiro("nBico");
+        c.encerrante.nBomba = Leitor.Inteiro("nBomba");
+        c.encerrante.nTanque = Leitor.Inteiro("nTanque");
+        c.encerrante.vEncIni = Leitor.Valor("vEncIni");
+        c.encerrante.vEncFin = Leitor.Valor("vEncFin");
     }
     if (Existe(4, "ICMSComb")) {
-        c.ICMS.vBCICMS = Valor("vBCICMS");
-        c.ICMS.vICMS = Valor("vICMS");
-        c.ICMS.vBCICMSST = Valor("vBCICMSST");
-        c.ICMS.vICMSST = Valor("vICMSST");
+        c.ICMS.vBCICMS = Leitor.Valor("vBCICMS");
+        c.ICMS.vICMS = Leitor.Valor("vICMS");
+        c.ICMS.vBCICMSST = Leitor.Valor("vBCICMSST");
+        c.ICMS.vICMSST = Leitor.Valor("vICMSST");
     }
     if (Existe(4, "ICMSInter")) {
-        c.ICMSInter.vBCICMSSTDest = Valor("vBCICMSSTDest");
-        c.ICMSInter.vICMSSTDest = Valor("vICMSSTDest");
+        c.ICMSInter.vBCICMSSTDest = Leitor.Valor("vBCICMSSTDest");
+        c.ICMSInter.vICMSSTDest = Leitor.Valor("vICMSSTDest");
     }
     if (Existe(4, "ICMSCons")) {
-        c.ICMSCons.vBCICMSSTCons = Valor("vBCICMSSTCons");
-        c.ICMSCons.vICMSSTCons = Valor("vICMSSTCons");
-        c.ICMSCons.UFcons = Texto("UFCons");
+        c.ICMSCons.vBCICMSSTCons = Leitor.Valor("vBCICMSSTCons");
+        c.ICMSCons.vICMSSTCons = Leitor.Valor("vICMSSTCons");
+        c.ICMSCons.UFcons = Leitor.Texto("UFCons");
     }
 }
 
 void TNFeR::LerImposto(TDetCollectionItem& det) {
     TImposto& imp = det.Imposto;
-    imp.vTotTrib = Valor("vTotTrib");
+    imp.vTotTrib = Leitor.Valor("vTotTrib");
     if (Existe(3, "ICMS")) LerICMS(imp.ICMS);
     if (Existe(3, "ICMSUFDest")) {
         TICMSUFDest& u = imp.ICMSUFDest;
-        u.vBCUFDest = Valor("vBCUFDest");
-        u.vBCFCPUFDest = Valor("vBCFCPUFDest");
-        u.pFCPUFDest = Valor("pFCPUFDest");
-        u.pICMSUFDest = Valor("pICMSUFDest");
-        u.pICMSInter = Valor("pICMSInter");
-        u.pICMSInterPart = Valor("pICMSInterPart");
-        u.vFCPUFDest = Valor("vFCPUFDest");
-        u.vICMSUFDest = Valor("vICMSUFDest");
-        u.vICMSUFRemet = Valor("vICMSUFRemet");
+        u.vBCUFDest = Leitor.Valor("vBCUFDest");
+        u.vBCFCPUFDest = Leitor.Valor("vBCFCPUFDest");
+        u.pFCPUFDest = Leitor.Valor("pFCPUFDest");
+        u.pICMSUFDest = Leitor.Valor("pICMSUFDest");
+        u.pICMSInter = Leitor.Valor("pICMSInter");
+        u.pICMSInterPart = Leitor.Valor("pICMSInterPart");
+        u.vFCPUFDest = Leitor.Valor("vFCPUFDest");
+        u.vICMSUFDest = Leitor.Valor("vICMSUFDest");
+        u.vICMSUFRemet = Leitor.Valor("vICMSUFRemet");
     }
     if (Existe(3, "IPI")) LerIPI(imp.IPI);
     if (Existe(3, "II")) {
-        imp.II.vBc = Valor("vBC");
-        imp.II.vDespAdu = Valor("vDespAdu");
-        imp.II.vII = Valor("vII");
-        imp.II.vIOF = Valor("vIOF");
+        imp.II.vBc = Leitor.Valor("vBC");
+        imp.II.vDespAdu = Leitor.Valor("vDespAdu");
+        imp.II.vII = Leitor.Valor("vII");
+        imp.II.vIOF = Leitor.Valor("vIOF");
     }
     LerPisCofins(imp);
     if (Existe(3, "ISSQN")) LerISSQN(imp.ISSQN);
@@ -531,47 +494,47 @@ void TNFeR::LerImposto(TDetCollectionItem& det) {
 
 void TNFeR::LerICMS(TICMS& i) {
     // One flat group whatever the situation's inner element.
-    i.orig = Codigo(TextoParaOrigemMercadoria, "orig");
-    i.CST = Codigo(TextoParaCSTIcms, "CST");
-    i.CSOSN = CodigoInteiro(TextoParaCSOSNIcms, "CSOSN");
-    i.modBC = Codigo(TextoParaDeterminacaoBaseIcms, "modBC");
-    i.pRedBC = Valor("pRedBC");
-    i.vBC = Valor("vBC");
-    i.pICMS = Valor("pICMS");
-    i.vICMSOp = Valor("vICMSOp");
-    i.pDif = Valor("pDif");
-    i.vICMSDif = Valor("vICMSDif");
-    i.vICMS = Valor("vICMS");
-    i.vBCFCP = Valor("vBCFCP");
-    i.pFCP = Valor("pFCP");
-    i.vFCP = Valor("vFCP");
-    i.modBCST = Codigo(TextoParaDeterminacaoBaseIcmsST, "modBCST");
-    i.pMVAST = Valor("pMVAST");
-    i.pRedBCST = Valor("pRedBCST");
-    i.vBCST = Valor("vBCST");
-    i.pICMSST = Valor("pICMSST");
-    i.vICMSST = Valor("vICMSST");
-    i.vBCFCPST = Valor("vBCFCPST");
-    i.pFCPST = Valor("pFCPST");
-    i.vFCPST = Valor("vFCPST");
-    i.UFST = Texto("UFST");
-    i.pBCOp = Valor("pBCOp");
-    i.vBCSTRet = Valor("vBCSTRet");
-    i.vICMSSTRet = Valor("vICMSSTRet");
-    i.vICMSDeson = Valor("vICMSDeson");
-    i.vBCFCPSTRet = Valor("vBCFCPSTRet");
-    i.pFCPSTRet = Valor("pFCPSTRet");
-    i.vFCPSTRet = Valor("vFCPSTRet");
-    i.pST = Valor("pST");
-    i.motDesICMS = Codigo(TextoParaMotivoDesoneracaoICMS, "motDesICMS");
-    i.pCredSN = Valor("pCredSN");
-    i.vCredICMSSN = Valor("vCredICMSSN");
-    i.vBCSTDest = Valor("vBCSTDest");
-    i.vICMSSTDest = Valor("vICMSSTDest");
-    i.pRedBCEfet = Valor("pRedBCEfet");
-    i.vBCEfet = Valor("vBCEfet");
-    i.pICMSEfet = Valor("pICMSEfet");
-    i.vICMSEfet = Valor("vICMSEfet");
+    i.orig = Leitor.Codigo(TextoParaOrigemMercadoria, "orig");
+    i.CST = Leitor.Codigo(TextoParaCSTIcms, "CST");
+    i.CSOSN = Leitor.CodigoInteiro(TextoParaCSOSNIcms, "CSOSN");
+    i.modBC = Leitor.Codigo(TextoParaDeterminacaoBaseIcms, "modBC");
+    i.pRedBC = Leitor.Valor("pRedBC");
+    i.vBC = Leitor.Valor("vBC");
+    i.pICMS = Leitor.Valor("pICMS");
+    i.vICMSOp = Leitor.Valor("vICMSOp");
+    i.pDif = Leitor.Valor("pDif");
+    i.vICMSDif = Leitor.Valor("vICMSDif");
+    i.vICMS = Leitor.Valor("vICMS");
+    i.vBCFCP = Leitor.Valor("vBCFCP");
+    i.pFCP = Leitor.Valor("pFCP");
+    i.vFCP = Leitor.Valor("vFCP");
+    i.modBCST = Leitor.Codigo(TextoParaDeterminacaoBaseIcmsST, "modBCST");
+    i.pMVAST = Leitor.Valor("pMVAST");
+    i.pRedBCST = Leitor.Valor("pRedBCST");
+    i.vBCST = Leitor.Valor("vBCST");
+    i.pICMSST = Leitor.Valor("pICMSST");
+    i.vICMSST = Leitor.Valor("vICMSST");
+    i.vBCFCPST = Leitor.Valor("vBCFCPST");
+    i.pFCPST = Leitor.Valor("pFCPST");
+    i.vFCPST = Leitor.Valor("vFCPST");
+    i.UFST = Leitor.Texto("UFST");
+    i.pBCOp = Leitor.Valor("pBCOp");
+    i.vBCSTRet = Leitor.Valor("vBCSTRet");
+    i.vICMSSTRet = Leitor.Valor("vICMSSTRet");
+    i.vICMSDeson = Leitor.Valor("vICMSDeson");
+    i.vBCFCPSTRet = Leitor.Valor("vBCFCPSTRet");
+    i.pFCPSTRet = Leitor.Valor("pFCPSTRet");
+    i.vFCPSTRet = Leitor.Valor("vFCPSTRet");
+    i.pST = Leitor.Valor("pST");
+    i.motDesICMS = Leitor.Codigo(TextoParaMotivoDesoneracaoICMS, "motDesICMS");
+    i.pCredSN = Leitor.Valor("pCredSN");
+    i.vCredICMSSN = Leitor.Valor("vCredICMSSN");
+    i.vBCSTDest = Leitor.Valor("vBCSTDest");
+    i.vICMSSTDest = Leitor.Valor("vICMSSTDest");
+    i.pRedBCEfet = Leitor.Valor("pRedBCEfet");
+    i.vBCEfet = Leitor.Valor("vBCEfet");
+    i.pICMSEfet = Leitor.Valor("pICMSEfet");
+    i.vICMSEfet = Leitor.Valor("vICMSEfet");
 
     // The partition and repass situations share their codes with plain ones;
     // their inner element tells them apart.
@@ -586,77 +549,77 @@ void TNFeR::LerICMS(TICMS& i) {
 }
 
 void TNFeR::LerIPI(TIPI& ipi) {
-    ipi.clEnq = Texto("clEnq");
-    ipi.CNPJProd = Texto("CNPJProd");
-    ipi.cSelo = Texto("cSelo");
-    ipi.qSelo = Inteiro("qSelo");
-    ipi.cEnq = Texto("cEnq");
+    ipi.clEnq = Leitor.Texto("clEnq");
+    ipi.CNPJProd = Leitor.Texto("CNPJProd");
+    ipi.cSelo = Leitor.Texto("cSelo");
+    ipi.qSelo = Leitor.Inteiro("qSelo");
+    ipi.cEnq = Leitor.Texto("cEnq");
     // Until IPITrib or IPINT says otherwise: not taxed, by the document's
     // direction.
     ipi.CST = NFe.Ide.tpNF == TpcnTipoNFe::tnEntrada ? TpcnCstIpi::ipi53 : TpcnCstIpi::ipi03;
     if (Existe(3, "IPITrib")) {
-        ipi.CST = Codigo(TextoParaCstIpi, "CST");
-        ipi.vBC = Valor("vBC");
-        ipi.qUnid = Valor("qUnid");
-        ipi.vUnid = Valor("vUnid");
-        ipi.pIPI = Valor("pIPI");
-        ipi.vIPI = Valor("vIPI");
+        ipi.CST = Leitor.Codigo(TextoParaCstIpi, "CST");
+        ipi.vBC = Leitor.Valor("vBC");
+        ipi.qUnid = Leitor.Valor("qUnid");
+        ipi.vUnid = Leitor.Valor("vUnid");
+        ipi.pIPI = Leitor.Valor("pIPI");
+        ipi.vIPI = Leitor.Valor("vIPI");
     }
-    if (Existe(3, "IPINT")) ipi.CST = Codigo(TextoParaCstIpi, "CST");
+    if (Existe(3, "IPINT")) ipi.CST = Leitor.Codigo(TextoParaCstIpi, "CST");
 }
 
 void TNFeR::LerPisCofins(TImposto& imp) {
     // PIS and COFINS read whatever their inner element.
     if (Existe(3, "PIS")) {
-        imp.PIS.CST = Codigo(TextoParaCstPis, "CST");
-        imp.PIS.vBC = Valor("vBC");
-        imp.PIS.pPIS = Valor("pPIS");
-        imp.PIS.vPIS = Valor("vPIS");
-        imp.PIS.qBCProd = Valor("qBCProd");
-        imp.PIS.vAliqProd = Valor("vAliqProd");
+        imp.PIS.CST = Leitor.Codigo(TextoParaCstPis, "CST");
+        imp.PIS.vBC = Leitor.Valor("vBC");
+        imp.PIS.pPIS = Leitor.Valor("pPIS");
+        imp.PIS.vPIS = Leitor.Valor("vPIS");
+        imp.PIS.qBCProd = Leitor.Valor("qBCProd");
+        imp.PIS.vAliqProd = Leitor.Valor("vAliqProd");
     }
     if (Existe(3, "PISST")) {
-        imp.PISST.vBc = Valor("vBC");
-        imp.PISST.pPis = Valor("pPIS");
-        imp.PISST.qBCProd = Valor("qBCProd");
-        imp.PISST.vAliqProd = Valor("vAliqProd");
-        imp.PISST.vPIS = Valor("vPIS");
+        imp.PISST.vBc = Leitor.Valor("vBC");
+        imp.PISST.pPis = Leitor.Valor("pPIS");
+        imp.PISST.qBCProd = Leitor.Valor("qBCProd");
+        imp.PISST.vAliqProd = Leitor.Valor("vAliqProd");
+        imp.PISST.vPIS = Leitor.Valor("vPIS");
     }
     if (Existe(3, "COFINS")) {
-        imp.COFINS.CST = Codigo(TextoParaCstCofins, "CST");
-        imp.COFINS.vBC = Valor("vBC");
-        imp.COFINS.pCOFINS = Valor("pCOFINS");
-        imp.COFINS.qBCProd = Valor("qBCProd");
-        imp.COFINS.vAliqProd = Valor("vAliqProd");
-        imp.COFINS.vCOFINS = Valor("vCOFINS");
+        imp.COFINS.CST = Leitor.Codigo(TextoParaCstCofins, "CST");
+        imp.COFINS.vBC = Leitor.Valor("vBC");
+        imp.COFINS.pCOFINS = Leitor.Valor("pCOFINS");
+        imp.COFINS.qBCProd = Leitor.Valor("qBCProd");
+        imp.COFINS.vAliqProd = Leitor.Valor("vAliqProd");
+        imp.COFINS.vCOFINS = Leitor.Valor("vCOFINS");
     }
     if (Existe(3, "COFINSST")) {
-        imp.COFINSST.vBC = Valor("vBC");
-        imp.COFINSST.pCOFINS = Valor("pCOFINS");
-        imp.COFINSST.qBCProd = Valor("qBCProd");
-        imp.COFINSST.vAliqProd = Valor("vAliqProd");
-        imp.COFINSST.vCOFINS = Valor("vCOFINS");
+        imp.COFINSST.vBC = Leitor.Valor("vBC");
+        imp.COFINSST.pCOFINS = Leitor.Valor("pCOFINS");
+        imp.COFINSST.qBCProd = Leitor.Valor("qBCProd");
+        imp.COFINSST.vAliqProd = Leitor.Valor("vAliqProd");
+        imp.COFINSST.vCOFINS = Leitor.Valor("vCOFINS");
     }
 }
 
 void TNFeR::LerISSQN(TISSQN& s) {
-    s.vBC = Valor("vBC");
-    s.vAliq = Valor("vAliq");
-    s.vISSQN = Valor("vISSQN");
-    s.cMunFG = Inteiro("cMunFG");
-    s.cListServ = Texto("cListServ");
-    s.cSitTrib = Codigo(TextoParaISSQNcSitTrib, "cSitTrib");
-    s.vDeducao = Valor("vDeducao");
-    s.vOutro = Valor("vOutro");
-    s.vDescIncond = Valor("vDescIncond");
-    s.vDescCond = Valor("vDescCond");
-    s.vISSRet = Valor("vISSRet");
-    s.indISS = Codigo(TextoParaIndISS, "indISS");
-    s.cServico = Texto("cServico");
-    s.cMun = Inteiro("cMun");
-    s.cPais = Inteiro("cPais");
-    s.nProcesso = Texto("nProcesso");
-    s.indIncentivo = Codigo(TextoParaIndIncentivo, "indIncentivo");
+    s.vBC = Leitor.Valor("vBC");
+    s.vAliq = Leitor.Valor("vAliq");
+    s.vISSQN = Leitor.Valor("vISSQN");
+    s.cMunFG = Leitor.Inteiro("cMunFG");
+    s.cListServ = Leitor.Texto("cListServ");
+    s.cSitTrib = Leitor.Codigo(TextoParaISSQNcSitTrib, "cSitTrib");
+    s.vDeducao = Leitor.Valor("vDeducao");
+    s.vOutro = Leitor.Valor("vOutro");
+    s.vDescIncond = Leitor.Valor("vDescIncond");
+    s.vDescCond = Leitor.Valor("vDescCond");
+    s.vISSRet = Leitor.Valor("vISSRet");
+    s.indISS = Leitor.Codigo(TextoParaIndISS, "indISS");
+    s.cServico = Leitor.Texto("cServico");
+    s.cMun = Leitor.Inteiro("cMun");
+    s.cPais = Leitor.Inteiro("cPais");
+    s.nProcesso = Leitor.Texto("nProcesso");
+    s.indIncentivo = Leitor.Codigo(TextoParaIndIncentivo, "indIncentivo");
 }
 
 // ---------------------------------------------------------------------------
@@ -667,103 +630,103 @@ void TNFeR::LerTotal() {
     TTotal& t = NFe.Total;
     if (Existe(2, "ICMSTot")) {
         TICMSTot& i = t.ICMSTot;
-        i.vBC = Valor("vBC");
-        i.vICMS = Valor("vICMS");
-        i.vICMSDeson = Valor("vICMSDeson");
-        i.vFCPUFDest = Valor("vFCPUFDest");
-        i.vICMSUFDest = Valor("vICMSUFDest");
-        i.vICMSUFRemet = Valor("vICMSUFRemet");
-        i.vFCP = Valor("vFCP");
-        i.vBCST = Valor("vBCST");
-        i.vST = Valor("vST");
-        i.vFCPST = Valor("vFCPST");
-        i.vFCPSTRet = Valor("vFCPSTRet");
-        i.vProd = Valor("vProd");
-        i.vFrete = Valor("vFrete");
-        i.vSeg = Valor("vSeg");
-        i.vDesc = Valor("vDesc");
-        i.vII = Valor("vII");
-        i.vIPI = Valor("vIPI");
-        i.vIPIDevol = Valor("vIPIDevol");
-        i.vPIS = Valor("vPIS");
-        i.vCOFINS = Valor("vCOFINS");
-        i.vOutro = Valor("vOutro");
-        i.vNF = Valor("vNF");
-        i.vTotTrib = Valor("vTotTrib");
+        i.vBC = Leitor.Valor("vBC");
+        i.vICMS = Leitor.Valor("vICMS");
+        i.vICMSDeson = Leitor.Valor("vICMSDeson");
+        i.vFCPUFDest = Leitor.Valor("vFCPUFDest");
+        i.vICMSUFDest = Leitor.Valor("vICMSUFDest");
+        i.vICMSUFRemet = Leitor.Valor("vICMSUFRemet");
+        i.vFCP = Leitor.Valor("vFCP");
+        i.vBCST = Leitor.Valor("vBCST");
+        i.vST = Leitor.Valor("vST");
+        i.vFCPST = Leitor.Valor("vFCPST");
+        i.vFCPSTRet = Leitor.Valor("vFCPSTRet");
+        i.vProd = Leitor.Valor("vProd");
+        i.vFrete = Leitor.Valor("vFrete");
+        i.vSeg = Leitor.Valor("vSeg");
+        i.vDesc = Leitor.Valor("vDesc");
+        i.vII = Leitor.Valor("vII");
+        i.vIPI = Leitor.Valor("vIPI");
+        i.vIPIDevol = Leitor.Valor("vIPIDevol");
+        i.vPIS = Leitor.Valor("vPIS");
+        i.vCOFINS = Leitor.Valor("vCOFINS");
+        i.vOutro = Leitor.Valor("vOutro");
+        i.vNF = Leitor.Valor("vNF");
+        i.vTotTrib = Leitor.Valor("vTotTrib");
     }
     if (Existe(2, "ISSQNtot")) {
         TISSQNtot& s = t.ISSQNtot;
-        s.vServ = Valor("vServ");
-        s.vBC = Valor("vBC");
-        s.vISS = Valor("vISS");
-        s.vPIS = Valor("vPIS");
-        s.vCOFINS = Valor("vCOFINS");
-        if (FVersao >= 3.0) {
-            s.dCompet = Data("dCompet");
-            s.vDeducao = Valor("vDeducao");
-            s.vOutro = Valor("vOutro");
-            s.vDescIncond = Valor("vDescIncond");
-            s.vDescCond = Valor("vDescCond");
-            s.vISSRet = Valor("vISSRet");
-            s.cRegTrib = Codigo(TextoParaRegTribISSQN, "cRegTrib");
+        s.vServ = Leitor.Valor("vServ");
+        s.vBC = Leitor.Valor("vBC");
+        s.vISS = Leitor.Valor("vISS");
+        s.vPIS = Leitor.Valor("vPIS");
+        s.vCOFINS = Leitor.Valor("vCOFINS");
+        if (FVersao >= 300) {
+            s.dCompet = Leitor.Data("dCompet");
+            s.vDeducao = Leitor.Valor("vDeducao");
+            s.vOutro = Leitor.Valor("vOutro");
+            s.vDescIncond = Leitor.Valor("vDescIncond");
+            s.vDescCond = Leitor.Valor("vDescCond");
+            s.vISSRet = Leitor.Valor("vISSRet");
+            s.cRegTrib = Leitor.Codigo(TextoParaRegTribISSQN, "cRegTrib");
         }
     }
     if (Existe(2, "retTrib")) {
         TretTrib& r = t.retTrib;
-        r.vRetPIS = Valor("vRetPIS");
-        r.vRetCOFINS = Valor("vRetCOFINS");
-        r.vRetCSLL = Valor("vRetCSLL");
-        r.vBCIRRF = Valor("vBCIRRF");
-        r.vIRRF = Valor("vIRRF");
-        r.vBCRetPrev = Valor("vBCRetPrev");
-        r.vRetPrev = Valor("vRetPrev");
+        r.vRetPIS = Leitor.Valor("vRetPIS");
+        r.vRetCOFINS = Leitor.Valor("vRetCOFINS");
+        r.vRetCSLL = Leitor.Valor("vRetCSLL");
+        r.vBCIRRF = Leitor.Valor("vBCIRRF");
+        r.vIRRF = Leitor.Valor("vIRRF");
+        r.vBCRetPrev = Leitor.Valor("vBCRetPrev");
+        r.vRetPrev = Leitor.Valor("vRetPrev");
     }
 }
 
 void TNFeR::LerTransp() {
     if (!Existe(1, "transp")) return;
     TTransp& t = NFe.Transp;
-    t.modFrete = Codigo(TextoParaModalidadeFrete, "modFrete");
-    t.vagao = Texto("vagao");
-    t.balsa = Texto("balsa");
+    t.modFrete = Leitor.Codigo(TextoParaModalidadeFrete, "modFrete");
+    t.vagao = Leitor.Texto("vagao");
+    t.balsa = Leitor.Texto("balsa");
     if (Existe(2, "transporta")) {
         t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
-        t.Transporta.xNome = Texto("xNome");
-        t.Transporta.IE = Texto("IE");
-        t.Transporta.xEnder = Texto("xEnder");
-        t.Transporta.xMun = Texto("xMun");
-        t.Transporta.UF = Texto("UF");
+        t.Transporta.xNome = Leitor.Texto("xNome");
+        t.Transporta.IE = Leitor.Texto("IE");
+        t.Transporta.xEnder = Leitor.Texto("xEnder");
+        t.Transporta.xMun = Leitor.Texto("xMun");
+        t.Transporta.UF = Leitor.Texto("UF");
     }
     if (Existe(2, "retTransp")) {
-        t.retTransp.vServ = Valor("vServ");
-        t.retTransp.vBCRet = Valor("vBCRet");
-        t.retTransp.pICMSRet = Valor("pICMSRet");
-        t.retTransp.vICMSRet = Valor("vICMSRet");
-        t.retTransp.CFOP = Bruto("CFOP");
-        t.retTransp.cMunFG = InteiroEstrito(Texto("cMunFG"));
+        t.retTransp.vServ = Leitor.Valor("vServ");
+        t.retTransp.vBCRet = Leitor.Valor("vBCRet");
+        t.retTransp.pICMSRet = Leitor.Valor("pICMSRet");
+        t.retTransp.vICMSRet = Leitor.Valor("vICMSRet");
+        t.retTransp.CFOP = Leitor.Bruto("CFOP");
+        t.retTransp.cMunFG = InteiroEstrito(Leitor.Texto("cMunFG"));
     }
     if (Existe(2, "veicTransp")) {
-        t.veicTransp.placa = Texto("placa");
-        t.veicTransp.UF = Texto("UF");
-        t.veicTransp.RNTC = Texto("RNTC");
+        t.veicTransp.placa = Leitor.Texto("placa");
+        t.veicTransp.UF = Leitor.Texto("UF");
+        t.veicTransp.RNTC = Leitor.Texto("RNTC");
     }
     t.Reboque.Clear();
     for (int i = 1; Existe(2, "reboque", i); ++i) {
         TreboqueCollectionItem& r = t.Reboque.Add();
-        r.placa = Texto("placa");
-        r.UF = Texto("UF");
-        r.RNTC = Texto("RNTC");
+        r.placa = Leitor.Texto("placa");
+        r.UF = Leitor.Texto("UF");
+        r.RNTC = Leitor.Texto("RNTC");
     }
     t.Vol.Clear();
     for (int i = 1; Existe(2, "vol", i); ++i) {
         TVolCollectionItem& v = t.Vol.Add();
-        v.qVol = Inteiro("qVol");
-        v.esp = Texto("esp");
-        v.marca = Texto("marca");
-        v.nVol = Texto("nVol");
-        v.pesoL = Valor("pesoL");
-        v.pesoB = Valor("pesoB");
-        for (int k = 1; Existe(3, "lacres", k); ++k) v.Lacres.Add().nLacre = Texto("nLacre");
+        v.qVol = Leitor.Inteiro("qVol");
+        v.esp = Leitor.Texto("esp");
+        v.marca = Leitor.Texto("marca");
+        v.nVol = Leitor.Texto("nVol");
+        v.pesoL = Leitor.Valor("pesoL");
+        v.pesoB = Leitor.Valor("pesoB");
+        for (int k = 1; Existe(3, "lacres", k); ++k) v.Lacres.Add().nLacre = Leitor.Texto("nLacre");
     }
 }
 
@@ -771,41 +734,41 @@ void TNFeR::LerCobr() {
     if (!Existe(1, "cobr")) return;
     TCobr& c = NFe.Cobr;
     if (Existe(1, "fat")) {
-        c.Fat.nFat = Texto("nFat");
-        c.Fat.vOrig = Valor("vOrig");
-        c.Fat.vDesc = Valor("vDesc");
-        c.Fat.vLiq = Valor("vLiq");
+        c.Fat.nFat = Leitor.Texto("nFat");
+        c.Fat.vOrig = Leitor.Valor("vOrig");
+        c.Fat.vDesc = Leitor.Valor("vDesc");
+        c.Fat.vLiq = Leitor.Valor("vLiq");
     }
     c.Dup.Clear();
     for (int i = 1; Existe(1, "dup", i); ++i) {
         TDupCollectionItem& d = c.Dup.Add();
-        d.nDup = Texto("nDup");
-        d.dVenc = Data("dVenc");
-        d.vDup = Valor("vDup");
+        d.nDup = Leitor.Texto("nDup");
+        d.dVenc = Leitor.Data("dVenc");
+        d.vDup = Leitor.Valor("vDup");
     }
 }
 
 void TNFeR::LerPag() {
-    if (FVersao < 3.0) return;
+    if (FVersao < 300) return;
     TpagCollection& pag = NFe.pag;
     pag.Clear();
     // From 4.00 one pag group holds the detPag items and the change; before,
     // every pag element is one payment.
     std::string item = "pag";
-    if (FVersao >= 4.0) {
-        if (Existe(1, "pag")) pag.vTroco = Valor("vTroco");
+    if (FVersao >= 400) {
+        if (Existe(1, "pag")) pag.vTroco = Leitor.Valor("vTroco");
         item = "detPag";
     }
     for (int i = 1; Existe(1, item, i); ++i) {
         TpagCollectionItem& p = pag.Add();
-        p.indPag = Codigo(TextoParaIndicadorPagamento, "indPag");
-        p.tPag = Codigo(TextoParaFormaPagamento, "tPag");
-        p.vPag = Valor("vPag");
+        p.indPag = Leitor.Codigo(TextoParaIndicadorPagamento, "indPag");
+        p.tPag = Leitor.Codigo(TextoParaFormaPagamento, "tPag");
+        p.vPag = Leitor.Valor("vPag");
         if (Existe(2, "card")) {
-            p.tpIntegra = Codigo(TextoParaTpIntegra, "tpIntegra");
-            p.CNPJ = Texto("CNPJ");
-            p.tBand = Codigo(TextoParaBandeiraCartao, "tBand");
-            p.cAut = Texto("cAut");
+            p.tpIntegra = Leitor.Codigo(TextoParaTpIntegra, "tpIntegra");
+            p.CNPJ = Leitor.Texto("CNPJ");
+            p.tBand = Leitor.Codigo(TextoParaBandeiraCartao, "tBand");
+            p.cAut = Leitor.Texto("cAut");
         }
     }
 }
@@ -813,68 +776,68 @@ void TNFeR::LerPag() {
 void TNFeR::LerInfAdic() {
     if (!Existe(1, "infAdic")) return;
     TInfAdic& a = NFe.InfAdic;
-    a.infAdFisco = Texto("infAdFisco");
-    a.infCpl = Texto("infCpl");
+    a.infAdFisco = Leitor.Texto("infAdFisco");
+    a.infCpl = Leitor.Texto("infCpl");
     a.obsCont.Clear();
     for (int i = 1; Existe(2, "obsCont", i); ++i) {
         TobsContCollectionItem& o = a.obsCont.Add();
         o.xCampo = Leitor.rAtributo("xCampo=").ComoTexto();
-        o.xTexto = Texto("xTexto");
+        o.xTexto = Leitor.Texto("xTexto");
     }
     a.obsFisco.Clear();
     for (int i = 1; Existe(2, "obsFisco", i); ++i) {
         TobsFiscoCollectionItem& o = a.obsFisco.Add();
         o.xCampo = Leitor.rAtributo("xCampo=").ComoTexto();
-        o.xTexto = Texto("xTexto");
+        o.xTexto = Leitor.Texto("xTexto");
     }
     // Cleared like the other lists, so that a second read does not add to it.
     a.procRef.Clear();
     for (int i = 1; Existe(2, "procRef", i); ++i) {
         TprocRefCollectionItem& p = a.procRef.Add();
-        p.nProc = Texto("nProc");
-        p.indProc = Codigo(TextoParaIndicadorProcesso, "indProc");
+        p.nProc = Leitor.Texto("nProc");
+        p.indProc = Leitor.Codigo(TextoParaIndicadorProcesso, "indProc");
     }
 }
 
 void TNFeR::LerExportaCompra() {
     if (Existe(1, "exporta")) {
         TExporta& e = NFe.exporta;
-        e.UFembarq = Texto("UFEmbarq");
-        e.xLocEmbarq = Texto("xLocEmbarq");
-        e.UFSaidaPais = Texto("UFSaidaPais");
-        e.xLocExporta = Texto("xLocExporta");
-        e.xLocDespacho = Texto("xLocDespacho");
+        e.UFembarq = Leitor.Texto("UFEmbarq");
+        e.xLocEmbarq = Leitor.Texto("xLocEmbarq");
+        e.UFSaidaPais = Leitor.Texto("UFSaidaPais");
+        e.xLocExporta = Leitor.Texto("xLocExporta");
+        e.xLocDespacho = Leitor.Texto("xLocDespacho");
     }
     if (Existe(1, "compra")) {
-        NFe.compra.xNEmp = Texto("xNEmp");
-        NFe.compra.xPed = Texto("xPed");
-        NFe.compra.xCont = Texto("xCont");
+        NFe.compra.xNEmp = Leitor.Texto("xNEmp");
+        NFe.compra.xPed = Leitor.Texto("xPed");
+        NFe.compra.xCont = Leitor.Texto("xCont");
     }
 }
 
 void TNFeR::LerCana() {
     if (!Existe(1, "cana")) return;
     TCana& c = NFe.cana;
-    c.safra = Texto("safra");
-    c.ref = Texto("ref");
-    c.qTotMes = Valor10("qTotMes");
-    c.qTotAnt = Valor10("qTotAnt");
-    c.qTotGer = Valor10("qTotGer");
-    c.vFor = Valor("vFor");
-    c.vTotDed = Valor("vTotDed");
-    c.vLiqFor = Valor("vLiqFor");
+    c.safra = Leitor.Texto("safra");
+    c.ref = Leitor.Texto("ref");
+    c.qTotMes = Leitor.Valor10("qTotMes");
+    c.qTotAnt = Leitor.Valor10("qTotAnt");
+    c.qTotGer = Leitor.Valor10("qTotGer");
+    c.vFor = Leitor.Valor("vFor");
+    c.vTotDed = Leitor.Valor("vTotDed");
+    c.vLiqFor = Leitor.Valor("vLiqFor");
     c.fordia.Clear();
     for (int i = 1; Existe(2, "forDia", i); ++i) {
         TForDiaCollectionItem& d = c.fordia.Add();
         d.dia = InteiroEstrito(Leitor.rAtributo("dia=").ComoTexto());
-        d.qtde = Valor("qtde");
+        d.qtde = Leitor.Valor("qtde");
     }
     // Cleared like the other lists, so that a second read does not add to it.
     c.deduc.Clear();
     for (int i = 1; Existe(2, "deduc", i); ++i) {
         TDeducCollectionItem& d = c.deduc.Add();
-        d.xDed = Texto("xDed");
-        d.vDed = Valor("vDed");
+        d.xDed = Leitor.Texto("xDed");
+        d.vDed = Leitor.Valor("vDed");
     }
 }
 
@@ -885,28 +848,20 @@ void TNFeR::LerAssinatura() {
     Leitor.Grupo = inicio == std::string::npos ? std::string() : Leitor.Arquivo.substr(inicio);
     TSignature& s = NFe.signature;
     s.URI = Leitor.rAtributo("URI=", "Reference").ComoTexto();
-    s.DigestValue = Texto("DigestValue");
-    s.SignatureValue = Texto("SignatureValue");
-    s.X509Certificate = Texto("X509Certificate");
+    s.DigestValue = Leitor.Texto("DigestValue");
+    s.SignatureValue = Leitor.Texto("SignatureValue");
+    s.X509Certificate = Leitor.Texto("X509Certificate");
 }
 
 void TNFeR::LerInfNFeSupl() {
     if (!Existe(1, "infNFeSupl")) return;
-    NFe.infNFeSupl.qrCode = ConteudoComCDATA(Bruto("qrCode"));
-    NFe.infNFeSupl.urlChave = Texto("urlChave");
+    NFe.infNFeSupl.qrCode = ConteudoComCDATA(Leitor.Bruto("qrCode"));
+    NFe.infNFeSupl.urlChave = Leitor.Texto("urlChave");
 }
 
 void TNFeR::LerProtNFe() {
     if (!Existe(1, "protNFe")) return;
-    TProcNFe& p = NFe.procNFe;
-    p.tpAmb = Codigo(TextoParaTipoAmbiente, "tpAmb");
-    p.verAplic = Texto("verAplic");
-    p.chNFe = Texto("chNFe");
-    DataHora("dhRecbto", p.dhRecbto, p.dhRecbtoOffsetMinutos);
-    p.nProt = Texto("nProt");
-    p.digVal = Texto("digVal");
-    p.cStat = Inteiro("cStat");
-    p.xMotivo = Texto("xMotivo");
+    LerInfProt(Leitor, NFe.procNFe);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,21 @@
 
 namespace pdv {
 
+// The fields of the infProt group (the current group) into a protocol
+// holder with the layout's field names: the answer's protocol items and the
+// document's TProcNFe.
+template <class P>
+void LerInfProt(TLeitor& Leitor, P& Protocolo) {
+    Protocolo.tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+    Protocolo.verAplic = Leitor.Texto("verAplic");
+    Protocolo.chNFe = Leitor.Texto("chNFe");
+    Leitor.DataHora("dhRecbto", Protocolo.dhRecbto, Protocolo.dhRecbtoOffsetMinutos);
+    Protocolo.nProt = Leitor.Texto("nProt");
+    Protocolo.digVal = Leitor.Texto("digVal");
+    Protocolo.cStat = Leitor.Inteiro("cStat");
+    Protocolo.xMotivo = Leitor.Texto("xMotivo");
+}
+
 class TNFeR {
   public:
     // The document is not owned; the reader fills it and never resets it, so
@@ -28,30 +43,8 @@ class TNFeR {
     bool LerXml();
 
   private:
-    double FVersao = 2.0;  // the document's ObterVersao, once read
+    int FVersao = 200;  // the document's ObterVersao in hundredths, once read
 
-    // One value of the current group (Leitor.Grupo) by the reading kinds.
-    std::string Texto(const std::string& tag);  // entities decoded, trimmed
-    std::string Bruto(const std::string& tag);  // trimmed, entities kept
-    int Inteiro(const std::string& tag);        // its digits; 0 when none or too large
-    Currency Valor(const std::string& tag);     // exact; 0 when malformed
-    TDecimal10 Valor10(const std::string& tag);
-    TDateTime Data(const std::string& tag);
-    // The wall time and the UTC offset written with it.
-    void DataHora(const std::string& tag, TDateTime& dataHora, std::optional<int>& offsetMinutos);
-    TDateTime Hora(const std::string& tag);
-    // The element of a code read as text, or (CodigoInteiro) as an integer
-    // written back as text, by a code-to-element converter.
-    template <class F>
-    auto Codigo(F converter, const std::string& tag) {
-        bool ok = false;
-        return converter(ok, Texto(tag));
-    }
-    template <class F>
-    auto CodigoInteiro(F converter, const std::string& tag) {
-        bool ok = false;
-        return converter(ok, std::to_string(Inteiro(tag)));
-    }
     bool Existe(int nivel, const std::string& grupo, int item = 1) {
         return !Leitor.rExtrai(nivel, grupo, "", item).empty();
     }

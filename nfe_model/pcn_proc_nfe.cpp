@@ -71,10 +71,8 @@ bool TProcNFe::GerarXML() {
                 for (int i = 1;; ++i) {
                     const std::string prot = leitor.rExtrai(1, "protNFe", "", i);
                     if (prot.empty()) break;
-                    const bool mesmaChave =
-                        !Trim(chNFe).empty() &&
-                        leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").ComoTexto() == Trim(chNFe);
-                    if (mesmaChave) nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").ComoTexto();
+                    const bool mesmaChave = !Trim(chNFe).empty() && leitor.Texto("chNFe") == Trim(chNFe);
+                    if (mesmaChave) nProt = leitor.Texto("nProt");
                     if (!mesmaChave || Trim(nProt).empty()) {
                         Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", kNenhumValor);
                         continue;

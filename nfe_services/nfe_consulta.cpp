@@ -43,18 +43,11 @@ void TNFeConsulta::Clear() {
     FPLayout = TLayOut::LayNfeConsulta;
     FPArqEnv = "ped-sit";
     FPArqResp = "sit";
-    FverAplic.clear();
-    FXMotivo.clear();
+    LimparCabecalho(FCabecalho);
     FProtocolo.clear();
-    Fversao.clear();
     FRetNFeDFe.clear();
-    FcStat = 0;
     FDhRecbto = TDateTime();
     FDhRecbtoOffsetMinutos.reset();
-    if (auto* c = ConfiguracoesNFe()) {
-        FTpAmb = c->WebServices().Ambiente;
-        FcUF = c->WebServices().UFCodigo();
-    }
     FprotNFe = TProcNFe();
     FretCancNFe = TRetCancNFe();
     FprocEventoNFe.Clear();
@@ -75,12 +68,14 @@ void TNFeConsulta::DefinirURL() {
     FPSoapAction.clear();
     bool ok = false;
     const TpcnModeloDF modelo = TextoParaModeloDF(ok, ModeloDaChave(FNFeChave));
-    FcUF = UFDaChave(FNFeChave);
+    FCabecalho.cUF = UFDaChave(FNFeChave);
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
-    FTpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : c.WebServices().Ambiente;
-    const std::string uf = SecaoDaUF(FcUF);
-    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FTpAmb, LayOutParaServico(FPLayout),
-                                            versao, FPURL, FPServico, FPSoapAction);
+    FCabecalho.tpAmb =
+        FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : c.WebServices().Ambiente;
+    const std::string uf = SecaoDaUF(FCabecalho.cUF);
+    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb,
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico,
+                                            FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 
@@ -103,7 +98,7 @@ std::string TNFeConsulta::MontarUFSoap() { return "<cUF>" + std::to_string(UFDaC
 
 void TNFeConsulta::DefinirDadosMsg() {
     TConsSitNFe cons;
-    cons.tpAmb = FTpAmb;
+    cons.tpAmb = FCabecalho.tpAmb;
     cons.chNFe = FNFeChave;
     cons.Versao = FPVersaoServico;
     CopiarOpcoesGerador(cons.Gerador.Opcoes);
@@ -129,13 +124,8 @@ bool TNFeConsulta::TratarResposta() {
     if (const std::string outra = ChaveDeOutraNFe(ret, FNFeChave); !outra.empty())
         throw EVIVaNFeException("A resposta da consulta é da chave " + ExtrairDigitos(outra).substr(0, 44) +
                                 ", e não da chave consultada " + FNFeChave + ".");
-    Fversao = ret.versao;
-    FTpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcStat = ret.cStat;
-    FXMotivo = ret.xMotivo;
-    FcUF = ret.cUF;
-    FPMsg = FXMotivo;
+    FCabecalho = ret;
+    FPMsg = FCabecalho.xMotivo;
 
     bool cancelada = false;
     // The cancellation in its old form.
@@ -173,7 +163,8 @@ bool TNFeConsulta::TratarResposta() {
         FPMsg = ret.protNFe.xMotivo;
     }
 
-    const bool resultado = TVIVaNFe::CstatProcessado(FcStat) || TVIVaNFe::CstatCancelada(FcStat);
+    const bool resultado =
+        TVIVaNFe::CstatProcessado(FCabecalho.cStat) || TVIVaNFe::CstatCancelada(FCabecalho.cStat);
 
     for (int i = 0; i < FNotasFiscais.Count(); ++i) {
         if (FNotasFiscais[i].NumID() != FNFeChave) continue;
@@ -185,7 +176,7 @@ bool TNFeConsulta::TratarResposta() {
 
 void TNFeConsulta::AtualizarNota(NotaFiscal& Nota, const TRetConsSitNFe& ret, bool Resultado) {
     const auto& c = *ConfiguracoesNFe();
-    const bool statusCancelado = TVIVaNFe::CstatCancelada(FcStat);
+    const bool statusCancelado = TVIVaNFe::CstatCancelada(FCabecalho.cStat);
     const bool atualizar = !ret.XMLprotNFe.empty() && !(statusCancelado && !c.Geral().AtualizarXMLCancelado);
 
     const std::string& digestNota = Nota.NFe().signature.DigestValue;
@@ -194,12 +185,12 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& Nota, const TRetConsSitNFe& ret, bo
         throw EVIVaNFeException("DigestValue do documento " + Nota.NumID() + " não confere.");
 
     TProcNFe& proc = Nota.NFe().procNFe;
-    proc.cStat = FcStat;
+    proc.cStat = FCabecalho.cStat;
     if (atualizar) {
-        proc.tpAmb = FTpAmb;
-        proc.verAplic = FverAplic;
+        proc.tpAmb = FCabecalho.tpAmb;
+        proc.verAplic = FCabecalho.verAplic;
         proc.chNFe = ret.chNfe;
-        proc.xMotivo = FXMotivo;
+        proc.xMotivo = FCabecalho.xMotivo;
         proc.dhRecbto = FDhRecbto;
         proc.dhRecbtoOffsetMinutos = FDhRecbtoOffsetMinutos;
         proc.nProt = FProtocolo;
@@ -225,7 +216,7 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& Nota, const TRetConsSitNFe& ret, bo
         const auto fimEventos = resposta.find("</retConsSitNFe", inicioEventos);
         const std::string eventos = resposta.substr(
             inicioEventos, fimEventos == std::string::npos ? std::string::npos : fimEventos - inicioEventos);
-        const std::string versao = EscaparXML(Fversao);
+        const std::string versao = EscaparXML(FCabecalho.versao);
         FRetNFeDFe = std::string(kDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
                      LerConteudoTag(Nota.XMLOriginal(), "nfeProc") + "</procNFe><procEventoNFe versao=\"" +
                      versao + "\">" + eventos + "</procEventoNFe></NFeDFe>";
@@ -241,9 +232,11 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& Nota, const TRetConsSitNFe& ret, bo
 }
 
 std::string TNFeConsulta::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " +
-           TipoAmbienteParaTexto(FTpAmb) + " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " +
-           std::to_string(FcStat) + " \r\nStatus Descrição: " + FXMotivo + " \r\nUF: " + SiglaUFPorCodigo(FcUF) +
+    return "Versão Layout: " + FCabecalho.versao + " \r\nIdentificador: " + FNFeChave +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
            " \r\nChave Acesso: " + FNFeChave + " \r\nRecebimento: " + DataHoraLog(FDhRecbto) +
            " \r\nProtocolo: " + FProtocolo + " \r\nDigest Value: " + FprotNFe.digVal + " \r\n";
 }

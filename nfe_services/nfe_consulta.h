@@ -27,12 +27,7 @@ class TNFeConsulta : public TNFeServicoLote {
     const std::string& Protocolo() const { return FProtocolo; }
     TDateTime DhRecbto() const { return FDhRecbto; }
     std::optional<int> DhRecbtoOffsetMinutos() const { return FDhRecbtoOffsetMinutos; }
-    const std::string& XMotivo() const { return FXMotivo; }
-    const std::string& versao() const { return Fversao; }
-    TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string& verAplic() const { return FverAplic; }
-    int cStat() const { return FcStat; }
-    int cUF() const { return FcUF; }
+    const std::string& XMotivo() const { return FCabecalho.xMotivo; }
     // The document with its events ("NFeDFe"), when the answer had events.
     const std::string& RetNFeDFe() const { return FRetNFeDFe; }
     const TProcNFe& protNFe() const { return FprotNFe; }
@@ -61,11 +56,6 @@ class TNFeConsulta : public TNFeServicoLote {
     std::string FProtocolo;
     TDateTime FDhRecbto;
     std::optional<int> FDhRecbtoOffsetMinutos;
-    std::string FXMotivo;
-    std::string Fversao;
-    std::string FverAplic;
-    int FcStat = 0;
-    int FcUF = 0;
     std::string FRetNFeDFe;
     TProcNFe FprotNFe;
     TRetCancNFe FretCancNFe;

@@ -18,7 +18,10 @@ constexpr int kInutilizadoAntes = 563;
 
 }  // namespace
 
-TNFeInutilizacao::TNFeInutilizacao(TVIVaNFe& AOwner) : TNFeWebService(AOwner) { TNFeInutilizacao::Clear(); }
+TNFeInutilizacao::TNFeInutilizacao(TVIVaNFe& AOwner) : TNFeWebService(AOwner) {
+    FCabecalho.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    TNFeInutilizacao::Clear();
+}
 
 void TNFeInutilizacao::Clear() {
     TNFeWebService::Clear();
@@ -26,17 +29,9 @@ void TNFeInutilizacao::Clear() {
     FPLayout = TLayOut::LayNfeInutilizacao;
     FPArqEnv = "ped-inu";
     FPArqResp = "inu";
-    FverAplic.clear();
-    FxMotivo.clear();
-    Fversao.clear();
+    LimparCabecalho(FCabecalho);
+    FRecebimento = {};
     FXML_ProcInutNFe.clear();
-    FcStat = 0;
-    FdhRecbto = TDateTime();
-    FdhRecbtoOffsetMinutos.reset();
-    if (auto* c = ConfiguracoesNFe()) {
-        FTpAmb = c->WebServices().Ambiente;
-        FcUF = c->WebServices().UFCodigo();
-    }
 }
 
 void TNFeInutilizacao::SetJustificativa(const std::string& AValue) {
@@ -133,18 +128,12 @@ bool TNFeInutilizacao::TratarResposta() {
     TRetInutNFe ret;
     ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
     ret.LerXml();
-    Fversao = ret.versao;
-    FTpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcStat = ret.cStat;
-    FxMotivo = ret.xMotivo;
-    FcUF = ret.cUF;
-    FdhRecbto = ret.dhRecbto;
-    FdhRecbtoOffsetMinutos = ret.dhRecbtoOffsetMinutos;
+    FCabecalho = ret;
+    FRecebimento = ret;
     Protocolo = ret.nProt;
-    FPMsg = FxMotivo;
+    FPMsg = FCabecalho.xMotivo;
 
-    if (FcStat == kInutilizado || FcStat == kInutilizadoAntes) {
+    if (FCabecalho.cStat == kInutilizado || FCabecalho.cStat == kInutilizadoAntes) {
         FXML_ProcInutNFe = std::string(kDeclaracaoXMLUTF8) + "<ProcInutNFe versao=\"" + EscaparXML(FPVersaoServico) +
                            "\" xmlns=\"" + kNamespaceNFe + "\">" + FPDadosMsg + XMLSemDeclaracao(TextoDaResposta(FPRetWS)) +
                            "</ProcInutNFe>";
@@ -152,14 +141,16 @@ bool TNFeInutilizacao::TratarResposta() {
         NomeArquivo = IncluirBarra(PastaInutilizacao()) + nome;
         if (ConfiguracoesNFe()->Arquivos().Salvar) DFeOwner().Gravar(nome, FXML_ProcInutNFe, PastaInutilizacao());
     }
-    return FcStat == kInutilizado;
+    return FCabecalho.cStat == kInutilizado;
 }
 
 std::string TNFeInutilizacao::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FTpAmb) +
-           " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
-           " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaUFPorCodigo(FcUF) + " \r\nRecebimento: " +
-           DataHoraLog(FdhRecbto) + " \r\n";
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\nRecebimento: " + DataHoraLog(FRecebimento.dhRecbto) + " \r\n";
 }
 
 }  // namespace pdv

@@ -33,14 +33,14 @@ class TNFeInutilizacao : public TNFeWebService {
     const std::string& Justificativa() const { return FJustificativa; }
     void SetJustificativa(const std::string& AValue);
 
-    const std::string& versao() const { return Fversao; }
-    TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string& verAplic() const { return FverAplic; }
-    int cStat() const { return FcStat; }
-    const std::string& xMotivo() const { return FxMotivo; }
-    int cUF() const { return FcUF; }
-    TDateTime dhRecbto() const { return FdhRecbto; }
-    std::optional<int> dhRecbtoOffsetMinutos() const { return FdhRecbtoOffsetMinutos; }
+    const std::string& versao() const { return FCabecalho.versao; }
+    TpcnTipoAmbiente TpAmb() const { return FCabecalho.tpAmb; }
+    const std::string& verAplic() const { return FCabecalho.verAplic; }
+    int cStat() const { return FCabecalho.cStat; }
+    const std::string& xMotivo() const { return FCabecalho.xMotivo; }
+    int cUF() const { return FCabecalho.cUF; }
+    TDateTime dhRecbto() const { return FRecebimento.dhRecbto; }
+    std::optional<int> dhRecbtoOffsetMinutos() const { return FRecebimento.dhRecbtoOffsetMinutos; }
     // The voiding proof (ProcInutNFe) of a 102 or 563 answer.
     const std::string& XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
 
@@ -61,14 +61,8 @@ class TNFeInutilizacao : public TNFeWebService {
     std::string PastaInutilizacao();
 
     std::string FJustificativa;
-    std::string Fversao;
-    TpcnTipoAmbiente FTpAmb = TpcnTipoAmbiente::taHomologacao;
-    std::string FverAplic;
-    int FcStat = 0;
-    std::string FxMotivo;
-    int FcUF = 0;
-    TDateTime FdhRecbto;
-    std::optional<int> FdhRecbtoOffsetMinutos;
+    TCabecalhoResposta FCabecalho;  // in homologation until configured
+    TRecebimentoResposta FRecebimento;
     std::string FXML_ProcInutNFe;
 };
 

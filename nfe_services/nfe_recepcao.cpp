@@ -48,21 +48,14 @@ void TNFeRecepcao::Clear() {
     FPLayout = TLayOut::LayNfeRecepcao;
     FPArqEnv = "env-lot";
     FPArqResp = "rec";
-    Fversao.clear();
-    FverAplic.clear();
-    FxMotivo.clear();
+    LimparCabecalho(FCabecalho);
     FRecibo.clear();
     FTMed = 0;
-    FcStat = 0;
     FdhRecbto = TDateTime();
     FchNFe.clear();
     FcStatProt = 0;
     FxMotivoProt.clear();
     FnRec.clear();
-    if (auto* c = ConfiguracoesNFe()) {
-        FTpAmb = c->WebServices().Ambiente;
-        FcUF = c->WebServices().UFCodigo();
-    }
 }
 
 std::string TNFeRecepcao::Recibo() const { return Trim(FRecibo); }
@@ -119,18 +112,13 @@ bool TNFeRecepcao::TratarResposta() {
         TretEnvNFe ret;
         ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
         ret.LerXml();
-        Fversao = ret.versao;
-        FTpAmb = ret.tpAmb;
-        FverAplic = ret.verAplic;
-        FcStat = ret.cStat;
-        FxMotivo = ret.xMotivo;
-        FcUF = ret.cUF;
+        FCabecalho = ret;
         FdhRecbto = ret.infRec.dhRecbto;
         FTMed = ret.infRec.tMed;
         FnRec = ret.infRec.nRec;
-        FPMsg = FxMotivo;
+        FPMsg = FCabecalho.xMotivo;
         FRecibo = ret.infRec.nRec;
-        return FcStat == sefaz::kLoteRecebido;
+        return FCabecalho.cStat == sefaz::kLoteRecebido;
     }
 
     // The synchronous answer carries protNFe where the asynchronous one has
@@ -149,16 +137,14 @@ bool TNFeRecepcao::TratarResposta() {
         FPMsg = ErroProtocoloDeOutraNFe(ret.protNFe.chNFe);
         return false;
     }
-    Fversao = ret.versao;
-    FTpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcUF = ret.cUF;
+    // The document's own status and reason stand for the batch's.
+    FCabecalho = ret;
     FdhRecbto = ret.dhRecbto;
     FRecibo = ret.nRec;
     FnRec = ret.nRec;
-    FcStat = ret.protNFe.cStat > 0 ? ret.protNFe.cStat : ret.cStat;
-    FxMotivo = !ret.protNFe.xMotivo.empty() ? ret.protNFe.xMotivo : ret.xMotivo;
-    FPMsg = FxMotivo;
+    FCabecalho.cStat = ret.protNFe.cStat > 0 ? ret.protNFe.cStat : ret.cStat;
+    FCabecalho.xMotivo = !ret.protNFe.xMotivo.empty() ? ret.protNFe.xMotivo : ret.xMotivo;
+    FPMsg = FCabecalho.xMotivo;
     FchNFe = ret.protNFe.chNFe;
     FcStatProt = ret.protNFe.cStat;
     FxMotivoProt = ret.protNFe.xMotivo;
@@ -174,15 +160,20 @@ bool TNFeRecepcao::TratarResposta() {
 }
 
 std::string TNFeRecepcao::MontarMsgLog() {
-    const std::string ambiente = TipoAmbienteParaTexto(FTpAmb), uf = SiglaUFPorCodigo(FcUF);
+    const std::string ambiente = TipoAmbienteParaTexto(FCabecalho.tpAmb),
+                      uf = SiglaUFPorCodigo(FCabecalho.cUF);
     if (RespostaSincrona())
-        return "Versão Layout: " + Fversao + " \r\nAmbiente: " + ambiente + " \r\nVersão Aplicativo: " + FverAplic +
-               " \r\nStatus Código: " + std::to_string(FcStatProt) + " \r\nStatus Descrição: " + FxMotivoProt +
-               " \r\nUF: " + uf + " \r\ndhRecbto: " + DataHoraLog(FdhRecbto) + " \r\nchNFe: " + FchNFe + " \r\n";
-    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + ambiente + " \r\nVersão Aplicativo: " + FverAplic +
-           " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + uf +
-           " \r\nRecibo: " + FnRec + " \r\nRecebimento: " + DataHoraLog(FdhRecbto) +
-           " \r\nTempo Médio: " + std::to_string(FTMed) + " \r\n";
+        return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente +
+               " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+               " \r\nStatus Código: " + std::to_string(FcStatProt) +
+               " \r\nStatus Descrição: " + FxMotivoProt + " \r\nUF: " + uf +
+               " \r\ndhRecbto: " + DataHoraLog(FdhRecbto) + " \r\nchNFe: " + FchNFe + " \r\n";
+    return "Versão Layout: " + FCabecalho.versao + " \r\nAmbiente: " + ambiente +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + uf + " \r\nRecibo: " + FnRec +
+           " \r\nRecebimento: " + DataHoraLog(FdhRecbto) + " \r\nTempo Médio: " + std::to_string(FTMed) +
+           " \r\n";
 }
 
 std::string TNFeRecepcao::PrefixoArquivo() {

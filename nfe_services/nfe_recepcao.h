@@ -23,12 +23,6 @@ class TNFeRecepcao : public TNFeServicoLote {
     static std::string ErroDeTamanho(std::size_t Caracteres);
 
     std::string Recibo() const;
-    const std::string& versao() const { return Fversao; }
-    TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string& verAplic() const { return FverAplic; }
-    int cStat() const { return FcStat; }
-    int cUF() const { return FcUF; }
-    const std::string& xMotivo() const { return FxMotivo; }
     TDateTime dhRecbto() const { return FdhRecbto; }
     int TMed() const { return FTMed; }
     // Read trimmed; written as the caller gives it.
@@ -53,11 +47,6 @@ class TNFeRecepcao : public TNFeServicoLote {
 
     std::string FLote;
     std::string FRecibo;
-    std::string Fversao;
-    std::string FverAplic;
-    int FcStat = 0;
-    int FcUF = 0;
-    std::string FxMotivo;
     TDateTime FdhRecbto;
     int FTMed = 0;
     // What the log text shows of the last answer.

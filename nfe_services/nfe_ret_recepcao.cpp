@@ -23,22 +23,15 @@ void TNFeConsultaRecibo::LimparResposta() {
     FPLayout = TLayOut::LayNfeRetRecepcao;
     FPArqEnv = "ped-rec";
     FPArqResp = "pro-rec";
-    FverAplic.clear();
-    FxMotivo.clear();
-    Fversao.clear();
+    LimparCabecalho(FCabecalho);
     FxMsg.clear();
-    FcStat = 0;
     FcMsg = 0;
-    if (auto* c = ConfiguracoesNFe()) {
-        FTpAmb = c->WebServices().Ambiente;
-        FcUF = c->WebServices().UFCodigo();
-    }
     FNFeRetorno = std::make_unique<TRetConsReciNFe>();
 }
 
 void TNFeConsultaRecibo::DefinirDadosMsg() {
     TConsReciNFe cons;
-    cons.tpAmb = FTpAmb;
+    cons.tpAmb = FCabecalho.tpAmb;
     cons.nRec = FRecibo;
     cons.Versao = FPVersaoServico;
     CopiarOpcoesGerador(cons.Gerador.Opcoes);
@@ -56,24 +49,20 @@ bool TNFeConsultaRecibo::LerResposta(int Esperado) {
     ExigirResposta();
     FNFeRetorno->Leitor.Arquivo = TextoDaResposta(FPRetWS);
     FNFeRetorno->LerXML();
-    Fversao = FNFeRetorno->versao;
-    FTpAmb = FNFeRetorno->tpAmb;
-    FverAplic = FNFeRetorno->verAplic;
-    FcStat = FNFeRetorno->cStat;
-    FcUF = FNFeRetorno->cUF;
-    FxMotivo = FNFeRetorno->xMotivo;
+    FCabecalho = *FNFeRetorno;
     FcMsg = FNFeRetorno->cMsg;
     FxMsg = FNFeRetorno->xMsg;
-    FPMsg = FxMotivo;
-    return FcStat == Esperado;
+    FPMsg = FCabecalho.xMotivo;
+    return FCabecalho.cStat == Esperado;
 }
 
 std::string TNFeConsultaRecibo::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FTpAmb) +
-           " \r\nVersão Aplicativo: " + FverAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
-           " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo +
-           " \r\nUF: " + SiglaUFPorCodigo(FcUF) + " \r\ncMsg: " + std::to_string(FcMsg) + " \r\nxMsg: " + FxMsg +
-           " \r\n";
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\ncMsg: " + std::to_string(FcMsg) + " \r\nxMsg: " + FxMsg + " \r\n";
 }
 
 // --- the query that follows a batch -------------------------------------
@@ -123,7 +112,7 @@ bool TNFeRetRecepcao::Executar() {
         throw;
     }
     NFeOwner().SetStatus(TStatusVIVaNFe::stIdle);
-    return FcStat == sefaz::kLoteProcessado ? AplicarProtocolos() : false;
+    return FCabecalho.cStat == sefaz::kLoteProcessado ? AplicarProtocolos() : false;
 }
 
 void TNFeRetRecepcao::EncerrarServico() {
@@ -135,7 +124,7 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
     const TProtNFeCollection& prots = FNFeRetorno->ProtNFe;
     if (prots.Count() > 0) {
         FPMsg = prots[0].xMotivo;
-        FxMotivo = prots[0].xMotivo;
+        FCabecalho.xMotivo = prots[0].xMotivo;
     }
     const TProtNFeCollectionItem* primeiro = nullptr;
     for (int i = 0; i < prots.Count(); ++i) {
@@ -169,7 +158,7 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
     if (primeiro) {
         FChaveNFe = primeiro->chNFe;
         FProtocolo = primeiro->nProt;
-        FcStat = primeiro->cStat;
+        FCabecalho.cStat = primeiro->cStat;
     }
     return algumaConfirmada;
 }
@@ -187,10 +176,12 @@ void TNFeRecibo::Clear() {
 }
 
 std::string TNFeRecibo::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FTpAmb) +
-           " \r\nVersão Aplicativo: " + FverAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
-           " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo +
-           " \r\nUF: " + SiglaUFPorCodigo(FcUF) + " \r\n";
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           " \r\nVersão Aplicativo: " + FCabecalho.verAplic + " \r\nRecibo: " + FNFeRetorno->nRec +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           " \r\nStatus Descrição: " + FCabecalho.xMotivo + " \r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
+           " \r\n";
 }
 
 }  // namespace pdv

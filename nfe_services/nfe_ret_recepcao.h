@@ -16,12 +16,6 @@ class TNFeConsultaRecibo : public TNFeServicoLote {
   public:
     TNFeConsultaRecibo(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais);
 
-    const std::string& versao() const { return Fversao; }
-    TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string& verAplic() const { return FverAplic; }
-    int cStat() const { return FcStat; }
-    int cUF() const { return FcUF; }
-    const std::string& xMotivo() const { return FxMotivo; }
     int cMsg() const { return FcMsg; }
     const std::string& xMsg() const { return FxMsg; }
     const TRetConsReciNFe& NFeRetorno() const { return *FNFeRetorno; }
@@ -41,11 +35,6 @@ class TNFeConsultaRecibo : public TNFeServicoLote {
     std::string MontarMsgLog() override;
 
     std::string FRecibo;
-    std::string Fversao;
-    std::string FverAplic;
-    int FcStat = 0;
-    int FcUF = 0;
-    std::string FxMotivo;
     int FcMsg = 0;
     std::string FxMsg;
     std::unique_ptr<TRetConsReciNFe> FNFeRetorno;

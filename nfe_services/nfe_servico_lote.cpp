@@ -12,7 +12,9 @@
 namespace pdv {
 
 TNFeServicoLote::TNFeServicoLote(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {}
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    FCabecalho.tpAmb = TpcnTipoAmbiente::taHomologacao;
+}
 
 void TNFeServicoLote::PrepararServico() {
     if (FNotasFiscais.Count() == 0) {
@@ -39,7 +41,7 @@ void TNFeServicoLote::DefinirURLLote(bool Recibo) {
                 "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
                 "(Configuracoes.WebServices.Ambiente)");
     }
-    FTpAmb = c.WebServices().Ambiente;
+    FCabecalho.tpAmb = c.WebServices().Ambiente;
     const bool autorizacao = NFeOwner().EhAutorizacao(FVersaoDF, modelo, cUF);
     if (Recibo)
         FPLayout = autorizacao ? TLayOut::LayNfeRetAutorizacao : TLayOut::LayNfeRetRecepcao;
@@ -52,8 +54,9 @@ void TNFeServicoLote::DefinirURLLote(bool Recibo) {
     FPServico.clear();
     FPSoapAction.clear();
     double versao = VersaoDFParaNumero(FVersaoDF);
-    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FTpAmb, LayOutParaServico(FPLayout),
-                                            versao, FPURL, FPServico, FPSoapAction);
+    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), uf, FCabecalho.tpAmb,
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico,
+                                            FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 

@@ -21,6 +21,14 @@ class TNFeServicoLote : public TNFeWebService {
   public:
     TNFeServicoLote(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais);
 
+    // The header of the last answer.
+    const std::string& versao() const { return FCabecalho.versao; }
+    TpcnTipoAmbiente TpAmb() const { return FCabecalho.tpAmb; }
+    const std::string& verAplic() const { return FCabecalho.verAplic; }
+    int cStat() const { return FCabecalho.cStat; }
+    int cUF() const { return FCabecalho.cUF; }
+    const std::string& xMotivo() const { return FCabecalho.xMotivo; }
+
   protected:
     // One protocol as an answer gives it.
     struct TProtocolo {
@@ -78,7 +86,9 @@ class TNFeServicoLote : public TNFeWebService {
 
     TNotasFiscais& FNotasFiscais;
     TpcnVersaoDF FVersaoDF = TpcnVersaoDF::ve400;
-    TpcnTipoAmbiente FTpAmb = TpcnTipoAmbiente::taHomologacao;
+    // The header of the last answer; its tpAmb (homologation until
+    // configured) is also the environment the requests are sent to.
+    TCabecalhoResposta FCabecalho;
 };
 
 }  // namespace pdv

@@ -11,7 +11,10 @@
 
 namespace pdv {
 
-TNFeStatusServico::TNFeStatusServico(TVIVaNFe& AOwner) : TNFeWebService(AOwner) { TNFeStatusServico::Clear(); }
+TNFeStatusServico::TNFeStatusServico(TVIVaNFe& AOwner) : TNFeWebService(AOwner) {
+    FCabecalho.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    TNFeStatusServico::Clear();
+}
 
 void TNFeStatusServico::Clear() {
     TNFeWebService::Clear();
@@ -19,18 +22,11 @@ void TNFeStatusServico::Clear() {
     FPLayout = TLayOut::LayNfeStatusServico;
     FPArqEnv = "ped-sta";
     FPArqResp = "sta";
-    Fversao.clear();
-    FverAplic.clear();
-    FxMotivo.clear();
+    LimparCabecalho(FCabecalho);
     FxObs.clear();
-    FcStat = 0;
     FdhRecbto = TDateTime();
     FTMed = 0;
     FdhRetorno = TDateTime();
-    if (auto* c = ConfiguracoesNFe()) {
-        FtpAmb = c->WebServices().Ambiente;
-        FcUF = c->WebServices().UFCodigo();
-    }
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {
@@ -71,12 +67,7 @@ bool TNFeStatusServico::TratarResposta() {
     TRetConsStatServ ret;
     ret.Leitor.Arquivo = TextoDaResposta(FPRetWS);
     ret.LerXml();
-    Fversao = ret.versao;
-    FtpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcStat = ret.cStat;
-    FxMotivo = ret.xMotivo;
-    FcUF = ret.cUF;
+    FCabecalho = ret;
 
     // The shared virtual authority once answered an hour off in the
     // daylight-saving season; its time is corrected when it is that far from
@@ -94,18 +85,20 @@ bool TNFeStatusServico::TratarResposta() {
     FTMed = ret.tMed;
     FdhRetorno = ret.dhRetorno;
     FxObs = ret.xObs;
-    FPMsg = FxMotivo + "\r\n" + FxObs;
+    FPMsg = FCabecalho.xMotivo + "\r\n" + FxObs;
 
     auto& ws = ConfiguracoesNFe()->WebServices();
     if (ws.AjustaAguardaConsultaRet) ws.AguardarConsultaRet = static_cast<unsigned>(FTMed > 0 ? FTMed * 1000 : 0);
 
-    return FcStat == sefaz::kServicoEmOperacao;
+    return FCabecalho.cStat == sefaz::kServicoEmOperacao;
 }
 
 std::string TNFeStatusServico::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TipoAmbienteParaTexto(FtpAmb) +
-           "\r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
-           "\r\nStatus Descrição: " + FxMotivo + "\r\nUF: " + SiglaUFPorCodigo(FcUF) +
+    return "Versão Layout: " + FCabecalho.versao +
+           " \r\nAmbiente: " + TipoAmbienteParaTexto(FCabecalho.tpAmb) +
+           "\r\nVersão Aplicativo: " + FCabecalho.verAplic +
+           " \r\nStatus Código: " + std::to_string(FCabecalho.cStat) +
+           "\r\nStatus Descrição: " + FCabecalho.xMotivo + "\r\nUF: " + SiglaUFPorCodigo(FCabecalho.cUF) +
            "\r\nRecebimento: " + DataHoraLog(FdhRecbto) + "\r\nTempo Médio: " + std::to_string(FTMed) +
            "\r\nRetorno: " + DataHoraLog(FdhRetorno) + "\r\nObservação: " + FxObs + "\r\n";
 }

@@ -17,12 +17,12 @@ class TNFeStatusServico : public TNFeWebService {
 
     void Clear() override;
 
-    const std::string& versao() const { return Fversao; }
-    TpcnTipoAmbiente tpAmb() const { return FtpAmb; }
-    const std::string& verAplic() const { return FverAplic; }
-    int cStat() const { return FcStat; }
-    const std::string& xMotivo() const { return FxMotivo; }
-    int cUF() const { return FcUF; }
+    const std::string& versao() const { return FCabecalho.versao; }
+    TpcnTipoAmbiente tpAmb() const { return FCabecalho.tpAmb; }
+    const std::string& verAplic() const { return FCabecalho.verAplic; }
+    int cStat() const { return FCabecalho.cStat; }
+    const std::string& xMotivo() const { return FCabecalho.xMotivo; }
+    int cUF() const { return FCabecalho.cUF; }
     TDateTime dhRecbto() const { return FdhRecbto; }
     int TMed() const { return FTMed; }
     TDateTime dhRetorno() const { return FdhRetorno; }
@@ -43,12 +43,7 @@ class TNFeStatusServico : public TNFeWebService {
     std::string MontarMsgErro(const std::exception& E) override;
 
   private:
-    std::string Fversao;
-    TpcnTipoAmbiente FtpAmb = TpcnTipoAmbiente::taHomologacao;
-    std::string FverAplic;
-    int FcStat = 0;
-    std::string FxMotivo;
-    int FcUF = 0;
+    TCabecalhoResposta FCabecalho;  // in homologation until configured
     TDateTime FdhRecbto;
     int FTMed = 0;
     TDateTime FdhRetorno;

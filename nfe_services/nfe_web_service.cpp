@@ -20,6 +20,17 @@ void TNFeWebService::Clear() {
     DFeOwner().SSL().SetUseCertificateHTTP(true);
 }
 
+void TNFeWebService::LimparCabecalho(TCabecalhoResposta& Cabecalho) const {
+    Cabecalho.versao.clear();
+    Cabecalho.verAplic.clear();
+    Cabecalho.cStat = 0;
+    Cabecalho.xMotivo.clear();
+    if (FPConfiguracoesNFe) {
+        Cabecalho.tpAmb = FPConfiguracoesNFe->WebServices().Ambiente;
+        Cabecalho.cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
+    }
+}
+
 std::string TNFeWebService::VersaoComPonto(double Versao) { return CentesimosParaVersao(VersaoParaCentesimos(Versao)); }
 
 std::string TNFeWebService::SecaoDaUF(int cUF) const {

@@ -9,6 +9,7 @@
 
 #include "fiscal_core/dfe_web_service.h"
 #include "fiscal_core/pcn_conversao_nfe.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/data_hora.h"
 #include "platform/tipo_ssl.h"
 
@@ -48,6 +49,10 @@ class TNFeWebService : public TDFeWebService {
     // declaration: a signed message carries one, and a declaration inside
     // the SOAP body would make the envelope malformed.
     void MontarEnvelopeSoap() override;
+
+    // The answer's header emptied, with the configured environment and state
+    // (those kept while there is no configuration).
+    void LimparCabecalho(TCabecalhoResposta& Cabecalho) const;
 
     TVIVaNFe& NFeOwner() const { return FPNFeOwner; }
     // Null while the template's constructor runs Clear.

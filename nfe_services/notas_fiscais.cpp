@@ -213,9 +213,9 @@ void NotaFiscal::Assinar() {
     leitor.Grupo = assinado;
     nfe.signature.URI = leitor.rAtributo("URI=", "Reference").ComoTexto();
     if (!leitor.rExtrai(1, "Signature").empty()) {
-        nfe.signature.DigestValue = leitor.rCampo(TpcnTipoCampo::tcStr, "DigestValue").ComoTexto();
-        nfe.signature.SignatureValue = leitor.rCampo(TpcnTipoCampo::tcStr, "SignatureValue").ComoTexto();
-        nfe.signature.X509Certificate = leitor.rCampo(TpcnTipoCampo::tcStr, "X509Certificate").ComoTexto();
+        nfe.signature.DigestValue = leitor.Texto("DigestValue");
+        nfe.signature.SignatureValue = leitor.Texto("SignatureValue");
+        nfe.signature.X509Certificate = leitor.Texto("X509Certificate");
     }
 
     if (nfce) {

@@ -29,18 +29,16 @@ std::string TAdmCSCNFCe::ObterNomeArquivo() const { return FormatDateTime("yyyym
 bool TRetAdmCSCNFCe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retAdmCscNFCe").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        bool ok = false;
-        const TpcnIndOperacao op = TextoParaIndOperacao(ok, mensagem::Texto(Leitor, "indOp"));
-        if (ok) indOP = op;
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
+        versao = Leitor.Versao();
+        tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+        indOP = Leitor.Codigo(TextoParaIndOperacao, "indOp", indOP);
+        cStat = Leitor.Inteiro("cStat");
+        xMotivo = Leitor.Texto("xMotivo");
         int i = 1;
         for (; !Leitor.rExtrai(2, "dadosCsc", "", i).empty(); ++i) {
             TRetdadosCscCollectionItem& item = dadosCsc.Add();
-            item.idCsc = mensagem::Inteiro(Leitor, "idCsc");
-            item.codigoCsc = mensagem::Texto(Leitor, "codigoCsc");
+            item.idCsc = Leitor.Inteiro("idCsc");
+            item.codigoCsc = Leitor.Texto("codigoCsc");
         }
         if (i == 1) dadosCsc.Add();
         return true;

@@ -16,10 +16,6 @@ std::string Completado(const std::string& numero, std::size_t tamanho) {
     return CompletarAEsquerda(numero, static_cast<long long>(tamanho), U'0');
 }
 
-TDateTime Data(TLeitor& Leitor, const std::string& Tag) {
-    return Leitor.rCampo(TpcnTipoCampo::tcDat, Tag).ComoDataHora();
-}
-
 }  // namespace
 
 bool TConsCad::GerarXML() {
@@ -42,46 +38,46 @@ bool TConsCad::GerarXML() {
 bool TRetConsCad::LerXML() {
     try {
         Leitor.Grupo = Leitor.Arquivo;
-        versao = mensagem::Versao(Leitor);
+        versao = Leitor.Versao();
         if (Leitor.rExtrai(1, "infCons").empty()) return false;
-        CNPJ = Completado(mensagem::Texto(Leitor, "CNPJ"), 14);
-        CPF = Completado(mensagem::Texto(Leitor, "CPF"), 11);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        UF = mensagem::Texto(Leitor, "UF");
-        IE = mensagem::Texto(Leitor, "IE");
-        mensagem::DataHora(Leitor, "dhCons", dhCons, dhConsOffsetMinutos);
-        cUF = mensagem::Inteiro(Leitor, "cUF");
+        CNPJ = Completado(Leitor.Texto("CNPJ"), 14);
+        CPF = Completado(Leitor.Texto("CPF"), 11);
+        verAplic = Leitor.Texto("verAplic");
+        cStat = Leitor.Inteiro("cStat");
+        xMotivo = Leitor.Texto("xMotivo");
+        UF = Leitor.Texto("UF");
+        IE = Leitor.Texto("IE");
+        Leitor.DataHora("dhCons", dhCons, dhConsOffsetMinutos);
+        cUF = Leitor.Inteiro("cUF");
 
         bool algum = false;
         for (int i = 1; !Leitor.rExtrai(2, "infCad", "", i).empty(); ++i) {
             algum = true;
             TInfCadCollectionItem& item = InfCad.Add();
-            item.IE = mensagem::Texto(Leitor, "IE");
-            item.CNPJ = Completado(mensagem::Texto(Leitor, "CNPJ"), 14);
-            item.CPF = Completado(mensagem::Texto(Leitor, "CPF"), 11);
-            item.UF = mensagem::Texto(Leitor, "UF");
-            item.cSit = mensagem::Inteiro(Leitor, "cSit");
-            item.indCredNFe = mensagem::Inteiro(Leitor, "indCredNFe");
-            item.indCredCTe = mensagem::Inteiro(Leitor, "indCredCTe");
-            item.xNome = mensagem::Texto(Leitor, "xNome");
-            item.xFant = mensagem::Texto(Leitor, "xFant");
-            item.xRegApur = mensagem::Texto(Leitor, "xRegApur");
-            item.CNAE = mensagem::Inteiro(Leitor, "CNAE");
-            item.dIniAtiv = Data(Leitor, "dIniAtiv");
-            item.dUltSit = Data(Leitor, "dUltSit");
-            item.dBaixa = Data(Leitor, "dBaixa");
-            item.IEUnica = mensagem::Texto(Leitor, "IEUnica");
-            item.IEAtual = mensagem::Texto(Leitor, "IEAtual");
+            item.IE = Leitor.Texto("IE");
+            item.CNPJ = Completado(Leitor.Texto("CNPJ"), 14);
+            item.CPF = Completado(Leitor.Texto("CPF"), 11);
+            item.UF = Leitor.Texto("UF");
+            item.cSit = Leitor.Inteiro("cSit");
+            item.indCredNFe = Leitor.Inteiro("indCredNFe");
+            item.indCredCTe = Leitor.Inteiro("indCredCTe");
+            item.xNome = Leitor.Texto("xNome");
+            item.xFant = Leitor.Texto("xFant");
+            item.xRegApur = Leitor.Texto("xRegApur");
+            item.CNAE = Leitor.Inteiro("CNAE");
+            item.dIniAtiv = Leitor.Data("dIniAtiv");
+            item.dUltSit = Leitor.Data("dUltSit");
+            item.dBaixa = Leitor.Data("dBaixa");
+            item.IEUnica = Leitor.Texto("IEUnica");
+            item.IEAtual = Leitor.Texto("IEAtual");
             // The address sits in ender, inside this group.
-            item.xLgr = mensagem::Texto(Leitor, "xLgr");
-            item.nro = mensagem::Texto(Leitor, "nro");
-            item.xCpl = mensagem::Texto(Leitor, "xCpl");
-            item.xBairro = mensagem::Texto(Leitor, "xBairro");
-            item.cMun = mensagem::Inteiro(Leitor, "cMun");
-            item.xMun = mensagem::Texto(Leitor, "xMun");
-            item.CEP = mensagem::Inteiro(Leitor, "CEP");
+            item.xLgr = Leitor.Texto("xLgr");
+            item.nro = Leitor.Texto("nro");
+            item.xCpl = Leitor.Texto("xCpl");
+            item.xBairro = Leitor.Texto("xBairro");
+            item.cMun = Leitor.Inteiro("cMun");
+            item.xMun = Leitor.Texto("xMun");
+            item.CEP = Leitor.Inteiro("CEP");
         }
         if (!algum) InfCad.Add();
         return true;

@@ -13,27 +13,19 @@ namespace {
 
 using enum TpcnTipoCampo;
 
-TDateTime DataHoraDe(TLeitor& l, const std::string& tag) {
-    TDateTime v;
-    std::optional<int> offset;
-    mensagem::DataHora(l, tag, v, offset);
-    return v;
-}
-
 void LerResumo(TLeitor& l, TresNFe& r) {
     r.NSU = l.rAtributo("NSU=").ComoTexto();
-    r.chNFe = mensagem::Texto(l, "chNFe");
-    r.CNPJCPF = mensagem::Texto(l, "CNPJ");
-    if (r.CNPJCPF.empty()) r.CNPJCPF = mensagem::Texto(l, "CPF");
-    r.xNome = mensagem::Texto(l, "xNome");
-    r.IE = mensagem::Texto(l, "IE");
-    r.dEmi = l.rCampo(tcDat, "dEmi").ComoDataHora();
-    r.tpNF = mensagem::Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
+    r.chNFe = l.Texto("chNFe");
+    r.CNPJCPF = l.rCampoCNPJCPF();
+    r.xNome = l.Texto("xNome");
+    r.IE = l.Texto("IE");
+    r.dEmi = l.Data("dEmi");
+    r.tpNF = l.Codigo(TextoParaTipoNFe, "tpNF", r.tpNF);
     r.vNF = l.rCampo(tcDe2, "vNF").ComoDouble();
-    r.digVal = mensagem::Texto(l, "digVal");
-    r.dhRecbto = DataHoraDe(l, "dhRecbto");
-    r.cSitNFe = mensagem::Enumerado(l, "cSitNFe", TextoParaSituacaoDFe, r.cSitNFe);
-    r.cSitConf = mensagem::Enumerado(l, "cSitConf", TextoParaSituacaoManifDest, r.cSitConf);
+    r.digVal = l.Texto("digVal");
+    r.dhRecbto = l.DataHora("dhRecbto");
+    r.cSitNFe = l.Codigo(TextoParaSituacaoDFe, "cSitNFe", r.cSitNFe);
+    r.cSitConf = l.Codigo(TextoParaSituacaoManifDest, "cSitConf", r.cSitConf);
 }
 
 }  // namespace
@@ -62,14 +54,10 @@ bool TRetConsNFeDest::LerXml() {
     XML = Leitor.Arquivo;
     try {
         if (Leitor.rExtrai(1, "retConsNFeDest").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        dhResp = DataHoraDe(Leitor, "dhResp");
-        indCont = mensagem::Enumerado(Leitor, "indCont", TextoParaIndicadorContinuacao, indCont);
-        ultNSU = mensagem::Texto(Leitor, "ultNSU");
+        LerCabecalho(Leitor);
+        dhResp = Leitor.DataHora("dhResp");
+        indCont = Leitor.Codigo(TextoParaIndicadorContinuacao, "indCont", indCont);
+        ultNSU = Leitor.Texto("ultNSU");
         int i = 1;
         for (; !Leitor.rExtrai(2, "ret", "", i).empty(); ++i) {
             TRetCollectionItem& item = ret.Add();
@@ -78,14 +66,14 @@ bool TRetConsNFeDest::LerXml() {
             if (!Leitor.rExtrai(3, "resCCe").empty()) {
                 TresCCe& c = item.resCCe;
                 c.NSU = Leitor.rAtributo("NSU=").ComoTexto();
-                c.chNFe = mensagem::Texto(Leitor, "chNFe");
-                c.dhEvento = DataHoraDe(Leitor, "dhEvento");
-                c.tpEvento = mensagem::Enumerado(Leitor, "tpEvento", TextoParaTpEvento, c.tpEvento);
-                c.nSeqEvento = static_cast<signed char>(mensagem::Inteiro(Leitor, "nSeqEvento"));
-                c.descEvento = mensagem::Texto(Leitor, "descEvento");
-                c.xCorrecao = mensagem::Texto(Leitor, "xCorrecao");
-                c.tpNF = mensagem::Enumerado(Leitor, "tpNF", TextoParaTipoNFe, c.tpNF);
-                c.dhRecbto = DataHoraDe(Leitor, "dhRecbto");
+                c.chNFe = Leitor.Texto("chNFe");
+                c.dhEvento = Leitor.DataHora("dhEvento");
+                c.tpEvento = Leitor.Codigo(TextoParaTpEvento, "tpEvento", c.tpEvento);
+                c.nSeqEvento = static_cast<signed char>(Leitor.Inteiro("nSeqEvento"));
+                c.descEvento = Leitor.Texto("descEvento");
+                c.xCorrecao = Leitor.Texto("xCorrecao");
+                c.tpNF = Leitor.Codigo(TextoParaTipoNFe, "tpNF", c.tpNF);
+                c.dhRecbto = Leitor.DataHora("dhRecbto");
             }
         }
         if (i == 1) ret.Add();

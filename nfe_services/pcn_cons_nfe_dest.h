@@ -9,6 +9,7 @@
 #include "fiscal_core/pcn_conversao_nfe.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
 
@@ -68,14 +69,9 @@ class TRetCollectionItem {
 };
 using TRetCollection = TCollection<TRetCollectionItem>;
 
-class TRetConsNFeDest {
+class TRetConsNFeDest : public TCabecalhoResposta {
   public:
-    std::string versao;
     TLeitor Leitor;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
     TDateTime dhResp;
     TpcnIndicadorContinuacao indCont = TpcnIndicadorContinuacao::icNaoPossuiMaisDocumentos;
     std::string ultNSU;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "nfe_model/pcn_nfe_r.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/texto.h"
 
@@ -21,10 +22,10 @@ std::string TConsReciNFe::ObterNomeArquivo() const { return ExtrairDigitos(nRec)
 bool TRetConsReciNFe::LerXML() {
     try {
         if (Leitor.rExtrai(1, "retConsReciNFe").empty()) return false;
-        mensagem::LerCabecalho(Leitor, *this);
-        nRec = mensagem::Texto(Leitor, "nRec");
-        cMsg = mensagem::Inteiro(Leitor, "cMsg");
-        xMsg = mensagem::Texto(Leitor, "xMsg");
+        LerCabecalho(Leitor);
+        nRec = Leitor.Texto("nRec");
+        cMsg = Leitor.Inteiro("cMsg");
+        xMsg = Leitor.Texto("xMsg");
         if (cStat == 104) {
             for (int i = 1;; ++i) {
                 // Cut from the text as received: nothing decoded, nothing trimmed inside.
@@ -32,7 +33,7 @@ bool TRetConsReciNFe::LerXML() {
                 if (protNFe.empty()) break;
                 TProtNFeCollectionItem& item = ProtNFe.Add();
                 item.XMLprotNFe = std::move(protNFe);
-                if (!Leitor.rExtrai(2, "infProt").empty()) mensagem::LerInfProt(Leitor, item);
+                if (!Leitor.rExtrai(2, "infProt").empty()) LerInfProt(Leitor, item);
             }
         }
         return true;

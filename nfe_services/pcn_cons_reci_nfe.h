@@ -8,6 +8,7 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
 
@@ -46,16 +47,11 @@ class TProtNFeCollectionItem {
 
 using TProtNFeCollection = TCollection<TProtNFeCollectionItem>;
 
-class TRetConsReciNFe {
+// cStat 104: processed, the protocols follow.
+class TRetConsReciNFe : public TCabecalhoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
     std::string nRec;
-    int cStat = 0;  // 104: processed, the protocols follow
-    std::string xMotivo;
-    int cUF = 0;
     int cMsg = 0;
     std::string xMsg;
     TProtNFeCollection ProtNFe;

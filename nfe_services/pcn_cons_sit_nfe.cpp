@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "nfe_model/pcn_nfe_r.h"
 #include "nfe_services/pcn_mensagem.h"
 #include "platform/texto.h"
 
@@ -45,11 +46,11 @@ std::string TConsSitNFe::ObterNomeArquivo() const { return ExtrairDigitos(chNFe)
 bool TRetCancNFe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "infCanc").empty()) return false;
-        mensagem::LerCabecalho(Leitor, *this);
+        LerCabecalho(Leitor);
         if (mensagem::StatusCancelada(cStat)) {
-            chNFE = mensagem::Texto(Leitor, "chNFe");
-            mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
-            nProt = mensagem::Texto(Leitor, "nProt");
+            chNFE = Leitor.Texto("chNFe");
+            LerRecebimento(Leitor);
+            nProt = Leitor.Texto("nProt");
         }
         return true;
     } catch (const std::exception&) {
@@ -60,30 +61,30 @@ bool TRetCancNFe::LerXml() {
 bool TRetConsSitNFe::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retConsSitNFe").empty()) return false;
-        mensagem::LerCabecalho(Leitor, *this);
-        nRec = mensagem::Texto(Leitor, "nRec");
-        mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
-        chNfe = mensagem::Texto(Leitor, "chNFe");
+        LerCabecalho(Leitor);
+        nRec = Leitor.Texto("nRec");
+        LerRecebimento(Leitor);
+        chNfe = Leitor.Texto("chNFe");
 
         if (StatusComProtocolo(cStat)) {
             std::string prot = Leitor.rExtrai(1, "protNFe");
             if (!prot.empty()) {
                 // Cut from the text as received: nothing decoded, nothing trimmed inside.
                 XMLprotNFe = std::move(prot);
-                if (!Leitor.rExtrai(2, "infProt").empty()) mensagem::LerInfProt(Leitor, protNFe);
+                if (!Leitor.rExtrai(2, "infProt").empty()) LerInfProt(Leitor, protNFe);
             }
         }
 
         retCancNFe.cStat = 0;
         if (mensagem::StatusCancelada(cStat) && !Leitor.rExtrai(1, "infCanc").empty()) {
-            retCancNFe.tpAmb = mensagem::Ambiente(Leitor);
-            retCancNFe.verAplic = mensagem::Texto(Leitor, "verAplic");
-            retCancNFe.cStat = mensagem::Inteiro(Leitor, "cStat");
-            retCancNFe.xMotivo = mensagem::Texto(Leitor, "xMotivo");
-            retCancNFe.cUF = mensagem::Inteiro(Leitor, "cUF");
-            retCancNFe.chNFE = mensagem::Texto(Leitor, "chNFe");
-            mensagem::DataHora(Leitor, "dhRecbto", retCancNFe.dhRecbto, retCancNFe.dhRecbtoOffsetMinutos);
-            retCancNFe.nProt = mensagem::Texto(Leitor, "nProt");
+            retCancNFe.tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+            retCancNFe.verAplic = Leitor.Texto("verAplic");
+            retCancNFe.cStat = Leitor.Inteiro("cStat");
+            retCancNFe.xMotivo = Leitor.Texto("xMotivo");
+            retCancNFe.cUF = Leitor.Inteiro("cUF");
+            retCancNFe.chNFE = Leitor.Texto("chNFe");
+            retCancNFe.LerRecebimento(Leitor);
+            retCancNFe.nProt = Leitor.Texto("nProt");
         }
 
         procEventoNFe.Clear();

@@ -11,6 +11,7 @@
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "nfe_model/pcn_nfe_identificacao.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "nfe_services/pcn_ret_evento_nfe.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
@@ -32,18 +33,10 @@ class TConsSitNFe {
 };
 
 // The cancellation data (infCanc) of a voided document.
-class TRetCancNFe {
+class TRetCancNFe : public TCabecalhoResposta, public TRecebimentoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
-    int cUF = 0;
     std::string chNFE;
-    TDateTime dhRecbto;  // the wall time written in the answer
-    std::optional<int> dhRecbtoOffsetMinutos;
     std::string nProt;
 
     // Reads the first infCanc of Leitor.Arquivo; the key, time and protocol
@@ -60,17 +53,9 @@ class TRetEventoNFeCollectionItem {
 
 using TRetEventoNFeCollection = TCollection<TRetEventoNFeCollectionItem>;
 
-class TRetConsSitNFe {
+class TRetConsSitNFe : public TCabecalhoResposta, public TRecebimentoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
-    int cUF = 0;
-    TDateTime dhRecbto;  // the wall time written in the answer
-    std::optional<int> dhRecbtoOffsetMinutos;
     std::string chNfe;
     // The protocol fields of protNFe; its other fields are left alone.
     TProcNFe protNFe;

@@ -28,11 +28,11 @@ std::string TConsStatServ::ObterNomeArquivo() const {
 bool TRetConsStatServ::LerXml() {
     try {
         if (Leitor.rExtrai(1, "retConsStatServ").empty()) return false;
-        mensagem::LerCabecalho(Leitor, *this);
-        mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
-        tMed = mensagem::Inteiro(Leitor, "tMed");
-        mensagem::DataHora(Leitor, "dhRetorno", dhRetorno, dhRetornoOffsetMinutos);
-        xObs = mensagem::Texto(Leitor, "xObs");
+        LerCabecalho(Leitor);
+        LerRecebimento(Leitor);
+        tMed = Leitor.Inteiro("tMed");
+        Leitor.DataHora("dhRetorno", dhRetorno, dhRetornoOffsetMinutos);
+        xObs = Leitor.Texto("xObs");
         return true;
     } catch (const std::exception&) {
         return false;

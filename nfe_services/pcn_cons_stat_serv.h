@@ -8,6 +8,7 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
@@ -26,17 +27,9 @@ class TConsStatServ {
     std::string ObterNomeArquivo() const;
 };
 
-class TRetConsStatServ {
+class TRetConsStatServ : public TCabecalhoResposta, public TRecebimentoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
-    int cUF = 0;
-    TDateTime dhRecbto;  // the wall time written in the answer
-    std::optional<int> dhRecbtoOffsetMinutos;
     int tMed = 0;  // the average response time, in seconds
     TDateTime dhRetorno;
     std::optional<int> dhRetornoOffsetMinutos;

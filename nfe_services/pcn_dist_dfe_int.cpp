@@ -7,7 +7,6 @@
 #include "fiscal_core/chave_acesso.h"
 #include "fiscal_core/entidades_xml.h"
 #include "fiscal_core/texto_xml.h"
-#include "nfe_services/pcn_mensagem.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/relogio.h"
@@ -47,35 +46,30 @@ std::string ComDeclaracao(const std::string& elemento) {
                                                                    : std::string(kDeclaracaoXMLUTF8) + elemento;
 }
 
-std::string CNPJouCPF(TLeitor& l) {
-    const std::string cnpj = mensagem::Texto(l, "CNPJ");
-    return cnpj.empty() ? mensagem::Texto(l, "CPF") : cnpj;
-}
-
 void LerResNFe(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
-    r.chNFe = mensagem::Texto(l, "chNFe");
-    r.CNPJCPF = CNPJouCPF(l);
-    r.xNome = mensagem::Texto(l, "xNome");
-    r.IE = mensagem::Texto(l, "IE");
-    mensagem::DataHora(l, "dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
-    r.tpNF = mensagem::Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
-    r.vNF = l.rCampo(tcDe2, "vNF").ComoCurrency();
-    r.digVal = mensagem::Texto(l, "digVal");
-    mensagem::DataHora(l, "dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
-    r.nProt = mensagem::Texto(l, "nProt");
-    r.cSitNFe = mensagem::Enumerado(l, "cSitNFe", TextoParaSituacaoDFe, r.cSitNFe);
+    r.chNFe = l.Texto("chNFe");
+    r.CNPJCPF = l.rCampoCNPJCPF();
+    r.xNome = l.Texto("xNome");
+    r.IE = l.Texto("IE");
+    l.DataHora("dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
+    r.tpNF = l.Codigo(TextoParaTipoNFe, "tpNF", r.tpNF);
+    r.vNF = l.Valor("vNF");
+    r.digVal = l.Texto("digVal");
+    l.DataHora("dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
+    r.nProt = l.Texto("nProt");
+    r.cSitNFe = l.Codigo(TextoParaSituacaoDFe, "cSitNFe", r.cSitNFe);
 }
 
 void LerResEvento(TLeitor& l, TresEvento& r) {
-    r.cOrgao = mensagem::Inteiro(l, "cOrgao");
-    r.CNPJCPF = CNPJouCPF(l);
-    r.chNFe = mensagem::Texto(l, "chNFe");
-    mensagem::DataHora(l, "dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
-    r.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
-    r.nSeqEvento = static_cast<signed char>(mensagem::Inteiro(l, "nSeqEvento"));
-    r.xEvento = mensagem::Texto(l, "xEvento");
-    mensagem::DataHora(l, "dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
-    r.nProt = mensagem::Texto(l, "nProt");
+    r.cOrgao = l.Inteiro("cOrgao");
+    r.CNPJCPF = l.rCampoCNPJCPF();
+    r.chNFe = l.Texto("chNFe");
+    l.DataHora("dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
+    r.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento", r.tpEvento);
+    r.nSeqEvento = static_cast<signed char>(l.Inteiro("nSeqEvento"));
+    r.xEvento = l.Texto("xEvento");
+    l.DataHora("dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
+    r.nProt = l.Texto("nProt");
 }
 
 void LerNFeProc(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
@@ -83,21 +77,21 @@ void LerNFeProc(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
     const auto id = inf.find("Id=\"NFe");
     if (id != std::string::npos) r.chNFe = inf.substr(id + 7, 44);
     if (!l.rExtrai(3, "emit").empty()) {
-        r.CNPJCPF = CNPJouCPF(l);
-        r.xNome = mensagem::Texto(l, "xNome");
-        r.IE = mensagem::Texto(l, "IE");
+        r.CNPJCPF = l.rCampoCNPJCPF();
+        r.xNome = l.Texto("xNome");
+        r.IE = l.Texto("IE");
     }
     if (!l.rExtrai(3, "ide").empty()) {
-        mensagem::DataHora(l, "dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
-        if (r.dhEmi.Vazio()) r.dhEmi = l.rCampo(tcDat, "dEmi").ComoDataHora();
-        r.tpNF = mensagem::Enumerado(l, "tpNF", TextoParaTipoNFe, r.tpNF);
+        l.DataHora("dhEmi", r.dhEmi, r.dhEmiOffsetMinutos);
+        if (r.dhEmi.Vazio()) r.dhEmi = l.Data("dEmi");
+        r.tpNF = l.Codigo(TextoParaTipoNFe, "tpNF", r.tpNF);
     }
-    if (!l.rExtrai(3, "total").empty()) r.vNF = l.rCampo(tcDe2, "vNF").ComoCurrency();
+    if (!l.rExtrai(3, "total").empty()) r.vNF = l.Valor("vNF");
     if (!l.rExtrai(2, "infProt").empty()) {
-        r.digVal = mensagem::Texto(l, "digVal");
-        mensagem::DataHora(l, "dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
-        r.nProt = mensagem::Texto(l, "nProt");
-        switch (mensagem::Inteiro(l, "cStat")) {
+        r.digVal = l.Texto("digVal");
+        l.DataHora("dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
+        r.nProt = l.Texto("nProt");
+        switch (l.Inteiro("cStat")) {
             case 100: r.cSitNFe = TSituacaoDFe::snAutorizado; break;
             case 101: r.cSitNFe = TSituacaoDFe::snCancelado; break;
             case 110: r.cSitNFe = TSituacaoDFe::snDenegado; break;
@@ -115,49 +109,49 @@ std::string PrimeiroId(const std::string& grupo) {
 
 void LerProcEvento(TLeitor& l, TprocEvento& r) {
     r.Id = PrimeiroId(l.Grupo);
-    r.cOrgao = mensagem::Inteiro(l, "cOrgao");
-    r.tpAmb = mensagem::Ambiente(l);
-    r.CNPJ = mensagem::Texto(l, "CNPJ");
-    r.chNFe = mensagem::Texto(l, "chNFe");
-    mensagem::DataHora(l, "dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
-    r.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, r.tpEvento);
-    r.nSeqEvento = mensagem::Inteiro(l, "nSeqEvento");
-    r.verEvento = mensagem::Texto(l, "verEvento");
+    r.cOrgao = l.Inteiro("cOrgao");
+    r.tpAmb = l.Codigo(TextoParaTipoAmbiente, "tpAmb");
+    r.CNPJ = l.Texto("CNPJ");
+    r.chNFe = l.Texto("chNFe");
+    l.DataHora("dhEvento", r.dhEvento, r.dhEventoOffsetMinutos);
+    r.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento", r.tpEvento);
+    r.nSeqEvento = l.Inteiro("nSeqEvento");
+    r.verEvento = l.Texto("verEvento");
     if (!l.rExtrai(2, "detEvento").empty()) {
         TprocEvento_DetEvento& d = r.DetEvento;
-        d.Versao = mensagem::Versao(l);
-        d.nProt = mensagem::Texto(l, "nProt");
-        d.xJust = mensagem::Texto(l, "xJust");
-        d.xCorrecao = mensagem::Texto(l, "xCorrecao");
-        d.DescEvento = mensagem::Texto(l, "descEvento");
+        d.Versao = l.Versao();
+        d.nProt = l.Texto("nProt");
+        d.xJust = l.Texto("xJust");
+        d.xCorrecao = l.Texto("xCorrecao");
+        d.DescEvento = l.Texto("descEvento");
         if (!l.rExtrai(3, "CTe").empty()) {
-            d.CTe.chCTe = mensagem::Texto(l, "chCTe");
-            d.CTe.modal = mensagem::Enumerado(l, "modal", TextoParaModal, d.CTe.modal);
-            mensagem::DataHora(l, "dhEmi", d.CTe.dhEmi, d.CTe.dhEmiOffsetMinutos);
-            d.CTe.nProt = mensagem::Texto(l, "nProt");
-            mensagem::DataHora(l, "dhRecbto", d.CTe.dhRecbto, d.CTe.dhRecbtoOffsetMinutos);
+            d.CTe.chCTe = l.Texto("chCTe");
+            d.CTe.modal = l.Codigo(TextoParaModal, "modal", d.CTe.modal);
+            l.DataHora("dhEmi", d.CTe.dhEmi, d.CTe.dhEmiOffsetMinutos);
+            d.CTe.nProt = l.Texto("nProt");
+            l.DataHora("dhRecbto", d.CTe.dhRecbto, d.CTe.dhRecbtoOffsetMinutos);
         }
         if (!l.rExtrai(3, "emit").empty()) {
-            d.Emit.CNPJ = mensagem::Texto(l, "CNPJ");
-            d.Emit.IE = mensagem::Texto(l, "IE");
-            d.Emit.xNome = mensagem::Texto(l, "xNome");
+            d.Emit.CNPJ = l.Texto("CNPJ");
+            d.Emit.IE = l.Texto("IE");
+            d.Emit.xNome = l.Texto("xNome");
         }
     }
     if (!l.rExtrai(2, "retEvento").empty()) {
         TprocEvento_RetInfEvento& e = r.RetInfEvento;
         e.Id = PrimeiroId(l.Grupo);
-        e.tpAmb = mensagem::Ambiente(l);
-        e.verAplic = mensagem::Texto(l, "verAplic");
-        e.cOrgao = mensagem::Inteiro(l, "cOrgao");
-        e.cStat = mensagem::Inteiro(l, "cStat");
-        e.xMotivo = mensagem::Texto(l, "xMotivo");
-        e.chNFe = mensagem::Texto(l, "chNFe");
-        e.tpEvento = mensagem::Enumerado(l, "tpEvento", TextoParaTpEvento, e.tpEvento);
-        e.xEvento = mensagem::Texto(l, "xEvento");
-        e.nSeqEvento = mensagem::Inteiro(l, "nSeqEvento");
-        e.CNPJDest = mensagem::Texto(l, "CNPJDest");
-        mensagem::DataHora(l, "dhRegEvento", e.dhRegEvento, e.dhRegEventoOffsetMinutos);
-        e.nProt = mensagem::Texto(l, "nProt");
+        e.tpAmb = l.Codigo(TextoParaTipoAmbiente, "tpAmb");
+        e.verAplic = l.Texto("verAplic");
+        e.cOrgao = l.Inteiro("cOrgao");
+        e.cStat = l.Inteiro("cStat");
+        e.xMotivo = l.Texto("xMotivo");
+        e.chNFe = l.Texto("chNFe");
+        e.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento", e.tpEvento);
+        e.xEvento = l.Texto("xEvento");
+        e.nSeqEvento = l.Inteiro("nSeqEvento");
+        e.CNPJDest = l.Texto("CNPJDest");
+        l.DataHora("dhRegEvento", e.dhRegEvento, e.dhRegEventoOffsetMinutos);
+        e.nProt = l.Texto("nProt");
     }
 }
 
@@ -219,14 +213,10 @@ bool TRetDistDFeInt::LerXml() {
     XML = Leitor.Arquivo;
     try {
         if (Leitor.rExtrai(1, "retDistDFeInt").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
-        mensagem::DataHora(Leitor, "dhResp", dhResp, dhRespOffsetMinutos);
-        ultNSU = mensagem::Texto(Leitor, "ultNSU");
-        maxNSU = mensagem::Texto(Leitor, "maxNSU");
+        LerCabecalho(Leitor);
+        Leitor.DataHora("dhResp", dhResp, dhRespOffsetMinutos);
+        ultNSU = Leitor.Texto("ultNSU");
+        maxNSU = Leitor.Texto("maxNSU");
         std::size_t inflados = 0;
         for (int i = 1;; ++i) {
             const std::string grupo = Leitor.rExtrai(2, "docZip", "", i);

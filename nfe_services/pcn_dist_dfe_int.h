@@ -12,6 +12,7 @@
 #include "fiscal_core/pcn_conversao_nfe.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
 #include "platform/fixed.h"
@@ -155,14 +156,9 @@ class TdocZipCollectionItem {
 };
 using TdocZipCollection = TCollection<TdocZipCollectionItem>;
 
-class TRetDistDFeInt {
+class TRetDistDFeInt : public TCabecalhoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
     TDateTime dhResp;
     std::optional<int> dhRespOffsetMinutos;
     std::string ultNSU;

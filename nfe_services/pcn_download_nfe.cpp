@@ -109,20 +109,16 @@ bool TRetDownloadNFe::LerXml() {
     XML = Leitor.Arquivo;
     try {
         if (Leitor.rExtrai(1, "retDownloadNFe").empty()) return false;
-        versao = mensagem::Versao(Leitor);
-        tpAmb = mensagem::Ambiente(Leitor);
-        verAplic = mensagem::Texto(Leitor, "verAplic");
-        cStat = mensagem::Inteiro(Leitor, "cStat");
-        xMotivo = mensagem::Texto(Leitor, "xMotivo");
+        LerCabecalho(Leitor);
         std::optional<int> offset;
-        mensagem::DataHora(Leitor, "dhResp", dhResp, offset);
+        Leitor.DataHora("dhResp", dhResp, offset);
         for (int i = 1;; ++i) {
             const std::string grupo = Leitor.rExtrai(2, "retNFe", "", i);
             if (grupo.empty()) break;
             TRetNFeCollectionItem& item = retNFe.Add();
-            item.chNFe = mensagem::Texto(Leitor, "chNFe");
-            item.cStat = mensagem::Inteiro(Leitor, "cStat");
-            item.xMotivo = mensagem::Texto(Leitor, "xMotivo");
+            item.chNFe = Leitor.Texto("chNFe");
+            item.cStat = Leitor.Inteiro("cStat");
+            item.xMotivo = Leitor.Texto("xMotivo");
             LerDocumento(grupo, item);
         }
         return true;

@@ -8,6 +8,7 @@
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/collection.h"
 #include "platform/data_hora.h"
 
@@ -46,14 +47,9 @@ class TRetNFeCollectionItem {
 };
 using TRetNFeCollection = TCollection<TRetNFeCollectionItem>;
 
-class TRetDownloadNFe {
+class TRetDownloadNFe : public TCabecalhoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
     TDateTime dhResp;
     TRetNFeCollection retNFe;
     // The whole answer as received.

@@ -19,18 +19,18 @@ bool TRetInutNFe::LerXml() {
         // the first infInut is the request's own and no answer.
         if (Leitor.rExtrai(1, "retInutNFe").empty() && Leitor.rExtrai(1, "infInut", "", comPedido ? 2 : 1).empty())
             return false;
-        mensagem::LerCabecalho(Leitor, *this);
-        ano = mensagem::Inteiro(Leitor, "ano");
-        CNPJ = mensagem::Texto(Leitor, "CNPJ");
-        Modelo = mensagem::Inteiro(Leitor, "mod");
-        Serie = mensagem::Inteiro(Leitor, "serie");
-        nNFIni = mensagem::Inteiro(Leitor, "nNFIni");
-        nNFFin = mensagem::Inteiro(Leitor, "nNFFin");
-        mensagem::DataHora(Leitor, "dhRecbto", dhRecbto, dhRecbtoOffsetMinutos);
-        nProt = mensagem::Texto(Leitor, "nProt");
+        LerCabecalho(Leitor);
+        ano = Leitor.Inteiro("ano");
+        CNPJ = Leitor.Texto("CNPJ");
+        Modelo = Leitor.Inteiro("mod");
+        Serie = Leitor.Inteiro("serie");
+        nNFIni = Leitor.Inteiro("nNFIni");
+        nNFFin = Leitor.Inteiro("nNFFin");
+        LerRecebimento(Leitor);
+        nProt = Leitor.Texto("nProt");
         // The first infInut is the request's in a stored request with its
         // answer; a bare answer's has no justification.
-        if (!Leitor.rExtrai(1, "infInut").empty()) xJust = mensagem::Texto(Leitor, "xJust");
+        if (!Leitor.rExtrai(1, "infInut").empty()) xJust = Leitor.Texto("xJust");
         return true;
     } catch (const std::exception&) {
         return false;
@@ -88,16 +88,16 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
         Leitor.Arquivo = AXML;
         if (!Leitor.rExtrai(1, "infInut").empty()) {
             ID = Leitor.rAtributo("Id=").ComoTexto();
-            Versao = mensagem::Versao(Leitor);
-            tpAmb = mensagem::Ambiente(Leitor);
-            cUF = mensagem::Inteiro(Leitor, "cUF");
-            ano = mensagem::Inteiro(Leitor, "ano");
-            CNPJ = mensagem::Texto(Leitor, "CNPJ");
-            modelo = mensagem::Inteiro(Leitor, "mod");
-            serie = mensagem::Inteiro(Leitor, "serie");
-            nNFIni = mensagem::Inteiro(Leitor, "nNFIni");
-            nNFFin = mensagem::Inteiro(Leitor, "nNFFin");
-            xJust = mensagem::Texto(Leitor, "xJust");
+            Versao = Leitor.Versao();
+            tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+            cUF = Leitor.Inteiro("cUF");
+            ano = Leitor.Inteiro("ano");
+            CNPJ = Leitor.Texto("CNPJ");
+            modelo = Leitor.Inteiro("mod");
+            serie = Leitor.Inteiro("serie");
+            nNFIni = Leitor.Inteiro("nNFIni");
+            nNFFin = Leitor.Inteiro("nNFFin");
+            xJust = Leitor.Texto("xJust");
         }
         if (!Leitor.rExtrai(1, "Signature").empty()) {
             // Kept without its "#", so that the block written again carries
@@ -105,9 +105,9 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
             std::string uri = Leitor.rAtributo("URI=", "<Reference").ComoTexto();
             if (IniciaCom(uri, "#")) uri.erase(0, 1);
             signature.URI = uri;
-            signature.DigestValue = mensagem::Texto(Leitor, "DigestValue");
-            signature.SignatureValue = mensagem::Texto(Leitor, "SignatureValue");
-            signature.X509Certificate = mensagem::Texto(Leitor, "X509Certificate");
+            signature.DigestValue = Leitor.Texto("DigestValue");
+            signature.SignatureValue = Leitor.Texto("SignatureValue");
+            signature.X509Certificate = Leitor.Texto("X509Certificate");
         }
 
         TRetInutNFe resposta;
@@ -117,12 +117,12 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
             ID = resposta.Id;
             tpAmb = resposta.tpAmb;
         }
+        // The header but its version, and the receipt time.
+        const std::string versao = RetInutNFe.versao;
+        static_cast<TCabecalhoResposta&>(RetInutNFe) = resposta;
+        RetInutNFe.versao = versao;
+        static_cast<TRecebimentoResposta&>(RetInutNFe) = resposta;
         RetInutNFe.Id = resposta.Id;
-        RetInutNFe.tpAmb = resposta.tpAmb;
-        RetInutNFe.verAplic = resposta.verAplic;
-        RetInutNFe.cStat = resposta.cStat;
-        RetInutNFe.xMotivo = resposta.xMotivo;
-        RetInutNFe.cUF = resposta.cUF;
         RetInutNFe.xJust = resposta.xJust;
         RetInutNFe.ano = resposta.ano;
         RetInutNFe.CNPJ = resposta.CNPJ;
@@ -130,8 +130,6 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
         RetInutNFe.Serie = resposta.Serie;
         RetInutNFe.nNFIni = resposta.nNFIni;
         RetInutNFe.nNFFin = resposta.nNFFin;
-        RetInutNFe.dhRecbto = resposta.dhRecbto;
-        RetInutNFe.dhRecbtoOffsetMinutos = resposta.dhRecbtoOffsetMinutos;
         RetInutNFe.nProt = resposta.nProt;
         return lido;
     } catch (const std::exception&) {

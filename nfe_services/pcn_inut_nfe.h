@@ -9,29 +9,22 @@
 #include "fiscal_core/pcn_gerador.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "fiscal_core/pcn_signature.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
 
-class TRetInutNFe {
+class TRetInutNFe : public TCabecalhoResposta, public TRecebimentoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
     std::string Id;  // the request's identifier, in a stored request with its answer
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
     std::string xJust;
-    int cUF = 0;
     int ano = 0;
     std::string CNPJ;
     int Modelo = 0;
     int Serie = 0;
     int nNFIni = 0;
     int nNFFin = 0;
-    TDateTime dhRecbto;  // the wall time written in the answer
-    std::optional<int> dhRecbtoOffsetMinutos;
     std::string nProt;  // the voiding protocol
 
     // Reads Leitor.Arquivo (retInutNFe, else infInut); false, never an

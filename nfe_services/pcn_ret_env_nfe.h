@@ -8,27 +8,21 @@
 
 #include "fiscal_core/pcn_conversao.h"
 #include "fiscal_core/pcn_leitor.h"
+#include "nfe_services/pcn_cabecalho_resposta.h"
 #include "platform/data_hora.h"
 
 namespace pdv {
 
-class TInfREC {
+class TInfREC : public TRecebimentoResposta {
   public:
-    std::string nRec;    // the receipt number
-    TDateTime dhRecbto;  // the wall time written in the answer
-    std::optional<int> dhRecbtoOffsetMinutos;
+    std::string nRec;  // the receipt number
     int tMed = 0;
 };
 
-class TretEnvNFe {
+// cStat 103: batch received, follow infRec.nRec.
+class TretEnvNFe : public TCabecalhoResposta {
   public:
     TLeitor Leitor;
-    std::string versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    std::string verAplic;
-    int cStat = 0;  // 103: batch received, follow infRec.nRec
-    std::string xMotivo;
-    int cUF = 0;
     TInfREC infRec;
 
     // Reads Leitor.Arquivo; false, never an exception, when the root is

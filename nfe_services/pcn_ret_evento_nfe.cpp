@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "nfe_services/pcn_mensagem.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -10,18 +9,6 @@ namespace pdv {
 namespace {
 
 using enum TpcnTipoCampo;
-
-std::string Texto(TLeitor& l, const std::string& tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
-
-int Inteiro(TLeitor& l, const std::string& tag) { return static_cast<int>(l.rCampo(tcInt, tag).ComoInteiro()); }
-
-Currency Valor(TLeitor& l, const std::string& tag) { return l.rCampo(tcDe2, tag).ComoCurrency(); }
-
-template <class E>
-E Codigo(E (*converter)(bool&, std::string_view), TLeitor& l, const std::string& tag) {
-    bool ok = false;
-    return converter(ok, Texto(l, tag));
-}
 
 // The identifier referenced, without the "#" the Reference carries.
 std::string SemCerquilha(std::string uri) {
@@ -32,39 +19,39 @@ std::string SemCerquilha(std::string uri) {
 void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
     if (!l.rExtrai(2, "infEvento").empty()) {
         e.id = l.rAtributo("Id=").ComoTexto();
-        e.SetcOrgao(Inteiro(l, "cOrgao"));
-        e.tpAmb = Codigo(TextoParaTipoAmbiente, l, "tpAmb");
+        e.SetcOrgao(l.Inteiro("cOrgao"));
+        e.tpAmb = l.Codigo(TextoParaTipoAmbiente, "tpAmb");
         // The writer puts a CPF author under CPF: read back either.
         e.CNPJ = l.rCampoCNPJCPF();
-        e.chNFe = Texto(l, "chNFe");
-        mensagem::DataHora(l, "dhEvento", e.dhEvento, e.dhEventoOffsetMinutos);
-        e.tpEvento = Codigo(TextoParaTpEvento, l, "tpEvento");
-        e.nSeqEvento = Inteiro(l, "nSeqEvento");
+        e.chNFe = l.Texto("chNFe");
+        l.DataHora("dhEvento", e.dhEvento, e.dhEventoOffsetMinutos);
+        e.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento");
+        e.nSeqEvento = l.Inteiro("nSeqEvento");
         // As a number: "1.00" becomes "1", always with "." (never the locale).
-        e.versaoEvento = TValorCampo(l.rCampo(tcDe2, "verEvento").ComoDecimal10()).ComoTexto();
+        e.versaoEvento = TValorCampo(l.Valor10("verEvento")).ComoTexto();
 
         TDetEvento& d = e.detEvento;
         if (!l.rExtrai(3, "detEvento").empty()) {
-            d.xCorrecao = Texto(l, "xCorrecao");
-            d.SetxCondUso(Texto(l, "xCondUso"));
-            d.nProt = Texto(l, "nProt");
-            d.xJust = Texto(l, "xJust");
-            d.cOrgaoAutor = Inteiro(l, "cOrgaoAutor");
-            d.tpAutor = Codigo(TextoParaTipoAutor, l, "tpAutor");
-            d.verAplic = Texto(l, "verAplic");
-            mensagem::DataHora(l, "dhEmi", d.dhEmi, d.dhEmiOffsetMinutos);
-            d.tpNF = Codigo(TextoParaTipoNFe, l, "tpNF");
-            d.IE = Texto(l, "IE");
+            d.xCorrecao = l.Texto("xCorrecao");
+            d.SetxCondUso(l.Texto("xCondUso"));
+            d.nProt = l.Texto("nProt");
+            d.xJust = l.Texto("xJust");
+            d.cOrgaoAutor = l.Inteiro("cOrgaoAutor");
+            d.tpAutor = l.Codigo(TextoParaTipoAutor, "tpAutor");
+            d.verAplic = l.Texto("verAplic");
+            l.DataHora("dhEmi", d.dhEmi, d.dhEmiOffsetMinutos);
+            d.tpNF = l.Codigo(TextoParaTipoNFe, "tpNF");
+            d.IE = l.Texto("IE");
             // An NFC-e's EPEC carries its values outside dest: taken from
             // the whole detail, they are found either way.
-            d.vNF = Valor(l, "vNF");
-            d.vICMS = Valor(l, "vICMS");
-            d.vST = Valor(l, "vST");
+            d.vNF = l.Valor("vNF");
+            d.vICMS = l.Valor("vICMS");
+            d.vST = l.Valor("vST");
             if (!l.rExtrai(4, "dest").empty()) {
-                d.dest.UF = Texto(l, "UF");
+                d.dest.UF = l.Texto("UF");
                 d.dest.CNPJCPF = l.rCampoCNPJCPF();
-                d.dest.idEstrangeiro = Texto(l, "idEstrangeiro");
-                d.dest.IE = Texto(l, "IE");
+                d.dest.idEstrangeiro = l.Texto("idEstrangeiro");
+                d.dest.IE = l.Texto("IE");
             }
         } else {
             d.SetxCondUso("");
@@ -72,9 +59,9 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
     }
     if (!l.rExtrai(2, "Signature").empty()) {
         s.URI = SemCerquilha(l.rAtributo("URI=", "Reference").ComoTexto());
-        s.DigestValue = Texto(l, "DigestValue");
-        s.SignatureValue = Texto(l, "SignatureValue");
-        s.X509Certificate = Texto(l, "X509Certificate");
+        s.DigestValue = l.Texto("DigestValue");
+        s.SignatureValue = l.Texto("SignatureValue");
+        s.X509Certificate = l.Texto("X509Certificate");
     }
 }
 
@@ -82,25 +69,25 @@ void LerEvento(TLeitor& l, TInfEvento& e, TSignature& s) {
 void LerRegistro(TLeitor& l, TRetInfEvento& r) {
     r.XML = l.Grupo;
     r.Id = l.rAtributo("Id=").ComoTexto();
-    r.tpAmb = Codigo(TextoParaTipoAmbiente, l, "tpAmb");
-    r.verAplic = Texto(l, "verAplic");
-    r.cOrgao = Inteiro(l, "cOrgao");
-    r.cStat = Inteiro(l, "cStat");
-    r.xMotivo = Texto(l, "xMotivo");
-    r.chNFe = Texto(l, "chNFe");
-    r.tpEvento = Codigo(TextoParaTpEvento, l, "tpEvento");
-    r.xEvento = Texto(l, "xEvento");
-    r.nSeqEvento = Inteiro(l, "nSeqEvento");
-    r.CNPJDest = Texto(l, "CNPJDest");
-    if (r.CNPJDest.empty()) r.CNPJDest = Texto(l, "CPFDest");
-    r.emailDest = Texto(l, "emailDest");
-    r.cOrgaoAutor = Inteiro(l, "cOrgaoAutor");
-    mensagem::DataHora(l, "dhRegEvento", r.dhRegEvento, r.dhRegEventoOffsetMinutos);
-    r.nProt = Texto(l, "nProt");
+    r.tpAmb = l.Codigo(TextoParaTipoAmbiente, "tpAmb");
+    r.verAplic = l.Texto("verAplic");
+    r.cOrgao = l.Inteiro("cOrgao");
+    r.cStat = l.Inteiro("cStat");
+    r.xMotivo = l.Texto("xMotivo");
+    r.chNFe = l.Texto("chNFe");
+    r.tpEvento = l.Codigo(TextoParaTpEvento, "tpEvento");
+    r.xEvento = l.Texto("xEvento");
+    r.nSeqEvento = l.Inteiro("nSeqEvento");
+    r.CNPJDest = l.Texto("CNPJDest");
+    if (r.CNPJDest.empty()) r.CNPJDest = l.Texto("CPFDest");
+    r.emailDest = l.Texto("emailDest");
+    r.cOrgaoAutor = l.Inteiro("cOrgaoAutor");
+    l.DataHora("dhRegEvento", r.dhRegEvento, r.dhRegEventoOffsetMinutos);
+    r.nProt = l.Texto("nProt");
     // Last: each pending key is cut as a group of its own.
     r.chNFePend.Clear();
     for (int j = 1; !l.rExtrai(3, "chNFePend", "", j).empty(); ++j)
-        r.chNFePend.Add().ChavePend = Texto(l, "chNFePend");
+        r.chNFePend.Add().ChavePend = l.Texto("chNFePend");
 }
 
 }  // namespace
@@ -121,11 +108,11 @@ bool TRetEventoNFe::LerXml() {
             return resultado;
         versao = Leitor.rAtributo("versao=").ComoTexto();
         idLote = Leitor.rCampo(tcInt, "idLote").ComoInteiro();
-        tpAmb = Codigo(TextoParaTipoAmbiente, Leitor, "tpAmb");
-        verAplic = Texto(Leitor, "verAplic");
-        cOrgao = Inteiro(Leitor, "cOrgao");
-        cStat = Inteiro(Leitor, "cStat");
-        xMotivo = Texto(Leitor, "xMotivo");
+        tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
+        verAplic = Leitor.Texto("verAplic");
+        cOrgao = Leitor.Inteiro("cOrgao");
+        cStat = Leitor.Inteiro("cStat");
+        xMotivo = Leitor.Texto("xMotivo");
 
         for (int i = 1; !Leitor.rExtrai(2, "infEvento", "", i).empty(); ++i)
             LerRegistro(Leitor, retEvento.Add().RetInfEvento);

@@ -51,44 +51,36 @@ void GerarEnderEmitCFe(TGerador& g, const TEnderEmitCFe& e, bool ajustarNro, int
 
 void LerEnderEmitCFe(TLeitor& leitor, TEnderEmitCFe& e) {
     if (leitor.rExtrai(2, "enderEmit").empty()) return;
-    auto texto = [&](const char* tag) { return leitor.rCampo(TpcnTipoCampo::tcStr, tag).ComoTexto(); };
-    e.xLgr = texto("xLgr");
-    e.nro = texto("nro");
-    e.xCpl = texto("xCpl");
-    e.xBairro = texto("xBairro");
-    e.xMun = texto("xMun");
-    e.CEP = LerInteiroCFe(leitor, "CEP");
+    e.xLgr = leitor.Texto("xLgr");
+    e.nro = leitor.Texto("nro");
+    e.xCpl = leitor.Texto("xCpl");
+    e.xBairro = leitor.Texto("xBairro");
+    e.xMun = leitor.Texto("xMun");
+    e.CEP = leitor.Inteiro32("CEP");
 }
 
 void LerIdeCFe(TLeitor& leitor, TIdeCFe& ide) {
     using enum TpcnTipoCampo;
-    ide.cUF = LerInteiroCFe(leitor, "cUF");
-    ide.cNF = LerInteiroCFe(leitor, "cNF");
-    ide.modelo = LerInteiroCFe(leitor, "mod");
-    ide.nserieSAT = LerInteiroCFe(leitor, "nserieSAT");
-    ide.nCFe = LerInteiroCFe(leitor, "nCFe");
+    ide.cUF = leitor.Inteiro32("cUF");
+    ide.cNF = leitor.Inteiro32("cNF");
+    ide.modelo = leitor.Inteiro32("mod");
+    ide.nserieSAT = leitor.Inteiro32("nserieSAT");
+    ide.nCFe = leitor.Inteiro32("nCFe");
     ide.SetdEmi(leitor.rCampo(tcDatCFe, "dEmi").ComoDataHora());
     ide.SethEmi(leitor.rCampo(tcHorCFe, "hEmi").ComoDataHora());
-    ide.cDV = LerInteiroCFe(leitor, "cDV");
-    ide.CNPJ = leitor.rCampo(tcEsp, "CNPJ").ComoTexto();
-    ide.signAC = leitor.rCampo(tcStr, "signAC").ComoTexto();
-    ide.assinaturaQRCODE = leitor.rCampo(tcStr, "assinaturaQRCODE").ComoTexto();
-    ide.numeroCaixa = LerInteiroCFe(leitor, "numeroCaixa");
-}
-
-int LerInteiroCFe(TLeitor& leitor, const std::string& tag) {
-    const std::int64_t v = leitor.rCampo(TpcnTipoCampo::tcInt, tag).ComoInteiro();
-    if (v < INT32_MIN || v > INT32_MAX)
-        throw EConvertError("<" + tag + "> " + std::to_string(v) + " fora da faixa de um inteiro");
-    return static_cast<int>(v);
+    ide.cDV = leitor.Inteiro32("cDV");
+    ide.CNPJ = leitor.Bruto("CNPJ");
+    ide.signAC = leitor.Texto("signAC");
+    ide.assinaturaQRCODE = leitor.Texto("assinaturaQRCODE");
+    ide.numeroCaixa = leitor.Inteiro32("numeroCaixa");
 }
 
 void LerAssinaturaCFe(TLeitor& leitor, TSignature& signature) {
     leitor.Grupo = leitor.Arquivo;
     signature.URI = leitor.rAtributo("Reference URI=").ComoTexto();
-    signature.DigestValue = leitor.rCampo(TpcnTipoCampo::tcStr, "DigestValue").ComoTexto();
-    signature.SignatureValue = leitor.rCampo(TpcnTipoCampo::tcStr, "SignatureValue").ComoTexto();
-    signature.X509Certificate = leitor.rCampo(TpcnTipoCampo::tcStr, "X509Certificate").ComoTexto();
+    signature.DigestValue = leitor.Texto("DigestValue");
+    signature.SignatureValue = leitor.Texto("SignatureValue");
+    signature.X509Certificate = leitor.Texto("X509Certificate");
 }
 
 void GerarAssinaturaCFe(TGerador& g, TpcnTagAssinatura modo, TSignature& signature, const std::string& id) {

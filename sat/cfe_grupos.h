@@ -138,13 +138,9 @@ void LerObsFiscoCFe(TLeitor& leitor, Colecao& obsFisco) {
     for (int n = 1; !leitor.rExtrai(2, "obsFisco", "", n).empty(); ++n) {
         auto& obs = obsFisco.Add();
         obs.xCampo = leitor.rAtributo("xCampo").ComoTexto();
-        obs.xTexto = leitor.rCampo(TpcnTipoCampo::tcStr, "xTexto").ComoTexto();
+        obs.xTexto = leitor.Texto("xTexto");
     }
 }
-
-// An integer element of the current group (0 when absent); one beyond 32
-// bits raises EConvertError.
-int LerInteiroCFe(TLeitor& leitor, const std::string& tag);
 
 // The signature values of the whole text: the Reference URI as written
 // (with its "#"), the digest, the signature and the certificate. Nothing is

@@ -9,11 +9,10 @@ void TIntegradorResposta::LerResposta(const std::string& texto) {
     TLeitor leitor;
     leitor.Arquivo = texto;
     if (leitor.rExtrai(1, "Integrador").empty()) return;
-    if (!leitor.rExtrai(2, "Identificador").empty())
-        Identificador = static_cast<int>(leitor.rCampo(TpcnTipoCampo::tcInt, "Valor").ComoInteiro());
+    if (!leitor.rExtrai(2, "Identificador").empty()) Identificador = leitor.Inteiro("Valor");
     if (!leitor.rExtrai(2, "IntegradorResposta").empty()) {
-        Codigo = leitor.rCampo(TpcnTipoCampo::tcStr, "Codigo").ComoTexto();
-        Valor = leitor.rCampo(TpcnTipoCampo::tcStr, "Valor").ComoTexto();
+        Codigo = leitor.Texto("Codigo");
+        Valor = leitor.Texto("Valor");
     }
 }
 

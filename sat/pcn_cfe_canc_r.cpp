@@ -8,8 +8,6 @@ namespace {
 
 using enum TpcnTipoCampo;
 
-std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
-
 }  // namespace
 
 bool TCFeCancR::LerXml() {
@@ -29,15 +27,15 @@ bool TCFeCancR::LerXml() {
     if (!Leitor.rExtrai(1, "emit").empty()) {
         pcnCFeCanc::TEmit& emit = CFeCanc.Emit;
         emit.CNPJ = Leitor.rCampoCNPJCPF();
-        emit.xNome = Texto(Leitor, "xNome");
-        emit.xFant = Texto(Leitor, "xFant");
-        emit.IE = Texto(Leitor, "IE");
-        emit.IM = Texto(Leitor, "IM");
+        emit.xNome = Leitor.Texto("xNome");
+        emit.xFant = Leitor.Texto("xFant");
+        emit.IE = Leitor.Texto("IE");
+        emit.IM = Leitor.Texto("IM");
         LerEnderEmitCFe(Leitor, emit.EnderEmit);
     }
 
     if (!Leitor.rExtrai(1, "dest").empty()) CFeCanc.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-    if (!Leitor.rExtrai(1, "total").empty()) CFeCanc.Total.vCFe = Leitor.rCampo(tcDe2, "vCFe").ComoCurrency();
+    if (!Leitor.rExtrai(1, "total").empty()) CFeCanc.Total.vCFe = Leitor.Valor("vCFe");
     if (!Leitor.rExtrai(1, "infAdic").empty()) LerObsFiscoCFe(Leitor, CFeCanc.InfAdic.obsFisco);
 
     LerAssinaturaCFe(Leitor, CFeCanc.signature);

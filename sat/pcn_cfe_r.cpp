@@ -11,12 +11,6 @@ namespace {
 
 using enum TpcnTipoCampo;
 
-std::string Texto(TLeitor& l, const std::string& tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
-
-int Inteiro(TLeitor& l, const std::string& tag) { return LerInteiroCFe(l, tag); }
-
-Currency Valor(TLeitor& l, const std::string& tag) { return l.rCampo(tcDe4, tag).ComoCurrency(); }
-
 // A version or number attribute: the value held stays when the attribute
 // is absent, empty or no number.
 double AtributoDecimal(TLeitor& l, const std::string& nome, double atual) {
@@ -44,7 +38,7 @@ bool TCFeR::LerXml() {
 
     if (!Leitor.rExtrai(1, "ide").empty()) {
         LerIdeCFe(Leitor, CFe.ide);
-        CFe.ide.tpAmb = TextoParaTipoAmbiente(ok, Texto(Leitor, "tpAmb"));
+        CFe.ide.tpAmb = Leitor.Codigo(TextoParaTipoAmbiente, "tpAmb");
     }
 
     if (!Leitor.rExtrai(1, "emit").empty()) {
@@ -55,31 +49,31 @@ bool TCFeR::LerXml() {
             if (!t.empty()) campo = t;
         };
         substituir(emit.CNPJ, Leitor.rCampoCNPJCPF());
-        substituir(emit.xNome, Texto(Leitor, "xNome"));
-        substituir(emit.xFant, Texto(Leitor, "xFant"));
-        substituir(emit.IE, Texto(Leitor, "IE"));
-        substituir(emit.IM, Texto(Leitor, "IM"));
-        if (std::string c = Texto(Leitor, "cRegTrib"); !c.empty()) emit.cRegTrib = TextoParaRegTrib(ok, c);
-        if (std::string c = Texto(Leitor, "cRegTribISSQN"); !c.empty())
+        substituir(emit.xNome, Leitor.Texto("xNome"));
+        substituir(emit.xFant, Leitor.Texto("xFant"));
+        substituir(emit.IE, Leitor.Texto("IE"));
+        substituir(emit.IM, Leitor.Texto("IM"));
+        if (std::string c = Leitor.Texto("cRegTrib"); !c.empty()) emit.cRegTrib = TextoParaRegTrib(ok, c);
+        if (std::string c = Leitor.Texto("cRegTribISSQN"); !c.empty())
             emit.cRegTribISSQN = TextoParaRegTribISSQN(ok, c);
-        if (std::string c = Texto(Leitor, "indRatISSQN"); !c.empty())
+        if (std::string c = Leitor.Texto("indRatISSQN"); !c.empty())
             emit.indRatISSQN = TextoParaIndRatISSQN(ok, c);
         LerEnderEmitCFe(Leitor, emit.EnderEmit);
     }
 
     if (!Leitor.rExtrai(1, "dest").empty()) {
         CFe.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-        CFe.Dest.xNome = Texto(Leitor, "xNome");
+        CFe.Dest.xNome = Leitor.Texto("xNome");
     }
 
     if (!Leitor.rExtrai(1, "entrega").empty()) {
         pcnCFe::TEntrega& e = CFe.Entrega;
-        e.xLgr = Texto(Leitor, "xLgr");
-        e.nro = Texto(Leitor, "nro");
-        e.xCpl = Texto(Leitor, "xCpl");
-        e.xBairro = Texto(Leitor, "xBairro");
-        e.xMun = Texto(Leitor, "xMun");
-        e.UF = Texto(Leitor, "UF");
+        e.xLgr = Leitor.Texto("xLgr");
+        e.nro = Leitor.Texto("nro");
+        e.xCpl = Leitor.Texto("xCpl");
+        e.xBairro = Leitor.Texto("xBairro");
+        e.xMun = Leitor.Texto("xMun");
+        e.UF = Leitor.Texto("UF");
     }
 
     // Items: each det between the first item and the totals, in text order,
@@ -102,46 +96,46 @@ bool TCFeR::LerXml() {
 
     if (!Leitor.rExtrai(1, "total").empty()) {
         pcnCFe::TTotal& t = CFe.Total;
-        t.vCFe = Valor(Leitor, "vCFe");
-        t.vCFeLei12741 = Valor(Leitor, "vCFeLei12741");
+        t.vCFe = Leitor.Valor("vCFe");
+        t.vCFeLei12741 = Leitor.Valor("vCFeLei12741");
         if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
             pcnCFe::TICMSTot& i = t.ICMSTot;
-            i.vICMS = Valor(Leitor, "vICMS");
-            i.vProd = Valor(Leitor, "vProd");
-            i.vDesc = Valor(Leitor, "vDesc");
-            i.vPIS = Valor(Leitor, "vPIS");
-            i.vCOFINS = Valor(Leitor, "vCOFINS");
-            i.vPISST = Valor(Leitor, "vPISST");
-            i.vCOFINSST = Valor(Leitor, "vCOFINSST");
-            i.vOutro = Valor(Leitor, "vOutro");
+            i.vICMS = Leitor.Valor("vICMS");
+            i.vProd = Leitor.Valor("vProd");
+            i.vDesc = Leitor.Valor("vDesc");
+            i.vPIS = Leitor.Valor("vPIS");
+            i.vCOFINS = Leitor.Valor("vCOFINS");
+            i.vPISST = Leitor.Valor("vPISST");
+            i.vCOFINSST = Leitor.Valor("vCOFINSST");
+            i.vOutro = Leitor.Valor("vOutro");
         }
         if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
             pcnCFe::TISSQNtot& s = t.ISSQNtot;
-            s.vBC = Valor(Leitor, "vBC");
-            s.vISS = Valor(Leitor, "vISS");
-            s.vPIS = Valor(Leitor, "vPIS");
-            s.vCOFINS = Valor(Leitor, "vCOFINS");
-            s.vPISST = Valor(Leitor, "vPISST");
-            s.vCOFINSST = Valor(Leitor, "vCOFINSST");
+            s.vBC = Leitor.Valor("vBC");
+            s.vISS = Leitor.Valor("vISS");
+            s.vPIS = Leitor.Valor("vPIS");
+            s.vCOFINS = Leitor.Valor("vCOFINS");
+            s.vPISST = Leitor.Valor("vPISST");
+            s.vCOFINSST = Leitor.Valor("vCOFINSST");
         }
         if (!Leitor.rExtrai(2, "DescAcrEntr").empty()) {
-            t.DescAcrEntr.vDescSubtot = Valor(Leitor, "vDescSubtot");
-            t.DescAcrEntr.vAcresSubtot = Valor(Leitor, "vAcresSubtot");
+            t.DescAcrEntr.vDescSubtot = Leitor.Valor("vDescSubtot");
+            t.DescAcrEntr.vAcresSubtot = Leitor.Valor("vAcresSubtot");
         }
     }
 
     if (!Leitor.rExtrai(1, "pgto").empty()) {
-        CFe.Pagto.vTroco = Valor(Leitor, "vTroco");
+        CFe.Pagto.vTroco = Leitor.Valor("vTroco");
         for (int n = 1; !Leitor.rExtrai(1, "MP", "", n).empty(); ++n) {
             pcnCFe::TMPCollectionItem& mp = CFe.Pagto.Add();
-            mp.cMP = TextoParaCodigoMP(ok, Texto(Leitor, "cMP"));
-            mp.vMP = Valor(Leitor, "vMP");
-            mp.cAdmC = Inteiro(Leitor, "cAdmC");
+            mp.cMP = Leitor.Codigo(TextoParaCodigoMP, "cMP");
+            mp.vMP = Leitor.Valor("vMP");
+            mp.cAdmC = Leitor.Inteiro32("cAdmC");
         }
     }
 
     if (!Leitor.rExtrai(1, "infAdic").empty()) {
-        CFe.InfAdic.infCpl = Texto(Leitor, "infCpl");
+        CFe.InfAdic.infCpl = Leitor.Texto("infCpl");
         LerObsFiscoCFe(Leitor, CFe.InfAdic.obsFisco);
     }
 
@@ -168,86 +162,86 @@ void TCFeR::LerItem(const std::string& textoItem) {
     bool ok = false;
     pcnCFe::TDetCollectionItem& item = CFe.Det.Add();
     item.nItem = static_cast<int>(*nItem);
-    item.infAdProd = Texto(Leitor, "infAdProd");
+    item.infAdProd = Leitor.Texto("infAdProd");
 
     if (!Leitor.rExtrai(2, "prod").empty()) {
         pcnCFe::TProd& p = item.Prod;
-        p.cProd = Texto(Leitor, "cProd");
-        p.cEAN = Texto(Leitor, "cEAN");
-        p.xProd = Texto(Leitor, "xProd");
-        p.NCM = Texto(Leitor, "NCM");
-        if (VersaoParaCentesimos(CFe.infCFe.versaoDadosEnt) >= 8) p.CEST = Texto(Leitor, "CEST");
-        p.CFOP = Leitor.rCampo(tcEsp, "CFOP").ComoTexto();
-        p.uCom = Texto(Leitor, "uCom");
-        p.qCom = Valor(Leitor, "qCom");
-        p.vUnCom = Leitor.rCampo(tcDe10, "vUnCom").ComoDecimal10();
-        p.vProd = Valor(Leitor, "vProd");
-        p.indRegra = TextoParaIndRegra(ok, Texto(Leitor, "indRegra"));
+        p.cProd = Leitor.Texto("cProd");
+        p.cEAN = Leitor.Texto("cEAN");
+        p.xProd = Leitor.Texto("xProd");
+        p.NCM = Leitor.Texto("NCM");
+        if (VersaoParaCentesimos(CFe.infCFe.versaoDadosEnt) >= 8) p.CEST = Leitor.Texto("CEST");
+        p.CFOP = Leitor.Bruto("CFOP");
+        p.uCom = Leitor.Texto("uCom");
+        p.qCom = Leitor.Valor("qCom");
+        p.vUnCom = Leitor.Valor10("vUnCom");
+        p.vProd = Leitor.Valor("vProd");
+        p.indRegra = Leitor.Codigo(TextoParaIndRegra, "indRegra");
         p.EhCombustivel = p.indRegra == TpcnindRegra::irTruncamento;
-        p.vDesc = Valor(Leitor, "vDesc");
-        p.vOutro = Valor(Leitor, "vOutro");
-        p.vItem = Valor(Leitor, "vItem");
-        p.vRatDesc = Valor(Leitor, "vRatDesc");
-        p.vRatAcr = Valor(Leitor, "vRatAcr");
+        p.vDesc = Leitor.Valor("vDesc");
+        p.vOutro = Leitor.Valor("vOutro");
+        p.vItem = Leitor.Valor("vItem");
+        p.vRatDesc = Leitor.Valor("vRatDesc");
+        p.vRatAcr = Leitor.Valor("vRatAcr");
         for (int n = 1; !Leitor.rExtrai(3, "obsFiscoDet", "", n).empty(); ++n) {
             pcnCFe::TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.Add();
             obs.xCampoDet = Leitor.rAtributo("xCampoDet").ComoTexto();
-            obs.xTextoDet = Texto(Leitor, "xTextoDet");
+            obs.xTextoDet = Leitor.Texto("xTextoDet");
         }
     }
 
     if (!Leitor.rExtrai(2, "imposto").empty()) {
         pcnCFe::TImposto& imp = item.Imposto;
-        imp.vItem12741 = Valor(Leitor, "vItem12741");
+        imp.vItem12741 = Leitor.Valor("vItem12741");
         if (!Leitor.rExtrai(3, "ICMS").empty()) {
-            imp.ICMS.orig = TextoParaOrigemMercadoria(ok, Texto(Leitor, "Orig"));
-            imp.ICMS.CST = TextoParaCSTIcms(ok, Texto(Leitor, "CST"));
+            imp.ICMS.orig = Leitor.Codigo(TextoParaOrigemMercadoria, "Orig");
+            imp.ICMS.CST = Leitor.Codigo(TextoParaCSTIcms, "CST");
             // Through its number: an absent CSOSN is 0, which is no code.
-            imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, std::to_string(Inteiro(Leitor, "CSOSN")));
-            imp.ICMS.pICMS = Valor(Leitor, "pICMS");
-            imp.ICMS.vICMS = Valor(Leitor, "vICMS");
+            imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, std::to_string(Leitor.Inteiro32("CSOSN")));
+            imp.ICMS.pICMS = Leitor.Valor("pICMS");
+            imp.ICMS.vICMS = Leitor.Valor("vICMS");
         }
         if (!Leitor.rExtrai(3, "PIS").empty()) {
-            imp.PIS.CST = TextoParaCstPis(ok, Texto(Leitor, "CST"));
-            imp.PIS.vBC = Valor(Leitor, "vBC");
-            imp.PIS.pPIS = Valor(Leitor, "pPIS");
-            imp.PIS.vPIS = Valor(Leitor, "vPIS");
-            imp.PIS.qBCProd = Valor(Leitor, "qBCProd");
-            imp.PIS.vAliqProd = Valor(Leitor, "vAliqProd");
+            imp.PIS.CST = Leitor.Codigo(TextoParaCstPis, "CST");
+            imp.PIS.vBC = Leitor.Valor("vBC");
+            imp.PIS.pPIS = Leitor.Valor("pPIS");
+            imp.PIS.vPIS = Leitor.Valor("vPIS");
+            imp.PIS.qBCProd = Leitor.Valor("qBCProd");
+            imp.PIS.vAliqProd = Leitor.Valor("vAliqProd");
         }
         if (!Leitor.rExtrai(3, "PISST").empty()) {
-            imp.PISST.vBc = Valor(Leitor, "vBC");
-            imp.PISST.pPis = Valor(Leitor, "pPIS");
-            imp.PISST.qBCProd = Valor(Leitor, "qBCProd");
-            imp.PISST.vAliqProd = Valor(Leitor, "vAliqProd");
-            imp.PISST.vPIS = Valor(Leitor, "vPIS");
+            imp.PISST.vBc = Leitor.Valor("vBC");
+            imp.PISST.pPis = Leitor.Valor("pPIS");
+            imp.PISST.qBCProd = Leitor.Valor("qBCProd");
+            imp.PISST.vAliqProd = Leitor.Valor("vAliqProd");
+            imp.PISST.vPIS = Leitor.Valor("vPIS");
         }
         if (!Leitor.rExtrai(3, "COFINS").empty()) {
-            imp.COFINS.CST = TextoParaCstCofins(ok, Texto(Leitor, "CST"));
-            imp.COFINS.vBC = Valor(Leitor, "vBC");
-            imp.COFINS.pCOFINS = Valor(Leitor, "pCOFINS");
-            imp.COFINS.qBCProd = Valor(Leitor, "qBCProd");
-            imp.COFINS.vAliqProd = Valor(Leitor, "vAliqProd");
-            imp.COFINS.vCOFINS = Valor(Leitor, "vCOFINS");
+            imp.COFINS.CST = Leitor.Codigo(TextoParaCstCofins, "CST");
+            imp.COFINS.vBC = Leitor.Valor("vBC");
+            imp.COFINS.pCOFINS = Leitor.Valor("pCOFINS");
+            imp.COFINS.qBCProd = Leitor.Valor("qBCProd");
+            imp.COFINS.vAliqProd = Leitor.Valor("vAliqProd");
+            imp.COFINS.vCOFINS = Leitor.Valor("vCOFINS");
         }
         if (!Leitor.rExtrai(3, "COFINSST").empty()) {
-            imp.COFINSST.vBC = Valor(Leitor, "vBC");
-            imp.COFINSST.pCOFINS = Valor(Leitor, "pCOFINS");
-            imp.COFINSST.qBCProd = Valor(Leitor, "qBCProd");
-            imp.COFINSST.vAliqProd = Valor(Leitor, "vAliqProd");
-            imp.COFINSST.vCOFINS = Valor(Leitor, "vCOFINS");
+            imp.COFINSST.vBC = Leitor.Valor("vBC");
+            imp.COFINSST.pCOFINS = Leitor.Valor("pCOFINS");
+            imp.COFINSST.qBCProd = Leitor.Valor("qBCProd");
+            imp.COFINSST.vAliqProd = Leitor.Valor("vAliqProd");
+            imp.COFINSST.vCOFINS = Leitor.Valor("vCOFINS");
         }
         if (!Leitor.rExtrai(3, "ISSQN").empty()) {
             pcnCFe::TISSQN& iss = imp.ISSQN;
-            iss.vDeducISSQN = Valor(Leitor, "vDeducISSQN");
-            iss.vBC = Valor(Leitor, "vBC");
-            iss.vAliq = Valor(Leitor, "vAliq");
-            iss.vISSQN = Valor(Leitor, "vISSQN");
-            iss.cMunFG = Inteiro(Leitor, "cMunFG");
-            iss.cListServ = Texto(Leitor, "cListServ");
-            iss.cServTribMun = Texto(Leitor, "cServTribMun");
-            iss.cNatOp = Inteiro(Leitor, "cNatOp");
-            iss.indIncFisc = TextoParaIndIncentivo(ok, std::to_string(Inteiro(Leitor, "indIncFisc")));
+            iss.vDeducISSQN = Leitor.Valor("vDeducISSQN");
+            iss.vBC = Leitor.Valor("vBC");
+            iss.vAliq = Leitor.Valor("vAliq");
+            iss.vISSQN = Leitor.Valor("vISSQN");
+            iss.cMunFG = Leitor.Inteiro32("cMunFG");
+            iss.cListServ = Leitor.Texto("cListServ");
+            iss.cServTribMun = Leitor.Texto("cServTribMun");
+            iss.cNatOp = Leitor.Inteiro32("cNatOp");
+            iss.indIncFisc = TextoParaIndIncentivo(ok, std::to_string(Leitor.Inteiro32("indIncFisc")));
         }
     }
 }

@@ -12,10 +12,6 @@ using enum TpcnTipoCampo;
 // The whole text is the group the fields are searched in.
 void Preparar(TLeitor& l) { l.Grupo = l.Arquivo; }
 
-std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(tcStr, tag).ComoTexto(); }
-int Inteiro(TLeitor& l, const char* tag) { return static_cast<int>(l.rCampo(tcInt, tag).ComoInteiro()); }
-Currency Decimal(TLeitor& l, const char* tag) { return l.rCampo(tcDe2, tag).ComoCurrency(); }
-
 // A plain-text answer (an Integrador message, not XML) carries neither.
 bool TemRetornoOuIntegrador(const std::string& texto) {
     const std::string maiusculas = MaiusculasAscii(texto);
@@ -27,10 +23,10 @@ bool TemRetornoOuIntegrador(const std::string& texto) {
 bool TRespostaPagamentoR::LerXml() {
     FResposta.Clear();
     Preparar(Leitor);
-    FResposta.IDPagamento = Inteiro(Leitor, "IDPagamento");
-    FResposta.Mensagem = Texto(Leitor, "Mensagem");
-    FResposta.StatusPagamento = Texto(Leitor, "StatusPagamento");
-    FResposta.Retorno = Texto(Leitor, "retorno");
+    FResposta.IDPagamento = Leitor.Inteiro("IDPagamento");
+    FResposta.Mensagem = Leitor.Texto("Mensagem");
+    FResposta.StatusPagamento = Leitor.Texto("StatusPagamento");
+    FResposta.Retorno = Leitor.Texto("retorno");
     FResposta.IntegradorResposta.LerResposta(Leitor.Arquivo);
     return true;
 }
@@ -42,7 +38,7 @@ bool TRespostaStatusPagamentoR::LerXml() {
         FResposta.Retorno = Leitor.Arquivo;
         return true;
     }
-    FResposta.Retorno = Texto(Leitor, "retorno");
+    FResposta.Retorno = Leitor.Texto("retorno");
     FResposta.IntegradorResposta.LerResposta(Leitor.Arquivo);
     return true;
 }
@@ -51,18 +47,18 @@ bool TRespostaVerificarStatusValidadorR::LerXml() {
     auto& r = FResposta;
     r.Clear();
     Preparar(Leitor);
-    r.CodigoAutorizacao = Texto(Leitor, "CodigoAutorizacao");
-    r.Bin = Texto(Leitor, "Bin");
-    r.DonoCartao = Texto(Leitor, "DonoCartao");
-    r.DataExpiracao = Texto(Leitor, "DataExpiracao");
-    r.InstituicaoFinanceira = Texto(Leitor, "InstituicaoFinanceira");
-    r.Parcelas = Inteiro(Leitor, "Parcelas");
-    r.UltimosQuatroDigitos = Inteiro(Leitor, "UltimosQuatroDigitos");
-    r.CodigoPagamento = Texto(Leitor, "CodigoPagamento");
-    r.ValorPagamento = Decimal(Leitor, "ValorPagamento");
-    r.IDFila = Inteiro(Leitor, "idFila");
-    r.Tipo = Texto(Leitor, "Tipo");
-    r.Retorno = Texto(Leitor, "retorno");
+    r.CodigoAutorizacao = Leitor.Texto("CodigoAutorizacao");
+    r.Bin = Leitor.Texto("Bin");
+    r.DonoCartao = Leitor.Texto("DonoCartao");
+    r.DataExpiracao = Leitor.Texto("DataExpiracao");
+    r.InstituicaoFinanceira = Leitor.Texto("InstituicaoFinanceira");
+    r.Parcelas = Leitor.Inteiro("Parcelas");
+    r.UltimosQuatroDigitos = Leitor.Inteiro("UltimosQuatroDigitos");
+    r.CodigoPagamento = Leitor.Texto("CodigoPagamento");
+    r.ValorPagamento = Leitor.Valor("ValorPagamento");
+    r.IDFila = Leitor.Inteiro("idFila");
+    r.Tipo = Leitor.Texto("Tipo");
+    r.Retorno = Leitor.Texto("retorno");
     r.IntegradorResposta.LerResposta(Leitor.Arquivo);
     return true;
 }
@@ -74,7 +70,7 @@ bool TRetornoRespostaFiscalR::LerXml() {
         FResposta.IdRespostaFiscal = Leitor.Arquivo;
         return true;
     }
-    FResposta.IdRespostaFiscal = Texto(Leitor, "retorno");
+    FResposta.IdRespostaFiscal = Leitor.Texto("retorno");
     FResposta.IntegradorResposta.LerResposta(Leitor.Arquivo);
     return true;
 }
@@ -83,15 +79,15 @@ bool TEnviarPagamentoR::LerXml() {
     auto& p = FPagamento;
     p.Clear();
     Preparar(Leitor);
-    const std::string id = Trim(Texto(Leitor, "identificador"));
+    const std::string id = Trim(Leitor.Texto("identificador"));
     p.Identificador = id.empty() ? 0 : static_cast<int>(TextoParaInteiroOuErro(id));
-    p.ChaveAcessoValidador = Texto(Leitor, "chaveAcessoValidador");
-    p.ChaveRequisicao = Texto(Leitor, "chaveRequisicao");
-    p.Estabelecimento = Texto(Leitor, "Estabelecimento");
-    p.CNPJ = Texto(Leitor, "CNPJ");
-    p.SerialPOS = Texto(Leitor, "SerialPOS");
-    p.IcmsBase = Decimal(Leitor, "IcmsBase");
-    p.ValorTotalVenda = Decimal(Leitor, "ValorTotalVenda");
+    p.ChaveAcessoValidador = Leitor.Texto("chaveAcessoValidador");
+    p.ChaveRequisicao = Leitor.Texto("chaveRequisicao");
+    p.Estabelecimento = Leitor.Texto("Estabelecimento");
+    p.CNPJ = Leitor.Texto("CNPJ");
+    p.SerialPOS = Leitor.Texto("SerialPOS");
+    p.IcmsBase = Leitor.Valor("IcmsBase");
+    p.ValorTotalVenda = Leitor.Valor("ValorTotalVenda");
     return true;
 }
 

@@ -174,7 +174,7 @@ std::string TComandoIntegrador::AguardaArqResposta(int numeroSessao) {
         TLeitor leitor;
         leitor.Arquivo = texto;
         if (leitor.rExtrai(1, "Identificador").empty()) continue;
-        if (leitor.rCampo(TpcnTipoCampo::tcStr, "Valor").ComoTexto().empty()) continue;
+        if (leitor.Texto("Valor").empty()) continue;
         if (leitor.rCampo(TpcnTipoCampo::tcInt, "Valor").ComoInteiro() != numeroSessao) continue;
         fs::remove(p, ec);
         return Trim(texto);
@@ -234,8 +234,8 @@ std::string TComandoIntegrador::EnviaComando(int numeroSessao, const std::string
     TLeitor leitor;
     leitor.Arquivo = resposta;
     leitor.Grupo = resposta;
-    std::string resultado = leitor.rCampo(TpcnTipoCampo::tcStr, "retorno").ComoTexto();
-    if (resultado.empty()) resultado = leitor.rCampo(TpcnTipoCampo::tcEsp, "Resposta").ComoTexto();
+    std::string resultado = leitor.Texto("retorno");
+    if (resultado.empty()) resultado = leitor.Bruto("Resposta");
     FErro = ElementoInteiro(resposta, "Erro");
     if (resultado.empty() && FErro.empty()) resultado = resposta;
     return resultado;

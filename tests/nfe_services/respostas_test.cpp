@@ -379,6 +379,24 @@ TEST(Respostas, AnErrorPageReadsFalseAndChangesNothing) {
     EXPECT_EQ(si.retCancNFe.cStat, 0);
 }
 
+// Digits past the 32 bits of a status read as no status: cut to 32 bits,
+// 4294967397 would be 101 and the document taken as voided.
+TEST(Respostas, AStatusPastThirtyTwoBitsIsNoStatus) {
+    const std::string grande = "<cStat>4294967397</cStat>";
+    TRetConsSitNFe si;
+    si.Leitor.Arquivo = SubstituirTexto(Situacao(101, "Cancelamento de NF-e homologado", Cancelamento()),
+                                        "<cStat>101</cStat>", grande);
+    ASSERT_TRUE(si.LerXml());
+    EXPECT_EQ(si.cStat, 0);
+    EXPECT_EQ(si.retCancNFe.cStat, 0);
+    EXPECT_EQ(si.retCancNFe.nProt, "");
+
+    TRetConsStatServ s;
+    s.Leitor.Arquivo = SubstituirTexto(Status(), "<cStat>107</cStat>", grande);
+    ASSERT_TRUE(s.LerXml());
+    EXPECT_EQ(s.cStat, 0);
+}
+
 TEST(Respostas, AMalformedDateTimeEndsTheReadAndKeepsWhatCameBefore) {
     struct Caso {
         const char* nome;
