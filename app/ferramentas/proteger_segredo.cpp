@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/core/senha_supervisor.h"
+#include "app/core/aplicacao/senha_supervisor.h"
 #include "platform/arquivos.h"
 #include "platform/segredo.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/sat_nota_eletronica.h"
+#include "app/core/fiscal/sat_nota_eletronica.h"
 #include "printing/relatorio/viva_sat_extrato_fortes.h"
 #include "printing/viva_sat_extrato_escpos.h"
 #include "sat/viva_integrador.h"

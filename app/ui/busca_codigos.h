@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/busca_codigos.h"
+#include "app/core/cadastros/busca_codigos.h"
 #include "app/ui/form_basico_busca.h"
 
 namespace pdv {

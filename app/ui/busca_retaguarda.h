@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <string>
 
-#include "app/core/dataset_provider.h"
+#include "app/core/dados/dataset_provider.h"
 #include "app/ui/form_basico_busca.h"
 
 namespace pdv {

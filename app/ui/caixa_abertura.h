@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 
-#include "app/core/controle_caixa_abertura.h"
+#include "app/core/caixa/controle_caixa_abertura.h"
 #include "app/ui/edit_valor.h"
 #include "app/ui/form_basico_branco.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/core/controle_caixa_resumo.h"
+#include "app/core/caixa/controle_caixa_resumo.h"
 #include "app/ui/edit_data.h"
 #include "app/ui/form_basico_manutencao.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/caixa_venda.h"
 
-#include "app/core/caixa_mov_record.h"
-#include "app/core/caixa_resumo_record.h"
+#include "app/core/caixa/caixa_mov_record.h"
+#include "app/core/caixa/caixa_resumo_record.h"
 #include "app/ui/caixa_abertura.h"
 #include "app/ui/suprimento_sangria.h"
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/core/venda_servicos.h"
+#include "app/core/venda/venda_servicos.h"
 
 namespace pdv {
 

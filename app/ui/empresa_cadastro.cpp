@@ -2,7 +2,7 @@
 
 #include <QFormLayout>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 
 namespace pdv {
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "app/core/controle_empresa_cadastro.h"
+#include "app/core/cadastros/controle_empresa_cadastro.h"
 #include "app/ui/form_basico_cadastro.h"
 
 namespace pdv {

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "printing/spooler.h"
 
 namespace pdv {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/core/controle_empresa_configuracao.h"
+#include "app/core/cadastros/controle_empresa_configuracao.h"
 #include "app/ui/form_basico_cadastro.h"
 
 namespace pdv {

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "app/ui/edit_data.h"
 #include "app/ui/modelo_dataset.h"
 #include "platform/ao_sair.h"

@@ -16,8 +16,8 @@
 #include <map>
 #include <string>
 
-#include "app/core/controle_fatura.h"
-#include "app/core/venda_servicos.h"
+#include "app/core/venda/controle_fatura.h"
+#include "app/core/venda/venda_servicos.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/acao.h"
-#include "app/core/dataset.h"
-#include "app/core/form_basico.h"
-#include "app/core/mensagens.h"
-#include "app/core/parametros.h"
+#include "app/core/aplicacao/acao.h"
+#include "app/core/dados/dataset.h"
+#include "app/core/aplicacao/form_basico.h"
+#include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/parametros.h"
 
 namespace pdv {
 

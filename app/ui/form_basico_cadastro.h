@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/core/controle_cadastro.h"
+#include "app/core/cadastros/controle_cadastro.h"
 #include "app/ui/form_basico.h"
 #include "app/ui/vinculo_campos.h"
 

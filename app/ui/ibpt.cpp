@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "app/ui/busca_codigos.h"
 #include "platform/arquivos.h"
 

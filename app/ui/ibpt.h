@@ -12,8 +12,8 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "app/core/atualizacao_ibpt.h"
-#include "app/core/controle_ibpt.h"
+#include "app/core/cadastros/atualizacao_ibpt.h"
+#include "app/core/cadastros/controle_ibpt.h"
 #include "app/ui/form_basico_branco.h"
 #include "app/ui/form_basico_cadastro.h"
 #include "app/ui/form_basico_manutencao.h"

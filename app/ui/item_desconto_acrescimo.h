@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/core/controle_item_desconto_acrescimo.h"
+#include "app/core/venda/controle_item_desconto_acrescimo.h"
 #include "app/ui/form_basico_branco.h"
 
 namespace pdv {

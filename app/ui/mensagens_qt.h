@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/core/mensagens.h"
+#include "app/core/aplicacao/mensagens.h"
 
 namespace pdv {
 

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <functional>
 
-#include "app/core/trabalhos_estoque.h"
+#include "app/core/venda/trabalhos_estoque.h"
 
 namespace pdv {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/core/mensagens.h"
+#include "app/core/aplicacao/mensagens.h"
 
 namespace pdv {
 

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "app/core/mfe_pos_dialogos.h"
+#include "app/core/tef/mfe_pos_dialogos.h"
 
 namespace pdv {
 

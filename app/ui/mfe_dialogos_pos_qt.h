@@ -1,7 +1,7 @@
 // The three dialogs of a POS payment on Qt, over the active window.
 #pragma once
 
-#include "app/core/mfe_pagamento.h"
+#include "app/core/tef/mfe_pagamento.h"
 
 namespace pdv {
 

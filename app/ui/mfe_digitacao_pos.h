@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/core/mfe_pos_dialogos.h"
+#include "app/core/tef/mfe_pos_dialogos.h"
 #include "app/ui/edit_valor.h"
 #include "app/ui/form_basico_branco.h"
 

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "app/core/mfe_pos_dialogos.h"
+#include "app/core/tef/mfe_pos_dialogos.h"
 #include "app/ui/form_basico_branco.h"
 
 namespace pdv {

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include "app/core/mensagens.h"
+#include "app/core/aplicacao/mensagens.h"
 
 namespace pdv {
 

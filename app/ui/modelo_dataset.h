@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <vector>
 
-#include "app/core/dataset.h"
+#include "app/core/dados/dataset.h"
 
 namespace pdv {
 

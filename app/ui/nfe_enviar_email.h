@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <string>
 
-#include "app/core/controle_nfe_enviar_email.h"
+#include "app/core/fiscal/controle_nfe_enviar_email.h"
 #include "app/ui/form_basico_branco.h"
 
 namespace pdv {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "platform/texto.h"
 
 namespace pdv {

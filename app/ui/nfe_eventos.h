@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <memory>
 
-#include "app/core/controle_nfe_eventos.h"
+#include "app/core/fiscal/controle_nfe_eventos.h"
 #include "app/ui/form_basico_branco.h"
 #include "app/ui/memo_linha.h"
 

@@ -7,7 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_buscas.h"
+#include "app/core/dados/datamodule_buscas.h"
 #include "app/ui/modelo_dataset.h"
 #include "app/ui/nfe_eventos.h"
 

@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/core/controle_nfe_inutilizar.h"
+#include "app/core/fiscal/controle_nfe_inutilizar.h"
 #include "app/ui/form_basico_branco.h"
 #include "app/ui/memo_linha.h"
 

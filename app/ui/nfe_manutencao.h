@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "app/core/controle_nfe_manutencao.h"
+#include "app/core/fiscal/controle_nfe_manutencao.h"
 #include "app/ui/edit_data.h"
 #include "app/ui/form_basico_manutencao.h"
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <string>
 
-#include "app/core/mensagem_status.h"
+#include "app/core/aplicacao/mensagem_status.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

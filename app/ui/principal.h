@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/controle_principal.h"
+#include "app/core/aplicacao/controle_principal.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/controle_produto.h"
+#include "app/core/cadastros/controle_produto.h"
 #include "app/ui/form_basico_cadastro.h"
 #include "app/ui/form_basico_manutencao.h"
 

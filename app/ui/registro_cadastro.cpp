@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QValidator>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "platform/texto.h"
 
 namespace pdv {

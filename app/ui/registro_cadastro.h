@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/mem_table.h"
-#include "app/core/registro_cadastro.h"
+#include "app/core/dados/mem_table.h"
+#include "app/core/cadastros/registro_cadastro.h"
 #include "app/ui/form_basico_cadastro.h"
 #include "app/ui/form_basico_manutencao.h"
 

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/fiscal/nota_eletronica.h"
 
 namespace pdv {
 

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/core/controle_sat_extrair_logs.h"
+#include "app/core/fiscal/controle_sat_extrair_logs.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

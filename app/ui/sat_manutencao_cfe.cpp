@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_conexao.h"
-#include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/exportacao_brivo.h"
+#include "app/core/dados/datamodule_conexao.h"
+#include "app/core/fiscal/nota_eletronica.h"
+#include "app/core/venda/exportacao_brivo.h"
 
 namespace pdv {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/core/controle_sat_manutencao_cfe.h"
+#include "app/core/fiscal/controle_sat_manutencao_cfe.h"
 #include "app/ui/edit_data.h"
 #include "app/ui/form_basico_busca.h"
 

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/fiscal/nota_eletronica.h"
 
 namespace pdv {
 

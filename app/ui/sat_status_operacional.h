@@ -5,7 +5,7 @@
 
 #include <QPlainTextEdit>
 
-#include "app/core/controle_sat_status_operacional.h"
+#include "app/core/fiscal/controle_sat_status_operacional.h"
 #include "app/ui/form_basico_branco.h"
 
 namespace pdv {

@@ -3,7 +3,7 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-#include "app/core/controle_suprimento_sangria.h"
+#include "app/core/caixa/controle_suprimento_sangria.h"
 #include "platform/texto.h"
 
 namespace pdv {

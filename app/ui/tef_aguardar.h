@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "app/core/tef_aguardar.h"
-#include "app/core/tef_dialogos.h"
+#include "app/core/tef/tef_aguardar.h"
+#include "app/core/tef/tef_dialogos.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

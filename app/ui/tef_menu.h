@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/tef_dialogos.h"
+#include "app/core/tef/tef_dialogos.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

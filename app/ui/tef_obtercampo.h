@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/core/mensagens.h"
-#include "app/core/tef_dialogos.h"
+#include "app/core/aplicacao/mensagens.h"
+#include "app/core/tef/tef_dialogos.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/core/datamodule_conexao.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/caixa_venda.h"
 #include "app/ui/fatura.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/controle_venda.h"
+#include "app/core/venda/controle_venda.h"
 #include "app/ui/form_basico.h"
 
 namespace pdv {

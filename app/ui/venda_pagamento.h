@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/controle_venda.h"
-#include "app/core/controle_venda_pagamento.h"
-#include "app/core/venda_servicos.h"
+#include "app/core/venda/controle_venda.h"
+#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/venda/venda_servicos.h"
 #include "app/ui/edit_valor.h"
 #include "app/ui/form_basico.h"
 #include "app/ui/vinculo_campos.h"

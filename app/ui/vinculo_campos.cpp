@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/core/mensagens.h"
+#include "app/core/aplicacao/mensagens.h"
 #include "platform/ao_sair.h"
 #include "platform/texto.h"
 

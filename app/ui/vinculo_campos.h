@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/dataset.h"
+#include "app/core/dados/dataset.h"
 
 namespace pdv {
 

@@ -1,7 +1,7 @@
 #include "app/core/venda/repositorio_venda.h"
 
-#include "app/core/linha_sql.h"
-#include "app/core/parametros_nota.h"
+#include "app/core/dados/linha_sql.h"
+#include "app/core/venda/parametros_nota.h"
 
 namespace pdv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/conexao.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/venda/situacao_venda.h"
 #include "app/core/venda/venda.h"
 #include "platform/data_hora.h"

@@ -16,7 +16,7 @@
 #include "app/ui/principal.h"
 #include "app/ui/produto_cadastro.h"
 #include "app/ui/registro_cadastro.h"
-#include "tests/app/cadastro_teste.h"
+#include "tests/app/apoio/cadastro_teste.h"
 #include "tests/app/ui/formularios_teste.h"
 
 namespace pdv {

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/core/ss_record.h"
+#include "app/core/caixa/ss_record.h"
 #include "app/ui/caixa_abertura.h"
 #include "app/ui/caixa_resumo_manutencao.h"
 #include "app/ui/suprimento_sangria.h"
-#include "tests/app/caixa_teste.h"
+#include "tests/app/apoio/caixa_teste.h"
 
 namespace pdv {
 namespace {

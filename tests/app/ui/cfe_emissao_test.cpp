@@ -13,15 +13,15 @@
 #include <thread>
 #include <memory>
 
-#include "app/core/controle_venda_pagamento.h"
-#include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/datamodule_tef.h"
-#include "app/core/nota_eletronica_venda.h"
+#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/fiscal/nota_eletronica.h"
+#include "app/core/tef/datamodule_tef.h"
+#include "app/core/fiscal/nota_eletronica_venda.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
-#include "tests/app/venda_pagamento_teste.h"
-#include "tests/app/venda_teste.h"
+#include "tests/app/apoio/venda_pagamento_teste.h"
+#include "tests/app/apoio/venda_teste.h"
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/sat/sat_teste.h"
 #include "tests/support/integrador_simulado.h"

@@ -16,9 +16,9 @@
 #include "app/ui/venda_cadastro.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
-#include "tests/app/banco_teste.h"
-#include "tests/app/mensagens_roteiro.h"
-#include "tests/app/venda_roteiro.h"
+#include "tests/app/apoio/banco_teste.h"
+#include "tests/app/apoio/mensagens_roteiro.h"
+#include "tests/app/apoio/venda_roteiro.h"
 
 namespace pdv {
 namespace {

@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/form_basico.h"
-#include "app/core/mem_table.h"
+#include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/mem_table.h"
 #include "app/ui/form_basico_cadastro.h"
 #include "app/ui/mensagens_qt.h"
 #include "app/ui/nfe_mensagem_status.h"
-#include "tests/app/mensagens_roteiro.h"
+#include "tests/app/apoio/mensagens_roteiro.h"
 
 namespace pdv {
 namespace {

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/core/mensagens.h"
-#include "tests/app/cadastro_teste.h"
+#include "app/core/aplicacao/mensagens.h"
+#include "tests/app/apoio/cadastro_teste.h"
 
 namespace pdv::test {
 

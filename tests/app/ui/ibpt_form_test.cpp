@@ -11,7 +11,7 @@
 #include "app/ui/busca_codigos.h"
 #include "app/ui/ibpt.h"
 #include "platform/arquivos.h"
-#include "tests/app/cadastro_teste.h"
+#include "tests/app/apoio/cadastro_teste.h"
 #include "tests/app/ui/formularios_teste.h"
 
 namespace pdv {

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app/core/datamodule_nota_eletronica.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "app/ui/nfe_enviar_email.h"
 #include "app/ui/nfe_eventos.h"
 #include "app/ui/nfe_inutilizar.h"

@@ -8,11 +8,11 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "app/core/senha_supervisor.h"
+#include "app/core/aplicacao/senha_supervisor.h"
 #include "app/ui/form_basico_manutencao.h"
 #include "platform/arquivos.h"
-#include "tests/app/banco_teste.h"
-#include "tests/app/mensagens_roteiro.h"
+#include "tests/app/apoio/banco_teste.h"
+#include "tests/app/apoio/mensagens_roteiro.h"
 
 namespace pdv {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/senha_supervisor.h"
+#include "app/core/aplicacao/senha_supervisor.h"
 #include "tests/support/test_support.h"
 
 namespace pdv {

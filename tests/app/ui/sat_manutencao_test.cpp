@@ -7,9 +7,9 @@
 #include <QFileDialog>
 #include <QTest>
 
-#include "app/core/controle_sat_extrair_logs.h"
-#include "app/core/controle_sat_manutencao_cfe.h"
-#include "app/core/controle_sat_status_operacional.h"
+#include "app/core/fiscal/controle_sat_extrair_logs.h"
+#include "app/core/fiscal/controle_sat_manutencao_cfe.h"
+#include "app/core/fiscal/controle_sat_status_operacional.h"
 #include "app/ui/principal.h"
 #include "app/ui/sat_extrair_logs.h"
 #include "app/ui/sat_manutencao_cfe.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/datamodule_nota_eletronica.h"
-#include "app/core/exportacao_brivo.h"
-#include "app/core/tef_aguardar.h"
+#include "app/core/fiscal/nota_eletronica.h"
+#include "app/core/venda/exportacao_brivo.h"
+#include "app/core/tef/tef_aguardar.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
-#include "tests/app/cadastro_teste.h"
+#include "tests/app/apoio/cadastro_teste.h"
 #include "tests/sat/sat_teste.h"
 
 namespace pdv::test {

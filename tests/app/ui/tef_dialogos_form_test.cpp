@@ -10,7 +10,7 @@
 #include "app/ui/tef_aguardar.h"
 #include "app/ui/tef_menu.h"
 #include "app/ui/tef_obtercampo.h"
-#include "tests/app/mensagens_roteiro.h"
+#include "tests/app/apoio/mensagens_roteiro.h"
 #include "tests/app/ui/formularios_teste.h"
 
 namespace pdv {

@@ -10,14 +10,14 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/core/caixa_mov_record.h"
-#include "app/core/datamodule_buscas.h"
-#include "app/core/datamodule_conexao.h"
+#include "app/core/caixa/caixa_mov_record.h"
+#include "app/core/dados/datamodule_buscas.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "app/ui/busca_retaguarda.h"
 #include "app/ui/item_desconto_acrescimo.h"
-#include "tests/app/banco_teste.h"
-#include "tests/app/mensagens_roteiro.h"
-#include "tests/app/venda_roteiro.h"
+#include "tests/app/apoio/banco_teste.h"
+#include "tests/app/apoio/mensagens_roteiro.h"
+#include "tests/app/apoio/venda_roteiro.h"
 
 namespace pdv {
 namespace {

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/core/datamodule_tef.h"
+#include "app/core/tef/datamodule_tef.h"
 #include "app/ui/tef_aguardar.h"
 #include "app/ui/venda_cadastro.h"
 #include "app/ui/venda_pagamento.h"
-#include "tests/app/venda_pagamento_teste.h"
-#include "tests/app/venda_roteiro.h"
+#include "tests/app/apoio/venda_pagamento_teste.h"
+#include "tests/app/apoio/venda_roteiro.h"
 #include "tests/tef/tefd_biblioteca_apoio.h"
 
 namespace pdv {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/transacao.h"
-#include "tests/app/banco_teste.h"
+#include "app/core/dados/transacao.h"
+#include "tests/app/apoio/banco_teste.h"
 
 namespace pdv {
 namespace {

@@ -1,0 +1,27 @@
+#include "app/core/cadastros/ibpt_record.h"
+
+#include "app/core/dados/datamodule_conexao.h"
+#include "platform/texto.h"
+
+namespace pdv {
+
+void TIBPTRecord::GetIbptById(std::string_view ncm, std::string_view exTipi, int origem) {
+    Clear();
+    TQuery q(dtmConnection->ADConexaoBD);
+    // A table of several kinds for one code gives its first by kind.
+    q.SetSQL(
+        "select ID_CODIGO, EXTIPI, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL from TB_IBPT "
+        "where ID_CODIGO = :NCM and EXTIPI = :EXTIPI order by TIPO limit 1");
+    q.ParamByName("NCM") = std::string(ncm);
+    q.ParamByName("EXTIPI") = std::string(exTipi);
+    q.Open();
+    if (q.IsEmpty()) throw EIBPTRecord("NCM não encontrada na tabela IBPT!");
+    NCM = Trim(q.FieldByName("ID_CODIGO").AsString());
+    EXTIPI = Trim(q.FieldByName("EXTIPI").AsString());
+    AliquotaEstadual = q.FieldByName("ALIQ_ESTADUAL").AsCurrency();
+    AliquotaMunicipal = q.FieldByName("ALIQ_MUNICIPAL").AsCurrency();
+    const bool nacional = origem == 0 || origem == 3 || origem == 4 || origem == 5;
+    ALiquotaFederal = q.FieldByName(nacional ? "ALIQ_NACIONAL" : "ALIQ_IMPORTADO").AsCurrency();
+}
+
+}  // namespace pdv

@@ -1,0 +1,76 @@
+#include "app/core/dados/parametros.h"
+
+#include "app/core/dados/erro_banco.h"
+#include "platform/texto.h"
+
+namespace pdv {
+
+namespace {
+
+constexpr size_t kListaCurta = 16;
+
+std::string Chave(std::string_view nome) {
+    std::string r(nome);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return r;
+}
+
+}  // namespace
+
+TParam* TParams::FindParam(std::string_view name) {
+    if (posicoes_.empty()) {
+        for (auto& p : itens_)
+            if (IgualSemCaixa(p.Name, name)) return &p;
+        return nullptr;
+    }
+    const auto p = posicoes_.find(Chave(name));
+    return p == posicoes_.end() ? nullptr : &itens_[p->second];
+}
+
+void TParams::Indexar() {
+    posicoes_.clear();
+    if (itens_.size() <= kListaCurta) return;
+    // The first parameter of a name is the one found.
+    for (size_t i = itens_.size(); i-- > 0;) posicoes_[Chave(itens_[i].Name)] = i;
+}
+
+const TParam* TParams::FindParam(std::string_view name) const {
+    return const_cast<TParams*>(this)->FindParam(name);
+}
+
+TParam& TParams::ParamByName(std::string_view name) {
+    if (TParam* p = FindParam(name)) return *p;
+    throw EDatabaseError("Parâmetro '" + std::string(name) + "' não encontrado");
+}
+
+const TParam& TParams::ParamByName(std::string_view name) const {
+    return const_cast<TParams*>(this)->ParamByName(name);
+}
+
+TParam& TParams::CreateParam(std::string_view name, TFieldType dataType) {
+    if (TParam* p = FindParam(name)) return *p;
+    itens_.emplace_back(std::string(name), dataType);
+    if (!posicoes_.empty())
+        posicoes_.emplace(Chave(name), itens_.size() - 1);
+    else if (itens_.size() > kListaCurta)
+        Indexar();
+    return itens_.back();
+}
+
+void TParams::Sincronizar(const std::vector<std::string>& names) {
+    std::vector<TParam> novos;
+    for (const auto& n : names) {
+        bool repetido = false;
+        for (const auto& p : novos) repetido = repetido || IgualSemCaixa(p.Name, n);
+        if (repetido) continue;
+        if (TParam* antigo = FindParam(n))
+            novos.push_back(*antigo);
+        else
+            novos.emplace_back(n);
+    }
+    itens_ = std::move(novos);
+    Indexar();
+}
+
+}  // namespace pdv
