@@ -1,5 +1,6 @@
 #include "app/core/datamodule_conexao.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,17 +22,22 @@ const char* const kQSelect =
     "DefinicaoPisCofins, "
     "CSTIPIDefault from produto where Codigo = :CODIGO";
 // kQSelect's columns, then those of the fiscal class and of the balance
-// queries, in one row.
-const char* const kQSelectComClasseESaldo =
+// queries, then every PIS/COFINS definition row beside every ICMS one (the
+// definitions' own keys order them, as their queries do).
+const char* const kQSelectComClasseSaldoEBases =
     "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as ATIVO, "
     "p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, p.precoVenda as VL_UNITARIO, "
     "'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.desconto, p.DefinicaoBC, "
     "p.DefinicaoPisCofins, p.CSTIPIDefault, p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, "
     "s.Codigo as SaldoCodigo, s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, "
-    "s.Saldo_Atual - s.Saldo_Reservado as Disponivel "
+    "s.Saldo_Atual - s.Saldo_Reservado as Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN "
     "from produto p left join classfiscal c on p.classfiscal = c.codigo "
     "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
-    "where p.Codigo = :CODIGO";
+    "left join basepiscofins_itens bp on bp.ID_Pai = p.DefinicaoPisCofins and bp.TipoLanc = :TIPOLANC "
+    "and bp.TipoPessoa = 'C' "
+    "left join (basereduzitem b left join codigotributario t on b.CodTrib = t.codigo) "
+    "on b.TipoLanc = :TIPOLANC and b.base = p.DefinicaoBC and b.UF = 'CE' and b.TipoCP = 'C' "
+    "where p.Codigo = :CODIGO order by bp.ID, b.ID";
 // Each query's columns in that row, under the names its own statement gives them.
 const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"ID_PRODUTO", "ID_PRODUTO"},
@@ -60,30 +66,58 @@ const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
     {"Saldo_Atual", "Saldo_Atual"}, {"Saldo_Reservado", "Saldo_Reservado"},
     {"Disponivel", "Disponivel"}};
 
-// The named columns of a result, renamed; with `presente`, only the rows
-// where that column is not null.
-TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
-                      const char* presente) {
-    auto indice = [&](const char* nome) {
-        for (size_t i = 0; i < r.Colunas.size(); ++i)
-            if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
-        throw EDatabaseError(std::string("Coluna ausente: ") + nome);
-    };
+// The columns of a result at `indices`, named `nomes`: one row for each value
+// of the column at `chave`, as it first comes, a null value left out (an
+// outer join without a row, the repetitions of the other joins' rows).
+TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices,
+                      const std::vector<std::string>& nomes, size_t chave) {
     TResultadoSQL parte;
-    std::vector<size_t> indices;
-    for (const auto& [lido, nome] : nomes) {
-        indices.push_back(indice(lido));
-        parte.Colunas.push_back(r.Colunas[indices.back()]);
-        parte.Colunas.back().Nome = nome;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        parte.Colunas.push_back(r.Colunas[indices[k]]);
+        parte.Colunas.back().Nome = nomes[k];
     }
-    const size_t chave = presente ? indice(presente) : r.Colunas.size();
+    std::vector<TValor> vistas;
     for (const auto& linha : r.Linhas) {
-        if (chave < linha.size() && linha[chave].IsNull()) continue;
+        const TValor& valor = linha[chave];
+        if (valor.IsNull() || std::find(vistas.begin(), vistas.end(), valor) != vistas.end()) continue;
+        vistas.push_back(valor);
         std::vector<TValor> valores;
         for (size_t i : indices) valores.push_back(linha[i]);
         parte.Linhas.push_back(std::move(valores));
     }
     return parte;
+}
+
+// The named columns of a result, renamed, by the column `chave`.
+TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
+                      const char* chave) {
+    auto indice = [&](const char* nome) {
+        for (size_t i = 0; i < r.Colunas.size(); ++i)
+            if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
+        throw EDatabaseError(std::string("Coluna ausente: ") + nome);
+    };
+    std::vector<size_t> indices;
+    std::vector<std::string> novos;
+    for (const auto& [lido, nome] : nomes) {
+        indices.push_back(indice(lido));
+        novos.emplace_back(nome);
+    }
+    return Colunas(r, indices, novos, indice(chave));
+}
+
+// The columns of a result that come from the tables named, by the first one
+// (the first table's key).
+TResultadoSQL ColunasDasTabelas(const TResultadoSQL& r, std::initializer_list<std::string_view> tabelas) {
+    std::vector<size_t> indices;
+    std::vector<std::string> nomes;
+    for (size_t i = 0; i < r.Colunas.size(); ++i)
+        for (std::string_view t : tabelas)
+            if (IgualSemCaixa(r.Colunas[i].TabelaOriginal, t)) {
+                indices.push_back(i);
+                nomes.push_back(r.Colunas[i].Nome);
+            }
+    if (indices.empty()) throw EDatabaseError("Coluna ausente: " + std::string(*tabelas.begin()));
+    return Colunas(r, indices, nomes, indices.front());
 }
 
 const char* const kQSelectEncerramento =
@@ -329,8 +363,9 @@ void TdtmConnection::VerificarDefinicoes(std::string_view codigo) {
 }
 
 // The first rows go by the tables' keys, so the result does not depend on
-// the server's order. The state of the ICMS definitions is always CE.
-void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
+// the server's order. The state of the ICMS definitions is always CE. Each
+// query keeps its own statement; with `lido`, it opens on those rows.
+void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido) {
     const std::string cod(codigo);
     QBasePis.SetSQL(
         "select * from basepiscofins_itens where ID_Pai = :ID_PAI and TipoLanc = :TIPOLANC and TipoPessoa = "
@@ -338,7 +373,10 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
         "order by ID");
     QBasePis.ParamByName("ID_PAI") = QSelect.FieldByName("DefinicaoPisCofins").AsString();
     QBasePis.ParamByName("TIPOLANC") = FTipoLancID;
-    QBasePis.Open();
+    if (lido)
+        QBasePis.AbrirCom(ColunasDasTabelas(*lido, {"basepiscofins_itens"}));
+    else
+        QBasePis.Open();
     if (QBasePis.IsEmpty()) throw EDatabaseError("Produto sem Definição PIS/COFINS! " + cod);
 
     QBaseIcms.SetSQL(
@@ -347,7 +385,10 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
         "where b.TipoLanc = :TIPOLANC and b.base = :BASE and b.UF = 'CE' and b.TipoCP = 'C' order by b.ID");
     QBaseIcms.ParamByName("TIPOLANC") = FTipoLancID;
     QBaseIcms.ParamByName("BASE") = QSelect.FieldByName("DefinicaoBC").AsString();
-    QBaseIcms.Open();
+    if (lido)
+        QBaseIcms.AbrirCom(ColunasDasTabelas(*lido, {"basereduzitem", "codigotributario"}));
+    else
+        QBaseIcms.Open();
     if (QBaseIcms.IsEmpty()) throw EDatabaseError("Produto sem Definição ICMS! " + cod);
 }
 
@@ -362,18 +403,19 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         if (Trim(FLocal).empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
     }
 
-    // The product, its fiscal class and its balance are read by one
-    // statement; each query opens on its own columns (and keeps its own
-    // statement for a refresh).
+    // The product, its fiscal class, its balance and its tax definitions are
+    // read by one statement; each query opens on its own columns (and keeps
+    // its own statement for a refresh).
     TParams params;
     params.CreateParam("CODIGO") = cod;
     params.CreateParam("FILIAL") = FFilial;
     params.CreateParam("LOCAL") = FLocal;
-    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseESaldo, params);
+    params.CreateParam("TIPOLANC") = FTipoLancID;
+    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseSaldoEBases, params);
 
     QSelect.SetSQL(kQSelect);
     QSelect.ParamByName("CODIGO") = cod;
-    QSelect.AbrirCom(Colunas(lido, kColunasProduto, nullptr));
+    QSelect.AbrirCom(Colunas(lido, kColunasProduto, "CodigoBrivo"));
     VerificarDefinicoes(cod);
 
     QClassFiscal.SetSQL(
@@ -381,7 +423,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         "c.codigo "
         "where p.Codigo = :CODIGO");
     QClassFiscal.ParamByName("CODIGO") = cod;
-    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, nullptr));
+    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, "ClasseCodigo"));
     if (QClassFiscal.IsEmpty()) throw EDatabaseError("Produto sem classificação fiscal/NCM/CEST! " + cod);
 
     QSaldo.SetSQL(
@@ -394,7 +436,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
     // No balance row: the outer join's columns are null, the query has no row.
     QSaldo.AbrirCom(Colunas(lido, kColunasSaldo, "SaldoCodigo"));
 
-    AbrirBasesPisIcms(cod);
+    AbrirBasesPisIcms(cod, &lido);
     return true;
 }
 

@@ -104,7 +104,7 @@ class TdtmConnection final : public IServicosEstoque {
     void PreencherParametros(TParametrosConexao& p) const;
     void CarregarParametrosCFe();
     void VerificarDefinicoes(std::string_view codigo);
-    void AbrirBasesPisIcms(std::string_view codigo);
+    void AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido = nullptr);
 
     TConfigIni& FConfig;
 };
