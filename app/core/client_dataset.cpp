@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/proximo_id.h"
+#include "platform/ao_sair.h"
 #include "platform/segredo.h"
 #include "platform/texto.h"
 
@@ -24,6 +25,7 @@ struct TClientDataSet::TGravacao {
     std::vector<TEfeito> Efeitos;
     std::vector<TConjuntoLinhas*> Conjuntos;  // their deleted rows were applied
     bool DuplicidadeNaChaveGerada = false;
+    bool SemReleitura = false;  // the rows applied hold what the database stores
 
     // Statement builders shared by the rows of every dataset of the apply.
     static std::string Parametro(TParams& p, const TField& f, const TValor& v) {
@@ -234,9 +236,13 @@ std::string TClientDataSet::Onde(TParams& p, const std::vector<TValor>& valores)
 
 TClientDataSet::TEfeito TClientDataSet::Reler(TGravacao& g, TLinha& linha, std::vector<TValor> valores) {
     TEfeito e{&linha, std::move(valores), std::vector<bool>(static_cast<size_t>(QuantidadeDados()), false)};
-    bool temChave = false;
-    for (int i = 0; i < QuantidadeDados(); ++i) temChave = temChave || Fields(i).InKey;
-    if (!temChave) return e;
+    bool temChave = false, temProtegido = false;
+    for (int i = 0; i < QuantidadeDados(); ++i) {
+        temChave = temChave || Fields(i).InKey;
+        temProtegido = temProtegido || Fields(i).Protegido;
+    }
+    // A protected column is read back in clear and marked by what it held.
+    if (!temChave || (g.SemReleitura && !temProtegido)) return e;
     std::vector<const TField*> lidos;
     std::string colunas;
     for (int i = 0; i < QuantidadeDados(); ++i) {
@@ -407,7 +413,7 @@ void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
         ExecutarComRetentativas(
             c,
             [&] {
-                g.emplace(TGravacao{c, {}, {}, false});
+                g.emplace(TGravacao{c, {}, {}, false, semReleitura_});
                 gravar(*g);
             },
             [&](const EDatabaseError& e) {
@@ -437,6 +443,12 @@ void TClientDataSet::AplicarPost(TLinha* existente, TLinha& novo) {
         g.Efeitos.push_back(std::move(e));
         GravarDetalhes(g, existente ? *existente : novo, finais);
     });
+}
+
+void TClientDataSet::PostSemReleitura() {
+    semReleitura_ = true;
+    TAoSair voltar([this] { semReleitura_ = false; });
+    Post();
 }
 
 void TClientDataSet::AplicarDelete(TLinha& linha) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/ibpt_record.h"
 #include "app/core/proximo_id.h"
 #include "app/core/trabalhos_estoque.h"
 #include "platform/log.h"
@@ -22,22 +23,37 @@ const char* const kQSelect =
     "DefinicaoPisCofins, "
     "CSTIPIDefault from produto where Codigo = :CODIGO";
 // kQSelect's columns, then those of the fiscal class and of the balance
-// queries, then every PIS/COFINS definition row beside every ICMS one (the
-// definitions' own keys order them, as their queries do).
-const char* const kQSelectComClasseSaldoEBases =
-    "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as ATIVO, "
-    "p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, p.precoVenda as VL_UNITARIO, "
-    "'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.desconto, p.DefinicaoBC, "
-    "p.DefinicaoPisCofins, p.CSTIPIDefault, p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, "
-    "s.Codigo as SaldoCodigo, s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, "
-    "s.Saldo_Atual - s.Saldo_Reservado as Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN "
-    "from produto p left join classfiscal c on p.classfiscal = c.codigo "
-    "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
-    "left join basepiscofins_itens bp on bp.ID_Pai = p.DefinicaoPisCofins and bp.TipoLanc = :TIPOLANC "
-    "and bp.TipoPessoa = 'C' "
-    "left join (basereduzitem b left join codigotributario t on b.CodTrib = t.codigo) "
-    "on b.TipoLanc = :TIPOLANC and b.base = p.DefinicaoBC and b.UF = 'CE' and b.TipoCP = 'C' "
-    "where p.Codigo = :CODIGO order by bp.ID, b.ID";
+// queries (found by name: theirs come first), then every PIS/COFINS
+// definition row beside every ICMS one (the definitions' own keys order them,
+// as their queries do); the IBPT part adds the TB_IBPT rows of the product's
+// NCM digits and trimmed IPI exception, the first by kind first, and those
+// two keys.
+std::string SelectComClasseSaldoEBases(bool comIbpt) {
+    return std::string(
+               "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as "
+               "ATIVO, p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, "
+               "p.precoVenda as VL_UNITARIO, 'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, "
+               "p.PrecoVenda, p.desconto, p.DefinicaoBC, p.DefinicaoPisCofins, p.CSTIPIDefault, "
+               "p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, s.Codigo as SaldoCodigo, "
+               "s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, s.Saldo_Atual - s.Saldo_Reservado as "
+               "Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN") +
+           (comIbpt ? ", i.ID_CODIGO, i.EXTIPI, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, i.ALIQ_ESTADUAL, "
+                      "i.ALIQ_MUNICIPAL, regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as IbptNCM, "
+                      "trim(coalesce(c.EXTipi, '')) as IbptEXTIPI"
+                    : "") +
+           " from produto p left join classfiscal c on p.classfiscal = c.codigo "
+           "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
+           "left join basepiscofins_itens bp on bp.ID_Pai = p.DefinicaoPisCofins and bp.TipoLanc = :TIPOLANC "
+           "and bp.TipoPessoa = 'C' "
+           "left join (basereduzitem b left join codigotributario t on b.CodTrib = t.codigo) "
+           "on b.TipoLanc = :TIPOLANC and b.base = p.DefinicaoBC and b.UF = 'CE' and b.TipoCP = 'C' " +
+           (comIbpt ? "left join TB_IBPT i on i.ID_CODIGO = regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') "
+                      "and i.EXTIPI = trim(coalesce(c.EXTipi, '')) "
+                    : "") +
+           "where p.Codigo = :CODIGO order by bp.ID, b.ID" + (comIbpt ? ", i.TIPO" : "");
+}
+const std::string kQSelectComClasseSaldoEBases[] = {SelectComClasseSaldoEBases(false),
+                                                     SelectComClasseSaldoEBases(true)};
 // Each query's columns in that row, under the names its own statement gives them.
 const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"ID_PRODUTO", "ID_PRODUTO"},
@@ -88,21 +104,23 @@ TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices
     return parte;
 }
 
+// The first column of that name.
+size_t Indice(const TResultadoSQL& r, const char* nome) {
+    for (size_t i = 0; i < r.Colunas.size(); ++i)
+        if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
+    throw EDatabaseError(std::string("Coluna ausente: ") + nome);
+}
+
 // The named columns of a result, renamed, by the column `chave`.
 TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
                       const char* chave) {
-    auto indice = [&](const char* nome) {
-        for (size_t i = 0; i < r.Colunas.size(); ++i)
-            if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
-        throw EDatabaseError(std::string("Coluna ausente: ") + nome);
-    };
     std::vector<size_t> indices;
     std::vector<std::string> novos;
     for (const auto& [lido, nome] : nomes) {
-        indices.push_back(indice(lido));
+        indices.push_back(Indice(r, lido));
         novos.emplace_back(nome);
     }
-    return Colunas(r, indices, novos, indice(chave));
+    return Colunas(r, indices, novos, Indice(r, chave));
 }
 
 // The columns of a result that come from the tables named, by the first one
@@ -142,6 +160,7 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       QSaldo(ADConexaoBD, "QSaldo"),
       QBasePis(ADConexaoBD, "QBasePis"),
       QBaseIcms(ADConexaoBD, "QBaseIcms"),
+      QIbpt(ADConexaoBD, "QIbpt"),
       QryAux(ADConexaoBD, "QryAux"),
       QExec(ADConexaoBD, "QExec"),
       QFatura(ADConexaoBD, "QFatura"),
@@ -392,7 +411,7 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultado
     if (QBaseIcms.IsEmpty()) throw EDatabaseError("Produto sem Definição ICMS! " + cod);
 }
 
-bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
+bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     const std::string cod(codigo);
     CarregarParametrosCFe();
     if (Trim(FLocal).empty()) {
@@ -403,6 +422,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         if (Trim(FLocal).empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
     }
 
+    QIbpt.Close();
     // The product, its fiscal class, its balance and its tax definitions are
     // read by one statement; each query opens on its own columns (and keeps
     // its own statement for a refresh).
@@ -411,7 +431,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
     params.CreateParam("FILIAL") = FFilial;
     params.CreateParam("LOCAL") = FLocal;
     params.CreateParam("TIPOLANC") = FTipoLancID;
-    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseSaldoEBases, params);
+    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseSaldoEBases[comIbpt], params);
 
     QSelect.SetSQL(kQSelect);
     QSelect.ParamByName("CODIGO") = cod;
@@ -437,7 +457,18 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
     QSaldo.AbrirCom(Colunas(lido, kColunasSaldo, "SaldoCodigo"));
 
     AbrirBasesPisIcms(cod, &lido);
+
+    if (!comIbpt) return true;
+    QIbpt.SetSQL(kSqlIbptPorCodigo);
+    for (const char* chave : {"NCM", "EXTIPI"})
+        QIbpt.ParamByName(chave) = lido.Linhas.front()[Indice(lido, (std::string("Ibpt") + chave).c_str())];
+    QIbpt.AbrirCom(ColunasDasTabelas(lido, {"TB_IBPT"}));
     return true;
+}
+
+bool TdtmConnection::IbptLidoPara(std::string_view ncm, std::string_view exTipi) {
+    return QIbpt.Active() && QIbpt.ParamByName("NCM").AsString() == ncm &&
+           QIbpt.ParamByName("EXTIPI").AsString() == exTipi;
 }
 
 bool TdtmConnection::AbreTabelasAuxEncerramentoVenda(std::string_view codigo) {
