@@ -24,6 +24,7 @@ struct TClientDataSet::TGravacao {
     TConexao& Conexao;
     std::vector<TEfeito> Efeitos;
     std::vector<TConjuntoLinhas*> Conjuntos;  // their deleted rows were applied
+    std::vector<std::pair<TConjuntoLinhas*, std::vector<TValor>>> Chaves;  // and the key their rows got
     bool DuplicidadeNaChaveGerada = false;
     bool SemReleitura = false;  // the rows applied hold what the database stores
 
@@ -359,11 +360,17 @@ void TClientDataSet::GravarDetalhes(TGravacao& g, TLinha& linha, const std::vect
             else
                 chave.emplace_back(indice, std::move(valor));
         }
+        std::vector<TValor> valoresChave;
+        for (const auto& [indice, valor] : chave) valoresChave.push_back(valor);
+        // The rows an earlier apply gave this key have it still, unless changed.
+        const bool chaveConferida = !c.ChaveGravada.empty() && c.ChaveGravada == valoresChave;
+        g.Chaves.emplace_back(&c, std::move(valoresChave));
         for (auto& r : c.Linhas) {
             // An unchanged row that has its master's key already is left as
             // it is, without a copy of its values.
             bool mesmaChave = true;
-            for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
+            if (!chaveConferida)
+                for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
             if (r->Status == TUpdateStatus::usUnmodified && mesmaChave) {
                 d.GravarDetalhes(g, *r, r->Valores);
                 continue;
@@ -392,6 +399,7 @@ void TClientDataSet::Efetivar(TGravacao& g) {
         e.Linha->CalcValido = false;
     }
     for (TConjuntoLinhas* c : g.Conjuntos) c->Excluidas.clear();
+    for (auto& [c, chave] : g.Chaves) c->ChaveGravada = std::move(chave);
     NotificarDetalhes();
 }
 
@@ -413,7 +421,7 @@ void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
         ExecutarComRetentativas(
             c,
             [&] {
-                g.emplace(TGravacao{c, {}, {}, false, semReleitura_});
+                g.emplace(TGravacao{c, {}, {}, {}, false, semReleitura_});
                 gravar(*g);
             },
             [&](const EDatabaseError& e) {
