@@ -24,10 +24,9 @@ const char* const kQSelect =
     "CSTIPIDefault from produto where Codigo = :CODIGO";
 // kQSelect's columns, then those of the fiscal class and of the balance
 // queries (found by name: theirs come first), then every PIS/COFINS
-// definition row beside every ICMS one (the definitions' own keys order them,
-// as their queries do); the IBPT part adds the TB_IBPT rows of the product's
-// NCM digits and trimmed IPI exception, the first by kind first, and those
-// two keys.
+// definition row beside every ICMS one (ordered here by their keys, as their
+// queries order them); the IBPT part adds the TB_IBPT rows of the product's
+// NCM digits and trimmed IPI exception, with their kinds, and those two keys.
 std::string SelectComClasseSaldoEBases(bool comIbpt) {
     return std::string(
                "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as "
@@ -37,9 +36,10 @@ std::string SelectComClasseSaldoEBases(bool comIbpt) {
                "p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, s.Codigo as SaldoCodigo, "
                "s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, s.Saldo_Atual - s.Saldo_Reservado as "
                "Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN") +
-           (comIbpt ? ", i.ID_CODIGO, i.EXTIPI, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, i.ALIQ_ESTADUAL, "
-                      "i.ALIQ_MUNICIPAL, regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as IbptNCM, "
-                      "trim(coalesce(c.EXTipi, '')) as IbptEXTIPI"
+           (comIbpt ? ", i.ID_CODIGO as IbptCodigo, i.EXTIPI as IbptExTipi, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, "
+                      "i.ALIQ_ESTADUAL, i.ALIQ_MUNICIPAL, i.TIPO as IbptTipo, "
+                      "regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as ChaveIbptNCM, "
+                      "trim(coalesce(c.EXTipi, '')) as ChaveIbptEXTIPI"
                     : "") +
            " from produto p left join classfiscal c on p.classfiscal = c.codigo "
            "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
@@ -50,7 +50,7 @@ std::string SelectComClasseSaldoEBases(bool comIbpt) {
            (comIbpt ? "left join TB_IBPT i on i.ID_CODIGO = regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') "
                       "and i.EXTIPI = trim(coalesce(c.EXTipi, '')) "
                     : "") +
-           "where p.Codigo = :CODIGO order by bp.ID, b.ID" + (comIbpt ? ", i.TIPO" : "");
+           "where p.Codigo = :CODIGO";
 }
 const std::string kQSelectComClasseSaldoEBases[] = {SelectComClasseSaldoEBases(false),
                                                      SelectComClasseSaldoEBases(true)};
@@ -76,24 +76,39 @@ const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"CSTIPIDefault", "CSTIPIDefault"}};
 const std::vector<std::pair<const char*, const char*>> kColunasClasse = {
     {"ClasseCodigo", "Codigo"}, {"NCM", "NCM"}, {"CEST", "CEST"}, {"EXTipi", "EXTipi"}};
+const std::vector<std::pair<const char*, const char*>> kColunasIbpt = {
+    {"IbptCodigo", "ID_CODIGO"},         {"IbptExTipi", "EXTIPI"},
+    {"ALIQ_NACIONAL", "ALIQ_NACIONAL"},  {"ALIQ_IMPORTADO", "ALIQ_IMPORTADO"},
+    {"ALIQ_ESTADUAL", "ALIQ_ESTADUAL"},  {"ALIQ_MUNICIPAL", "ALIQ_MUNICIPAL"}};
 const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
     {"Filial", "Filial"},           {"Local", "Local"},
     {"SaldoCodigo", "Codigo"},      {"Custo_Atual", "Custo_Atual"},
     {"Saldo_Atual", "Saldo_Atual"}, {"Saldo_Reservado", "Saldo_Reservado"},
     {"Disponivel", "Disponivel"}};
 
-// The columns of a result at `indices`, named `nomes`: one row for each value
-// of the column at `chave`, as it first comes, a null value left out (an
-// outer join without a row, the repetitions of the other joins' rows).
+// The columns of a result at `indices`, named `nomes`: by the integer column
+// at `ordem` (when it is one of the result's), one row for each value of the
+// column at `chave`, the first, a null value left out (an outer join without
+// a row, the repetitions of the other joins' rows). The server sorts nothing:
+// that would take a temporary table at each look-up.
 TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices,
-                      const std::vector<std::string>& nomes, size_t chave) {
+                      const std::vector<std::string>& nomes, size_t chave, size_t ordem) {
     TResultadoSQL parte;
     for (size_t k = 0; k < indices.size(); ++k) {
         parte.Colunas.push_back(r.Colunas[indices[k]]);
         parte.Colunas.back().Nome = nomes[k];
     }
+    const bool ordenar = ordem < r.Colunas.size();
+    std::vector<const std::vector<TValor>*> linhas;
+    for (const auto& linha : r.Linhas)
+        if (!ordenar || !linha[ordem].IsNull()) linhas.push_back(&linha);
+    if (ordenar)
+        std::stable_sort(linhas.begin(), linhas.end(), [ordem](const auto* a, const auto* b) {
+            return (*a)[ordem].AsLargeInt() < (*b)[ordem].AsLargeInt();
+        });
     std::vector<TValor> vistas;
-    for (const auto& linha : r.Linhas) {
+    for (const auto* l : linhas) {
+        const auto& linha = *l;
         const TValor& valor = linha[chave];
         if (valor.IsNull() || std::find(vistas.begin(), vistas.end(), valor) != vistas.end()) continue;
         vistas.push_back(valor);
@@ -111,16 +126,18 @@ size_t Indice(const TResultadoSQL& r, const char* nome) {
     throw EDatabaseError(std::string("Coluna ausente: ") + nome);
 }
 
-// The named columns of a result, renamed, by the column `chave`.
+// The named columns of a result, renamed, by the column `chave` (and
+// `ordem`, a single row's product, class or balance needing none).
 TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
-                      const char* chave) {
+                      const char* chave, const char* ordem = nullptr) {
     std::vector<size_t> indices;
     std::vector<std::string> novos;
     for (const auto& [lido, nome] : nomes) {
         indices.push_back(Indice(r, lido));
         novos.emplace_back(nome);
     }
-    return Colunas(r, indices, novos, Indice(r, chave));
+    const size_t c = Indice(r, chave);
+    return Colunas(r, indices, novos, c, ordem ? Indice(r, ordem) : r.Colunas.size());
 }
 
 // The columns of a result that come from the tables named, by the first one
@@ -135,7 +152,7 @@ TResultadoSQL ColunasDasTabelas(const TResultadoSQL& r, std::initializer_list<st
                 nomes.push_back(r.Colunas[i].Nome);
             }
     if (indices.empty()) throw EDatabaseError("Coluna ausente: " + std::string(*tabelas.begin()));
-    return Colunas(r, indices, nomes, indices.front());
+    return Colunas(r, indices, nomes, indices.front(), indices.front());
 }
 
 const char* const kQSelectEncerramento =
@@ -461,8 +478,8 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     if (!comIbpt) return true;
     QIbpt.SetSQL(kSqlIbptPorCodigo);
     for (const char* chave : {"NCM", "EXTIPI"})
-        QIbpt.ParamByName(chave) = lido.Linhas.front()[Indice(lido, (std::string("Ibpt") + chave).c_str())];
-    QIbpt.AbrirCom(ColunasDasTabelas(lido, {"TB_IBPT"}));
+        QIbpt.ParamByName(chave) = lido.Linhas.front()[Indice(lido, (std::string("ChaveIbpt") + chave).c_str())];
+    QIbpt.AbrirCom(Colunas(lido, kColunasIbpt, "IbptCodigo", "IbptTipo"));
     return true;
 }
 
