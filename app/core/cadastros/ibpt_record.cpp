@@ -9,12 +9,15 @@ void TIBPTRecord::GetIbptById(std::string_view ncm, std::string_view exTipi, int
     Clear();
     TQuery q(dtmConnection->ADConexaoBD);
     // A table of several kinds for one code gives its first by kind.
-    q.SetSQL(
-        "select ID_CODIGO, EXTIPI, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL from TB_IBPT "
-        "where ID_CODIGO = :NCM and EXTIPI = :EXTIPI order by TIPO limit 1");
+    q.SetSQL(kSqlIbptPorCodigo);
     q.ParamByName("NCM") = std::string(ncm);
     q.ParamByName("EXTIPI") = std::string(exTipi);
     q.Open();
+    CarregarDe(q, origem);
+}
+
+void TIBPTRecord::CarregarDe(const TDataSet& q, int origem) {
+    Clear();
     if (q.IsEmpty()) throw EIBPTRecord("NCM não encontrada na tabela IBPT!");
     NCM = Trim(q.FieldByName("ID_CODIGO").AsString());
     EXTIPI = Trim(q.FieldByName("EXTIPI").AsString());

@@ -9,6 +9,13 @@
 
 namespace pdv {
 
+class TDataSet;
+
+// The row of an NCM (:NCM) and IPI exception (:EXTIPI), the first by kind.
+inline constexpr const char* kSqlIbptPorCodigo =
+    "select ID_CODIGO, EXTIPI, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL from TB_IBPT "
+    "where ID_CODIGO = :NCM and EXTIPI = :EXTIPI order by TIPO limit 1";
+
 class EIBPTRecord : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -26,6 +33,8 @@ struct TIBPTRecord {
     // rate is the national one for origins 0, 3, 4 and 5, the imported one
     // otherwise. No row raises EIBPTRecord "NCM não encontrada na tabela IBPT!".
     void GetIbptById(std::string_view ncm, std::string_view exTipi, int origem);
+    // The same from a query open on kSqlIbptPorCodigo's columns.
+    void CarregarDe(const TDataSet& q, int origem);
 };
 
 }  // namespace pdv

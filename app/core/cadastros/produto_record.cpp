@@ -44,7 +44,7 @@ void CopiarIbpt(TProdutoRecord& r, const TIBPTRecord& ibpt) {
 void TProdutoRecord::GetProdutoByCodigoBrivo(std::string_view codigo, bool simplesNacional) {
     Clear();
     TdtmConnection& dtm = *dtmConnection;
-    if (!dtm.AbreTabelasAux(codigo)) throw EProdutoRecord("Código do produto não encontrado!");
+    if (!dtm.AbreTabelasAux(codigo, true)) throw EProdutoRecord("Código do produto não encontrado!");
     CamposDoProduto(*this, dtm.QSelect);
     CEST = Texto(dtm.QClassFiscal, "CEST");
     ExTipi = Texto(dtm.QClassFiscal, "EXTipi");
@@ -58,9 +58,14 @@ void TProdutoRecord::GetProdutoByCodigoBrivo(std::string_view codigo, bool simpl
 
     CamposPisCofins(*this, dtm.QBasePis, "CSTPIS", "PIS", "CSTCOFINS", "COFINS");
 
-    // A fiscal class without an exception reads as empty and finds the row whose EXTIPI is ''.
+    // A fiscal class without an exception reads as empty and finds the row
+    // whose EXTIPI is ''. The look-up came with the product unless the
+    // statement's keys differ from these.
     TIBPTRecord ibpt;
-    ibpt.GetIbptById(NCM, ExTipi, Origem);
+    if (dtm.IbptLidoPara(NCM, ExTipi))
+        ibpt.CarregarDe(dtm.QIbpt, Origem);
+    else
+        ibpt.GetIbptById(NCM, ExTipi, Origem);
     if (ibpt.NCM.empty())
         throw EProdutoRecord("NCM do produto " + CodigoBrivo + " sem correspondente no IBPT!");
     CopiarIbpt(*this, ibpt);

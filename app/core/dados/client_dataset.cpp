@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/dados/proximo_id.h"
+#include "platform/ao_sair.h"
 #include "platform/segredo.h"
 #include "platform/texto.h"
 
@@ -23,7 +24,9 @@ struct TClientDataSet::TGravacao {
     TConexao& Conexao;
     std::vector<TEfeito> Efeitos;
     std::vector<TConjuntoLinhas*> Conjuntos;  // their deleted rows were applied
+    std::vector<std::pair<TConjuntoLinhas*, std::vector<TValor>>> Chaves;  // and the key their rows got
     bool DuplicidadeNaChaveGerada = false;
+    bool SemReleitura = false;  // the rows applied hold what the database stores
 
     // Statement builders shared by the rows of every dataset of the apply.
     static std::string Parametro(TParams& p, const TField& f, const TValor& v) {
@@ -234,9 +237,13 @@ std::string TClientDataSet::Onde(TParams& p, const std::vector<TValor>& valores)
 
 TClientDataSet::TEfeito TClientDataSet::Reler(TGravacao& g, TLinha& linha, std::vector<TValor> valores) {
     TEfeito e{&linha, std::move(valores), std::vector<bool>(static_cast<size_t>(QuantidadeDados()), false)};
-    bool temChave = false;
-    for (int i = 0; i < QuantidadeDados(); ++i) temChave = temChave || Fields(i).InKey;
-    if (!temChave) return e;
+    bool temChave = false, temProtegido = false;
+    for (int i = 0; i < QuantidadeDados(); ++i) {
+        temChave = temChave || Fields(i).InKey;
+        temProtegido = temProtegido || Fields(i).Protegido;
+    }
+    // A protected column is read back in clear and marked by what it held.
+    if (!temChave || (g.SemReleitura && !temProtegido)) return e;
     std::vector<const TField*> lidos;
     std::string colunas;
     for (int i = 0; i < QuantidadeDados(); ++i) {
@@ -353,11 +360,17 @@ void TClientDataSet::GravarDetalhes(TGravacao& g, TLinha& linha, const std::vect
             else
                 chave.emplace_back(indice, std::move(valor));
         }
+        std::vector<TValor> valoresChave;
+        for (const auto& [indice, valor] : chave) valoresChave.push_back(valor);
+        // The rows an earlier apply gave this key have it still, unless changed.
+        const bool chaveConferida = !c.ChaveGravada.empty() && c.ChaveGravada == valoresChave;
+        g.Chaves.emplace_back(&c, std::move(valoresChave));
         for (auto& r : c.Linhas) {
             // An unchanged row that has its master's key already is left as
             // it is, without a copy of its values.
             bool mesmaChave = true;
-            for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
+            if (!chaveConferida)
+                for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
             if (r->Status == TUpdateStatus::usUnmodified && mesmaChave) {
                 d.GravarDetalhes(g, *r, r->Valores);
                 continue;
@@ -386,6 +399,7 @@ void TClientDataSet::Efetivar(TGravacao& g) {
         e.Linha->CalcValido = false;
     }
     for (TConjuntoLinhas* c : g.Conjuntos) c->Excluidas.clear();
+    for (auto& [c, chave] : g.Chaves) c->ChaveGravada = std::move(chave);
     NotificarDetalhes();
 }
 
@@ -407,7 +421,7 @@ void TClientDataSet::Aplicar(const std::function<void(TGravacao&)>& gravar) {
         ExecutarComRetentativas(
             c,
             [&] {
-                g.emplace(TGravacao{c, {}, {}, false});
+                g.emplace(TGravacao{c, {}, {}, {}, false, semReleitura_});
                 gravar(*g);
             },
             [&](const EDatabaseError& e) {
@@ -437,6 +451,12 @@ void TClientDataSet::AplicarPost(TLinha* existente, TLinha& novo) {
         g.Efeitos.push_back(std::move(e));
         GravarDetalhes(g, existente ? *existente : novo, finais);
     });
+}
+
+void TClientDataSet::PostSemReleitura() {
+    semReleitura_ = true;
+    TAoSair voltar([this] { semReleitura_ = false; });
+    Post();
 }
 
 void TClientDataSet::AplicarDelete(TLinha& linha) {

@@ -44,6 +44,11 @@ class TClientDataSet : public TDataSet {
     bool TemAlteracoesPendentes() const;
     // Raises while changes wait to be applied; a detail refreshes its master.
     void Refresh() override;
+    // Post without reading the applied rows back, for a caller that knows
+    // that their tables store exactly the values written (no default but
+    // null, no trigger, no generated column) and that no one else changed
+    // the rows since they were read.
+    void PostSemReleitura();
 
   protected:
     void DoOpen() override;
@@ -84,6 +89,7 @@ class TClientDataSet : public TDataSet {
     std::vector<std::unique_ptr<TClientDataSet>> detalhes_;
     TClientDataSet* mestre_ = nullptr;
     size_t indiceNoMestre_ = 0;
+    bool semReleitura_ = false;
 };
 
 }  // namespace pdv

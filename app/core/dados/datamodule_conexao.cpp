@@ -1,8 +1,10 @@
 #include "app/core/dados/datamodule_conexao.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "app/core/cadastros/ibpt_record.h"
 #include "app/core/dados/proximo_id.h"
 #include "app/core/venda/trabalhos_estoque.h"
 #include "platform/log.h"
@@ -26,17 +28,37 @@ const char* const kQSelect =
     "DefinicaoPisCofins, "
     "CSTIPIDefault from produto where Codigo = :CODIGO";
 // kQSelect's columns, then those of the fiscal class and of the balance
-// queries, in one row.
-const char* const kQSelectComClasseESaldo =
-    "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as ATIVO, "
-    "p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, p.precoVenda as VL_UNITARIO, "
-    "'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, p.PrecoVenda, p.desconto, p.DefinicaoBC, "
-    "p.DefinicaoPisCofins, p.CSTIPIDefault, p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, "
-    "s.Codigo as SaldoCodigo, s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, "
-    "s.Saldo_Atual - s.Saldo_Reservado as Disponivel "
-    "from produto p left join classfiscal c on p.classfiscal = c.codigo "
-    "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
-    "where p.Codigo = :CODIGO";
+// queries (found by name: theirs come first), then every PIS/COFINS
+// definition row beside every ICMS one (ordered here by their keys, as their
+// queries order them); the IBPT part adds the TB_IBPT rows of the product's
+// NCM digits and trimmed IPI exception, with their kinds, and those two keys.
+std::string SelectComClasseSaldoEBases(bool comIbpt) {
+    return std::string(
+               "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as "
+               "ATIVO, p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, "
+               "p.precoVenda as VL_UNITARIO, 'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, "
+               "p.PrecoVenda, p.desconto, p.DefinicaoBC, p.DefinicaoPisCofins, p.CSTIPIDefault, "
+               "p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, s.Codigo as SaldoCodigo, "
+               "s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, s.Saldo_Atual - s.Saldo_Reservado as "
+               "Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN") +
+           (comIbpt ? ", i.ID_CODIGO as IbptCodigo, i.EXTIPI as IbptExTipi, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, "
+                      "i.ALIQ_ESTADUAL, i.ALIQ_MUNICIPAL, i.TIPO as IbptTipo, "
+                      "regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as ChaveIbptNCM, "
+                      "trim(coalesce(c.EXTipi, '')) as ChaveIbptEXTIPI"
+                    : "") +
+           " from produto p left join classfiscal c on p.classfiscal = c.codigo "
+           "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
+           "left join basepiscofins_itens bp on bp.ID_Pai = p.DefinicaoPisCofins and bp.TipoLanc = :TIPOLANC "
+           "and bp.TipoPessoa = 'C' "
+           "left join (basereduzitem b left join codigotributario t on b.CodTrib = t.codigo) "
+           "on b.TipoLanc = :TIPOLANC and b.base = p.DefinicaoBC and b.UF = 'CE' and b.TipoCP = 'C' " +
+           (comIbpt ? "left join TB_IBPT i on i.ID_CODIGO = regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') "
+                      "and i.EXTIPI = trim(coalesce(c.EXTipi, '')) "
+                    : "") +
+           "where p.Codigo = :CODIGO";
+}
+const std::string kQSelectComClasseSaldoEBases[] = {SelectComClasseSaldoEBases(false),
+                                                     SelectComClasseSaldoEBases(true)};
 // Each query's columns in that row, under the names its own statement gives them.
 const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"ID_PRODUTO", "ID_PRODUTO"},
@@ -59,36 +81,83 @@ const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"CSTIPIDefault", "CSTIPIDefault"}};
 const std::vector<std::pair<const char*, const char*>> kColunasClasse = {
     {"ClasseCodigo", "Codigo"}, {"NCM", "NCM"}, {"CEST", "CEST"}, {"EXTipi", "EXTipi"}};
+const std::vector<std::pair<const char*, const char*>> kColunasIbpt = {
+    {"IbptCodigo", "ID_CODIGO"},         {"IbptExTipi", "EXTIPI"},
+    {"ALIQ_NACIONAL", "ALIQ_NACIONAL"},  {"ALIQ_IMPORTADO", "ALIQ_IMPORTADO"},
+    {"ALIQ_ESTADUAL", "ALIQ_ESTADUAL"},  {"ALIQ_MUNICIPAL", "ALIQ_MUNICIPAL"}};
 const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
     {"Filial", "Filial"},           {"Local", "Local"},
     {"SaldoCodigo", "Codigo"},      {"Custo_Atual", "Custo_Atual"},
     {"Saldo_Atual", "Saldo_Atual"}, {"Saldo_Reservado", "Saldo_Reservado"},
     {"Disponivel", "Disponivel"}};
 
-// The named columns of a result, renamed; with `presente`, only the rows
-// where that column is not null.
-TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
-                      const char* presente) {
-    auto indice = [&](const char* nome) {
-        for (size_t i = 0; i < r.Colunas.size(); ++i)
-            if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
-        throw EDatabaseError(std::string("Coluna ausente: ") + nome);
-    };
+// The columns of a result at `indices`, named `nomes`: by the integer column
+// at `ordem` (when it is one of the result's), one row for each value of the
+// column at `chave`, the first, a null value left out (an outer join without
+// a row, the repetitions of the other joins' rows). The server sorts nothing:
+// that would take a temporary table at each look-up.
+TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices,
+                      const std::vector<std::string>& nomes, size_t chave, size_t ordem) {
     TResultadoSQL parte;
-    std::vector<size_t> indices;
-    for (const auto& [lido, nome] : nomes) {
-        indices.push_back(indice(lido));
-        parte.Colunas.push_back(r.Colunas[indices.back()]);
-        parte.Colunas.back().Nome = nome;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        parte.Colunas.push_back(r.Colunas[indices[k]]);
+        parte.Colunas.back().Nome = nomes[k];
     }
-    const size_t chave = presente ? indice(presente) : r.Colunas.size();
-    for (const auto& linha : r.Linhas) {
-        if (chave < linha.size() && linha[chave].IsNull()) continue;
+    const bool ordenar = ordem < r.Colunas.size();
+    std::vector<const std::vector<TValor>*> linhas;
+    for (const auto& linha : r.Linhas)
+        if (!ordenar || !linha[ordem].IsNull()) linhas.push_back(&linha);
+    if (ordenar)
+        std::stable_sort(linhas.begin(), linhas.end(), [ordem](const auto* a, const auto* b) {
+            return (*a)[ordem].AsLargeInt() < (*b)[ordem].AsLargeInt();
+        });
+    std::vector<TValor> vistas;
+    for (const auto* l : linhas) {
+        const auto& linha = *l;
+        const TValor& valor = linha[chave];
+        if (valor.IsNull() || std::find(vistas.begin(), vistas.end(), valor) != vistas.end()) continue;
+        vistas.push_back(valor);
         std::vector<TValor> valores;
         for (size_t i : indices) valores.push_back(linha[i]);
         parte.Linhas.push_back(std::move(valores));
     }
     return parte;
+}
+
+// The first column of that name.
+size_t Indice(const TResultadoSQL& r, const char* nome) {
+    for (size_t i = 0; i < r.Colunas.size(); ++i)
+        if (IgualSemCaixa(r.Colunas[i].Nome, nome)) return i;
+    throw EDatabaseError(std::string("Coluna ausente: ") + nome);
+}
+
+// The named columns of a result, renamed, by the column `chave` (and
+// `ordem`, a single row's product, class or balance needing none).
+TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
+                      const char* chave, const char* ordem = nullptr) {
+    std::vector<size_t> indices;
+    std::vector<std::string> novos;
+    for (const auto& [lido, nome] : nomes) {
+        indices.push_back(Indice(r, lido));
+        novos.emplace_back(nome);
+    }
+    const size_t c = Indice(r, chave);
+    return Colunas(r, indices, novos, c, ordem ? Indice(r, ordem) : r.Colunas.size());
+}
+
+// The columns of a result that come from the tables named, by the first one
+// (the first table's key).
+TResultadoSQL ColunasDasTabelas(const TResultadoSQL& r, std::initializer_list<std::string_view> tabelas) {
+    std::vector<size_t> indices;
+    std::vector<std::string> nomes;
+    for (size_t i = 0; i < r.Colunas.size(); ++i)
+        for (std::string_view t : tabelas)
+            if (IgualSemCaixa(r.Colunas[i].TabelaOriginal, t)) {
+                indices.push_back(i);
+                nomes.push_back(r.Colunas[i].Nome);
+            }
+    if (indices.empty()) throw EDatabaseError("Coluna ausente: " + std::string(*tabelas.begin()));
+    return Colunas(r, indices, nomes, indices.front(), indices.front());
 }
 
 const char* const kQSelectEncerramento =
@@ -113,6 +182,7 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       QSaldo(ADConexaoBD, "QSaldo"),
       QBasePis(ADConexaoBD, "QBasePis"),
       QBaseIcms(ADConexaoBD, "QBaseIcms"),
+      QIbpt(ADConexaoBD, "QIbpt"),
       QryAux(ADConexaoBD, "QryAux"),
       QExec(ADConexaoBD, "QExec"),
       QFatura(ADConexaoBD, "QFatura"),
@@ -334,8 +404,9 @@ void TdtmConnection::VerificarDefinicoes(std::string_view codigo) {
 }
 
 // The first rows go by the tables' keys, so the result does not depend on
-// the server's order. The state of the ICMS definitions is always CE.
-void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
+// the server's order. The state of the ICMS definitions is always CE. Each
+// query keeps its own statement; with `lido`, it opens on those rows.
+void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido) {
     const std::string cod(codigo);
     QBasePis.SetSQL(
         "select * from basepiscofins_itens where ID_Pai = :ID_PAI and TipoLanc = :TIPOLANC and TipoPessoa = "
@@ -343,7 +414,10 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
         "order by ID");
     QBasePis.ParamByName("ID_PAI") = QSelect.FieldByName("DefinicaoPisCofins").AsString();
     QBasePis.ParamByName("TIPOLANC") = FTipoLancID;
-    QBasePis.Open();
+    if (lido)
+        QBasePis.AbrirCom(ColunasDasTabelas(*lido, {"basepiscofins_itens"}));
+    else
+        QBasePis.Open();
     if (QBasePis.IsEmpty()) throw EDatabaseError("Produto sem Definição PIS/COFINS! " + cod);
 
     QBaseIcms.SetSQL(
@@ -352,11 +426,14 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo) {
         "where b.TipoLanc = :TIPOLANC and b.base = :BASE and b.UF = 'CE' and b.TipoCP = 'C' order by b.ID");
     QBaseIcms.ParamByName("TIPOLANC") = FTipoLancID;
     QBaseIcms.ParamByName("BASE") = QSelect.FieldByName("DefinicaoBC").AsString();
-    QBaseIcms.Open();
+    if (lido)
+        QBaseIcms.AbrirCom(ColunasDasTabelas(*lido, {"basereduzitem", "codigotributario"}));
+    else
+        QBaseIcms.Open();
     if (QBaseIcms.IsEmpty()) throw EDatabaseError("Produto sem Definição ICMS! " + cod);
 }
 
-bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
+bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     const std::string cod(codigo);
     CarregarParametrosCFe();
     if (Trim(FLocal).empty()) {
@@ -367,18 +444,20 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         if (Trim(FLocal).empty()) throw EDatabaseError("Local não configurado - TipoOperacao900!");
     }
 
-    // The product, its fiscal class and its balance are read by one
-    // statement; each query opens on its own columns (and keeps its own
-    // statement for a refresh).
+    QIbpt.Close();
+    // The product, its fiscal class, its balance and its tax definitions are
+    // read by one statement; each query opens on its own columns (and keeps
+    // its own statement for a refresh).
     TParams params;
     params.CreateParam("CODIGO") = cod;
     params.CreateParam("FILIAL") = FFilial;
     params.CreateParam("LOCAL") = FLocal;
-    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseESaldo, params);
+    params.CreateParam("TIPOLANC") = FTipoLancID;
+    const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseSaldoEBases[comIbpt], params);
 
     QSelect.SetSQL(kQSelect);
     QSelect.ParamByName("CODIGO") = cod;
-    QSelect.AbrirCom(Colunas(lido, kColunasProduto, nullptr));
+    QSelect.AbrirCom(Colunas(lido, kColunasProduto, "CodigoBrivo"));
     VerificarDefinicoes(cod);
 
     QClassFiscal.SetSQL(
@@ -386,7 +465,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
         "c.codigo "
         "where p.Codigo = :CODIGO");
     QClassFiscal.ParamByName("CODIGO") = cod;
-    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, nullptr));
+    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, "ClasseCodigo"));
     if (QClassFiscal.IsEmpty()) throw EDatabaseError("Produto sem classificação fiscal/NCM/CEST! " + cod);
 
     QSaldo.SetSQL(
@@ -399,8 +478,19 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo) {
     // No balance row: the outer join's columns are null, the query has no row.
     QSaldo.AbrirCom(Colunas(lido, kColunasSaldo, "SaldoCodigo"));
 
-    AbrirBasesPisIcms(cod);
+    AbrirBasesPisIcms(cod, &lido);
+
+    if (!comIbpt) return true;
+    QIbpt.SetSQL(kSqlIbptPorCodigo);
+    for (const char* chave : {"NCM", "EXTIPI"})
+        QIbpt.ParamByName(chave) = lido.Linhas.front()[Indice(lido, (std::string("ChaveIbpt") + chave).c_str())];
+    QIbpt.AbrirCom(Colunas(lido, kColunasIbpt, "IbptCodigo", "IbptTipo"));
     return true;
+}
+
+bool TdtmConnection::IbptLidoPara(std::string_view ncm, std::string_view exTipi) {
+    return QIbpt.Active() && QIbpt.ParamByName("NCM").AsString() == ncm &&
+           QIbpt.ParamByName("EXTIPI").AsString() == exTipi;
 }
 
 bool TdtmConnection::AbreTabelasAuxEncerramentoVenda(std::string_view codigo) {

@@ -53,8 +53,9 @@ class TdtmConnection final : public IServicosEstoque {
     // Loaded on the first product look-up and kept for the life of the process.
     std::string FFilial, FLocal, FTipoLancID;
 
-    // Left open by AbreTabelasAux for its callers.
-    TQuery QSelect, QClassFiscal, QSaldo, QBasePis, QBaseIcms, QryAux;
+    // Left open by AbreTabelasAux for its callers; QIbpt, when it is asked
+    // for, with the product's TB_IBPT row (kSqlIbptPorCodigo).
+    TQuery QSelect, QClassFiscal, QSaldo, QBasePis, QBaseIcms, QIbpt, QryAux;
     // Work queries other units fill and run; QFatura and QFaturaItens read
     // the order (service order) and its items that the sale takes over.
     TQuery QExec, QFatura, QFaturaItens;
@@ -74,8 +75,11 @@ class TdtmConnection final : public IServicosEstoque {
     // ID_TipoLancamento of the first parametros_cfe row; empty when none.
     std::string GetIdTipoLanc();
     // True with QSelect, QClassFiscal, QSaldo, QBasePis and QBaseIcms open on
-    // the product; raises EDatabaseError otherwise.
-    bool AbreTabelasAux(std::string_view codigo);
+    // the product (and QIbpt, `comIbpt`); raises EDatabaseError otherwise.
+    bool AbreTabelasAux(std::string_view codigo, bool comIbpt = false);
+    // Whether QIbpt holds the TB_IBPT look-up of that NCM and IPI exception
+    // (those the statement derived from the product's NCM and class).
+    bool IbptLidoPara(std::string_view ncm, std::string_view exTipi);
     // True with QSelect, QBasePis and QBaseIcms open on the product.
     bool AbreTabelasAuxEncerramentoVenda(std::string_view codigo);
 
@@ -103,7 +107,7 @@ class TdtmConnection final : public IServicosEstoque {
     void PreencherParametros(TParametrosConexao& p) const;
     void CarregarParametrosCFe();
     void VerificarDefinicoes(std::string_view codigo);
-    void AbrirBasesPisIcms(std::string_view codigo);
+    void AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido = nullptr);
 
     TConfigIni& FConfig;
 };

@@ -43,6 +43,7 @@ TConjuntoLinhas& TConjuntoLinhas::operator=(const TConjuntoLinhas& o) {
     Excluidas.clear();
     for (const auto& l : o.Linhas) Linhas.push_back(CopiarLinha(*l));
     for (const auto& l : o.Excluidas) Excluidas.push_back(CopiarLinha(*l));
+    ChaveGravada = o.ChaveGravada;
     return *this;
 }
 
@@ -655,8 +656,11 @@ TValor TDataSet::AggregateValue(std::string_view name) const {
     const TField& f = FieldByName(a->FieldName);
     TValor r;
     int64_t contagem = 0;
+    TValor lido;
     for (const TLinha* l : vis_) {
-        TValor v = LerCampo(f, l);
+        // A stored column is read in place, without a copy per row.
+        const TValor& v = f.FieldKind == TFieldKind::fkData ? l->Valores[static_cast<size_t>(f.slot_)]
+                                                            : (lido = LerCampo(f, l));
         if (v.IsNull()) continue;
         ++contagem;
         if (r.IsNull()) {

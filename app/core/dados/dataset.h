@@ -26,6 +26,9 @@ struct TLinha;
 struct TConjuntoLinhas {
     std::vector<std::unique_ptr<TLinha>> Linhas;
     std::vector<std::unique_ptr<TLinha>> Excluidas;
+    // The master's key that an apply left on every row here; a row keeps it
+    // until it is changed (empty before the first apply).
+    std::vector<TValor> ChaveGravada;
 
     TConjuntoLinhas() = default;
     TConjuntoLinhas(const TConjuntoLinhas& o) { *this = o; }

@@ -705,7 +705,10 @@ void TControleVenda::AdicionarItemVenda(const TProdutoRecord& produto, const Cur
         TTotaisVenda totais = TotaisDoCabecalho(cdsNFe);
         totais.Somar(ParcelaDoItem(item));
         GravarTotais(cdsNFe, totais);
-        cdsNFe.Post();
+        // TB_NFE and TB_NFE_ITEM fill no column themselves, the fields round
+        // as the columns store, and while the sale is open only this screen
+        // writes its header and items: what is written is what they hold.
+        cdsNFe.PostSemReleitura();
     } catch (...) {
         // Shows what is stored; the pending discount and surcharge stay.
         RecarregarVenda();

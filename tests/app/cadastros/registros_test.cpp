@@ -322,6 +322,29 @@ TEST_F(RegistrosProduto, LinhaDoIbptSemNcm) {
     EXPECT_EQ(p.INALiqEstadual, C("0"));
 }
 
+// The IBPT row read with the product is the one its own look-up finds, for
+// each shape of NCM and exception; where the statement's keys differ from the
+// record's (a tab, which the record trims and the server does not), the
+// record looks the row up itself.
+TEST_F(RegistrosProduto, IbptLidoComOProdutoEOQueSuaConsultaAcha) {
+    const struct {
+        const char* ncm;
+        const char* exTipi;
+        const char* federal;
+    } casos[] = {
+        {"'8471.30.12'", "NULL", "13.45"}, {"' 84713012 '", "''", "13.45"}, {"'84713012'", "' 01 '", "1.11"},
+        {"'84713012'", "'\t01'", "1.11"}, {"'84713012'", "'01'", "1.11"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ncm) + " " + c.exTipi);
+        db.Exec(std::string("update classfiscal set EXTipi = ") + c.exTipi +
+                " where codigo = 'COMEX'; update produto set NCM = " + c.ncm + " where Codigo = 'P2'");
+        TProdutoRecord p;
+        p.GetProdutoByCodigoBrivo("P2", true);
+        EXPECT_EQ(p.INALiqFederal, C(c.federal));
+    }
+}
+
 TEST_F(Registros, ProdutoNaoEncontradoComValoresVindosDeFora) {
     for (const char* codigo : {"1' OR '1'='1", "10001' -- ", "99999"}) {
         SCOPED_TRACE(codigo);

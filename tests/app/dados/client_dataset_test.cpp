@@ -125,6 +125,36 @@ TEST_F(VendaFixture, PostDoDetalheEsperaOPostDoMestre) {
     EXPECT_EQ(Scalar("select count(*) from venda_item where NUMERO = 10 and ITEM = 1"), "0");
 }
 
+// Without the read-back the rows keep what they held (not another terminal's
+// change); the details follow each new key of the master, also when it
+// changes again after an apply.
+TEST_F(VendaFixture, PostSemReleituraEChaveDoMestreQueMudaDeNovo) {
+    AbrirVenda(10);
+    outra.ExecSQL("update venda set OBS = 'da outra' where SERIE = 1 and NUMERO = 10");
+    cdsVenda.Edit();
+    cdsVenda.FieldByName("CLIENTE").SetAsString("Carla");
+    Itens().Append();
+    Itens().FieldByName("ITEM").SetAsInteger(3);
+    Itens().FieldByName("DESCRICAO").SetAsString("Óleo");
+    Itens().Post();
+    cdsVenda.PostSemReleitura();
+    EXPECT_EQ(Scalar("select concat(CLIENTE, '/', OBS) from venda where NUMERO = 10"), "Carla/da outra");
+    EXPECT_EQ(Scalar("select group_concat(ITEM order by ITEM) from venda_item where NUMERO = 10"), "1,2,3");
+    EXPECT_EQ(cdsVenda.FieldByName("OBS").AsString(), "obs");
+    EXPECT_EQ(Itens().FieldByName("DESCRICAO").AsString(), "Óleo");
+    EXPECT_FALSE(cdsVenda.TemAlteracoesPendentes());
+
+    for (int numero : {12, 13}) {
+        cdsVenda.Edit();
+        cdsVenda.FieldByName("NUMERO").SetAsInteger(numero);
+        cdsVenda.Post();
+        EXPECT_EQ(Scalar("select group_concat(concat(NUMERO, ':', ITEM) order by ITEM) from venda_item "
+                         "where NUMERO <> 11"),
+                  std::to_string(numero) + ":1," + std::to_string(numero) + ":2," + std::to_string(numero) +
+                      ":3");
+    }
+}
+
 TEST_F(VendaFixture, FalhaNoDetalheNaoGravaNadaEDeixaEmEdicao) {
     AbrirVenda(10);
     Itens().Append();

@@ -211,9 +211,10 @@ TEST(dtmConnection, AbreTabelasAuxAbreAsConsultasDoProduto) {
     EXPECT_EQ(dtm.QSelect.FieldByName("CSTIPIDefault").AsString(), "99");
 }
 
-// The product, its class and its balance come from one statement: each
-// query holds what its own statement reads (fields, types and values), with
-// and without a balance row.
+// The product, its class, its balance and its tax definitions come from one
+// statement: each query holds what its own statement reads (fields, types and
+// the values of every row, in order), with and without a balance row, with two
+// PIS/COFINS rows beside two ICMS rows.
 TEST(dtmConnection, AbreTabelasAuxDaACadaConsultaOQueSuaInstrucaoLe) {
     TestDatabase db;
     MontarRetaguarda(db);
@@ -225,17 +226,19 @@ TEST(dtmConnection, AbreTabelasAuxDaACadaConsultaOQueSuaInstrucaoLe) {
     TdtmConnection dtm(*cfg.ini);
     auto conteudo = [](TQuery& q) {
         std::string r = std::to_string(q.RecordCount()) + ":";
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            const TField& f = q.Fields(i);
-            r += " " + f.FieldName + "/" + std::to_string(static_cast<int>(f.DataType)) + "/" +
-                 std::to_string(f.Size) + "/" + f.Origin + "=" + (f.IsNull() ? "null" : f.AsString());
-        }
+        for (q.First(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const TField& f = q.Fields(i);
+                r += " " + f.FieldName + "/" + std::to_string(static_cast<int>(f.DataType)) + "/" +
+                     std::to_string(f.Size) + "/" + f.Origin + "=" + (f.IsNull() ? "null" : f.AsString());
+            }
+        q.First();
         return r;
     };
     for (const char* codigo : {"P1", "P2"}) {
         SCOPED_TRACE(codigo);
         ASSERT_TRUE(dtm.AbreTabelasAux(codigo));
-        for (TQuery* q : {&dtm.QSelect, &dtm.QClassFiscal, &dtm.QSaldo}) {
+        for (TQuery* q : {&dtm.QSelect, &dtm.QClassFiscal, &dtm.QSaldo, &dtm.QBasePis, &dtm.QBaseIcms}) {
             const std::string lido = conteudo(*q);
             q->Close();
             q->Open();

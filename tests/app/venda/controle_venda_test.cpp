@@ -230,6 +230,59 @@ TEST_F(Venda, DigitarQuantidadeVezesCodigoGravaItemECabecalho) {
     EXPECT_EQ(v->LinhasGrade()[2].Quantidade, "2,500");
 }
 
+// An Enter reads the product with its definitions and IBPT row in one
+// statement and stores the item and the header without reading them back:
+// what the screen holds is what a fresh read of the sale gives.
+TEST_F(Venda, EnterGravaSemRelerOQueEscreveu) {
+    TelaComVenda();
+    auto perguntas = [this] {
+        return dtm->ADConexaoBD
+            .Executar("select variable_value from information_schema.session_status "
+                      "where variable_name = 'QUESTIONS'")
+            .Linhas[0][0]
+            .AsLargeInt();
+    };
+    auto conteudo = [](const TDataSet& ds) {
+        std::string r;
+        for (int i = 0; i < ds.RecordCount(); ++i)
+            for (int j = 0; j < ds.FieldCount(); ++j) {
+                const TValor v = ds.ValorNaLinha(i, ds.Fields(j));
+                r += ds.Fields(j).FieldName + "=" + (v.IsNull() ? "null" : v.AsString()) + " ";
+            }
+        return r;
+    };
+    Vender("10001");
+    m.Dialogos.Desconto = {TTipoDescAcresc::tpValor, Currency::FromString("1.005")};
+    v->Desconto();
+    const long long antes = perguntas();
+    Vender("2.5*10003");
+    // The product's statement, then start, header, item, commit.
+    EXPECT_EQ(perguntas() - antes - 1, 5);
+    m.Dialogos.Acrescimo = {TTipoDescAcresc::tpPercentual, Currency::FromString("3.333")};
+    v->Acrescimo();
+    Vender("3*10002");
+    ASSERT_TRUE(msgs.Vistas.empty()) << Ultima()->Texto;
+    const std::string naTela = conteudo(v->cdsNFe) + "| " + conteudo(v->cdsNFeItem);
+    v->RecarregarVenda();
+    EXPECT_EQ(naTela, conteudo(v->cdsNFe) + "| " + conteudo(v->cdsNFeItem));
+}
+
+// The tax definitions and rates are read at each Enter: a change in the
+// back-office during the sale holds from the next item on.
+TEST_F(Venda, DefinicoesAlteradasNaRetaguardaValemNoItemSeguinte) {
+    TelaComVenda();
+    Vender("10002");
+    db.Exec(
+        "update basepiscofins_itens set CSTPIS = '01', PIS = 1.65 where ID_Pai = '1';"
+        "update basereduzitem set CFOP_DEFAULT = 5101 where base = '1';"
+        "update codigotributario set CSOSN = '103' where codigo = '1';"
+        "update TB_IBPT set ALIQ_ESTADUAL = 12.5 where ID_CODIGO = '19053100'");
+    Vender("10002");
+    EXPECT_EQ(Q("select group_concat(concat_ws('/', PIS_CST, PIS_ALIQUOTA, CFOP, CST, IN_ALIQ_ESTADUAL) "
+                "order by ITEM separator ' ') from TB_NFE_ITEM"),
+              "49/0.00/5102/102/18.00 01/1.65/5101/103/12.50");
+}
+
 TEST_F(Venda, FalhasAntesDoProdutoDeixamOTextoDepoisMostramVenderItem) {
     Tela();
     // No sale: the key filter swallows everything; selling directly refuses.
