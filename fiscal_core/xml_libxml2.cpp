@@ -1,11 +1,15 @@
 #include "fiscal_core/xml_libxml2.h"
 
 #include <libxml/c14n.h>
+#include <libxml/uri.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "fiscal_core/dfe_excecao.h"
 
@@ -48,6 +52,256 @@ std::string Canonizar(xmlDocPtr doc, xmlC14NIsVisibleCallback visivel, void* dad
     return bytes;
 }
 
+// Canonical XML 1.0 (no comments) of the subtree of `apice` without the
+// subtree of `excluir`, written straight from the tree: the same bytes as
+// the library's own canonicaliser, which visits every node of the document
+// and sorts through lists, at a fraction of its cost. Anything outside what
+// a parsed document without a DTD holds (entity references, a namespace
+// URI the library would refuse or quote otherwise) returns false, and the
+// library does it.
+class TCanonico {
+public:
+    explicit TCanonico(std::string& saida) : s(saida) {}
+
+    bool Elemento(xmlNodePtr apice, xmlNodePtr excluir) {
+        excluido = excluir;
+        // Every namespace in scope at the top, the nearest declaration of
+        // each prefix first in the walk up.
+        std::vector<TNs> escopo;
+        for (xmlNodePtr n = apice; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent)
+            for (xmlNsPtr d = n->nsDef; d != nullptr; d = d->next)
+                if (!Achar(escopo, d->prefix)) escopo.push_back({d->prefix, d->href});
+        // The nearest xml: attribute of each name among the ancestors.
+        std::vector<xmlAttrPtr> herdados;
+        for (xmlNodePtr n = apice->parent; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent)
+            for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+                if (!AtributoXml(a)) continue;
+                bool visto = false;
+                for (xmlAttrPtr p = apice->properties; p != nullptr && !visto; p = p->next)
+                    visto = Comparar(p, a) == 0;
+                for (xmlAttrPtr h : herdados) visto = visto || Comparar(h, a) == 0;
+                if (!visto) herdados.push_back(a);
+            }
+        return No(apice, nullptr, escopo, herdados);
+    }
+
+private:
+    struct TNs {
+        const xmlChar* prefixo;
+        const xmlChar* href;
+    };
+
+    std::string& s;
+    xmlNodePtr excluido = nullptr;
+
+    static const char* Texto(const xmlChar* t) { return t ? C(t) : ""; }
+
+    static const TNs* Achar(const std::vector<TNs>& escopo, const xmlChar* prefixo) {
+        for (const TNs& n : escopo)
+            if (xmlStrEqual(n.prefixo, prefixo) || (!n.prefixo && !prefixo)) return &n;
+        return nullptr;
+    }
+
+    static bool AtributoXml(xmlAttrPtr a) {
+        return a->ns && xmlStrEqual(a->ns->prefix, X("xml")) && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE);
+    }
+
+    // The order of the canonical form: attributes without a namespace
+    // first, then by namespace URI, then by local name.
+    static int Comparar(xmlAttrPtr a, xmlAttrPtr b) {
+        if (a == b) return 0;
+        if (a->ns == b->ns) return xmlStrcmp(a->name, b->name);
+        if (!a->ns) return -1;
+        if (!b->ns) return 1;
+        if (!a->ns->prefix) return -1;
+        if (!b->ns->prefix) return 1;
+        const int r = xmlStrcmp(a->ns->href, b->ns->href);
+        return r != 0 ? r : xmlStrcmp(a->name, b->name);
+    }
+
+    void Escapar(const xmlChar* t, bool atributo) {
+        if (!t) return;
+        const char* ini = C(t);
+        const char* p = ini;
+        for (; *p; ++p) {
+            const char* troca = nullptr;
+            switch (*p) {
+                case '&': troca = "&amp;"; break;
+                case '<': troca = "&lt;"; break;
+                case '>': troca = atributo ? nullptr : "&gt;"; break;
+                case '"': troca = atributo ? "&quot;" : nullptr; break;
+                case '\t': troca = atributo ? "&#x9;" : nullptr; break;
+                case '\n': troca = atributo ? "&#xA;" : nullptr; break;
+                case '\r': troca = "&#xD;"; break;
+                default: break;
+            }
+            if (!troca) continue;
+            s.append(ini, p);
+            s.append(troca);
+            ini = p + 1;
+        }
+        s.append(ini, p);
+    }
+
+    void Nome(const xmlNs* ns, const xmlChar* nome) {
+        if (ns && ns->prefix) s.append(C(ns->prefix)).push_back(':');
+        s.append(C(nome));
+    }
+
+    bool No(xmlNodePtr e, const std::vector<TNs>* acima, const std::vector<TNs>& escopoTopo,
+            const std::vector<xmlAttrPtr>& herdados) {
+        // The namespaces in scope here, and those written on this element:
+        // at the top every one in scope; below, those bound otherwise than
+        // on the parent (an undeclared default only where the parent had one).
+        std::vector<TNs> proprio;
+        const std::vector<TNs>* escopo = &escopoTopo;
+        if (acima) {
+            escopo = acima;
+            if (e->nsDef) {
+                proprio = *acima;
+                for (xmlNsPtr d = e->nsDef; d != nullptr; d = d->next) {
+                    bool trocado = false;
+                    for (TNs& n : proprio)
+                        if (xmlStrEqual(n.prefixo, d->prefix) || (!n.prefixo && !d->prefix)) {
+                            n.href = d->href;
+                            trocado = true;
+                            break;
+                        }
+                    if (!trocado) proprio.push_back({d->prefix, d->href});
+                }
+                escopo = &proprio;
+            }
+        }
+        std::vector<const TNs*> escritos;
+        if (!acima || e->nsDef) {
+            for (const TNs& n : *escopo) {
+                // The prefix xml is bound by definition, never written.
+                if (xmlStrEqual(n.prefixo, X("xml"))) continue;
+                const char* antes = nullptr;
+                if (acima) {
+                    const TNs* p = Achar(*acima, n.prefixo);
+                    antes = p ? Texto(p->href) : (n.prefixo ? nullptr : "");
+                } else if (!n.prefixo) {
+                    antes = "";
+                }
+                if (antes && std::strcmp(antes, Texto(n.href)) == 0) continue;
+                escritos.push_back(&n);
+            }
+            std::sort(escritos.begin(), escritos.end(), [](const TNs* a, const TNs* b) {
+                if (!a->prefixo || !b->prefixo) return !a->prefixo && b->prefixo;
+                return xmlStrcmp(a->prefixo, b->prefixo) < 0;
+            });
+        }
+
+        std::vector<xmlAttrPtr> atributos;
+        for (xmlAttrPtr a = e->properties; a != nullptr; a = a->next) {
+            for (xmlNodePtr f = a->children; f != nullptr; f = f->next)
+                if (f->type != XML_TEXT_NODE) return false;
+            atributos.push_back(a);
+        }
+        if (!acima) atributos.insert(atributos.end(), herdados.begin(), herdados.end());
+        std::stable_sort(atributos.begin(), atributos.end(),
+                         [](xmlAttrPtr a, xmlAttrPtr b) { return Comparar(a, b) < 0; });
+
+        s.push_back('<');
+        Nome(e->ns, e->name);
+        for (const TNs* n : escritos) {
+            s.append(n->prefixo ? " xmlns:" : " xmlns");
+            if (n->prefixo) s.append(C(n->prefixo));
+            s.append("=\"").append(Texto(n->href)).push_back('"');
+        }
+        for (xmlAttrPtr a : atributos) {
+            s.push_back(' ');
+            Nome(a->ns, a->name);
+            s.append("=\"");
+            for (xmlNodePtr f = a->children; f != nullptr; f = f->next) Escapar(f->content, true);
+            s.push_back('"');
+        }
+        s.push_back('>');
+        for (xmlNodePtr f = e->children; f != nullptr; f = f->next) {
+            if (f == excluido) continue;
+            switch (f->type) {
+                case XML_ELEMENT_NODE:
+                    if (!No(f, escopo, escopoTopo, herdados)) return false;
+                    break;
+                case XML_TEXT_NODE:
+                case XML_CDATA_SECTION_NODE:
+                    Escapar(f->content, false);
+                    break;
+                case XML_PI_NODE:
+                    s.append("<?").append(C(f->name));
+                    if (f->content && *f->content) {
+                        s.push_back(' ');
+                        for (const xmlChar* c = f->content; *c; ++c)
+                            if (*c == '\r') s.append("&#xD;");
+                            else s.push_back(static_cast<char>(*c));
+                    }
+                    s.append("?>");
+                    break;
+                case XML_COMMENT_NODE:
+                    break;
+                default:
+                    return false;
+            }
+        }
+        s.append("</");
+        Nome(e->ns, e->name);
+        s.push_back('>');
+        return true;
+    }
+};
+
+// Whether every namespace declared on the elements of the subtree of `no`
+// is one the library's canonicaliser takes: it refuses a relative or
+// malformed URI wherever it is declared, even outside the part it writes.
+bool NamespacesAceitos(xmlNsPtr d) {
+    for (; d != nullptr; d = d->next) {
+        if (d->href == nullptr || *d->href == 0) {
+            if (d->prefix) return false;
+            continue;
+        }
+        xmlURIPtr uri = xmlParseURI(C(d->href));
+        const bool absoluto = uri != nullptr && uri->scheme != nullptr;
+        if (uri) xmlFreeURI(uri);
+        if (!absoluto || xmlStrchr(d->href, '"')) return false;
+    }
+    return true;
+}
+
+bool NamespacesAceitos(xmlNodePtr no) {
+    for (xmlNodePtr n = no; n != nullptr;) {
+        if (n->type == XML_ELEMENT_NODE && !NamespacesAceitos(n->nsDef)) return false;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n != no && !n->next) n = n->parent;
+        if (n == no) break;
+        n = n->next;
+    }
+    return true;
+}
+
+// The walk above, when it can do the part; empty when the library must.
+// `documento`: the part is canonicalised within its whole document, whose
+// every namespace declaration counts; else the subtree stands alone with
+// what is in scope on its top.
+std::string CanonizarDaArvore(xmlNodePtr apice, xmlNodePtr excluir, bool documento) {
+    if (!apice || apice->type != XML_ELEMENT_NODE) return {};
+    for (xmlNodePtr n = apice; n != nullptr; n = n->parent)
+        if (n == excluir) return {};
+    if (documento) {
+        if (!NamespacesAceitos(xmlDocGetRootElement(apice->doc))) return {};
+    } else {
+        if (!NamespacesAceitos(apice)) return {};
+        for (xmlNodePtr n = apice->parent; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent)
+            if (!NamespacesAceitos(n->nsDef)) return {};
+    }
+    std::string bytes;
+    if (!TCanonico(bytes).Elemento(apice, excluir)) return {};
+    return bytes;
+}
+
 }  // namespace
 
 std::string Atributo(xmlNodePtr no, const std::string& nome) {
@@ -61,10 +315,16 @@ std::string Conteudo(xmlNodePtr no) {
 }
 
 std::string CanonizarRecorte(xmlDocPtr doc, const TRecorte& recorte) {
+    if (recorte.incluir) {
+        std::string bytes = CanonizarDaArvore(recorte.incluir, recorte.excluir, true);
+        if (!bytes.empty()) return bytes;
+    }
     return Canonizar(doc, NoVisivel, const_cast<TRecorte*>(&recorte));
 }
 
 std::string CanonizarSubarvore(xmlNodePtr no) {
+    std::string bytes = CanonizarDaArvore(no, nullptr, false);
+    if (!bytes.empty()) return bytes;
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> proprio(xmlNewDoc(X("1.0")), xmlFreeDoc);
     xmlNodePtr copia = proprio ? xmlDocCopyNode(no, proprio.get(), 1) : nullptr;
     if (!copia) throw std::bad_alloc();
