@@ -184,6 +184,36 @@ std::string ElementoXML(std::string_view xml, const std::string& nome, const std
     return Serializar(DocumentoProprio(no).get(), false);
 }
 
+bool TextoDoElemento(std::string_view xml, const std::string& nome, const std::string& ns) {
+    const std::string fecho = "</" + nome + ">";
+    if (xml.size() < nome.size() + 1 + fecho.size() || xml[0] != '<' || xml.compare(1, nome.size(), nome) != 0 ||
+        !xml.ends_with(fecho))
+        return false;
+    auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // The start tag's attributes, up to its ">": a ">" may stand inside a
+    // value, so the values are skipped by their quotes.
+    std::size_t p = 1 + nome.size();
+    if (p >= xml.size() || (!espaco(xml[p]) && xml[p] != '>')) return false;
+    bool declarado = false;
+    for (;;) {
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (p >= xml.size()) return false;
+        if (xml[p] == '>') return declarado;
+        const std::size_t ini = p;
+        while (p < xml.size() && !espaco(xml[p]) && xml[p] != '=' && xml[p] != '>' && xml[p] != '/') ++p;
+        const std::string_view atributo = xml.substr(ini, p - ini);
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (atributo.empty() || p >= xml.size() || xml[p] != '=') return false;
+        ++p;
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (p >= xml.size() || (xml[p] != '"' && xml[p] != '\'')) return false;
+        const std::size_t fim = xml.find(xml[p], p + 1);
+        if (fim == std::string_view::npos) return false;
+        if (atributo == "xmlns") declarado = xml.substr(p + 1, fim - p - 1) == ns;
+        p = fim + 1;
+    }
+}
+
 std::string FormaCanonicaElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);

@@ -35,6 +35,12 @@ std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::
 // "" when none.
 std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns);
 
+// Whether the text is, from start to end, one element `nome` that declares
+// `ns` as the default namespace on its own start tag (written plainly, with
+// no reference in the value): when such a text parses, ElementoXML of it is
+// the text itself. Read from the text alone, without parsing it.
+bool TextoDoElemento(std::string_view xml, const std::string& nome, const std::string& ns);
+
 // The canonical form (Canonical XML 1.0, no comments) of the element as
 // ElementoXML writes it: what a digest over it covers. "" when none.
 std::string FormaCanonicaElementoXML(std::string_view xml, const std::string& nome, const std::string& ns);

@@ -246,6 +246,11 @@ std::string NotaFiscal::XMLParaValidar() const {
         const size_t fim = xml.find("?>", ini);
         if (fim != std::string::npos) declaracao = xml.substr(ini, fim + 2 - ini);
     }
+    // What the writer and the signer give, an NFe alone after a UTF-8
+    // declaration, is the text itself: it need not be parsed to be found.
+    if (ini == 0 && !declaracao.empty() && XMLDeclaraUTF8(declaracao) &&
+        TextoDoElemento(std::string_view(xml).substr(declaracao.size()), "NFe", kNamespaceNFe))
+        return xml;
     // The element is found in the parsed text: inside an nfeProc it may take
     // its namespace from the wrapper instead of declaring it.
     return declaracao + ElementoXML(xml, "NFe", kNamespaceNFe);

@@ -68,5 +68,35 @@ TEST(ElementoXml, NoneOutsideTheNamespaceOrInATextRefused) {
     }
 }
 
+// Told from the text alone; where it says yes, the parsed text agrees.
+TEST(ElementoXml, ATextThatIsTheElementToldWithoutParsing) {
+    const std::string ns = "xmlns=\"" + kNs + "\"";
+    const struct {
+        std::string texto;
+        bool elemento;
+    } casos[] = {
+        {"<NFe " + ns + "><infNFe/></NFe>", true},
+        {"<NFe\n a='x>y' " + ns + " b = \"'\"><infNFe/></NFe>", true},
+        {"<NFe xmlns='" + kNs + "'><infNFe/></NFe>", true},
+        {"<NFe><infNFe " + ns + "/></NFe>", false},
+        {"<NFe xmlns=\"urn:outro\"><infNFe/></NFe>", false},
+        {"<NFe a=\"" + ns + "\"><infNFe/></NFe>", false},
+        {"<n:NFe xmlns:n=\"" + kNs + "\"></n:NFe>", false},
+        {"<NFex " + ns + "></NFex>", false},
+        {"<NFe " + ns + "></NFe>\n", false},
+        {" <NFe " + ns + "></NFe>", false},
+        {"<NFe " + ns + "/>", false},
+        {"<NFe " + ns + " a=\"1></NFe>", false},
+        {"<NFe " + ns, false},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.texto);
+        EXPECT_EQ(TextoDoElemento(k.texto, "NFe", kNs), k.elemento);
+        if (k.elemento) {
+            EXPECT_EQ(ElementoXML(k.texto, "NFe", kNs), k.texto);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pdv
