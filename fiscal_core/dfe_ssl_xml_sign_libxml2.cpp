@@ -239,7 +239,7 @@ PXmlDoc LerDocumentoXml(const std::string& texto) {
     ctxt->sax->internalSubset = RecusarDoctype;
     ctxt->sax->serror = IgnorarErro;
     PXmlDoc doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET));
+                                  XML_PARSE_NONET | XML_PARSE_COMPACT));
     if (!ctxt->wellFormed || estado.doctype) return nullptr;
     if (doc && (doc->intSubset || doc->extSubset)) return nullptr;
     return doc;

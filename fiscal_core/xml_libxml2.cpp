@@ -1,6 +1,7 @@
 #include "fiscal_core/xml_libxml2.h"
 
 #include <libxml/c14n.h>
+#include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
@@ -302,6 +303,138 @@ std::string CanonizarDaArvore(xmlNodePtr apice, xmlNodePtr excluir, bool documen
     return bytes;
 }
 
+// The document's nodes as the library's serialiser writes them (UTF-8,
+// no declaration, no formatting, an empty element with a start and an end
+// tag), written straight from the tree into one string instead of through
+// the library's output buffer and its encoder. A document without a
+// declared encoding (whose non-ASCII attribute characters the library
+// writes as references) or a node of another kind returns false, and the
+// library does it.
+class TSerializado {
+public:
+    explicit TSerializado(std::string& saida) : s(saida) {}
+
+    bool No(xmlNodePtr n) {
+        switch (n->type) {
+            case XML_ELEMENT_NODE:
+                return Elemento(n);
+            case XML_TEXT_NODE:
+                if (n->name == xmlStringTextNoenc) return false;
+                Escapar(n->content, false);
+                return true;
+            case XML_CDATA_SECTION_NODE:
+                Cdata(n->content);
+                return true;
+            case XML_COMMENT_NODE:
+                if (n->content) s.append("<!--").append(C(n->content)).append("-->");
+                return true;
+            case XML_PI_NODE:
+                s.append("<?").append(C(n->name));
+                if (n->content) s.append(" ").append(C(n->content));
+                s.append("?>");
+                return true;
+            case XML_ENTITY_REF_NODE:
+                s.append("&").append(C(n->name)).push_back(';');
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::string& s;
+
+    void Nome(const xmlNs* ns, const xmlChar* nome) {
+        if (ns && ns->prefix) s.append(C(ns->prefix)).push_back(':');
+        s.append(C(nome));
+    }
+
+    void Escapar(const xmlChar* t, bool atributo) {
+        if (!t) return;
+        const char* ini = C(t);
+        const char* p = ini;
+        for (; *p; ++p) {
+            const char* troca = nullptr;
+            switch (*p) {
+                case '<': troca = "&lt;"; break;
+                case '>': troca = "&gt;"; break;
+                case '&': troca = "&amp;"; break;
+                case '\r': troca = "&#13;"; break;
+                case '"': troca = atributo ? "&quot;" : nullptr; break;
+                case '\n': troca = atributo ? "&#10;" : nullptr; break;
+                case '\t': troca = atributo ? "&#9;" : nullptr; break;
+                default: break;
+            }
+            if (!troca) continue;
+            s.append(ini, p);
+            s.append(troca);
+            ini = p + 1;
+        }
+        s.append(ini, p);
+    }
+
+    void Cdata(const xmlChar* t) {
+        if (!t || !*t) {
+            s.append("<![CDATA[]]>");
+            return;
+        }
+        // A "]]>" inside ends one section after its "]]" and opens the next.
+        const char* ini = C(t);
+        const char* fim = ini;
+        for (; *fim; ++fim)
+            if (fim[0] == ']' && fim[1] == ']' && fim[2] == '>') {
+                fim += 2;
+                s.append("<![CDATA[").append(ini, fim).append("]]>");
+                ini = fim;
+            }
+        if (ini != fim) s.append("<![CDATA[").append(ini, fim).append("]]>");
+    }
+
+    static void AspasDoNamespace(std::string& s, const xmlChar* href) {
+        const char* h = C(href);
+        if (!std::strchr(h, '"')) {
+            s.append("\"").append(h).push_back('"');
+        } else if (!std::strchr(h, '\'')) {
+            s.append("'").append(h).push_back('\'');
+        } else {
+            s.push_back('"');
+            for (; *h; ++h)
+                if (*h == '"') s.append("&quot;");
+                else s.push_back(*h);
+            s.push_back('"');
+        }
+    }
+
+    bool Elemento(xmlNodePtr e) {
+        s.push_back('<');
+        Nome(e->ns, e->name);
+        for (xmlNsPtr d = e->nsDef; d != nullptr; d = d->next) {
+            if (d->type != XML_LOCAL_NAMESPACE || !d->href || xmlStrEqual(d->prefix, X("xml"))) continue;
+            s.append(" xmlns");
+            if (d->prefix) s.append(":").append(C(d->prefix));
+            s.push_back('=');
+            AspasDoNamespace(s, d->href);
+        }
+        for (xmlAttrPtr a = e->properties; a != nullptr; a = a->next) {
+            s.push_back(' ');
+            Nome(a->ns, a->name);
+            s.append("=\"");
+            for (xmlNodePtr f = a->children; f != nullptr; f = f->next) {
+                if (f->type == XML_TEXT_NODE) Escapar(f->content, true);
+                else if (f->type == XML_ENTITY_REF_NODE) s.append("&").append(C(f->name)).push_back(';');
+            }
+            s.push_back('"');
+        }
+        s.push_back('>');
+        for (xmlNodePtr f = e->children; f != nullptr; f = f->next)
+            if (!No(f)) return false;
+        s.append("</");
+        Nome(e->ns, e->name);
+        s.push_back('>');
+        return true;
+    }
+};
+
 }  // namespace
 
 std::string Atributo(xmlNodePtr no, const std::string& nome) {
@@ -367,6 +500,14 @@ std::string Serializar(xmlDocPtr doc, bool comDeclaracao) {
         if (doc->standalone == 1) r += " standalone=\"yes\"";
         if (doc->standalone == 0) r += " standalone=\"no\"";
         r += "?>";
+    }
+    if (doc->encoding) {
+        const std::size_t inicio = r.size();
+        TSerializado escrito(r);
+        bool ok = true;
+        for (xmlNodePtr n = doc->children; n != nullptr && ok; n = n->next) ok = escrito.No(n);
+        if (ok) return r;
+        r.resize(inicio);
     }
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
     if (!buf) throw std::bad_alloc();

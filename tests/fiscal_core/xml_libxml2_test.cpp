@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
+#include <libxml/xmlsave.h>
 
 #include <stdexcept>
 
@@ -129,6 +130,45 @@ TEST(XmlLibXml2, APartCanonicalisesAsTheLibraryDoesIt) {
     };
     for (const TCasoSubarvore& caso : kCasos) verificar(caso.documento, caso.elemento, nullptr);
     for (const TCasoParte& caso : kPartes) verificar(caso.documento, caso.elemento, caso.excluido);
+}
+
+// The library's serialiser over the same nodes: what Serializar must write.
+std::string SerializadoPelaBiblioteca(xmlDocPtr doc) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) xmlSaveTree(ctx, n);
+    xmlSaveClose(ctx);
+    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return r;
+}
+
+TEST(XmlLibXml2, ADocumentIsWrittenAsTheLibraryWritesIt) {
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string corpos[] = {
+        "<!--a--><?p x?><r xmlns=\"urn:r\" xmlns:p='urn:\"p' xmlns:q=\"urn:'q\" xmlns:xml=\"http://www.w3.org/XML/"
+        "1998/namespace\"><a p:b=\"&#9;&#10;&#13;&quot;&lt;&gt;&amp;'ção\" c='\"'/><p:d>t&#13;&lt;&gt;&amp;\"'ç"
+        "</p:d><![CDATA[x]]>y<![CDATA[]]><!----><?q?></r><?z?>",
+        "<NFe xmlns=\"urn:nfe\"><infNFe Id=\"x\"><v>1</v><e></e><f/></infNFe>\n</NFe>",
+    };
+    for (const std::string& corpo : corpos) {
+        for (const std::string& texto : {utf8 + corpo, corpo}) {
+            SCOPED_TRACE(texto);
+            PXmlDoc doc = LerDocumentoXml(texto);
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(Serializar(doc.get(), false), SerializadoPelaBiblioteca(doc.get()));
+        }
+    }
+    // A tree changed after parsing: a namespace holding both quotes, a new
+    // text that needs escaping, a CDATA section holding its own end.
+    PXmlDoc doc = LerDocumentoXml(utf8 + "<r><a/></r>");
+    xmlNodePtr a = xmlDocGetRootElement(doc.get())->children;
+    xmlNodeSetContent(a, reinterpret_cast<const xmlChar*>("&lt;\r&amp;"));
+    xmlNewNs(a, reinterpret_cast<const xmlChar*>("urn:'\""), reinterpret_cast<const xmlChar*>("k"));
+    xmlNewProp(a, reinterpret_cast<const xmlChar*>("v"), reinterpret_cast<const xmlChar*>("1\t\"2"));
+    xmlAddChild(a, xmlNewCDataBlock(doc.get(), reinterpret_cast<const xmlChar*>("a]]>b]]>"), 8));
+    EXPECT_EQ(Serializar(doc.get(), false), SerializadoPelaBiblioteca(doc.get()));
+    EXPECT_EQ(Serializar(doc.get(), true), utf8 + SerializadoPelaBiblioteca(doc.get()));
 }
 
 }  // namespace
