@@ -249,12 +249,17 @@ std::string DecimaisFixos(detail::Int128 unidades, int deCasas, int casas) {
     char buf[48];
     char* p = buf + sizeof buf;
     int escritos = 0;
-    do {
-        if (casas > 0 && escritos == casas) *--p = ',';
-        *--p = static_cast<char>('0' + static_cast<int>(v % 10));
-        v /= 10;
-        ++escritos;
-    } while (v != 0 || escritos <= casas);
+    auto digitos = [&](auto n) {
+        do {
+            if (casas > 0 && escritos == casas) *--p = ',';
+            *--p = static_cast<char>('0' + static_cast<int>(n % 10));
+            n /= 10;
+            ++escritos;
+        } while (n != 0 || escritos <= casas);
+    };
+    // Most values fit in 64 bits, whose division is far cheaper.
+    if (v >> 64 == 0) digitos(static_cast<std::uint64_t>(v));
+    else digitos(v);
     const bool zero = std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p)).find_first_not_of("0,") ==
                       std::string_view::npos;
     if (negativo && !zero) *--p = '-';
