@@ -160,28 +160,34 @@ PXmlDoc DocumentoProprio(xmlNodePtr no) {
     return proprio;
 }
 
+
+// ElementoXML of the element `no` of the parsed text.
+std::string TextoProprio(std::string_view xml, const TAnalise& a, xmlNodePtr no) {
+    const auto t = a.trechos.find(no);
+    if (t != a.trechos.end() && t->second.inicio < t->second.fim && t->second.fim <= xml.size() &&
+        NadaHerdado(no))
+        return std::string(xml.substr(t->second.inicio, t->second.fim - t->second.inicio));
+    return Serializar(DocumentoProprio(no).get(), false);
+}
+
 }  // namespace
 
 std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::string& nome,
-                                               const std::string& ns) {
+                                               const std::string& ns, std::string* proprio) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
     const auto t = no ? a.trechos.find(no) : a.trechos.end();
     if (t == a.trechos.end() || t->second.inicio >= t->second.fim || t->second.fim > xml.size()) return std::nullopt;
     TTrechoXML r = t->second;
     r.raiz = no == xmlDocGetRootElement(a.doc.get());
+    if (proprio) *proprio = TextoProprio(xml, a, no);
     return r;
 }
 
 std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
-    if (!no) return {};
-    const auto t = a.trechos.find(no);
-    if (t != a.trechos.end() && t->second.inicio < t->second.fim && t->second.fim <= xml.size() &&
-        NadaHerdado(no))
-        return std::string(xml.substr(t->second.inicio, t->second.fim - t->second.inicio));
-    return Serializar(DocumentoProprio(no).get(), false);
+    return no ? TextoProprio(xml, a, no) : std::string();
 }
 
 bool TextoDoElemento(std::string_view xml, const std::string& nome, const std::string& ns) {

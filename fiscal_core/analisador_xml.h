@@ -26,8 +26,10 @@ struct TTrechoXML {
     std::size_t inicio = 0, fim = 0;
     bool raiz = false;  // it is the document element
 };
+// With `proprio`, the element is also written there as ElementoXML
+// writes it, from the same parse.
 std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::string& nome,
-                                               const std::string& ns);
+                                               const std::string& ns, std::string* proprio = nullptr);
 
 // The element as a document of its own, without a declaration: its text as
 // it stands when it declares again every namespace its ancestors declare,

@@ -193,15 +193,16 @@ void NotaFiscal::Assinar() {
     // goes back to its place before the protocol.
     const std::string gerado = GarantirDeclaracaoUTF8(GerarXML());
     // The signer parses the text anyway: it is parsed before only to find
-    // the NFe inside the wrapper.
+    // the NFe inside the wrapper, and the NFe on its own, in one parse.
+    std::string nfePropria;
     const std::optional<TTrechoXML> nfeGerada =
-        FNFeW->Autorizada() ? LocalizarElementoXML(gerado, "NFe", kNamespaceNFe) : std::nullopt;
+        FNFeW->Autorizada() ? LocalizarElementoXML(gerado, "NFe", kNamespaceNFe, &nfePropria) : std::nullopt;
     std::string assinado;
     if (!nfeGerada || nfeGerada->raiz) {
         assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
     } else {
-        const std::string nfeAssinada = componente.SSL().Assinar(
-            GarantirDeclaracaoUTF8(ElementoXML(gerado, "NFe", kNamespaceNFe)), "NFe", "infNFe");
+        const std::string nfeAssinada =
+            componente.SSL().Assinar(GarantirDeclaracaoUTF8(nfePropria), "NFe", "infNFe");
         assinado = gerado.substr(0, nfeGerada->inicio) + XMLSemDeclaracao(nfeAssinada) +
                    gerado.substr(nfeGerada->fim);
     }

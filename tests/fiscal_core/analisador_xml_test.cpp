@@ -45,6 +45,9 @@ TEST(ElementoXml, FoundByNameAndNamespaceWhereverTheNamespaceIsDeclared) {
         EXPECT_EQ(t->raiz, k.raiz);
         // On its own the element declares the namespace it took from outside.
         const std::string proprio = ElementoXML(k.texto, "NFe", kNs);
+        std::string daMesmaLeitura;
+        EXPECT_TRUE(LocalizarElementoXML(k.texto, "NFe", kNs, &daMesmaLeitura).has_value());
+        EXPECT_EQ(daMesmaLeitura, proprio);
         EXPECT_NE(proprio.find("xmlns"), std::string::npos) << proprio;
         EXPECT_EQ(LocalizarElementoXML(proprio, "NFe", kNs).has_value(), true) << proprio;
         EXPECT_EQ(FormaCanonicaElementoXML(proprio, "NFe", kNs), FormaCanonicaElementoXML(k.texto, "NFe", kNs));
