@@ -53,6 +53,19 @@ std::string Canonizar(xmlDocPtr doc, xmlC14NIsVisibleCallback visivel, void* dad
     return bytes;
 }
 
+// Appends `t` to `s`, each character of `especiais` replaced by its
+// reference.
+void AcrescentarEscapado(std::string& s, const xmlChar* t, const char* especiais, const char* (*referencia)(char)) {
+    if (!t) return;
+    for (const char* p = C(t);;) {
+        const std::size_t n = std::strcspn(p, especiais);
+        s.append(p, n);
+        p += n;
+        if (!*p) return;
+        s.append(referencia(*p++));
+    }
+}
+
 // Canonical XML 1.0 (no comments) of the subtree of `apice` without the
 // subtree of `excluir`, written straight from the tree: the same bytes as
 // the library's own canonicaliser, which visits every node of the document
@@ -120,28 +133,21 @@ private:
         return r != 0 ? r : xmlStrcmp(a->name, b->name);
     }
 
-    void Escapar(const xmlChar* t, bool atributo) {
-        if (!t) return;
-        const char* ini = C(t);
-        const char* p = ini;
-        for (; *p; ++p) {
-            const char* troca = nullptr;
-            switch (*p) {
-                case '&': troca = "&amp;"; break;
-                case '<': troca = "&lt;"; break;
-                case '>': troca = atributo ? nullptr : "&gt;"; break;
-                case '"': troca = atributo ? "&quot;" : nullptr; break;
-                case '\t': troca = atributo ? "&#x9;" : nullptr; break;
-                case '\n': troca = atributo ? "&#xA;" : nullptr; break;
-                case '\r': troca = "&#xD;"; break;
-                default: break;
-            }
-            if (!troca) continue;
-            s.append(ini, p);
-            s.append(troca);
-            ini = p + 1;
+    // The escapes of the canonical form: "&", "<", ">" and CR in text;
+    // "&", "<", '"', TAB, LF and CR in attribute values.
+    static const char* Referencia(char c) {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            case '\t': return "&#x9;";
+            case '\n': return "&#xA;";
+            default: return "&#xD;";
         }
-        s.append(ini, p);
+    }
+    void Escapar(const xmlChar* t, bool atributo) {
+        AcrescentarEscapado(s, t, atributo ? "&<\"\t\n\r" : "&<>\r", Referencia);
     }
 
     void Nome(const xmlNs* ns, const xmlChar* nome) {
@@ -349,28 +355,21 @@ private:
         s.append(C(nome));
     }
 
-    void Escapar(const xmlChar* t, bool atributo) {
-        if (!t) return;
-        const char* ini = C(t);
-        const char* p = ini;
-        for (; *p; ++p) {
-            const char* troca = nullptr;
-            switch (*p) {
-                case '<': troca = "&lt;"; break;
-                case '>': troca = "&gt;"; break;
-                case '&': troca = "&amp;"; break;
-                case '\r': troca = "&#13;"; break;
-                case '"': troca = atributo ? "&quot;" : nullptr; break;
-                case '\n': troca = atributo ? "&#10;" : nullptr; break;
-                case '\t': troca = atributo ? "&#9;" : nullptr; break;
-                default: break;
-            }
-            if (!troca) continue;
-            s.append(ini, p);
-            s.append(troca);
-            ini = p + 1;
+    // The serialiser's escapes: "<", ">", "&" and CR in text; those and
+    // '"', LF and TAB in attribute values.
+    static const char* Referencia(char c) {
+        switch (c) {
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '&': return "&amp;";
+            case '"': return "&quot;";
+            case '\n': return "&#10;";
+            case '\t': return "&#9;";
+            default: return "&#13;";
         }
-        s.append(ini, p);
+    }
+    void Escapar(const xmlChar* t, bool atributo) {
+        AcrescentarEscapado(s, t, atributo ? "<>&\r\"\n\t" : "<>&\r", Referencia);
     }
 
     void Cdata(const xmlChar* t) {
