@@ -160,7 +160,6 @@ PXmlDoc DocumentoProprio(xmlNodePtr no) {
     return proprio;
 }
 
-
 // ElementoXML of the element `no` of the parsed text.
 std::string TextoProprio(std::string_view xml, const TAnalise& a, xmlNodePtr no) {
     const auto t = a.trechos.find(no);
@@ -192,8 +191,8 @@ std::string ElementoXML(std::string_view xml, const std::string& nome, const std
 
 bool TextoDoElemento(std::string_view xml, const std::string& nome, const std::string& ns) {
     const std::string fecho = "</" + nome + ">";
-    if (xml.size() < nome.size() + 1 + fecho.size() || xml[0] != '<' || xml.compare(1, nome.size(), nome) != 0 ||
-        !xml.ends_with(fecho))
+    if (xml.size() < nome.size() + 1 + fecho.size() || xml[0] != '<' ||
+        xml.compare(1, nome.size(), nome) != 0 || !xml.ends_with(fecho))
         return false;
     auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     // The start tag's attributes, up to its ">": a ">" may stand inside a

@@ -4,8 +4,8 @@
 // rendering of the same document in the same pass.
 #pragma once
 
-#include <optional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -55,7 +55,8 @@ std::string Canonizar(xmlDocPtr doc, xmlC14NIsVisibleCallback visivel, void* dad
 
 // Appends `t` to `s`, each character of `especiais` replaced by its
 // reference.
-void AcrescentarEscapado(std::string& s, const xmlChar* t, const char* especiais, const char* (*referencia)(char)) {
+void AcrescentarEscapado(std::string& s, const xmlChar* t, const char* especiais,
+                         const char* (*referencia)(char)) {
     if (!t) return;
     for (const char* p = C(t);;) {
         const std::size_t n = std::strcspn(p, especiais);
@@ -74,7 +75,7 @@ void AcrescentarEscapado(std::string& s, const xmlChar* t, const char* especiais
 // URI the library would refuse or quote otherwise) returns false, and the
 // library does it.
 class TCanonico {
-public:
+  public:
     explicit TCanonico(std::string& saida) : s(saida) {}
 
     bool Elemento(xmlNodePtr apice, xmlNodePtr excluir) {
@@ -99,7 +100,7 @@ public:
         return No(apice, nullptr, escopo, herdados);
     }
 
-private:
+  private:
     struct TNs {
         const xmlChar* prefixo;
         const xmlChar* href;
@@ -137,13 +138,20 @@ private:
     // "&", "<", '"', TAB, LF and CR in attribute values.
     static const char* Referencia(char c) {
         switch (c) {
-            case '&': return "&amp;";
-            case '<': return "&lt;";
-            case '>': return "&gt;";
-            case '"': return "&quot;";
-            case '\t': return "&#x9;";
-            case '\n': return "&#xA;";
-            default: return "&#xD;";
+            case '&':
+                return "&amp;";
+            case '<':
+                return "&lt;";
+            case '>':
+                return "&gt;";
+            case '"':
+                return "&quot;";
+            case '\t':
+                return "&#x9;";
+            case '\n':
+                return "&#xA;";
+            default:
+                return "&#xD;";
         }
     }
     void Escapar(const xmlChar* t, bool atributo) {
@@ -240,8 +248,10 @@ private:
                     if (f->content && *f->content) {
                         s.push_back(' ');
                         for (const xmlChar* c = f->content; *c; ++c)
-                            if (*c == '\r') s.append("&#xD;");
-                            else s.push_back(static_cast<char>(*c));
+                            if (*c == '\r')
+                                s.append("&#xD;");
+                            else
+                                s.push_back(static_cast<char>(*c));
                     }
                     s.append("?>");
                     break;
@@ -317,7 +327,7 @@ std::string CanonizarDaArvore(xmlNodePtr apice, xmlNodePtr excluir, bool documen
 // writes as references) or a node of another kind returns false, and the
 // library does it.
 class TSerializado {
-public:
+  public:
     explicit TSerializado(std::string& saida) : s(saida) {}
 
     bool No(xmlNodePtr n) {
@@ -347,7 +357,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string& s;
 
     void Nome(const xmlNs* ns, const xmlChar* nome) {
@@ -359,13 +369,20 @@ private:
     // '"', LF and TAB in attribute values.
     static const char* Referencia(char c) {
         switch (c) {
-            case '<': return "&lt;";
-            case '>': return "&gt;";
-            case '&': return "&amp;";
-            case '"': return "&quot;";
-            case '\n': return "&#10;";
-            case '\t': return "&#9;";
-            default: return "&#13;";
+            case '<':
+                return "&lt;";
+            case '>':
+                return "&gt;";
+            case '&':
+                return "&amp;";
+            case '"':
+                return "&quot;";
+            case '\n':
+                return "&#10;";
+            case '\t':
+                return "&#9;";
+            default:
+                return "&#13;";
         }
     }
     void Escapar(const xmlChar* t, bool atributo) {
@@ -398,8 +415,10 @@ private:
         } else {
             s.push_back('"');
             for (; *h; ++h)
-                if (*h == '"') s.append("&quot;");
-                else s.push_back(*h);
+                if (*h == '"')
+                    s.append("&quot;");
+                else
+                    s.push_back(*h);
             s.push_back('"');
         }
     }
@@ -419,8 +438,10 @@ private:
             Nome(a->ns, a->name);
             s.append("=\"");
             for (xmlNodePtr f = a->children; f != nullptr; f = f->next) {
-                if (f->type == XML_TEXT_NODE) Escapar(f->content, true);
-                else if (f->type == XML_ENTITY_REF_NODE) s.append("&").append(C(f->name)).push_back(';');
+                if (f->type == XML_TEXT_NODE)
+                    Escapar(f->content, true);
+                else if (f->type == XML_ENTITY_REF_NODE)
+                    s.append("&").append(C(f->name)).push_back(';');
             }
             s.push_back('"');
         }

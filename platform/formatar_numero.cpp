@@ -258,10 +258,13 @@ std::string DecimaisFixos(detail::Int128 unidades, int deCasas, int casas) {
         } while (n != 0 || escritos <= casas);
     };
     // Most values fit in 64 bits, whose division is far cheaper.
-    if (v >> 64 == 0) digitos(static_cast<std::uint64_t>(v));
-    else digitos(v);
-    const bool zero = std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p)).find_first_not_of("0,") ==
-                      std::string_view::npos;
+    if (v >> 64 == 0)
+        digitos(static_cast<std::uint64_t>(v));
+    else
+        digitos(v);
+    const bool zero =
+        std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p)).find_first_not_of("0,") ==
+        std::string_view::npos;
     if (negativo && !zero) *--p = '-';
     return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
 }

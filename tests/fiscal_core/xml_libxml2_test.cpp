@@ -74,8 +74,9 @@ std::string C14NDaBiblioteca(xmlDocPtr doc, TParte parte) {
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
     const int r = xmlC14NExecute(doc, NaParte, &parte, XML_C14N_1_0, nullptr, 0, saida);
     std::string bytes;
-    if (r >= 0) bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
-                             xmlOutputBufferGetSize(saida));
+    if (r >= 0)
+        bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
+                     xmlOutputBufferGetSize(saida));
     xmlOutputBufferClose(saida);
     return bytes;
 }
@@ -138,7 +139,8 @@ std::string SerializadoPelaBiblioteca(xmlDocPtr doc) {
     xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
     for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) xmlSaveTree(ctx, n);
     xmlSaveClose(ctx);
-    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                  static_cast<size_t>(xmlBufferLength(buf)));
     xmlBufferFree(buf);
     return r;
 }
@@ -146,8 +148,10 @@ std::string SerializadoPelaBiblioteca(xmlDocPtr doc) {
 TEST(XmlLibXml2, ADocumentIsWrittenAsTheLibraryWritesIt) {
     const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     const std::string corpos[] = {
-        "<!--a--><?p x?><r xmlns=\"urn:r\" xmlns:p='urn:\"p' xmlns:q=\"urn:'q\" xmlns:xml=\"http://www.w3.org/XML/"
-        "1998/namespace\"><a p:b=\"&#9;&#10;&#13;&quot;&lt;&gt;&amp;'ção\" c='\"'/><p:d>t&#13;&lt;&gt;&amp;\"'ç"
+        "<!--a--><?p x?><r xmlns=\"urn:r\" xmlns:p='urn:\"p' xmlns:q=\"urn:'q\" "
+        "xmlns:xml=\"http://www.w3.org/XML/"
+        "1998/namespace\"><a p:b=\"&#9;&#10;&#13;&quot;&lt;&gt;&amp;'ção\" "
+        "c='\"'/><p:d>t&#13;&lt;&gt;&amp;\"'ç"
         "</p:d><![CDATA[x]]>y<![CDATA[]]><!----><?q?></r><?z?>",
         "<NFe xmlns=\"urn:nfe\"><infNFe Id=\"x\"><v>1</v><e></e><f/></infNFe>\n</NFe>",
     };

@@ -120,8 +120,8 @@ TEST_P(NumeroBR, ParsingBrazilianText) {
 // general one: both must agree on every value, at the edges of rounding and
 // of the types' ranges.
 TEST(MascaraNumero, FixedDecimalsWriteAsTheGeneralMask) {
-    std::vector<std::int64_t> brutos = {0, 1, 4, 5, 6, 49, 50, 51, 99, 12345, 99994, 99995, 99999, 100000,
-                                        5000000000, INT64_MAX, INT64_MIN + 1, INT64_MIN};
+    std::vector<std::int64_t> brutos{0, 1, 4, 5, 6, 49, 50, 51, 99, 12345, 99994, 99995, 99999, 100000};
+    brutos.insert(brutos.end(), {5000000000, INT64_MAX, INT64_MIN + 1, INT64_MIN});
     std::uint64_t x = 88172645463325252u;
     for (int i = 0; i < 2000; ++i) {
         x ^= x << 13;
