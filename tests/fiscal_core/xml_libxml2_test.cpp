@@ -109,7 +109,11 @@ const TCasoParte kPartes[] = {
     {"<r><a xmlns:x='urn:\"q'/></r>", "a", nullptr},
 };
 
+void Calar(void*, const char*, ...) {}
+
 TEST(XmlLibXml2, APartCanonicalisesAsTheLibraryDoesIt) {
+    // The parts the library refuses would print its complaints.
+    xmlSetGenericErrorFunc(nullptr, Calar);
     auto verificar = [](const char* documento, const char* elemento, const char* excluido) {
         SCOPED_TRACE(documento);
         PXmlDoc doc = LerDocumentoXml(documento);
@@ -131,6 +135,7 @@ TEST(XmlLibXml2, APartCanonicalisesAsTheLibraryDoesIt) {
     };
     for (const TCasoSubarvore& caso : kCasos) verificar(caso.documento, caso.elemento, nullptr);
     for (const TCasoParte& caso : kPartes) verificar(caso.documento, caso.elemento, caso.excluido);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
 // The library's serialiser over the same nodes: what Serializar must write.
