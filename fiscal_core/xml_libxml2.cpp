@@ -67,6 +67,12 @@ void AcrescentarEscapado(std::string& s, const xmlChar* t, const char* especiais
     }
 }
 
+// Appends the qualified name of an element or attribute to `s`.
+void AcrescentarNome(std::string& s, const xmlNs* ns, const xmlChar* nome) {
+    if (ns && ns->prefix) s.append(C(ns->prefix)).push_back(':');
+    s.append(C(nome));
+}
+
 // Canonical XML 1.0 (no comments) of the subtree of `apice` without the
 // subtree of `excluir`, written straight from the tree: the same bytes as
 // the library's own canonicaliser, which visits every node of the document
@@ -158,10 +164,6 @@ class TCanonico {
         AcrescentarEscapado(s, t, atributo ? "&<\"\t\n\r" : "&<>\r", Referencia);
     }
 
-    void Nome(const xmlNs* ns, const xmlChar* nome) {
-        if (ns && ns->prefix) s.append(C(ns->prefix)).push_back(':');
-        s.append(C(nome));
-    }
 
     bool No(xmlNodePtr e, const std::vector<TNs>* acima, const std::vector<TNs>& escopoTopo,
             const std::vector<xmlAttrPtr>& herdados) {
@@ -219,7 +221,7 @@ class TCanonico {
                          [](xmlAttrPtr a, xmlAttrPtr b) { return Comparar(a, b) < 0; });
 
         s.push_back('<');
-        Nome(e->ns, e->name);
+        AcrescentarNome(s, e->ns, e->name);
         for (const TNs* n : escritos) {
             s.append(n->prefixo ? " xmlns:" : " xmlns");
             if (n->prefixo) s.append(C(n->prefixo));
@@ -227,7 +229,7 @@ class TCanonico {
         }
         for (xmlAttrPtr a : atributos) {
             s.push_back(' ');
-            Nome(a->ns, a->name);
+            AcrescentarNome(s, a->ns, a->name);
             s.append("=\"");
             for (xmlNodePtr f = a->children; f != nullptr; f = f->next) Escapar(f->content, true);
             s.push_back('"');
@@ -262,7 +264,7 @@ class TCanonico {
             }
         }
         s.append("</");
-        Nome(e->ns, e->name);
+        AcrescentarNome(s, e->ns, e->name);
         s.push_back('>');
         return true;
     }
@@ -360,10 +362,6 @@ class TSerializado {
   private:
     std::string& s;
 
-    void Nome(const xmlNs* ns, const xmlChar* nome) {
-        if (ns && ns->prefix) s.append(C(ns->prefix)).push_back(':');
-        s.append(C(nome));
-    }
 
     // The serialiser's escapes: "<", ">", "&" and CR in text; those and
     // '"', LF and TAB in attribute values.
@@ -425,7 +423,7 @@ class TSerializado {
 
     bool Elemento(xmlNodePtr e) {
         s.push_back('<');
-        Nome(e->ns, e->name);
+        AcrescentarNome(s, e->ns, e->name);
         for (xmlNsPtr d = e->nsDef; d != nullptr; d = d->next) {
             if (d->type != XML_LOCAL_NAMESPACE || !d->href || xmlStrEqual(d->prefix, X("xml"))) continue;
             s.append(" xmlns");
@@ -435,7 +433,7 @@ class TSerializado {
         }
         for (xmlAttrPtr a = e->properties; a != nullptr; a = a->next) {
             s.push_back(' ');
-            Nome(a->ns, a->name);
+            AcrescentarNome(s, a->ns, a->name);
             s.append("=\"");
             for (xmlNodePtr f = a->children; f != nullptr; f = f->next) {
                 if (f->type == XML_TEXT_NODE)
@@ -449,7 +447,7 @@ class TSerializado {
         for (xmlNodePtr f = e->children; f != nullptr; f = f->next)
             if (!No(f)) return false;
         s.append("</");
-        Nome(e->ns, e->name);
+        AcrescentarNome(s, e->ns, e->name);
         s.push_back('>');
         return true;
     }
