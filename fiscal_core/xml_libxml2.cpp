@@ -502,11 +502,12 @@ std::string CanonizarSubarvore(xmlNodePtr no) {
 }
 
 void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,
-                    const std::string& valor, std::vector<xmlNodePtr>& achados) {
-    for (; no != nullptr; no = no->next) {
+                    const std::string& valor, std::vector<xmlNodePtr>& achados, std::size_t bastam) {
+    for (; no != nullptr && achados.size() < bastam; no = no->next) {
         if (no->type != XML_ELEMENT_NODE) continue;
-        if ((nome.empty() || nome == C(no->name)) && AtributoVale(no, atributo, valor)) achados.push_back(no);
-        ElementosComId(no->children, nome, atributo, valor, achados);
+        if ((nome.empty() || xmlStrEqual(X(nome.c_str()), no->name)) && AtributoVale(no, atributo, valor))
+            achados.push_back(no);
+        if (achados.size() < bastam) ElementosComId(no->children, nome, atributo, valor, achados, bastam);
     }
 }
 

@@ -180,5 +180,18 @@ TEST(XmlLibXml2, ADocumentIsWrittenAsTheLibraryWritesIt) {
     EXPECT_EQ(Serializar(doc.get(), true), utf8 + SerializadoPelaBiblioteca(doc.get()));
 }
 
+TEST(XmlLibXml2, ElementsWithAnIdFoundInDocumentOrderUpToWhatIsAsked) {
+    PXmlDoc doc = LerDocumentoXml("<r><a Id=\"x\"><a Id=\"x\"/></a><b Id=\"x\"/><a Id=\"y\"/><a Id=\"x\"/></r>");
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    std::vector<xmlNodePtr> todos, primeiro;
+    ElementosComId(raiz, "a", "Id", "x", todos);
+    ElementosComId(raiz, "a", "Id", "x", primeiro, 1);
+    ASSERT_EQ(todos.size(), 3u);
+    EXPECT_EQ(todos[0], raiz->children);
+    EXPECT_EQ(todos[1], raiz->children->children);
+    EXPECT_EQ(todos[2], raiz->last);
+    EXPECT_EQ(primeiro, std::vector<xmlNodePtr>{raiz->children});
+}
+
 }  // namespace
 }  // namespace pdv
