@@ -160,28 +160,63 @@ PXmlDoc DocumentoProprio(xmlNodePtr no) {
     return proprio;
 }
 
+// ElementoXML of the element `no` of the parsed text.
+std::string TextoProprio(std::string_view xml, const TAnalise& a, xmlNodePtr no) {
+    const auto t = a.trechos.find(no);
+    if (t != a.trechos.end() && t->second.inicio < t->second.fim && t->second.fim <= xml.size() &&
+        NadaHerdado(no))
+        return std::string(xml.substr(t->second.inicio, t->second.fim - t->second.inicio));
+    return Serializar(DocumentoProprio(no).get(), false);
+}
+
 }  // namespace
 
 std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::string& nome,
-                                               const std::string& ns) {
+                                               const std::string& ns, std::string* proprio) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
     const auto t = no ? a.trechos.find(no) : a.trechos.end();
     if (t == a.trechos.end() || t->second.inicio >= t->second.fim || t->second.fim > xml.size()) return std::nullopt;
     TTrechoXML r = t->second;
     r.raiz = no == xmlDocGetRootElement(a.doc.get());
+    if (proprio) *proprio = TextoProprio(xml, a, no);
     return r;
 }
 
 std::string ElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
-    if (!no) return {};
-    const auto t = a.trechos.find(no);
-    if (t != a.trechos.end() && t->second.inicio < t->second.fim && t->second.fim <= xml.size() &&
-        NadaHerdado(no))
-        return std::string(xml.substr(t->second.inicio, t->second.fim - t->second.inicio));
-    return Serializar(DocumentoProprio(no).get(), false);
+    return no ? TextoProprio(xml, a, no) : std::string();
+}
+
+bool TextoDoElemento(std::string_view xml, const std::string& nome, const std::string& ns) {
+    const std::string fecho = "</" + nome + ">";
+    if (xml.size() < nome.size() + 1 + fecho.size() || xml[0] != '<' ||
+        xml.compare(1, nome.size(), nome) != 0 || !xml.ends_with(fecho))
+        return false;
+    auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // The start tag's attributes, up to its ">": a ">" may stand inside a
+    // value, so the values are skipped by their quotes.
+    std::size_t p = 1 + nome.size();
+    if (p >= xml.size() || (!espaco(xml[p]) && xml[p] != '>')) return false;
+    bool declarado = false;
+    for (;;) {
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (p >= xml.size()) return false;
+        if (xml[p] == '>') return declarado;
+        const std::size_t ini = p;
+        while (p < xml.size() && !espaco(xml[p]) && xml[p] != '=' && xml[p] != '>' && xml[p] != '/') ++p;
+        const std::string_view atributo = xml.substr(ini, p - ini);
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (atributo.empty() || p >= xml.size() || xml[p] != '=') return false;
+        ++p;
+        while (p < xml.size() && espaco(xml[p])) ++p;
+        if (p >= xml.size() || (xml[p] != '"' && xml[p] != '\'')) return false;
+        const std::size_t fim = xml.find(xml[p], p + 1);
+        if (fim == std::string_view::npos) return false;
+        if (atributo == "xmlns") declarado = xml.substr(p + 1, fim - p - 1) == ns;
+        p = fim + 1;
+    }
 }
 
 std::string FormaCanonicaElementoXML(std::string_view xml, const std::string& nome, const std::string& ns) {

@@ -239,7 +239,7 @@ PXmlDoc LerDocumentoXml(const std::string& texto) {
     ctxt->sax->internalSubset = RecusarDoctype;
     ctxt->sax->serror = IgnorarErro;
     PXmlDoc doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET));
+                                  XML_PARSE_NONET | XML_PARSE_COMPACT));
     if (!ctxt->wellFormed || estado.doctype) return nullptr;
     if (doc && (doc->intSubset || doc->extSubset)) return nullptr;
     return doc;
@@ -379,10 +379,11 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     const std::string id = ExtrairURI(xml, atributoId);
     std::string referencia;
     if (!id.empty()) {
-        // The element whose identifier the reference names, and that one
-        // alone: two elements of the same name would digest together.
+        // The element whose identifier the reference names, the first in
+        // document order, and that one alone: two elements of the same name
+        // would digest together.
         std::vector<xmlNodePtr> alvos;
-        ElementosComId(xmlDocGetRootElement(doc.get()), SemPrefixo(infElement), atributoId, id, alvos);
+        ElementosComId(xmlDocGetRootElement(doc.get()), SemPrefixo(infElement), atributoId, id, alvos, 1);
         if (alvos.empty()) Levantar("Nenhum elemento encontrado");
         TRecorte r;
         r.incluir = alvos.front();

@@ -150,15 +150,13 @@ void NormalizarQuebras(std::string& texto, std::size_t desde) {
 
 }  // namespace
 
-void TGerador::EscreverLinha(const std::string& elemento) {
+void TGerador::EscreverLinha(std::initializer_list<std::string_view> partes) {
     if (Opcoes.IdentarXML) {
         int brancos = Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao;
         ArquivoFormatoXML.append(static_cast<std::size_t>(std::max(brancos, 0)), ' ');
-        ArquivoFormatoXML += elemento;
-        ArquivoFormatoXML += "\r\n";
-    } else {
-        ArquivoFormatoXML += elemento;
     }
+    for (std::string_view p : partes) ArquivoFormatoXML += p;
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
 }
 
 void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identar) {
@@ -184,8 +182,8 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
     }
 
     if (Identar && fecho) --Opcoes.NivelIdentacao;
-    if (TagNaLista(TAG, IgnorarTagIdentacao)) --Opcoes.NivelIdentacao;
-    if (!Opcoes.SomenteValidar) EscreverLinha("<" + TAG + ">");
+    if (!IgnorarTagIdentacao.empty() && TagNaLista(TAG, IgnorarTagIdentacao)) --Opcoes.NivelIdentacao;
+    if (!Opcoes.SomenteValidar) EscreverLinha({"<", TAG, ">"});
     // A self-closing tag raises the level too; its writer lists it in
     // IgnorarTagIdentacao to bring the next line back.
     if (Identar && !fecho) ++Opcoes.NivelIdentacao;
@@ -302,13 +300,11 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID_, const std::str
     if (!LayoutArquivoTXT.empty()) gtCampo(TAG, vazio ? std::string() : ValorTXT(texto));
 
     if (!escrever) return;
-    const std::string atributo = Atributo.empty() ? std::string() : " " + Atributo;
-    if (vazio) {
-        EscreverLinha(Opcoes.TagVaziaNoFormatoResumido ? "<" + TAG + atributo + "/>"
-                                                       : "<" + TAG + atributo + "></" + TAG + ">");
-    } else {
-        EscreverLinha("<" + TAG + atributo + ">" + texto + "</" + TAG + ">");
-    }
+    const std::string_view espaco = Atributo.empty() ? "" : " ";
+    if (vazio && Opcoes.TagVaziaNoFormatoResumido)
+        EscreverLinha({"<", TAG, espaco, Atributo, "/>"});
+    else
+        EscreverLinha({"<", TAG, espaco, Atributo, ">", texto, "</", TAG, ">"});
 }
 
 void TGerador::wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, const std::string& CNPJCPF,

@@ -4,8 +4,10 @@
 // rendering of the same document in the same pass.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal_core/pcn_conversao.h"
@@ -122,7 +124,8 @@ class TGerador {
 
     std::size_t InicioTXTNaoNormalizado() const;
 
-    void EscreverLinha(const std::string& elemento);
+    // One element or tag, written from its pieces (indented on its own line when asked).
+    void EscreverLinha(std::initializer_list<std::string_view> partes);
     // A Brazilian document number of fixed length; an empty required element abroad.
     void wCampoDocumentoBrasil(const std::string& ID, const std::string& numero, int cPais, bool obrigatorio,
                                const std::string& tag, int tamanho, const std::string& descricao,

@@ -106,8 +106,11 @@ bool NVEValido(const std::string&) { return true; }
 bool XmlAssinado(const std::string& xml) {
     // Any letter case, without a lower-case copy of what may be a large text.
     constexpr std::string_view marca = "<signature";
+    // Most tags are told apart by their first letter.
     for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
-        if (IgualSemCaixa(std::string_view(xml).substr(p, marca.size()), marca)) return true;
+        if (p + 1 < xml.size() && (xml[p + 1] == 's' || xml[p + 1] == 'S') &&
+            IgualSemCaixa(std::string_view(xml).substr(p, marca.size()), marca))
+            return true;
     return false;
 }
 

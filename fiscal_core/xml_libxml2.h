@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ std::string CanonizarSubarvore(xmlNodePtr no);
 
 // Elements from `no` on (its siblings and their subtrees) with the local
 // name `nome` (any, when empty) whose attribute `atributo` is `valor`, in
-// document order.
+// document order; the walk stops once `achados` holds `bastam` of them.
 void ElementosComId(xmlNodePtr no, const std::string& nome, const std::string& atributo,
-                    const std::string& valor, std::vector<xmlNodePtr>& achados);
+                    const std::string& valor, std::vector<xmlNodePtr>& achados,
+                    std::size_t bastam = static_cast<std::size_t>(-1));
 
 // The document's nodes one after the other, with no line break of the
 // serialiser's own; empty elements are written with a start and an end tag.

@@ -193,15 +193,16 @@ void NotaFiscal::Assinar() {
     // goes back to its place before the protocol.
     const std::string gerado = GarantirDeclaracaoUTF8(GerarXML());
     // The signer parses the text anyway: it is parsed before only to find
-    // the NFe inside the wrapper.
+    // the NFe inside the wrapper, and the NFe on its own, in one parse.
+    std::string nfePropria;
     const std::optional<TTrechoXML> nfeGerada =
-        FNFeW->Autorizada() ? LocalizarElementoXML(gerado, "NFe", kNamespaceNFe) : std::nullopt;
+        FNFeW->Autorizada() ? LocalizarElementoXML(gerado, "NFe", kNamespaceNFe, &nfePropria) : std::nullopt;
     std::string assinado;
     if (!nfeGerada || nfeGerada->raiz) {
         assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
     } else {
-        const std::string nfeAssinada = componente.SSL().Assinar(
-            GarantirDeclaracaoUTF8(ElementoXML(gerado, "NFe", kNamespaceNFe)), "NFe", "infNFe");
+        const std::string nfeAssinada =
+            componente.SSL().Assinar(GarantirDeclaracaoUTF8(nfePropria), "NFe", "infNFe");
         assinado = gerado.substr(0, nfeGerada->inicio) + XMLSemDeclaracao(nfeAssinada) +
                    gerado.substr(nfeGerada->fim);
     }
@@ -246,6 +247,11 @@ std::string NotaFiscal::XMLParaValidar() const {
         const size_t fim = xml.find("?>", ini);
         if (fim != std::string::npos) declaracao = xml.substr(ini, fim + 2 - ini);
     }
+    // What the writer and the signer give, an NFe alone after a UTF-8
+    // declaration, is the text itself: it need not be parsed to be found.
+    if (ini == 0 && !declaracao.empty() && XMLDeclaraUTF8(declaracao) &&
+        TextoDoElemento(std::string_view(xml).substr(declaracao.size()), "NFe", kNamespaceNFe))
+        return xml;
     // The element is found in the parsed text: inside an nfeProc it may take
     // its namespace from the wrapper instead of declaring it.
     return declaracao + ElementoXML(xml, "NFe", kNamespaceNFe);

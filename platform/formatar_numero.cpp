@@ -231,17 +231,61 @@ T DeCanonico(const std::string& s, std::string_view original) {
     }
 }
 
+// What Formatar gives with the mask "0" (`casas` 0) or "0." and `casas`
+// zeros, for units at `deCasas` decimals, by integer arithmetic alone: the
+// writers format most of their values with these masks.
+std::string DecimaisFixos(detail::Int128 unidades, int deCasas, int casas) {
+    using detail::UInt128;
+    const bool negativo = unidades < 0;
+    UInt128 v = negativo ? -static_cast<UInt128>(unidades) : static_cast<UInt128>(unidades);
+    if (casas < deCasas) {
+        const UInt128 d = static_cast<UInt128>(detail::Potencia10(deCasas - casas));
+        const UInt128 resto = v % d;
+        v /= d;
+        if (resto >= d - resto) ++v;  // half away from zero
+    } else {
+        v *= static_cast<UInt128>(detail::Potencia10(casas - deCasas));
+    }
+    char buf[48];
+    char* p = buf + sizeof buf;
+    int escritos = 0;
+    auto digitos = [&](auto n) {
+        do {
+            if (casas > 0 && escritos == casas) *--p = ',';
+            *--p = static_cast<char>('0' + static_cast<int>(n % 10));
+            n /= 10;
+            ++escritos;
+        } while (n != 0 || escritos <= casas);
+    };
+    // Most values fit in 64 bits, whose division is far cheaper.
+    if (v >> 64 == 0)
+        digitos(static_cast<std::uint64_t>(v));
+    else
+        digitos(v);
+    const bool zero =
+        std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p)).find_first_not_of("0,") ==
+        std::string_view::npos;
+    if (negativo && !zero) *--p = '-';
+    return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
 }  // namespace
 
 TMascaraNumero::TMascaraNumero(std::string_view mascara) {
     for (std::string_view secao : Secoes(mascara)) FSecoes.push_back(AnalisarSecao(secao));
+    if (mascara == "0") FDecimaisFixos = 0;
+    if (mascara.size() > 2 && mascara.size() <= 2 + 10 && mascara.starts_with("0.") &&
+        mascara.find_first_not_of('0', 2) == std::string_view::npos)
+        FDecimaisFixos = static_cast<int>(mascara.size()) - 2;
 }
 
 std::string TMascaraNumero::Formatar(const Currency& valor) const {
+    if (FDecimaisFixos >= 0) return DecimaisFixos(valor.Raw(), Currency::kCasas, FDecimaisFixos);
     return pdv::Formatar(FSecoes, DeUnidades(valor.Raw(), Currency::kCasas));
 }
 
 std::string TMascaraNumero::Formatar(const TDecimal10& valor) const {
+    if (FDecimaisFixos >= 0) return DecimaisFixos(valor.Raw(), TDecimal10::kCasas, FDecimaisFixos);
     return pdv::Formatar(FSecoes, DeUnidades(valor.Raw(), TDecimal10::kCasas));
 }
 

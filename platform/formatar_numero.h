@@ -57,6 +57,7 @@ class TMascaraNumero {
 
   private:
     std::vector<detail::TSecaoMascara> FSecoes;
+    int FDecimaisFixos = -1;  // the mask is "0" or "0.0...0" with that many decimals
 };
 
 // A number with "," as decimal and "." as thousands separator, ",0.00" by default.

@@ -254,7 +254,11 @@ std::string Int64ComZeros(std::int64_t n, int digitos) {
     return s.insert(n < 0 ? 1 : 0, largura - s.size(), '0');
 }
 
-std::string Trim(std::string_view s) { return TrimEsquerda(TrimDireita(s)); }
+std::string Trim(std::string_view s) {
+    while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+    while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
+    return std::string(s);
+}
 
 std::string TrimEsquerda(std::string_view s) {
     while (!s.empty() && Branco(s.front())) s.remove_prefix(1);

@@ -45,6 +45,9 @@ TEST(ElementoXml, FoundByNameAndNamespaceWhereverTheNamespaceIsDeclared) {
         EXPECT_EQ(t->raiz, k.raiz);
         // On its own the element declares the namespace it took from outside.
         const std::string proprio = ElementoXML(k.texto, "NFe", kNs);
+        std::string daMesmaLeitura;
+        EXPECT_TRUE(LocalizarElementoXML(k.texto, "NFe", kNs, &daMesmaLeitura).has_value());
+        EXPECT_EQ(daMesmaLeitura, proprio);
         EXPECT_NE(proprio.find("xmlns"), std::string::npos) << proprio;
         EXPECT_EQ(LocalizarElementoXML(proprio, "NFe", kNs).has_value(), true) << proprio;
         EXPECT_EQ(FormaCanonicaElementoXML(proprio, "NFe", kNs), FormaCanonicaElementoXML(k.texto, "NFe", kNs));
@@ -65,6 +68,36 @@ TEST(ElementoXml, NoneOutsideTheNamespaceOrInATextRefused) {
         EXPECT_FALSE(LocalizarElementoXML(texto, "NFe", kNs).has_value());
         EXPECT_EQ(ElementoXML(texto, "NFe", kNs), "");
         EXPECT_EQ(FormaCanonicaElementoXML(texto, "NFe", kNs), "");
+    }
+}
+
+// Told from the text alone; where it says yes, the parsed text agrees.
+TEST(ElementoXml, ATextThatIsTheElementToldWithoutParsing) {
+    const std::string ns = "xmlns=\"" + kNs + "\"";
+    const struct {
+        std::string texto;
+        bool elemento;
+    } casos[] = {
+        {"<NFe " + ns + "><infNFe/></NFe>", true},
+        {"<NFe\n a='x>y' " + ns + " b = \"'\"><infNFe/></NFe>", true},
+        {"<NFe xmlns='" + kNs + "'><infNFe/></NFe>", true},
+        {"<NFe><infNFe " + ns + "/></NFe>", false},
+        {"<NFe xmlns=\"urn:outro\"><infNFe/></NFe>", false},
+        {"<NFe a=\"" + ns + "\"><infNFe/></NFe>", false},
+        {"<n:NFe xmlns:n=\"" + kNs + "\"></n:NFe>", false},
+        {"<NFex " + ns + "></NFex>", false},
+        {"<NFe " + ns + "></NFe>\n", false},
+        {" <NFe " + ns + "></NFe>", false},
+        {"<NFe " + ns + "/>", false},
+        {"<NFe " + ns + " a=\"1></NFe>", false},
+        {"<NFe " + ns, false},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.texto);
+        EXPECT_EQ(TextoDoElemento(k.texto, "NFe", kNs), k.elemento);
+        if (k.elemento) {
+            EXPECT_EQ(ElementoXML(k.texto, "NFe", kNs), k.texto);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 namespace pdv {
 namespace {
@@ -112,6 +113,33 @@ TEST_P(NumeroBR, ParsingBrazilianText) {
     EXPECT_EQ(TextoParaDoubleDef("", 7), 7);
     EXPECT_EQ(TextoParaDoubleDef("abc", 7), 7);
     EXPECT_EQ(TextoParaDoubleDef("1.234,5", 7), 7);
+}
+
+// The masks "0" and "0.0...0" take a shorter road; a mask of two sections
+// whose negative one is "-" and the same digits writes the same by the
+// general one: both must agree on every value, at the edges of rounding and
+// of the types' ranges.
+TEST(MascaraNumero, FixedDecimalsWriteAsTheGeneralMask) {
+    std::vector<std::int64_t> brutos{0, 1, 4, 5, 6, 49, 50, 51, 99, 12345, 99994, 99995, 99999, 100000};
+    brutos.insert(brutos.end(), {5000000000, INT64_MAX, INT64_MIN + 1, INT64_MIN});
+    std::uint64_t x = 88172645463325252u;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        brutos.push_back(static_cast<std::int64_t>(x >> (i % 60)));
+    }
+    for (std::size_t n = brutos.size(), i = 0; i < n; ++i) brutos.push_back(-brutos[i]);
+    for (int casas = 0; casas <= 10; ++casas) {
+        const std::string digitos = casas ? "0." + std::string(static_cast<std::size_t>(casas), '0') : "0";
+        const TMascaraNumero curta(digitos), geral(digitos + ";-" + digitos);
+        for (std::int64_t b : brutos) {
+            SCOPED_TRACE(digitos + " " + std::to_string(b));
+            EXPECT_EQ(curta.Formatar(Currency::FromRaw(b)), geral.Formatar(Currency::FromRaw(b)));
+            const TDecimal10 d = TDecimal10::FromRaw128(static_cast<detail::Int128>(b) * 1000000007);
+            EXPECT_EQ(curta.Formatar(d), geral.Formatar(d));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumeroBR, ::testing::Values("C", "pt_BR.UTF-8"));
