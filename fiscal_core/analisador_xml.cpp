@@ -1,7 +1,7 @@
 #include "fiscal_core/analisador_xml.h"
 
-#include <libxml/parser.h>
 #include <libxml/SAX2.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
@@ -103,7 +103,8 @@ TAnalise Analisar(std::string_view xml, const std::string& nome) {
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(
         xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())), xmlFreeParserCtxt);
     if (!ctxt) return a;
-    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+    xmlCtxtUseOptions(ctxt.get(),
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     TLeitura leitura;
     leitura.texto = xml;
     leitura.nome = nome;
@@ -140,7 +141,8 @@ xmlNodePtr Elemento(const TAnalise& a, const std::string& nome, const std::strin
 // Every namespace prefix its ancestors declare is declared again on the
 // element itself: its text then means the same on its own.
 bool NadaHerdado(xmlNodePtr no) {
-    for (xmlNodePtr acima = no->parent; acima != nullptr && acima->type == XML_ELEMENT_NODE; acima = acima->parent)
+    for (xmlNodePtr acima = no->parent; acima != nullptr && acima->type == XML_ELEMENT_NODE;
+         acima = acima->parent)
         for (xmlNsPtr d = acima->nsDef; d != nullptr; d = d->next) {
             bool redeclarado = false;
             for (xmlNsPtr p = no->nsDef; p != nullptr && !redeclarado; p = p->next)
@@ -176,7 +178,8 @@ std::optional<TTrechoXML> LocalizarElementoXML(std::string_view xml, const std::
     const TAnalise a = Analisar(xml, nome);
     xmlNodePtr no = Elemento(a, nome, ns);
     const auto t = no ? a.trechos.find(no) : a.trechos.end();
-    if (t == a.trechos.end() || t->second.inicio >= t->second.fim || t->second.fim > xml.size()) return std::nullopt;
+    if (t == a.trechos.end() || t->second.inicio >= t->second.fim || t->second.fim > xml.size())
+        return std::nullopt;
     TTrechoXML r = t->second;
     r.raiz = no == xmlDocGetRootElement(a.doc.get());
     if (proprio) *proprio = TextoProprio(xml, a, no);

@@ -57,7 +57,8 @@ std::string FormatarNomesAlternativos(X509_EXTENSION* ext) {
         if (g->type == GEN_OTHERNAME) {
             unsigned char* der = nullptr;
             const int n = i2d_ASN1_TYPE(g->d.otherName->value, &der);
-            texto += "Outro Nome:\r\n     " + Oid(g->d.otherName->type_id) + "=" + HexEmPares(der, n) + "\r\n";
+            texto +=
+                "Outro Nome:\r\n     " + Oid(g->d.otherName->type_id) + "=" + HexEmPares(der, n) + "\r\n";
             OPENSSL_free(der);
         } else {
             BIO* b = BIO_new(BIO_s_mem());
@@ -103,7 +104,9 @@ TChavePrivadaInfo TCertificado::PrivateKey() const {
     return info;
 }
 
-int TCertificado::ExtensionsCount() const { return contexto_ ? X509_get_ext_count(contexto_->Certificado()) : 0; }
+int TCertificado::ExtensionsCount() const {
+    return contexto_ ? X509_get_ext_count(contexto_->Certificado()) : 0;
+}
 
 TExtensao TCertificado::Extension(int indice) const {
     if (indice < 1 || indice > ExtensionsCount()) Levantar("CAPICOM: índice de extensão inválido");

@@ -77,7 +77,8 @@ class TStore {
     void Add(PCertificado cert);
     // The library's selection dialog over these certificates (through the
     // certificate dialog hook): the chosen ones, none for a cancel.
-    std::vector<PCertificado> Select(const std::string& titulo, const std::string& texto, bool multipla) const;
+    std::vector<PCertificado> Select(const std::string& titulo, const std::string& texto,
+                                     bool multipla) const;
 
     // Test hook: the entries of a system store for which it answers false
     // are not seen through this library.

@@ -35,15 +35,17 @@ void TDFeCapicom::CarregarCertificado() {
         }
         store.Close();
     } else if (FpDFeSSL->ArquivoPFX().empty()) {
-        if (FpDFeSSL->DadosPFX().empty()) Levantar("Número de Série do Certificado Digital não especificado !");
+        if (FpDFeSSL->DadosPFX().empty())
+            Levantar("Número de Série do Certificado Digital não especificado !");
         Levantar(
             "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\n"
             "Utilize \"NumeroSerie\" ou \"ArquivoPFX\"");
     } else {
         auto cert = std::make_shared<capicom::TCertificado>();
         cert->Load(FpDFeSSL->ArquivoPFX(), *Senha(), capicom::CAPICOM_KEY_STORAGE_DEFAULT,
-                   FpDFeSSL->StoreLocation() == TSSLStoreLocation::slLocalMachine ? capicom::CAPICOM_LOCAL_MACHINE_KEY
-                                                                                 : capicom::CAPICOM_CURRENT_USER_KEY);
+                   FpDFeSSL->StoreLocation() == TSSLStoreLocation::slLocalMachine
+                       ? capicom::CAPICOM_LOCAL_MACHINE_KEY
+                       : capicom::CAPICOM_CURRENT_USER_KEY);
         FCertificado = std::move(cert);
     }
     if (!FCertificado) Levantar("Certificado Digital não encontrado!");
@@ -55,7 +57,7 @@ void TDFeCapicom::CarregarCertificado() {
     FpDadosCertificado.SetDataVenc(FCertificado->ValidToDate());
     FpDadosCertificado.SetIssuerName(FCertificado->IssuerName());
     FpDadosCertificado.SetTipo(FCertificado->PrivateKey().IsHardwareDevice ? TSSLTipoCertificado::tpcA3
-                                                                            : TSSLTipoCertificado::tpcA1);
+                                                                           : TSSLTipoCertificado::tpcA1);
 
     auto store = std::make_shared<capicom::TStore>();
     store->Open(capicom::CAPICOM_MEMORY_STORE, "VIVaStore", capicom::CAPICOM_STORE_OPEN_READ_ONLY);
@@ -92,7 +94,8 @@ std::string TDFeCapicom::CNPJDasExtensoesCapicom() {
         for (const auto& linha : DividirLinhas(texto)) {
             if (linha.find("2.16.76.1.3.3") == std::string::npos) continue;
             const auto igual = linha.find('=');
-            const std::string hex = SubstituirTexto(igual == std::string::npos ? "" : linha.substr(igual + 1), " ", "");
+            const std::string hex =
+                SubstituirTexto(igual == std::string::npos ? "" : linha.substr(igual + 1), " ", "");
             std::string bytes;
             for (size_t p = 0; p + 1 < hex.size(); p += 2) {
                 const int a = ValorHex(hex[p]), b = ValorHex(hex[p + 1]);

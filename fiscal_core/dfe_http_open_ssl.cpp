@@ -56,7 +56,8 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     FErroSocket = r.ErroSO;
     if (r.Erro == 0 && StatusAceito(r.Status)) return r.Corpo;
     throw DOREvEZaRererevoz(
-        MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, r.Erro ? r.TextoErro : ""), r.Erro);
+        MensagemErroTransporte(InternalErrorCode(), HTTPResultCode(), AURL, r.Erro ? r.TextoErro : ""),
+        r.Erro);
 }
 
 }  // namespace pdv

@@ -179,13 +179,15 @@ TSSLDgst TDFeSSLXmlSignClass::ObterDigestDaAssinatura(const std::string& Conteud
 }
 
 std::string TDFeSSLXmlSignClass::IncluirModeloAssinatura(const std::string& ConteudoXML, bool AddX509Data,
-                                                         const std::string& docElement, const std::string& IdSignature,
+                                                         const std::string& docElement,
+                                                         const std::string& IdSignature,
                                                          const std::string& IdAttr) {
     const std::string uri = ExtrairURI(ConteudoXML, IdAttr);
     const std::string fim = "</" + docElement + ">";
     const size_t p = ConteudoXML.rfind(fim);
     if (p == std::string::npos) throw DOREvEZaRererevoz("Não encontrei final do elemento: " + fim);
-    return ConteudoXML.substr(0, p) + MontarAssinaturaXml(uri, AddX509Data, IdSignature, FpDFeSSL->SSLDgst()) + fim;
+    return ConteudoXML.substr(0, p) +
+           MontarAssinaturaXml(uri, AddX509Data, IdSignature, FpDFeSSL->SSLDgst()) + fim;
 }
 
 namespace {
@@ -196,10 +198,12 @@ namespace {
 std::pair<size_t, size_t> ElementoReferenciado(const std::string& xml) {
     if (xml.find("<Reference URI=\"\"") != std::string::npos) {
         size_t ini = xml.find('<');
-        while (ini != std::string::npos && ini + 1 < xml.size() && (xml[ini + 1] == '?' || xml[ini + 1] == '!'))
+        while (ini != std::string::npos && ini + 1 < xml.size() &&
+               (xml[ini + 1] == '?' || xml[ini + 1] == '!'))
             ini = xml.find('<', ini + 1);
         const size_t fim = xml.rfind('>');
-        if (ini == std::string::npos || fim == std::string::npos || fim < ini) return {std::string::npos, std::string::npos};
+        if (ini == std::string::npos || fim == std::string::npos || fim < ini)
+            return {std::string::npos, std::string::npos};
         return {ini, fim + 1};
     }
     const size_t ref = xml.find("<Reference URI=\"#");

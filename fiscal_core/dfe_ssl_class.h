@@ -132,13 +132,15 @@ class TDFeSSLXmlSignClass {
     // The text up to the last end tag of docElement, the signature template
     // for the element's Id (with the facade's digest, and X509Data when
     // asked), then that end tag and nothing after it.
-    std::string IncluirModeloAssinatura(const std::string& ConteudoXML, bool AddX509Data, const std::string& docElement,
-                                        const std::string& IdSignature = "", const std::string& IdAttr = "");
+    std::string IncluirModeloAssinatura(const std::string& ConteudoXML, bool AddX509Data,
+                                        const std::string& docElement, const std::string& IdSignature = "",
+                                        const std::string& IdAttr = "");
     // A signer's output made even: a declaration other than UTF-8 dropped,
     // line breaks removed outside the signed element, the certificate element
     // rebuilt with X509Certificate (or only the last one kept), and no blanks
     // from the last SignatureValue to the next </KeyInfo>.
-    static std::string NormalizarXMLAssinado(const std::string& ConteudoXML, const std::string& X509Certificate);
+    static std::string NormalizarXMLAssinado(const std::string& ConteudoXML,
+                                             const std::string& X509Certificate);
 
   protected:
     TDFeSSL* FpDFeSSL;

@@ -25,7 +25,8 @@ void IniciarCOM(const TUsoCOM& com) {
 
 }  // namespace
 
-void TDFeSSLXmlSignMsXml::AjustarParametrosMsXml(std::string& SignatureNode, std::string& SelectionNamespaces) {
+void TDFeSSLXmlSignMsXml::AjustarParametrosMsXml(std::string& SignatureNode,
+                                                 std::string& SelectionNamespaces) {
     if (SignatureNode.empty()) SignatureNode = kNoPadrao;
     if (SelectionNamespaces.empty())
         SelectionNamespaces = kDeclaracaoDs;
@@ -60,8 +61,8 @@ void TDFeSSLXmlSignMsXml::PrepararAssinatura(TPreparo& p, const std::string& Con
 
 std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                          const std::string&, const std::string& SignatureNode,
-                                         const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                         const std::string& IdAttr) {
+                                         const std::string& SelectionNamespaces,
+                                         const std::string& IdSignature, const std::string& IdAttr) {
     const TUsoCOM com;
     IniciarCOM(com);
     FpDFeSSL->CarregarCertificadoSeNecessario();
@@ -77,9 +78,11 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, const s
         // A provider the library cannot sign with: once more with the
         // enhanced RSA provider, which opens the same container.
         const std::string msg = MinusculasPt(e.what());
-        if (msg.find("provider type") != std::string::npos && msg.find("not supported") != std::string::npos) {
+        if (msg.find("provider type") != std::string::npos &&
+            msg.find("not supported") != std::string::npos) {
             try {
-                chave = p.dsig->createKeyFromCSP(msxml::PROV_RSA_FULL, msxml::MS_ENHANCED_PROV, info.container, 0);
+                chave = p.dsig->createKeyFromCSP(msxml::PROV_RSA_FULL, msxml::MS_ENHANCED_PROV,
+                                                 info.container, 0);
             } catch (const std::exception&) {
             }
         }
@@ -101,7 +104,8 @@ bool TDFeSSLXmlSignMsXml::Validar(const std::string& ConteudoXML, const std::str
     if (!doc.loadXML(Decodificar(ConteudoXML))) {
         const msxml::TParseError& e = doc.parseError();
         MsgErro = "Não foi possível carregar o arquivo.\r\nErr: " + std::to_string(e.errorCode) +
-                  ", Lin: " + std::to_string(e.line) + ", Pos: " + std::to_string(e.linepos) + " - " + e.reason;
+                  ", Lin: " + std::to_string(e.line) + ", Pos: " + std::to_string(e.linepos) + " - " +
+                  e.reason;
         return false;
     }
     cache->add(FpDFeSSL->NameSpaceURI(), ArqSchema);

@@ -40,7 +40,8 @@ class TDFeSSLXmlSignMsXml : public TDFeSSLXmlSignClass {
     };
     void PrepararAssinatura(TPreparo& p, const std::string& ConteudoXML, const std::string& docElement,
                             std::string SignatureNode, std::string SelectionNamespaces,
-                            const std::string& IdSignature, const std::string& IdAttr, const std::string& msgSemNo);
+                            const std::string& IdSignature, const std::string& IdAttr,
+                            const std::string& msgSemNo);
 };
 
 }  // namespace pdv

@@ -147,7 +147,8 @@ void TDFeWinCrypt::CarregarCertificado() {
             // which module was looked at, or why it did not load.
             std::string msg = "Certificado \"" + serie + "\" não encontrado!";
             for (const TModuloToken& m : FpStore->ModulosToken())
-                msg += m.erro.empty() ? " Token não inserido (módulo PKCS#11 \"" + m.caminho + "\")." : " " + m.erro;
+                msg += m.erro.empty() ? " Token não inserido (módulo PKCS#11 \"" + m.caminho + "\")."
+                                      : " " + m.erro;
             Levantar(msg);
         }
     } else {

@@ -125,7 +125,9 @@ TDataHoraISO HoraNaUF(const TTimeZoneConf& conf, const std::string& uf, TDateTim
     return {IncMinute(utc, offset), offset};
 }
 
-TDataHoraISO AgoraNaUF(const TTimeZoneConf& conf, const std::string& uf) { return HoraNaUF(conf, uf, AgoraUTC()); }
+TDataHoraISO AgoraNaUF(const TTimeZoneConf& conf, const std::string& uf) {
+    return HoraNaUF(conf, uf, AgoraUTC());
+}
 
 std::string DataHoraComFusoDaUF(TDateTime dataHora, std::optional<int> offsetMinutos, const std::string& uf) {
     if (offsetMinutos) return DateTimeToIso8601(dataHora, offsetMinutos);

@@ -75,14 +75,16 @@ std::vector<std::pair<std::string, std::string>> LerPrefixos(const std::string& 
     std::vector<std::pair<std::string, std::string>> r;
     size_t p = 0;
     const auto pularBrancos = [&] {
-        while (p < texto.size() && (texto[p] == ' ' || texto[p] == '\t' || texto[p] == '\r' || texto[p] == '\n'))
+        while (p < texto.size() &&
+               (texto[p] == ' ' || texto[p] == '\t' || texto[p] == '\r' || texto[p] == '\n'))
             ++p;
     };
     pularBrancos();
     while (p < texto.size()) {
         if (texto.compare(p, 6, "xmlns:") != 0) Levantar("SelectionNamespaces inválido: " + texto);
         const size_t igual = texto.find('=', p);
-        if (igual == std::string::npos || igual + 1 >= texto.size()) Levantar("SelectionNamespaces inválido: " + texto);
+        if (igual == std::string::npos || igual + 1 >= texto.size())
+            Levantar("SelectionNamespaces inválido: " + texto);
         const std::string prefixo = texto.substr(p + 6, igual - p - 6);
         const char aspa = texto[igual + 1];
         const size_t fim = (aspa == '"' || aspa == '\'') ? texto.find(aspa, igual + 2) : std::string::npos;
@@ -97,8 +99,8 @@ std::vector<std::pair<std::string, std::string>> LerPrefixos(const std::string& 
 // --- signature elements --------------------------------------------------------
 
 bool EhDSig(xmlNodePtr no, const char* nome) {
-    return no && no->type == XML_ELEMENT_NODE && no->ns && no->ns->href && std::string(C(no->ns->href)) == kNsDSig &&
-           std::string(C(no->name)) == nome;
+    return no && no->type == XML_ELEMENT_NODE && no->ns && no->ns->href &&
+           std::string(C(no->ns->href)) == kNsDSig && std::string(C(no->name)) == nome;
 }
 
 std::vector<xmlNodePtr> Filhos(xmlNodePtr pai, const char* nome) {
@@ -157,7 +159,8 @@ const EVP_MD* MD(TSSLDgst d) {
 // that could mean two elements proves nothing.
 xmlNodePtr ElementoDoId(xmlDocPtr doc, const std::string& id) {
     std::vector<xmlNodePtr> achados;
-    for (const char* atributo : {"Id", "ID", "id"}) ElementosComId(xmlDocGetRootElement(doc), "", atributo, id, achados);
+    for (const char* atributo : {"Id", "ID", "id"})
+        ElementosComId(xmlDocGetRootElement(doc), "", atributo, id, achados);
     if (achados.empty()) Levantar("o elemento da referência \"#" + id + "\" não foi encontrado");
     if (achados.size() > 1) Levantar("mais de um elemento tem o Id \"" + id + "\"");
     return achados.front();
@@ -186,8 +189,8 @@ void TXMLSchemaCache::add(const std::string& namespaceURI, const std::string& ar
     if (!schema) Levantar("não foi possível ler o schema \"" + arquivo + "\": " + msg);
     const std::string alvo = schema->targetNamespace ? C(schema->targetNamespace) : "";
     if (alvo != namespaceURI)
-        Levantar("o namespace \"" + namespaceURI + "\" não é o targetNamespace \"" + alvo + "\" do schema \"" +
-                 arquivo + "\"");
+        Levantar("o namespace \"" + namespaceURI + "\" não é o targetNamespace \"" + alvo +
+                 "\" do schema \"" + arquivo + "\"");
     schemas_[namespaceURI] = std::move(schema);
 }
 
@@ -220,7 +223,8 @@ bool TDOMDocument::loadXML(const std::string& texto) {
                                   opcoes));
     // An undeclared prefix leaves libxml2's tree standing; here it fails
     // the load, as any error does.
-    if (leitura.doctype || !ctxt->wellFormed || !ctxt->nsWellFormed || !doc || (doc->intSubset || doc->extSubset)) {
+    if (leitura.doctype || !ctxt->wellFormed || !ctxt->nsWellFormed || !doc ||
+        (doc->intSubset || doc->extSubset)) {
         erro_ = leitura.erro;
         if (erro_.errorCode == 0) erro_ = {XML_ERR_DOCUMENT_EMPTY, 1, 1, "Document is empty"};
         return false;
@@ -241,7 +245,8 @@ xmlNodePtr TDOMDocument::selectSingleNode(const std::string& expressao, xmlNodeP
     if (!ctx) throw std::bad_alloc();
     ctx->error = IgnorarErro;
     ctx->node = contexto ? contexto : reinterpret_cast<xmlNodePtr>(doc_.get());
-    for (const auto& [prefixo, uri] : prefixos_) xmlXPathRegisterNs(ctx.get(), X(prefixo.c_str()), X(uri.c_str()));
+    for (const auto& [prefixo, uri] : prefixos_)
+        xmlXPathRegisterNs(ctx.get(), X(prefixo.c_str()), X(uri.c_str()));
     std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> r(
         xmlXPathEvalExpression(X(expressao.c_str()), ctx.get()), xmlXPathFreeObject);
     if (!r) Levantar("expressão XPath inválida: " + expressao);
@@ -255,8 +260,8 @@ TParseError TDOMDocument::validate() {
     const std::string ns = raiz && raiz->ns && raiz->ns->href ? C(raiz->ns->href) : "";
     std::shared_ptr<xmlSchema> schema = schemas ? schemas->Schema(ns) : nullptr;
     if (!schema) return {kErroProprio, 0, 0, "nenhum schema para o namespace \"" + ns + "\""};
-    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> v(xmlSchemaNewValidCtxt(schema.get()),
-                                                                            xmlSchemaFreeValidCtxt);
+    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> v(
+        xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
     if (!v) throw std::bad_alloc();
     TParseError primeiro;
     xmlSchemaSetValidStructuredErrors(
@@ -365,7 +370,8 @@ PXMLDSigKey TXMLDigitalSignature::sign(const PXMLDSigKey& chave, int modoKeyInfo
     ProcessarReferencias(true);
 
     xmlNodePtr signedInfo = FilhoExigido(signature_, "SignedInfo");
-    const TSSLDgst dgst = DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
+    const TSSLDgst dgst =
+        DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
     const std::string valor =
         ssl_.CalcHash(CanonizarSubarvore(signedInfo), dgst, TSSLHashOutput::outBase64, true);
     xmlNodePtr signatureValue = FilhoExigido(signature_, "SignatureValue");
@@ -391,12 +397,14 @@ PXMLDSigKey TXMLDigitalSignature::verify(const PXMLDSigKey& chave) {
     ProcessarReferencias(false);
 
     xmlNodePtr signedInfo = FilhoExigido(signature_, "SignedInfo");
-    const TSSLDgst dgst = DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
+    const TSSLDgst dgst =
+        DigestDaAssinatura(Atributo(FilhoExigido(signedInfo, "SignatureMethod"), "Algorithm"));
     const std::string digest =
         ssl_.CalcHash(CanonizarSubarvore(signedInfo), dgst, TSSLHashOutput::outBinary, false);
     const std::string valor = Base64OuVazio(Conteudo(FilhoExigido(signature_, "SignatureValue")));
     if (valor.empty()) return nullptr;
-    return VerificarAssinaturaDigest(chave->Certificado()->Certificado(), MD(dgst), digest, valor) ? chave : nullptr;
+    return VerificarAssinaturaDigest(chave->Certificado()->Certificado(), MD(dgst), digest, valor) ? chave
+                                                                                                   : nullptr;
 }
 
 }  // namespace pdv::msxml

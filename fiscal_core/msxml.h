@@ -135,7 +135,8 @@ class TXMLDigitalSignature {
     // MS_ENHANCED_PROV (another type raises "... provider type N not
     // supported ...", another name raises too). None when no container of
     // that name exists.
-    PXMLDSigKey createKeyFromCSP(int tipo, const std::string& provedor, const std::string& container, int flags);
+    PXMLDSigKey createKeyFromCSP(int tipo, const std::string& provedor, const std::string& container,
+                                 int flags);
     // The public key of an X509Certificate element; none when it holds no
     // certificate.
     PXMLDSigKey createKeyFromNode(xmlNodePtr no);

@@ -291,7 +291,8 @@ bool ChaveEmHardware(const PCertContext& cert, const std::string& senha) {
 TInfoProvedor InfoProvedor(const PCertContext& cert) {
     if (!cert) Levantar("GetProviderInfo: Erro obtendo BufferSize de \"CERT_KEY_PROV_INFO_PROP_ID\"");
     if (!cert->TemChave()) Levantar("GetProviderInfo: Erro obtendo CERT_KEY_PROV_INFO_PROP_ID");
-    return {24, "Microsoft Enhanced RSA and AES Cryptographic Provider", "VIVa-" + NumeroSerieCertificado(cert)};
+    return {24, "Microsoft Enhanced RSA and AES Cryptographic Provider",
+            "VIVa-" + NumeroSerieCertificado(cert)};
 }
 
 // --- PFX ------------------------------------------------------------------

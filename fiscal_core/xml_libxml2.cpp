@@ -164,7 +164,6 @@ class TCanonico {
         AcrescentarEscapado(s, t, atributo ? "&<\"\t\n\r" : "&<>\r", Referencia);
     }
 
-
     bool No(xmlNodePtr e, const std::vector<TNs>* acima, const std::vector<TNs>& escopoTopo,
             const std::vector<xmlAttrPtr>& herdados) {
         // The namespaces in scope here, and those written on this element:
@@ -361,7 +360,6 @@ class TSerializado {
 
   private:
     std::string& s;
-
 
     // The serialiser's escapes: "<", ">", "&" and CR in text; those and
     // '"', LF and TAB in attribute values.

@@ -157,7 +157,8 @@ void Campos(TTabelaTXT& t, const std::string& chave, const std::string& registro
 }
 
 // The named fields taken out of a line.
-void SemCampos(TTabelaTXT& t, const std::string& chave, const std::string& registro, const std::string& tirar) {
+void SemCampos(TTabelaTXT& t, const std::string& chave, const std::string& registro,
+               const std::string& tirar) {
     TLinhaTXT& l = t[Achar(t, chave, registro)];
     const auto fora = DividirTexto(tirar, ",");
     std::vector<std::string> ficam;
@@ -170,7 +171,8 @@ void Remover(TTabelaTXT& t, const std::string& chave, const std::string& registr
     t.erase(t.begin() + static_cast<std::ptrdiff_t>(Achar(t, chave, registro)));
 }
 
-void InserirApos(TTabelaTXT& t, const std::string& chave, const std::string& registro, const TTabelaTXT& novas) {
+void InserirApos(TTabelaTXT& t, const std::string& chave, const std::string& registro,
+                 const TTabelaTXT& novas) {
     const auto p = t.begin() + static_cast<std::ptrdiff_t>(Achar(t, chave, registro)) + 1;
     t.insert(p, novas.begin(), novas.end());
 }
@@ -328,7 +330,8 @@ std::string Montar(const TLinhaTXT& l) {
     s += std::string(s.size() < 8 ? 8 - s.size() : 1, ' ');
     s += l.registro;
     if (!l.campos.empty())
-        for (const auto& c : DividirTexto(l.campos, ",")) s += c[0] == '=' ? "|" + c.substr(1) : "|" + c + "\xC2\xA8";
+        for (const auto& c : DividirTexto(l.campos, ","))
+            s += c[0] == '=' ? "|" + c.substr(1) : "|" + c + "\xC2\xA8";
     return s;
 }
 

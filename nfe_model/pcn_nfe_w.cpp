@@ -130,9 +130,7 @@ void TNFeW::GerarInfNFeSupl() {
     // the section, so the section is split there (the value parses back the same).
     const std::string& qrCode = NFe.infNFeSupl.qrCode;
     const std::string descQr = "Texto com o QR-Code impresso no DANFE NFC-e.";
-    CampoTextoPronto("ZX02", "qrCode", 100, 600, 1,
-                     SecaoCDATA(qrCode),
-                     "<![CDATA[" + qrCode + "]]>", descQr);
+    CampoTextoPronto("ZX02", "qrCode", 100, 600, 1, SecaoCDATA(qrCode), "<![CDATA[" + qrCode + "]]>", descQr);
     if (qrCode.find("]]>") != std::string::npos) Gerador.wAlerta("ZX02", "qrCode", descQr, kInvalido);
     if (Desde(400))
         CampoTextoPronto("ZX03", "urlChave", 21, 85, 1, EscaparXML(NFe.infNFeSupl.urlChave),
@@ -157,8 +155,8 @@ void TNFeW::GerarProtNFe() {
     auto elemento = [](const char* tag, const std::string& valor) {
         return std::string("<") + tag + ">" + EscaparXML(valor) + "</" + tag + ">";
     };
-    const std::string dhRecbto = Desde(310) ? DataHoraComFuso(p.dhRecbto, p.dhRecbtoOffsetMinutos)
-                                            : FormatarDataHoraXML(p.dhRecbto);
+    const std::string dhRecbto =
+        Desde(310) ? DataHoraComFuso(p.dhRecbto, p.dhRecbtoOffsetMinutos) : FormatarDataHoraXML(p.dhRecbto);
     Gerador.wTexto("<protNFe " + NFe.infNFe.VersaoStr() + "><infProt>" +
                    elemento("tpAmb", TipoAmbienteParaTexto(p.tpAmb)) + elemento("verAplic", p.verAplic) +
                    elemento("chNFe", p.chNFe) + elemento("dhRecbto", dhRecbto) + elemento("nProt", p.nProt) +

@@ -42,9 +42,11 @@ void TNFeW::GerarIde() {
     const std::string descEmi = "Data de emissão";
     const std::string descSaiEnt = "Data de saída ou entrada da mercadoria/produto";
     if (Desde(300)) {
-        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi, ide.dEmiOffsetMinutos), descEmi);
+        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi, ide.dEmiOffsetMinutos),
+                       descEmi);
         if (ide.modelo == 55 && !ide.dSaiEnt.Vazio())
-            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, DataHoraComFuso(ide.dSaiEnt, ide.dSaiEntOffsetMinutos), descSaiEnt);
+            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0,
+                           DataHoraComFuso(ide.dSaiEnt, ide.dSaiEntOffsetMinutos), descSaiEnt);
     } else {
         Gerador.wCampo(tcDat, "B09", "dEmi", 10, 10, 1, ide.dEmi, descEmi);
         Gerador.wCampo(tcDat, "B10", "dSaiEnt", 10, 10, 0, ide.dSaiEnt, descSaiEnt);
@@ -83,7 +85,8 @@ void TNFeW::GerarIde() {
     if (ide.dhCont.Milissegundos() > 0 || !Trim(ide.xJust).empty()) {
         const std::string descCont = "Data e Hora de entrada em contingencia";
         if (Desde(300))
-            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont, ide.dhContOffsetMinutos), descCont);
+            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1,
+                           DataHoraComFuso(ide.dhCont, ide.dhContOffsetMinutos), descCont);
         else
             Gerador.wCampo(tcStr, "B28", "dhCont", 19, 19, 1,
                            DateOf(ide.dhCont).Vazio() ? std::string() : FormatarDataHoraXML(ide.dhCont),

@@ -7,7 +7,9 @@
 
 namespace pdv {
 
-TAdministrarCSCNFCe::TAdministrarCSCNFCe(TVIVaNFe& AOwner) : TNFeWebService(AOwner) { TAdministrarCSCNFCe::Clear(); }
+TAdministrarCSCNFCe::TAdministrarCSCNFCe(TVIVaNFe& AOwner) : TNFeWebService(AOwner) {
+    TAdministrarCSCNFCe::Clear();
+}
 
 void TAdministrarCSCNFCe::Clear() {
     TNFeWebService::Clear();

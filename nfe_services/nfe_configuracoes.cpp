@@ -153,16 +153,22 @@ std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ
             modelo = dono ? dono->GetNomeModeloDFe() : "NFe";
             break;
         }
-        case 55: modelo = "NFe"; break;
-        case 65: modelo = "NFCe"; break;
-        default: break;
+        case 55:
+            modelo = "NFe";
+            break;
+        case 65:
+            modelo = "NFCe";
+            break;
+        default:
+            break;
     }
     return GetPath(PathNFe, modelo, CNPJ, Data, modelo);
 }
 
 std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ) { return GetPath(PathInu, "Inu", CNPJ); }
 
-std::string TArquivosConfNFe::GetPathEvento(TpcnTpEvento tipoEvento, const std::string& CNPJ, TDateTime Data) {
+std::string TArquivosConfNFe::GetPathEvento(TpcnTpEvento tipoEvento, const std::string& CNPJ,
+                                            TDateTime Data) {
     std::string pasta = GetPath(PathEvento, "Evento", CNPJ, Data);
     if (AdicionarLiteral) {
         pasta = IncluirBarra(pasta) + TpEventoParaNome(tipoEvento);
@@ -175,10 +181,12 @@ std::string TArquivosConfNFe::GetPathEvento(TpcnTpEvento tipoEvento, const std::
     return pasta;
 }
 
-std::string TArquivosConfNFe::GetPathDownload(const std::string& xNome, const std::string& CNPJ, TDateTime Data) {
+std::string TArquivosConfNFe::GetPathDownload(const std::string& xNome, const std::string& CNPJ,
+                                              TDateTime Data) {
     if (DownloadNFe.PathDownload.empty()) DownloadNFe.PathDownload = PathSalvar();
     std::string base = DownloadNFe.PathDownload;
-    if (DownloadNFe.SepararPorNome && !xNome.empty()) base = IncluirBarra(base) + SoLetrasEDigitosAscii(xNome);
+    if (DownloadNFe.SepararPorNome && !xNome.empty())
+        base = IncluirBarra(base) + SoLetrasEDigitosAscii(xNome);
     return GetPath(base, "Down", CNPJ, Data);
 }
 

@@ -81,7 +81,8 @@ class TArquivosConfNFe : public TArquivosConf {
     // An event's, with the event type's folder when AdicionarLiteral is on.
     std::string GetPathEvento(TpcnTpEvento tipoEvento, const std::string& CNPJ = "", TDateTime Data = {});
     // A downloaded document's.
-    std::string GetPathDownload(const std::string& xNome = "", const std::string& CNPJ = "", TDateTime Data = {});
+    std::string GetPathDownload(const std::string& xNome = "", const std::string& CNPJ = "",
+                                TDateTime Data = {});
 
     // The sub-folder date is the document's emission date (else now).
     bool EmissaoPathNFe = false;

@@ -50,8 +50,8 @@ std::string TNFeConsNFeDest::MontarMsgLog() {
     return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(r.tpAmb) +
            " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
            " \r\nStatus Descrição: " + r.xMotivo + " \r\nRecebimento: " + DataHoraLog(r.dhResp) +
-           " \r\nInd. Continuação: " + IndicadorContinuacaoParaTexto(r.indCont) + " \r\nÚltimo NSU: " + r.ultNSU +
-           " \r\n";
+           " \r\nInd. Continuação: " + IndicadorContinuacaoParaTexto(r.indCont) +
+           " \r\nÚltimo NSU: " + r.ultNSU + " \r\n";
 }
 
 std::string TNFeConsNFeDest::MontarMsgErro(const std::exception&) {

@@ -33,7 +33,8 @@ std::string ChaveDeOutraNFe(const TRetConsSitNFe& ret, const std::string& chave)
 
 }  // namespace
 
-TNFeConsulta::TNFeConsulta(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeServicoLote(AOwner, ANotasFiscais) {
+TNFeConsulta::TNFeConsulta(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeServicoLote(AOwner, ANotasFiscais) {
     TNFeConsulta::Clear();
 }
 
@@ -85,7 +86,8 @@ void TNFeConsulta::DefinirServicoEAction() {
         if (FPServico.empty()) FPServico = UrlWsdl() + std::string(sefaz::kConsultaProtocolo.ns4);
         if (FPSoapAction.empty()) FPSoapAction = FPServico + std::string(sefaz::kConsultaProtocolo.operacao);
     } else if (c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == TpcnModeloDF::moNFe &&
-               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 && c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
+               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 &&
+               c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
         FPServico = UrlWsdl() + "NfeConsulta";
         FPSoapAction = FPServico;
     } else {
@@ -106,14 +108,13 @@ void TNFeConsulta::DefinirDadosMsg() {
     FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
 }
 
-void TNFeConsulta::PrepararIntegrador() {
-    PrepararIntegradorVersaoDF("NfeConsulta2Soap12");
-}
+void TNFeConsulta::PrepararIntegrador() { PrepararIntegradorVersaoDF("NfeConsulta2Soap12"); }
 
 std::string TNFeConsulta::PrefixoArquivo() { return Trim(FNFeChave); }
 
 bool TNFeConsulta::TratarResposta() {
-    FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+    FPRetWS =
+        PrimeiraTagPreenchida(FPRetornoWS, {"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
     ExigirResposta();
 
     TRetConsSitNFe ret;

@@ -76,7 +76,8 @@ void TNFeConsultaCadastro::DefinirURL() {
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
     if (UF.empty()) UF = c.WebServices().UF();
     NFeOwner().TVIVaDFe::LerServicoDeParams(NFeOwner().GetNomeModeloDFe(), UF, c.WebServices().Ambiente,
-                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico,
+                                            FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 
@@ -108,9 +109,7 @@ void TNFeConsultaCadastro::DefinirDadosMsg() {
     if (EnvelopeMT()) FPDadosMsg = "<nfeDadosMsg>" + XMLSemDeclaracao(FPDadosMsg) + "</nfeDadosMsg>";
 }
 
-void TNFeConsultaCadastro::PrepararIntegrador() {
-    PrepararIntegradorVersaoDF("CadConsultaCadastro2Soap12");
-}
+void TNFeConsultaCadastro::PrepararIntegrador() { PrepararIntegradorVersaoDF("CadConsultaCadastro2Soap12"); }
 
 bool TNFeConsultaCadastro::TratarResposta() {
     FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"consultaCadastro2Result", "nfeResultMsg"});
@@ -129,10 +128,9 @@ bool TNFeConsultaCadastro::TratarResposta() {
 }
 
 std::string TNFeConsultaCadastro::MontarMsgLog() {
-    return "Versão Layout: " + Fversao + " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " +
-           std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaUFPorCodigo(FcUF) +
-           " \r\nConsulta: " + DataHoraLog(FdhCons) +
-           " \r\n";
+    return "Versão Layout: " + Fversao + " \r\nVersão Aplicativo: " + FverAplic +
+           " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo +
+           " \r\nUF: " + SiglaUFPorCodigo(FcUF) + " \r\nConsulta: " + DataHoraLog(FdhCons) + " \r\n";
 }
 
 }  // namespace pdv

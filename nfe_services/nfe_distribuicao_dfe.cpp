@@ -63,15 +63,17 @@ std::string TDistribuicaoDFe::NomeDoDocumento(const TdocZipCollectionItem& item)
             return ChaveDe44Digitos(item.resNFe.chNFe) ? item.resNFe.chNFe + "-nfe.xml" : "";
         case schresEvento: {
             if (!ChaveDe44Digitos(item.resEvento.chNFe)) return {};
-            const std::string nome = ExtrairDigitos(TpEventoParaTexto(item.resEvento.tpEvento) + item.resEvento.chNFe +
-                                                    ComDoisDigitos(item.resEvento.nSeqEvento));
+            const std::string nome =
+                ExtrairDigitos(TpEventoParaTexto(item.resEvento.tpEvento) + item.resEvento.chNFe +
+                               ComDoisDigitos(item.resEvento.nSeqEvento));
             return nome + "-resEventoNFe.xml";
         }
         case schprocEventoNFe: {
             const std::string id = ExtrairDigitos(item.procEvento.Id);
             return id.empty() ? "" : id + "-procEventoNFe.xml";
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -83,7 +85,8 @@ std::string TDistribuicaoDFe::PastaDocumento(const TdocZipCollectionItem& item) 
             return arquivos.GetPathEvento(item.resEvento.tpEvento, item.resEvento.CNPJCPF, data);
         case TSchemaNFe::schprocEventoNFe:
             return arquivos.GetPathEvento(item.procEvento.tpEvento, item.procEvento.CNPJ, data);
-        default: return arquivos.GetPathDownload(item.resNFe.xNome, item.resNFe.CNPJCPF, data);
+        default:
+            return arquivos.GetPathDownload(item.resNFe.xNome, item.resNFe.CNPJCPF, data);
     }
 }
 

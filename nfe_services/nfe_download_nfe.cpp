@@ -47,7 +47,8 @@ void TNFeDownloadNFe::DefinirDadosMsg() {
 
 std::string TNFeDownloadNFe::PastaDownload(const TRetNFeCollectionItem& item) {
     auto& arquivos = ConfiguracoesNFe()->Arquivos();
-    return arquivos.GetPathDownload("", item.chNFe.substr(6, 14), arquivos.EmissaoPathNFe ? item.dhEmi : Agora());
+    return arquivos.GetPathDownload("", item.chNFe.substr(6, 14),
+                                    arquivos.EmissaoPathNFe ? item.dhEmi : Agora());
 }
 
 bool TNFeDownloadNFe::TratarResposta() {
@@ -61,7 +62,8 @@ bool TNFeDownloadNFe::TratarResposta() {
     FretDownloadNFe->LerXml();
     for (const auto& item : FretDownloadNFe->retNFe) {
         // A key from the answer names a file only as 44 digits.
-        if (item.cStat != kDownloadDisponivel || item.chNFe.size() != 44 || ExtrairDigitos(item.chNFe) != item.chNFe)
+        if (item.cStat != kDownloadDisponivel || item.chNFe.size() != 44 ||
+            ExtrairDigitos(item.chNFe) != item.chNFe)
             continue;
         if (ConfiguracoesNFe()->Arquivos().Salvar)
             DFeOwner().Gravar(item.chNFe + "-nfe.xml", item.procNFe, PastaDownload(item));

@@ -31,8 +31,10 @@ bool EventoDaUF(TpcnTpEvento t) {
         case tePedProrrog1:
         case tePedProrrog2:
         case teCanPedProrrog1:
-        case teCanPedProrrog2: return true;
-        default: return false;
+        case teCanPedProrrog2:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -44,13 +46,15 @@ bool EventoRegistrado(int cStat) { return cStat == 135 || cStat == 136 || cStat 
 bool RetornoDoEvento(const TRetInfEvento& item, const TInfEvento& evento) {
     if (item.chNFe != evento.chNFe) return false;
     const bool registrado = EventoRegistrado(item.cStat);
-    if ((registrado || item.tpEvento != TpcnTpEvento::teNaoMapeado) && item.tpEvento != evento.tpEvento) return false;
+    if ((registrado || item.tpEvento != TpcnTpEvento::teNaoMapeado) && item.tpEvento != evento.tpEvento)
+        return false;
     return !((registrado || item.nSeqEvento != 0) && item.nSeqEvento != evento.nSeqEvento);
 }
 
 }  // namespace
 
-TNFeEnvEvento::TNFeEnvEvento(TVIVaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), FEvento(AEvento) {
+TNFeEnvEvento::TNFeEnvEvento(TVIVaNFe& AOwner, TEventoNFe& AEvento)
+    : TNFeWebService(AOwner), FEvento(AEvento) {
     TNFeEnvEvento::Clear();
 }
 
@@ -109,7 +113,8 @@ void TNFeEnvEvento::PrepararIntegrador() {
     TDFeIntegrador* integrador = DFeOwner().Integrador();
     if (!integrador) return;
     const TNotasFiscais& notas = NFeOwner().NotasFiscais();
-    if (FEvento.Evento.Count() > 0 && FEvento.Evento[0].InfEvento.tpEvento == teCancelamento && notas.Count() > 0) {
+    if (FEvento.Evento.Count() > 0 && FEvento.Evento[0].InfEvento.tpEvento == teCancelamento &&
+        notas.Count() > 0) {
         const TNFe& nfe = notas[0].NFe();
         integrador->DefinirParametro("versaoDados", "1.00");
         integrador->DefinirParametro("NumeroNFCe", ExtrairDigitos(nfe.infNFe.ID));
@@ -139,7 +144,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     std::string eventos;
     if (inicio != std::string::npos) {
         const auto fim = xml.rfind("</envEvento>");
-        eventos = xml.substr(inicio, fim == std::string::npos || fim < inicio ? std::string::npos : fim - inicio);
+        eventos =
+            xml.substr(inicio, fim == std::string::npos || fim < inicio ? std::string::npos : fim - inicio);
     }
 
     // Each event is signed alone (its signature ends its own element), and
@@ -157,7 +163,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
 
     // A schema violation does not stop the call: the authority answers it.
     FPMsg.clear();
-    const std::string schema = NFeOwner().GerarNomeArqSchema(FPLayout, TextoParaDoubleDef(FPVersaoServico, 0));
+    const std::string schema =
+        NFeOwner().GerarNomeArqSchema(FPLayout, TextoParaDoubleDef(FPVersaoServico, 0));
     std::string erro;
     if (!DFeOwner().SSL().Validar(FPDadosMsg, schema, erro)) FPMsg = erro;
 
@@ -166,16 +173,19 @@ void TNFeEnvEvento::DefinirDadosMsg() {
 }
 
 std::string TNFeEnvEvento::PastaEvento(const std::string& CNPJ) {
-    const TpcnTpEvento tipo = FEvento.Evento.Count() > 0 ? FEvento.Evento[0].InfEvento.tpEvento : teNaoMapeado;
+    const TpcnTpEvento tipo =
+        FEvento.Evento.Count() > 0 ? FEvento.Evento[0].InfEvento.tpEvento : teNaoMapeado;
     return ConfiguracoesNFe()->Arquivos().GetPathEvento(tipo, CNPJ);
 }
 
-void TNFeEnvEvento::GravarPar(const std::string& Arq, const std::string& Mensagem, const std::string& Envelope) {
+void TNFeEnvEvento::GravarPar(const std::string& Arq, const std::string& Mensagem,
+                              const std::string& Envelope) {
     if (Arq.empty()) return;
     const auto& c = *ConfiguracoesNFe();
     const std::string prefixo = PrefixoArquivo();
     if (c.Geral().Salvar) DFeOwner().Gravar(prefixo + "-" + Arq + ".xml", Mensagem, PastaEvento(FCNPJ));
-    if (c.WebServices().Salvar) DFeOwner().Gravar(prefixo + "-" + Arq + "-soap.xml", Envelope, PastaEvento(FCNPJ));
+    if (c.WebServices().Salvar)
+        DFeOwner().Gravar(prefixo + "-" + Arq + "-soap.xml", Envelope, PastaEvento(FCNPJ));
 }
 
 void TNFeEnvEvento::GravarEnvio() { GravarPar(FPArqEnv, FPDadosMsg, FPEnvelopeSoap); }
@@ -251,9 +261,11 @@ bool TNFeEnvEvento::TratarResposta() {
     }
     if (itens.Count() > 0 && !algumAplicado) {
         const TRetInfEvento& r = itens[0].RetInfEvento;
-        FPMsg = "A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido para a "
-                "chave " + ExtrairDigitos(r.chNFe).substr(0, 44) + ", evento " + TpEventoParaTexto(r.tpEvento) +
-                ", sequência " + std::to_string(r.nSeqEvento) + ").";
+        FPMsg =
+            "A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido para a "
+            "chave " +
+            ExtrairDigitos(r.chNFe).substr(0, 44) + ", evento " + TpEventoParaTexto(r.tpEvento) +
+            ", sequência " + std::to_string(r.nSeqEvento) + ").";
         return false;
     }
     return true;
@@ -262,8 +274,9 @@ bool TNFeEnvEvento::TratarResposta() {
 std::string TNFeEnvEvento::MontarMsgLog() {
     const TRetEventoNFe& r = *FEventoRetorno;
     std::string s = "Versão Layout: " + r.versao + " \r\nAmbiente: " + TipoAmbienteParaTexto(r.tpAmb) +
-                    " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
-                    " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
+                    " \r\nVersão Aplicativo: " + r.verAplic +
+                    " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
+                    " \r\n";
     if (r.retEvento.Count() > 0) {
         s += "Recebimento: " + DataHoraLog(r.retEvento[0].RetInfEvento.dhRegEvento) + " \r\n";
     }

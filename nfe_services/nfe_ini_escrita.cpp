@@ -21,21 +21,26 @@ void EscreverReferencias(TCustomIniFile& ini, const TNFrefCollection& refs) {
     int n = 0;
     for (int i = 0; i < refs.Count(); ++i) {
         const TNFrefCollectionItem& r = refs[i];
-        const char* tipo = Preenchido(r.refNFe)          ? "NFe"
-                           : Preenchido(r.RefNF.CNPJ)    ? "NF"
+        const char* tipo = Preenchido(r.refNFe)           ? "NFe"
+                           : Preenchido(r.RefNF.CNPJ)     ? "NF"
                            : Preenchido(r.RefNFP.CNPJCPF) ? "NFP"
-                           : Preenchido(r.refCTe)        ? "CTe"
-                           : Preenchido(r.RefECF.nCOO)   ? "ECF"
-                                                         : nullptr;
+                           : Preenchido(r.refCTe)         ? "CTe"
+                           : Preenchido(r.RefECF.nCOO)    ? "ECF"
+                                                          : nullptr;
         if (!tipo) continue;
         const std::string secao = Secao("NFRef", {++n});
         ini.WriteString(secao, "Tipo", tipo);
         const std::string t = tipo;
-        if (t == "NFe") Escrever(ini, secao, TabelaRefNFe(), r);
-        else if (t == "NF") Escrever(ini, secao, TabelaRefNF(), r.RefNF);
-        else if (t == "NFP") Escrever(ini, secao, TabelaRefNFP(), r.RefNFP);
-        else if (t == "CTe") Escrever(ini, secao, TabelaRefCTe(), r);
-        else Escrever(ini, secao, TabelaRefECF(), r.RefECF);
+        if (t == "NFe")
+            Escrever(ini, secao, TabelaRefNFe(), r);
+        else if (t == "NF")
+            Escrever(ini, secao, TabelaRefNF(), r.RefNF);
+        else if (t == "NFP")
+            Escrever(ini, secao, TabelaRefNFP(), r.RefNFP);
+        else if (t == "CTe")
+            Escrever(ini, secao, TabelaRefCTe(), r);
+        else
+            Escrever(ini, secao, TabelaRefECF(), r.RefECF);
     }
 }
 
@@ -81,7 +86,8 @@ void EscreverNFeIni(TCustomIniFile& ini, const TNFe& nfe) {
     Escrever(ini, "Fatura", TabelaFat(), nfe.Cobr.Fat);
     EscreverLista(ini, "Duplicata", nfe.Cobr.Dup, TabelaDup());
     EscreverLista(ini, "pag", nfe.pag, TabelaPag());
-    if (nfe.pag.Count() > 0) ini.WriteString(Secao("pag", {nfe.pag.Count()}), "vTroco", EscreverDec(nfe.pag.vTroco));
+    if (nfe.pag.Count() > 0)
+        ini.WriteString(Secao("pag", {nfe.pag.Count()}), "vTroco", EscreverDec(nfe.pag.vTroco));
 
     Escrever(ini, "DadosAdicionais", TabelaInfAdic(), nfe.InfAdic);
     EscreverLista(ini, "InfAdic", nfe.InfAdic.obsCont, TabelaObsCont());

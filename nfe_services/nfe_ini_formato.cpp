@@ -37,8 +37,10 @@ std::string SemExpoente(std::string_view texto) {
         digitos.insert(0, static_cast<size_t>(-posicao) + 1, '0');
         posicao = 1;
     }
-    if (static_cast<size_t>(posicao) > digitos.size()) digitos.append(static_cast<size_t>(posicao) - digitos.size(), '0');
-    return sinal + digitos.substr(0, static_cast<size_t>(posicao)) + "." + digitos.substr(static_cast<size_t>(posicao));
+    if (static_cast<size_t>(posicao) > digitos.size())
+        digitos.append(static_cast<size_t>(posicao) - digitos.size(), '0');
+    return sinal + digitos.substr(0, static_cast<size_t>(posicao)) + "." +
+           digitos.substr(static_cast<size_t>(posicao));
 }
 
 }  // namespace
@@ -119,7 +121,8 @@ std::string Secao(std::string_view palavra, std::initializer_list<long long> num
     return r;
 }
 
-std::string SecaoExistente(TCustomIniFile& ini, const std::string& principal, const std::string& alternativa) {
+std::string SecaoExistente(TCustomIniFile& ini, const std::string& principal,
+                           const std::string& alternativa) {
     return ini.SectionExists(principal) || !ini.SectionExists(alternativa) ? principal : alternativa;
 }
 
@@ -129,8 +132,8 @@ bool Presente(TCustomIniFile& ini, const std::string& secao, std::initializer_li
     return false;
 }
 
-std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves,
-                        std::string_view padrao) {
+std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao,
+                        std::initializer_list<const char*> chaves, std::string_view padrao) {
     for (const char* chave : chaves) {
         std::string v = ini.ReadString(secao, chave, kFim);
         if (v != kFim) return v;
@@ -156,8 +159,8 @@ std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, const std
     return std::string(padrao);
 }
 
-std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
-                                std::string_view padrao) {
+std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao,
+                                const std::vector<std::string>& chaves, std::string_view padrao) {
     for (const auto& chave : chaves) {
         std::string v = ini.ReadString(secao, chave, "");
         if (!v.empty()) return v;
@@ -177,8 +180,9 @@ std::unique_ptr<TMemIniFile> CarregarIni(const std::string& AIniString) {
     std::string texto;
     texto.reserve(AIniString.size());
     for (size_t i = 0; i < AIniString.size(); ++i) {
-        if (AIniString[i] == '\\' && i + 3 < AIniString.size() && (AIniString[i + 1] == 'x' || AIniString[i + 1] == 'X') &&
-            hex(AIniString[i + 2]) >= 0 && hex(AIniString[i + 3]) >= 0) {
+        if (AIniString[i] == '\\' && i + 3 < AIniString.size() &&
+            (AIniString[i + 1] == 'x' || AIniString[i + 1] == 'X') && hex(AIniString[i + 2]) >= 0 &&
+            hex(AIniString[i + 3]) >= 0) {
             const char byte = static_cast<char>(hex(AIniString[i + 2]) * 16 + hex(AIniString[i + 3]));
             texto += Win1252ParaUtf8(std::string_view(&byte, 1));
             i += 3;

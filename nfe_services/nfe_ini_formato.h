@@ -65,16 +65,16 @@ inline bool Presente(TCustomIniFile& ini, const std::string& secao, const char* 
 
 // The value of the first of `chaves` that is present (read with the default
 // "FIM", so a value "FIM" counts as absent), else `padrao`.
-std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, std::initializer_list<const char*> chaves,
-                        std::string_view padrao = {});
+std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao,
+                        std::initializer_list<const char*> chaves, std::string_view padrao = {});
 // The first of `chaves` with a non-empty value, else `padrao`.
 std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao,
                                 std::initializer_list<const char*> chaves, std::string_view padrao = {});
 // The same for a list kept in a table.
 std::string LerPrimeira(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
                         std::string_view padrao = {});
-std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao, const std::vector<std::string>& chaves,
-                                std::string_view padrao = {});
+std::string LerPrimeiraNaoVazia(TCustomIniFile& ini, const std::string& secao,
+                                const std::vector<std::string>& chaves, std::string_view padrao = {});
 
 // The INI of a text or of the file it names exactly (one line, an existing
 // regular file). In a text, "\x" and two hex digits stand for a Windows-1252

@@ -58,7 +58,8 @@ const TTabela<D>& TabelaProduto() {
         Dec("vSeg", P(&TProd::vSeg)),
         Dec("vDesc", P(&TProd::vDesc), {"ValorDesconto", "vDesc"}),
         Dec("vOutro", P(&TProd::vOutro)),
-        Codigo("IndTot", P(&TProd::IndTot), IndicadorTotalParaTexto, TextoParaIndicadorTotal, {"indTot"}, "1"),
+        Codigo("IndTot", P(&TProd::IndTot), IndicadorTotalParaTexto, TextoParaIndicadorTotal, {"indTot"},
+               "1"),
         Texto("xPed", P(&TProd::xPed)),
         Texto("nItemPed", P(&TProd::nItemPed)),
         Texto("nFCI", P(&TProd::nFCI)),
@@ -78,7 +79,7 @@ const TTabela<TNVECollectionItem>& TabelaNVE() {
 const TTabela<TrastroCollectionItem>& TabelaRastro() {
     using G = TrastroCollectionItem;
     static const TTabela<G> t = {
-        Texto("nLote", &G::nLote), Dec("qLote", &G::qLote),       DataHora("dFab", &G::dFab),
+        Texto("nLote", &G::nLote),  Dec("qLote", &G::qLote),     DataHora("dFab", &G::dFab),
         DataHora("dVal", &G::dVal), Texto("cAgreg", &G::cAgreg),
     };
     return t;
@@ -94,9 +95,13 @@ const TTabela<TDICollectionItem>& TabelaDI() {
         Data("dDesemb", &G::dDesemb, {"DataDesembaraco", "dDesemb"}),
         Texto("cExportador", &G::cExportador, {"CodigoExportador", "cExportador"}),
         Codigo("tpViaTransp", &G::tpViaTransp, TipoViaTranspParaTexto, TextoParaTipoViaTransp),
-        Dec("vAFRMM", &G::vAFRMM).Se([](const G& g) { return g.tpViaTransp == TpcnTipoViaTransp::tvMaritima; }),
+        Dec("vAFRMM", &G::vAFRMM).Se([](const G& g) {
+            return g.tpViaTransp == TpcnTipoViaTransp::tvMaritima;
+        }),
         Codigo("tpIntermedio", &G::tpIntermedio, TipoIntermedioParaTexto, TextoParaTipoIntermedio),
-        Texto("CNPJ", &G::CNPJ).Se([](const G& g) { return g.tpIntermedio != TpcnTipoIntermedio::tiContaPropria; }),
+        Texto("CNPJ", &G::CNPJ).Se([](const G& g) {
+            return g.tpIntermedio != TpcnTipoIntermedio::tiContaPropria;
+        }),
         Texto("UFTerceiro", &G::UFTerceiro).Se([](const G& g) {
             return g.tpIntermedio != TpcnTipoIntermedio::tiContaPropria;
         }),
@@ -155,7 +160,8 @@ const TTabela<TveicProd>& TabelaVeiculo() {
         Int("tpVeic", &G::tpVeic, {"tpVeic"}, "0"),
         Int("espVeic", &G::espVeic, {"espVeic"}, "0"),
         Texto("VIN", &G::VIN),
-        Codigo("condVeic", &G::condVeic, CondicaoVeiculoParaTexto, TextoParaCondicaoVeiculo, {"condVeic"}, "1"),
+        Codigo("condVeic", &G::condVeic, CondicaoVeiculoParaTexto, TextoParaCondicaoVeiculo, {"condVeic"},
+               "1"),
         Texto("cMod", &G::cMod),
         Texto("cCorDENATRAN", &G::cCorDENATRAN),
         Int("lota", &G::lota, {"lota"}, "0"),
@@ -296,7 +302,8 @@ void EscreverDeclaracoes(TCustomIniFile& ini, const TDICollection& declaracoes, 
     for (int i = 0; i < declaracoes.Count() && !declaracoes[i].nDi.empty(); ++i) {
         const TDICollectionItem& di = declaracoes[i];
         Escrever(ini, Secao("DI", {n, i + 1}), TabelaDI(), di);
-        for (int a = 0; a < di.adi.Count(); ++a) Escrever(ini, Secao("LADI", {n, i + 1, a + 1}), TabelaAdi(), di.adi[a]);
+        for (int a = 0; a < di.adi.Count(); ++a)
+            Escrever(ini, Secao("LADI", {n, i + 1, a + 1}), TabelaAdi(), di.adi[a]);
     }
 }
 
@@ -338,7 +345,8 @@ void EscreverItemIni(TCustomIniFile& ini, const TDetCollectionItem& item, int nu
     if (!prod.veicProd.chassi.empty()) Escrever(ini, Secao("Veiculo", {n}), TabelaVeiculo(), prod.veicProd);
     for (int i = 0; i < prod.med.Count(); ++i)
         Escrever(ini, Secao("Medicamento", {n, i + 1}), TabelaMedicamento(), prod.med[i]);
-    for (int i = 0; i < prod.arma.Count(); ++i) Escrever(ini, Secao("Arma", {n, i + 1}), TabelaArma(), prod.arma[i]);
+    for (int i = 0; i < prod.arma.Count(); ++i)
+        Escrever(ini, Secao("Arma", {n, i + 1}), TabelaArma(), prod.arma[i]);
     if (prod.comb.cProdANP > 0) EscreverCombustivel(ini, prod.comb, n);
     EscreverImpostosIni(ini, item.Imposto, numeroItem);
 }

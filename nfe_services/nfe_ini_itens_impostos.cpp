@@ -2,7 +2,6 @@
 // II, PIS, PIS ST, COFINS, COFINS ST and ISSQN. One table per section; the
 // conditions under which a section is written or read stand beside them.
 #include "nfe_services/nfe_ini_impostos.h"
-
 #include "nfe_services/nfe_ini_tabela.h"
 
 namespace pdv::nfeini {
@@ -12,7 +11,8 @@ namespace {
 const TTabela<TICMS>& TabelaICMS() {
     using G = TICMS;
     static const TTabela<G> t = {
-        Codigo("orig", &G::orig, OrigemMercadoriaParaTexto, TextoParaOrigemMercadoria, {"Origem", "orig"}, "0"),
+        Codigo("orig", &G::orig, OrigemMercadoriaParaTexto, TextoParaOrigemMercadoria, {"Origem", "orig"},
+               "0"),
         Codigo("CST", &G::CST, CSTIcmsParaTexto, TextoParaCSTIcms, {"CST"}, "00"),
         Codigo("CSOSN", &G::CSOSN, CSOSNIcmsParaTexto, TextoParaCSOSNIcms, {"CSOSN"}),
         Codigo("modBC", &G::modBC, DeterminacaoBaseIcmsParaTexto, TextoParaDeterminacaoBaseIcms,
@@ -63,8 +63,8 @@ const TTabela<TICMS>& TabelaICMS() {
 const TTabela<TICMSUFDest>& TabelaICMSUFDest() {
     using G = TICMSUFDest;
     static const TTabela<G> t = {
-        Dec("vBCUFDest", &G::vBCUFDest),     Dec("vBCFCPUFDest", &G::vBCFCPUFDest),
-        Dec("pICMSUFDest", &G::pICMSUFDest), Dec("pICMSInter", &G::pICMSInter),
+        Dec("vBCUFDest", &G::vBCUFDest),           Dec("vBCFCPUFDest", &G::vBCFCPUFDest),
+        Dec("pICMSUFDest", &G::pICMSUFDest),       Dec("pICMSInter", &G::pICMSInter),
         Dec("pICMSInterPart", &G::pICMSInterPart), Dec("vICMSUFDest", &G::vICMSUFDest),
         Dec("vICMSUFRemet", &G::vICMSUFRemet),     Dec("pFCPUFDest", &G::pFCPUFDest),
         Dec("vFCPUFDest", &G::vFCPUFDest),
@@ -208,7 +208,8 @@ const TTabela<TISSQN>& TabelaISSQN() {
 // The presence test of the ST sections: "ValorBase" and "Quantidade" joined,
 // then "vBC" and "qBCProd", each pair against "FIM".
 bool SecaoSTPresente(TCustomIniFile& ini, const std::string& secao) {
-    if (ini.ReadString(secao, "ValorBase", "F") + ini.ReadString(secao, "Quantidade", "IM") != kFim) return true;
+    if (ini.ReadString(secao, "ValorBase", "F") + ini.ReadString(secao, "Quantidade", "IM") != kFim)
+        return true;
     return ini.ReadString(secao, "vBC", "F") + ini.ReadString(secao, "qBCProd", "IM") != kFim;
 }
 
@@ -251,7 +252,8 @@ void LerImpostosIni(TCustomIniFile& ini, TImposto& imposto, int numeroItem) {
     // A service whose base reads as zero or less is no service: the section
     // is ignored whatever else it holds.
     s = Secao("ISSQN", {n});
-    if (LerDec(LerPrimeira(ini, s, {"ValorBase", "vBC"})) > Currency()) Ler(ini, s, TabelaISSQN(), imposto.ISSQN);
+    if (LerDec(LerPrimeira(ini, s, {"ValorBase", "vBC"})) > Currency())
+        Ler(ini, s, TabelaISSQN(), imposto.ISSQN);
 }
 
 }  // namespace pdv::nfeini

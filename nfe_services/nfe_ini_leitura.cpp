@@ -19,8 +19,8 @@ template <class C, class T>
 void LerLista(TCustomIniFile& ini, const char* palavra, const char* alternativa,
               std::initializer_list<const char*> chaves, C& lista, const TTabela<T>& tabela) {
     for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string s =
-            alternativa ? SecaoExistente(ini, Secao(palavra, {n}), Secao(alternativa, {n})) : Secao(palavra, {n});
+        const std::string s = alternativa ? SecaoExistente(ini, Secao(palavra, {n}), Secao(alternativa, {n}))
+                                          : Secao(palavra, {n});
         if (LerPrimeira(ini, s, chaves).empty()) break;
         Ler(ini, s, tabela, lista.Add());
     }
@@ -42,11 +42,16 @@ void LerReferencias(TCustomIniFile& ini, TNFrefCollection& refs) {
             if (tipo.empty()) return;
         }
         TNFrefCollectionItem& r = refs.Add();
-        if (tipo == "NFE") Ler(ini, secao, TabelaRefNFe(), r);
-        else if (tipo == "NF") Ler(ini, secao, TabelaRefNF(), r.RefNF);
-        else if (tipo == "NFP") Ler(ini, secao, TabelaRefNFP(), r.RefNFP);
-        else if (tipo == "CTE") Ler(ini, secao, TabelaRefCTe(), r);
-        else if (tipo == "ECF") Ler(ini, secao, TabelaRefECF(), r.RefECF);
+        if (tipo == "NFE")
+            Ler(ini, secao, TabelaRefNFe(), r);
+        else if (tipo == "NF")
+            Ler(ini, secao, TabelaRefNF(), r.RefNF);
+        else if (tipo == "NFP")
+            Ler(ini, secao, TabelaRefNFP(), r.RefNFP);
+        else if (tipo == "CTE")
+            Ler(ini, secao, TabelaRefCTe(), r);
+        else if (tipo == "ECF")
+            Ler(ini, secao, TabelaRefECF(), r.RefECF);
     }
 }
 
@@ -68,7 +73,8 @@ void LerLocal(TCustomIniFile& ini, const char* secao, const TTabela<L>& tabela, 
 
 void LerAutorizados(TCustomIniFile& ini, TautXMLCollection& aut) {
     for (int n = 1; n <= kUltimoNumero; ++n) {
-        const std::string digitos = ExtrairDigitos(LerPrimeira(ini, Secao("autXML", {n}), {"CNPJ", "CPF", "CNPJCPF"}));
+        const std::string digitos =
+            ExtrairDigitos(LerPrimeira(ini, Secao("autXML", {n}), {"CNPJ", "CPF", "CNPJCPF"}));
         if (digitos.empty()) return;
         aut.Add().CNPJCPF = digitos;
     }
@@ -80,8 +86,11 @@ void LerTotais(TCustomIniFile& ini, TTotal& total) {
     Ler(ini, "ISSQNtot", TabelaISSQNtot(), iss);
     // The older names of the service totals stand in "Total" and win.
     const std::pair<const char*, Currency TISSQNtot::*> doTotal[] = {
-        {"ValorServicos", &TISSQNtot::vServ}, {"ValorBaseISS", &TISSQNtot::vBC}, {"ValorISSQN", &TISSQNtot::vISS},
-        {"ValorPISISS", &TISSQNtot::vPIS},     {"ValorCONFINSISS", &TISSQNtot::vCOFINS}};
+        {"ValorServicos", &TISSQNtot::vServ},
+        {"ValorBaseISS", &TISSQNtot::vBC},
+        {"ValorISSQN", &TISSQNtot::vISS},
+        {"ValorPISISS", &TISSQNtot::vPIS},
+        {"ValorCONFINSISS", &TISSQNtot::vCOFINS}};
     for (const auto& [chave, campo] : doTotal) {
         const std::string v = ini.ReadString("Total", chave, kFim);
         if (v != kFim) iss.*campo = LerDec(v);
@@ -157,7 +166,8 @@ void LerNFeIni(TCustomIniFile& ini, TNFe& nfe, const TPadroesLeitura& padroes) {
     LerTransporte(ini, nfe.Transp);
     LerCobranca(ini, nfe);
     LerAdicionais(ini, nfe.InfAdic);
-    if (Presente(ini, "Exporta", {"UFembarq", "UFSaidaPais"})) Ler(ini, "Exporta", TabelaExporta(), nfe.exporta);
+    if (Presente(ini, "Exporta", {"UFembarq", "UFSaidaPais"}))
+        Ler(ini, "Exporta", TabelaExporta(), nfe.exporta);
     if (!LerPrimeiraNaoVazia(ini, "Compra", {"xNEmp", "xPed", "xCont"}).empty())
         Ler(ini, "Compra", TabelaCompra(), nfe.compra);
     LerCana(ini, nfe.cana);

@@ -55,8 +55,9 @@ TTabela<TInfNFe> TabelaInfNFe(const TPadroesLeitura& padroes) {
     return {
         Texto("ID", &TInfNFe::ID).SoEscrita(),  // the XML generated after reading sets it
         Dbl<TInfNFe>("Versao",
-                     TCampo<TInfNFe, TDecimal10>([](const TInfNFe& i) { return TDecimal10::FromDouble(i.ObterVersao()); },
-                                                 [](TInfNFe& i, TDecimal10 v) { i.Versao = v.ToDouble(); }),
+                     TCampo<TInfNFe, TDecimal10>(
+                         [](const TInfNFe& i) { return TDecimal10::FromDouble(i.ObterVersao()); },
+                         [](TInfNFe& i, TDecimal10 v) { i.Versao = v.ToDouble(); }),
                      {"versao"}, padroes.versao),
     };
 }
@@ -66,8 +67,8 @@ TTabela<TIde> TabelaIde(const TPadroesLeitura& padroes) {
         Int("cUF", &TIde::cUF).SoEscrita(),  // read from the issuer's section
         Int("Codigo", &TIde::cNF, {"Codigo", "cNF"}, "0"),
         Texto("natOp", &TIde::natOp, {"NaturezaOperacao", "natOp"}),
-        Codigo("indPag", &TIde::indPag, IndicadorPagamentoParaTexto, TextoParaIndicadorPagamento, {"FormaPag", "indPag"},
-               "0"),
+        Codigo("indPag", &TIde::indPag, IndicadorPagamentoParaTexto, TextoParaIndicadorPagamento,
+               {"FormaPag", "indPag"}, "0"),
         Int("Modelo", &TIde::modelo, {"Modelo", "mod"}, "65"),
         Int("Serie", &TIde::serie, {}, "1"),
         Int("nNF", &TIde::nNF, {"Numero", "nNF"}, "0"),
@@ -80,7 +81,8 @@ TTabela<TIde> TabelaIde(const TPadroesLeitura& padroes) {
         Codigo("tpAmb", &TIde::tpAmb, TipoAmbienteParaTexto, TextoParaTipoAmbiente, {}, padroes.tpAmb),
         Codigo("tpImp", &TIde::tpImp, TipoImpressaoParaTexto, TextoParaTipoImpressao, {}, "1"),
         Codigo("tpemis", &TIde::tpEmis, TipoEmissaoParaTexto, TextoParaTipoEmissao, {}, padroes.tpEmis),
-        Codigo("finNFe", &TIde::finNFe, FinalidadeNFeParaTexto, TextoParaFinalidadeNFe, {"Finalidade", "finNFe"}, "0"),
+        Codigo("finNFe", &TIde::finNFe, FinalidadeNFeParaTexto, TextoParaFinalidadeNFe,
+               {"Finalidade", "finNFe"}, "0"),
         Codigo("indFinal", &TIde::indFinal, ConsumidorFinalParaTexto, TextoParaConsumidorFinal, {}, "0"),
         Codigo("indPres", &TIde::indPres, PresencaCompradorParaTexto, TextoParaPresencaComprador, {}, "0"),
         Codigo("procEmi", &TIde::procEmi, ProcessoEmissaoParaTexto, TextoParaProcessoEmissao, {}, "0"),
@@ -102,12 +104,9 @@ const TTabela<TNFrefCollectionItem>& TabelaRefCTe() {
 
 const TTabela<TRefNF>& TabelaRefNF() {
     static const TTabela<TRefNF> t = {
-        Int("cUF", &TRefNF::cUF, {}, "0"),
-        Texto("AAMM", &TRefNF::AAMM),
-        Texto("CNPJ", &TRefNF::CNPJ),
-        Int("Modelo", &TRefNF::modelo, {"Modelo", "mod"}, "0"),
-        Int("Serie", &TRefNF::serie, {}, "0"),
-        Int("nNF", &TRefNF::nNF, {}, "0"),
+        Int("cUF", &TRefNF::cUF, {}, "0"),     Texto("AAMM", &TRefNF::AAMM),
+        Texto("CNPJ", &TRefNF::CNPJ),          Int("Modelo", &TRefNF::modelo, {"Modelo", "mod"}, "0"),
+        Int("Serie", &TRefNF::serie, {}, "0"), Int("nNF", &TRefNF::nNF, {}, "0"),
     };
     return t;
 }
@@ -130,7 +129,8 @@ const TTabela<TRefECF>& TabelaRefECF() {
     // older names: without it the reference read back has no model and its
     // XML is refused.
     static const TTabela<TRefECF> t = {
-        Codigo("modelo", &TRefECF::modelo, ECFModRefParaTexto, TextoParaECFModRef, {"ModECF", "mod", "modelo"}),
+        Codigo("modelo", &TRefECF::modelo, ECFModRefParaTexto, TextoParaECFModRef,
+               {"ModECF", "mod", "modelo"}),
         Texto("nECF", &TRefECF::nECF),
         Texto("nCOO", &TRefECF::nCOO),
     };
@@ -249,8 +249,8 @@ const TTabela<TISSQNtot>& TabelaISSQNtot() {
 const TTabela<TretTrib>& TabelaRetTrib() {
     using T = TretTrib;
     static const TTabela<T> t = {
-        Dec("vRetPIS", &T::vRetPIS), Dec("vRetCOFINS", &T::vRetCOFINS), Dec("vRetCSLL", &T::vRetCSLL),
-        Dec("vBCIRRF", &T::vBCIRRF), Dec("vIRRF", &T::vIRRF),           Dec("vBCRetPrev", &T::vBCRetPrev),
+        Dec("vRetPIS", &T::vRetPIS),   Dec("vRetCOFINS", &T::vRetCOFINS), Dec("vRetCSLL", &T::vRetCSLL),
+        Dec("vBCIRRF", &T::vBCIRRF),   Dec("vIRRF", &T::vIRRF),           Dec("vBCRetPrev", &T::vBCRetPrev),
         Dec("vRetPrev", &T::vRetPrev),
     };
     return t;
@@ -398,8 +398,8 @@ const TTabela<TprocRefCollectionItem>& TabelaProcRef() {
 const TTabela<TExporta>& TabelaExporta() {
     using T = TExporta;
     static const TTabela<T> t = {
-        Texto("UFembarq", &T::UFembarq),       Texto("xLocEmbarq", &T::xLocEmbarq),
-        Texto("UFSaidaPais", &T::UFSaidaPais), Texto("xLocExporta", &T::xLocExporta),
+        Texto("UFembarq", &T::UFembarq),         Texto("xLocEmbarq", &T::xLocEmbarq),
+        Texto("UFSaidaPais", &T::UFSaidaPais),   Texto("xLocExporta", &T::xLocExporta),
         Texto("xLocDespacho", &T::xLocDespacho),
     };
     return t;
@@ -417,9 +417,9 @@ const TTabela<TCompra>& TabelaCompra() {
 const TTabela<TCana>& TabelaCana() {
     using T = TCana;
     static const TTabela<T> t = {
-        Texto("safra", &T::safra),     Texto("ref", &T::ref),         Dbl("qTotMes", &T::qTotMes),
-        Dbl("qTotAnt", &T::qTotAnt),   Dbl("qTotGer", &T::qTotGer),   Dec("vFor", &T::vFor),
-        Dec("vTotDed", &T::vTotDed),   Dec("vLiqFor", &T::vLiqFor),
+        Texto("safra", &T::safra),   Texto("ref", &T::ref),       Dbl("qTotMes", &T::qTotMes),
+        Dbl("qTotAnt", &T::qTotAnt), Dbl("qTotGer", &T::qTotGer), Dec("vFor", &T::vFor),
+        Dec("vTotDed", &T::vTotDed), Dec("vLiqFor", &T::vLiqFor),
     };
     return t;
 }

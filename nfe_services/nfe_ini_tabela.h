@@ -47,7 +47,8 @@ struct TCampo {
     TCampo(V T::*membro)
         : obter([membro](const T& o) { return o.*membro; }),
           definir([membro](T& o, V v) { o.*membro = std::move(v); }) {}
-    TCampo(std::function<V(const T&)> g, std::function<void(T&, V)> s) : obter(std::move(g)), definir(std::move(s)) {}
+    TCampo(std::function<V(const T&)> g, std::function<void(T&, V)> s)
+        : obter(std::move(g)), definir(std::move(s)) {}
 };
 
 // One key of a table.
@@ -124,7 +125,9 @@ TLinha<T> Linha(std::string chave, TCampo<T, V> campo, TChaves chaves, std::stri
     auto obter = campo.obter;
     auto definir = campo.definir;
     l.texto = [obter, escrever](const T& o) { return escrever(obter(o)); };
-    l.ler = [definir, converter](T& o, const std::string& v, const std::string& p) { definir(o, converter(v, p)); };
+    l.ler = [definir, converter](T& o, const std::string& v, const std::string& p) {
+        definir(o, converter(v, p));
+    };
     return l;
 }
 
@@ -138,10 +141,11 @@ TDecimal10 ConverterDbl(const std::string& v, const std::string& padrao);
 
 // text
 template <class T>
-TLinha<T> Texto(std::string chave, TCampo<T, std::string> campo, TChaves chaves = {}, std::string padrao = {}) {
-    return detalhe::Linha<T, std::string>(
-        std::move(chave), std::move(campo), std::move(chaves), std::move(padrao), TForma::Texto, detalhe::TextoEscrito,
-        [](const std::string& v, const std::string&) { return v; });
+TLinha<T> Texto(std::string chave, TCampo<T, std::string> campo, TChaves chaves = {},
+                std::string padrao = {}) {
+    return detalhe::Linha<T, std::string>(std::move(chave), std::move(campo), std::move(chaves),
+                                          std::move(padrao), TForma::Texto, detalhe::TextoEscrito,
+                                          [](const std::string& v, const std::string&) { return v; });
 }
 template <class T>
 TLinha<T> Texto(std::string chave, std::string T::*campo, TChaves chaves = {}, std::string padrao = {}) {
@@ -211,7 +215,8 @@ TLinha<T> Data(std::string chave, TDateTime T::*campo, TChaves chaves = {}, std:
 
 // dt
 template <class T>
-TLinha<T> DataHora(std::string chave, TCampo<T, TDateTime> campo, TChaves chaves = {}, std::string padrao = "0") {
+TLinha<T> DataHora(std::string chave, TCampo<T, TDateTime> campo, TChaves chaves = {},
+                   std::string padrao = "0") {
     return detalhe::Linha<T, TDateTime>(
         std::move(chave), std::move(campo), std::move(chaves), std::move(padrao), TForma::DataHora,
         [](const TDateTime& v) { return EscreverDataHora(v); },
@@ -236,8 +241,8 @@ TLinha<T> Codigo(std::string chave, TCampo<T, E> campo, std::string (*paraTexto)
         });
 }
 template <class T, class E>
-TLinha<T> Codigo(std::string chave, E T::*campo, std::string (*paraTexto)(E), E (*deTexto)(bool&, std::string_view),
-                 TChaves chaves = {}, std::string padrao = {}) {
+TLinha<T> Codigo(std::string chave, E T::*campo, std::string (*paraTexto)(E),
+                 E (*deTexto)(bool&, std::string_view), TChaves chaves = {}, std::string padrao = {}) {
     return Codigo<T, E>(std::move(chave), TCampo<T, E>(campo), paraTexto, deTexto, std::move(chaves),
                         std::move(padrao));
 }

@@ -55,8 +55,9 @@ void TNFeInutilizacao::DefinirURL() {
     const TpcnModeloDF modelo = TextoParaModeloDF(ok, std::to_string(Modelo));
     if (!ok) throw EVIVaNFeException("Modelo Inválido: " + std::to_string(Modelo));
     double versao = VersaoDFParaNumero(c.Geral().VersaoDF());
-    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), c.WebServices().UF(), c.WebServices().Ambiente,
-                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+    NFeOwner().TVIVaDFe::LerServicoDeParams(ModeloDFParaNome(modelo), c.WebServices().UF(),
+                                            c.WebServices().Ambiente, LayOutParaServico(FPLayout), versao,
+                                            FPURL, FPServico, FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 
@@ -65,7 +66,8 @@ void TNFeInutilizacao::DefinirServicoEAction() {
     if (c.Geral().VersaoDF() >= TpcnVersaoDF::ve400) {
         if (FPServico.empty()) FPServico = UrlWsdl() + std::string(sefaz::kInutilizacao.ns4);
         if (FPSoapAction.empty()) FPSoapAction = FPServico + std::string(sefaz::kInutilizacao.operacao);
-    } else if (c.WebServices().UFCodigo() == 29 && Modelo == 55 && c.Geral().VersaoDF() == TpcnVersaoDF::ve310 &&
+    } else if (c.WebServices().UFCodigo() == 29 && Modelo == 55 &&
+               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 &&
                c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
         if (FPServico.empty()) FPServico = UrlWsdl() + "NfeInutilizacao";
         FPSoapAction = FPServico + "/NfeInutilizacao";
@@ -97,9 +99,7 @@ void TNFeInutilizacao::DefinirDadosMsg() {
     ID = inut.ID;
 }
 
-void TNFeInutilizacao::PrepararIntegrador() {
-    PrepararIntegradorVersaoDF("NfeInutilizacao2Soap12");
-}
+void TNFeInutilizacao::PrepararIntegrador() { PrepararIntegradorVersaoDF("NfeInutilizacao2Soap12"); }
 
 std::string TNFeInutilizacao::PrefixoArquivo() { return Trim(ExtrairDigitos(ID)); }
 
@@ -134,12 +134,13 @@ bool TNFeInutilizacao::TratarResposta() {
     FPMsg = FCabecalho.xMotivo;
 
     if (FCabecalho.cStat == kInutilizado || FCabecalho.cStat == kInutilizadoAntes) {
-        FXML_ProcInutNFe = std::string(kDeclaracaoXMLUTF8) + "<ProcInutNFe versao=\"" + EscaparXML(FPVersaoServico) +
-                           "\" xmlns=\"" + kNamespaceNFe + "\">" + FPDadosMsg + XMLSemDeclaracao(TextoDaResposta(FPRetWS)) +
-                           "</ProcInutNFe>";
+        FXML_ProcInutNFe = std::string(kDeclaracaoXMLUTF8) + "<ProcInutNFe versao=\"" +
+                           EscaparXML(FPVersaoServico) + "\" xmlns=\"" + kNamespaceNFe + "\">" + FPDadosMsg +
+                           XMLSemDeclaracao(TextoDaResposta(FPRetWS)) + "</ProcInutNFe>";
         const std::string nome = PrefixoArquivo() + "-procInutNFe.xml";
         NomeArquivo = IncluirBarra(PastaInutilizacao()) + nome;
-        if (ConfiguracoesNFe()->Arquivos().Salvar) DFeOwner().Gravar(nome, FXML_ProcInutNFe, PastaInutilizacao());
+        if (ConfiguracoesNFe()->Arquivos().Salvar)
+            DFeOwner().Gravar(nome, FXML_ProcInutNFe, PastaInutilizacao());
     }
     return FCabecalho.cStat == kInutilizado;
 }

@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kLimiteCaracteres = 500 * 1024;
 
 // Every occurrence of `de` replaced by `para`, letter case ignored in ASCII.
-std::string SubstituirSemCaixa(const std::string& s, const std::string& de, const std::string& para, bool& achou) {
+std::string SubstituirSemCaixa(const std::string& s, const std::string& de, const std::string& para,
+                               bool& achou) {
     const std::string maiusculas = MaiusculasAscii(s), alvo = MaiusculasAscii(de);
     std::string r;
     size_t ini = 0;
@@ -38,7 +39,8 @@ size_t Caracteres(const std::string& utf8) {
 
 }  // namespace
 
-TNFeRecepcao::TNFeRecepcao(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeServicoLote(AOwner, ANotasFiscais) {
+TNFeRecepcao::TNFeRecepcao(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeServicoLote(AOwner, ANotasFiscais) {
     TNFeRecepcao::Clear();
 }
 
@@ -63,7 +65,8 @@ std::string TNFeRecepcao::Lote() const { return Trim(FLote); }
 
 std::string TNFeRecepcao::ErroDeTamanho(std::size_t n) {
     if (n <= kLimiteCaracteres) return {};
-    return "Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " + std::to_string(n / 1024) + " Kbytes";
+    return "Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " + std::to_string(n / 1024) +
+           " Kbytes";
 }
 
 void TNFeRecepcao::DefinirDadosMsg() {
@@ -73,8 +76,8 @@ void TNFeRecepcao::DefinirDadosMsg() {
     std::string notas;
     for (int i = 0; i < FNotasFiscais.Count(); ++i)
         notas += "<NFe" + TextoEntreMarcas(FNotasFiscais[i].XMLAssinado(), "<NFe", "</NFe>") + "</NFe>";
-    FPDadosMsg = "<enviNFe xmlns=\"" + NFeOwner().GetNameSpaceURI() + "\" versao=\"" + FPVersaoServico + "\"><idLote>" +
-                 EscaparXML(FLote) + "</idLote>" +
+    FPDadosMsg = "<enviNFe xmlns=\"" + NFeOwner().GetNameSpaceURI() + "\" versao=\"" + FPVersaoServico +
+                 "\"><idLote>" + EscaparXML(FLote) + "</idLote>" +
                  (indSinc ? std::string("<indSinc>") + (Sincrono ? "1" : "0") + "</indSinc>" : "") + notas +
                  "</enviNFe>";
     // The authority inflates the UTF-8 bytes of the message.
@@ -98,14 +101,14 @@ void TNFeRecepcao::PrepararIntegrador() {
 }
 
 bool TNFeRecepcao::RespostaSincrona() const {
-    return Sincrono &&
-           (ConfiguracoesNFe()->Geral().ModeloDF() == TpcnModeloDF::moNFCe || FVersaoDF >= TpcnVersaoDF::ve310);
+    return Sincrono && (ConfiguracoesNFe()->Geral().ModeloDF() == TpcnModeloDF::moNFCe ||
+                        FVersaoDF >= TpcnVersaoDF::ve310);
 }
 
 bool TNFeRecepcao::TratarResposta() {
-    FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult",
-                                                  "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
-                                                  "nfeRecepcaoLote2Result"});
+    FPRetWS = PrimeiraTagPreenchida(
+        FPRetornoWS, {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult",
+                      "nfeResultMsg", "nfeRecepcaoLote2Result"});
     ExigirResposta();
 
     if (!RespostaSincrona()) {
@@ -131,7 +134,8 @@ bool TNFeRecepcao::TratarResposta() {
     ret.LerXml();
     // A protocol that names none of the sent documents is no answer about
     // them: nothing of it is taken, and the call fails with its own message.
-    const bool processado = ret.cStat == sefaz::kLoteProcessado && TVIVaNFe::CstatProcessado(ret.protNFe.cStat);
+    const bool processado =
+        ret.cStat == sefaz::kLoteProcessado && TVIVaNFe::CstatProcessado(ret.protNFe.cStat);
     NotaFiscal* nota = NotaDaChave(ret.protNFe.chNFe);
     if (!nota && (processado || !ret.protNFe.chNFe.empty())) {
         FPMsg = ErroProtocoloDeOutraNFe(ret.protNFe.chNFe);

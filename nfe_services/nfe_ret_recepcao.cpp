@@ -39,9 +39,7 @@ void TNFeConsultaRecibo::DefinirDadosMsg() {
     FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
 }
 
-void TNFeConsultaRecibo::PrepararIntegrador() {
-    PrepararIntegradorVersaoDF("NfeRetAutorizacaoLote12");
-}
+void TNFeConsultaRecibo::PrepararIntegrador() { PrepararIntegradorVersaoDF("NfeRetAutorizacaoLote12"); }
 
 bool TNFeConsultaRecibo::LerResposta(int Esperado) {
     FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult",
@@ -165,7 +163,8 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
 
 // --- the caller's own query ------------------------------------------------
 
-TNFeRecibo::TNFeRecibo(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
+TNFeRecibo::TNFeRecibo(TVIVaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
     TNFeRecibo::Clear();
 }
 

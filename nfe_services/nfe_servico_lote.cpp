@@ -100,12 +100,14 @@ NotaFiscal* TNFeServicoLote::NotaDaChave(const std::string& chNFe) const {
 std::string TNFeServicoLote::ErroProtocoloDeOutraNFe(const std::string& chNFe) {
     // Digits only, at most a key's length: the text came from outside.
     const std::string chave = ExtrairDigitos(chNFe).substr(0, 44);
-    return "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a chave " +
+    return "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
+           "chave " +
            (chave.empty() ? std::string("não informada") : chave) + ").";
 }
 
 void TNFeServicoLote::ConferirDigest(NotaFiscal& Nota, const std::string& digVal) const {
-    if (ConfiguracoesNFe()->Geral().ValidarDigest && !digVal.empty() && Nota.NFe().signature.DigestValue != digVal)
+    if (ConfiguracoesNFe()->Geral().ValidarDigest && !digVal.empty() &&
+        Nota.NFe().signature.DigestValue != digVal)
         throw EVIVaNFeException("DigestValue do documento " + Nota.NumID() + " não confere.");
 }
 

@@ -35,7 +35,8 @@ void TNFeStatusServico::DefinirServicoEAction() {
         if (FPServico.empty()) FPServico = UrlWsdl() + std::string(sefaz::kStatusServico.ns4);
         if (FPSoapAction.empty()) FPSoapAction = FPServico + std::string(sefaz::kStatusServico.operacao);
     } else if (c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == TpcnModeloDF::moNFe &&
-               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 && c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
+               c.Geral().VersaoDF() == TpcnVersaoDF::ve310 &&
+               c.Geral().FormaEmissao == TpcnTipoEmissao::teNormal) {
         FPServico = UrlWsdl() + "NfeStatusServico";
         FPSoapAction = FPServico + "/NfeStatusServicoNF";
     } else {
@@ -55,13 +56,11 @@ void TNFeStatusServico::DefinirDadosMsg() {
     FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
 }
 
-void TNFeStatusServico::PrepararIntegrador() {
-    PrepararIntegradorVersaoDF("NfeStatusServico2Soap12");
-}
+void TNFeStatusServico::PrepararIntegrador() { PrepararIntegradorVersaoDF("NfeStatusServico2Soap12"); }
 
 bool TNFeStatusServico::TratarResposta() {
-    FPRetWS = PrimeiraTagPreenchida(FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult",
-                                                  "nfeResultMsg"});
+    FPRetWS = PrimeiraTagPreenchida(
+        FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
     ExigirResposta();
 
     TRetConsStatServ ret;
@@ -78,7 +77,8 @@ bool TNFeStatusServico::TratarResposta() {
     const auto& host = HostSVRS;
     const std::string uf = SiglaUFPorCodigo(ret.cUF);
     if (!ret.dhRecbto.Vazio() && !host.empty() && FPURL.find(host) != std::string::npos &&
-        std::llabs(MinutesBetween(InstanteUTCDaUF(ret.dhRecbto, ret.dhRecbtoOffsetMinutos, uf), AgoraUTC())) > 50 &&
+        std::llabs(MinutesBetween(InstanteUTCDaUF(ret.dhRecbto, ret.dhRecbtoOffsetMinutos, uf), AgoraUTC())) >
+            50 &&
         !PeriodoDeVeraoAtivo(uf, ret.dhRecbto))
         FdhRecbto = IncMinute(ret.dhRecbto, -60);
 
@@ -88,7 +88,8 @@ bool TNFeStatusServico::TratarResposta() {
     FPMsg = FCabecalho.xMotivo + "\r\n" + FxObs;
 
     auto& ws = ConfiguracoesNFe()->WebServices();
-    if (ws.AjustaAguardaConsultaRet) ws.AguardarConsultaRet = static_cast<unsigned>(FTMed > 0 ? FTMed * 1000 : 0);
+    if (ws.AjustaAguardaConsultaRet)
+        ws.AguardarConsultaRet = static_cast<unsigned>(FTMed > 0 ? FTMed * 1000 : 0);
 
     return FCabecalho.cStat == sefaz::kServicoEmOperacao;
 }

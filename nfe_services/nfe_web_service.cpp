@@ -31,13 +31,18 @@ void TNFeWebService::LimparCabecalho(TCabecalhoResposta& Cabecalho) const {
     }
 }
 
-std::string TNFeWebService::VersaoComPonto(double Versao) { return CentesimosParaVersao(VersaoParaCentesimos(Versao)); }
+std::string TNFeWebService::VersaoComPonto(double Versao) {
+    return CentesimosParaVersao(VersaoParaCentesimos(Versao));
+}
 
 std::string TNFeWebService::SecaoDaUF(int cUF) const {
     switch (FPConfiguracoesNFe->Geral().FormaEmissao) {
-        case TpcnTipoEmissao::teSVCAN: return "SVC-AN";
-        case TpcnTipoEmissao::teSVCRS: return "SVC-RS";
-        default: return SiglaUFPorCodigo(cUF);
+        case TpcnTipoEmissao::teSVCAN:
+            return "SVC-AN";
+        case TpcnTipoEmissao::teSVCRS:
+            return "SVC-RS";
+        default:
+            return SiglaUFPorCodigo(cUF);
     }
 }
 
@@ -74,27 +79,31 @@ void TNFeWebService::DefinirURLNacional() {
     FPServico.clear();
     FPSoapAction.clear();
     double versao = VersaoDFParaNumero(FPConfiguracoesNFe->Geral().VersaoDF());
-    FPNFeOwner.TVIVaDFe::LerServicoDeParams(FPNFeOwner.GetNomeModeloDFe(), "AN", FPConfiguracoesNFe->WebServices().Ambiente,
-                                            LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+    FPNFeOwner.TVIVaDFe::LerServicoDeParams(
+        FPNFeOwner.GetNomeModeloDFe(), "AN", FPConfiguracoesNFe->WebServices().Ambiente,
+        LayOutParaServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
     FPVersaoServico = VersaoComPonto(versao);
 }
 
 void TNFeWebService::PrepararIntegrador() {
     TDFeWebService::PrepararIntegrador();
     if (auto* integrador = DFeOwner().Integrador())
-        integrador->SetNomeComponente(MaiusculasAscii(ModeloDFParaNome(FPConfiguracoesNFe->Geral().ModeloDF())));
+        integrador->SetNomeComponente(
+            MaiusculasAscii(ModeloDFParaNome(FPConfiguracoesNFe->Geral().ModeloDF())));
 }
 
 void TNFeWebService::PrepararIntegradorVersaoDF(const std::string& Metodo) {
     TNFeWebService::PrepararIntegrador();
     if (auto* integrador = DFeOwner().Integrador())
-        integrador->DefinirParametro("versaoDados", VersaoDFParaTexto(FPConfiguracoesNFe->Geral().VersaoDF()));
+        integrador->DefinirParametro("versaoDados",
+                                     VersaoDFParaTexto(FPConfiguracoesNFe->Geral().VersaoDF()));
     DefinirMetodoIntegrador(Metodo);
 }
 
 void TNFeWebService::DefinirMetodoIntegrador(const std::string& Metodo) {
     if (auto* integrador = DFeOwner().Integrador())
-        integrador->SetNomeMetodo(Metodo, FPConfiguracoesNFe->WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+        integrador->SetNomeMetodo(
+            Metodo, FPConfiguracoesNFe->WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
 }
 
 std::string TNFeWebService::GerarVersaoDadosSoap() {

@@ -44,7 +44,8 @@ std::string NomeDe(const std::string& caminho) {
 std::string TrocarExtensao(const std::string& caminho, const std::string& extensao) {
     const size_t barra = caminho.rfind('/');
     const size_t ponto = caminho.rfind('.');
-    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return caminho + extensao;
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra))
+        return caminho + extensao;
     return caminho.substr(0, ponto) + extensao;
 }
 
@@ -182,7 +183,8 @@ void NotaFiscal::Assinar() {
     const bool nfce = nfe.Ide.modelo == 65;
 
     // Nothing is signed for an NFC-e whose QR code cannot be hashed.
-    if (nfce && conf.Geral().CSC().empty()) throw EVIVaNFeException("CSC não informado para a emissão de NFC-e");
+    if (nfce && conf.Geral().CSC().empty())
+        throw EVIVaNFeException("CSC não informado para a emissão de NFC-e");
     if (!componente.OnAntesDeAssinar()) componente.SSL().ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
 
     FAssinando = true;
@@ -264,15 +266,18 @@ void NotaFiscal::Validar() {
     const double versao = nfe.infNFe.ObterVersao();
     const TpcnModeloDF modelo = TextoParaModeloDF(ok, std::to_string(nfe.Ide.modelo));
     const TpcnVersaoDF versaoDF = NumeroParaVersaoDF(ok, versao);
-    const TLayOut layout = componente.EhAutorizacao(versaoDF, modelo, nfe.Ide.cUF) ? TLayOut::LayNfeAutorizacao
-                                                                                   : TLayOut::LayNfeRecepcao;
+    const TLayOut layout = componente.EhAutorizacao(versaoDF, modelo, nfe.Ide.cUF)
+                               ? TLayOut::LayNfeAutorizacao
+                               : TLayOut::LayNfeRecepcao;
     const std::string schema = componente.GerarNomeArqSchema(layout, versao);
 
     std::string erro;
     if (componente.SSL().Validar(XMLParaValidar(), schema, erro)) return;
-    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + kQuebra + FAlertas;
+    FErroValidacao =
+        "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + kQuebra + FAlertas;
     FErroValidacaoCompleto = FErroValidacao + kQuebra + erro;
-    throw EVIVaNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
+    throw EVIVaNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
+                                                                     : FErroValidacao);
 }
 
 bool NotaFiscal::VerificarAssinatura() {
@@ -294,7 +299,8 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
     const std::vector<std::string> erros = ValidarRegrasNegocioNFe(*FNFe, parametros);
     FErroRegrasdeNegocios.clear();
     if (erros.empty()) return true;
-    FErroRegrasdeNegocios = "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra;
+    FErroRegrasdeNegocios =
+        "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra;
     for (const std::string& e : erros) FErroRegrasdeNegocios += e + kQuebra;
     return false;
 }
@@ -302,8 +308,10 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
 bool NotaFiscal::LerXML(std::string_view AXML) {
     // Only an escaped document is decoded here: the reader decodes every
     // field itself, and decoding twice would turn a written "&amp;lt;" into "<".
-    if (XMLEscapado(AXML)) SetXMLOriginal(DecodificarEntidadesXML(std::string(AXML)));
-    else SetXMLOriginal(AXML);
+    if (XMLEscapado(AXML))
+        SetXMLOriginal(DecodificarEntidadesXML(std::string(AXML)));
+    else
+        SetXMLOriginal(AXML);
     // The reader works on the document itself, lent to it, and lets go of
     // every text it cut when it is done: a large document is not held twice.
     TLeitor& leitor = FNFeR->Leitor;
@@ -325,7 +333,8 @@ void NotaFiscal::GerarXMLDoLido() {
     // Fixed decimals and zero fields of the writer change what the digest
     // covers: the text read is then the signed document, and stays it.
     const std::string assinado = FormaCanonicaElementoXML(lido, "infNFe", kNamespaceNFe);
-    if (!assinado.empty() && assinado == FormaCanonicaElementoXML(FXMLOriginal, "infNFe", kNamespaceNFe)) return;
+    if (!assinado.empty() && assinado == FormaCanonicaElementoXML(FXMLOriginal, "infNFe", kNamespaceNFe))
+        return;
     SetXMLOriginal(lido);
     FAlertas += std::string(kAlertaAssinaturaLida) + kQuebra;
 }
@@ -569,7 +578,9 @@ bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
     return Count() > 0;
 }
 
-std::string TNotasFiscais::GerarIni() { return FItens.empty() ? std::string() : FItens.front()->GerarNFeIni(); }
+std::string TNotasFiscais::GerarIni() {
+    return FItens.empty() ? std::string() : FItens.front()->GerarNFeIni();
+}
 
 bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
     const std::string nome = NomeDe(APathNomeArquivo), pasta = PastaDe(APathNomeArquivo);

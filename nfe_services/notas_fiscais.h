@@ -66,7 +66,8 @@ class NotaFiscal {
     // printer, its PDF too. Absent lists are nullptr.
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                      const std::vector<std::string>* sMensagem = nullptr, bool EnviaPDF = true,
-                     const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
+                     const std::vector<std::string>* sCC = nullptr,
+                     const std::vector<std::string>* Anexos = nullptr,
                      const std::vector<std::string>* sReplyTo = nullptr);
     // The file the document would be saved as: a name holding a folder as
     // it is; else the name (NumID + "-nfe.xml" when empty, which needs a

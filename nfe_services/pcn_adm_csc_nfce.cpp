@@ -11,7 +11,8 @@ namespace pdv {
 bool TAdmCSCNFCe::GerarXML() {
     using enum TpcnTipoCampo;
     mensagem::AbrirRaiz(Gerador, "admCscNFCe", Versao);
-    Gerador.wCampo(tcStr, "AP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "AP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "AP04", "indOp", 1, 1, 1, IndOperacaoParaTexto(indOP), "Indicador de Operação");
     Gerador.wCampo(tcStr, "AP05", "raizCNPJ", 8, 8, 1, raizCNPJ, "Raiz do CNPJ");
     if (indOP == TpcnIndOperacao::ioRevogaCSC) {
@@ -24,7 +25,9 @@ bool TAdmCSCNFCe::GerarXML() {
     return Gerador.ListaDeAlertas.empty();
 }
 
-std::string TAdmCSCNFCe::ObterNomeArquivo() const { return FormatDateTime("yyyymmddhhnnss", Agora()) + "-ped-csc.xml"; }
+std::string TAdmCSCNFCe::ObterNomeArquivo() const {
+    return FormatDateTime("yyyymmddhhnnss", Agora()) + "-ped-csc.xml";
+}
 
 bool TRetAdmCSCNFCe::LerXml() {
     try {

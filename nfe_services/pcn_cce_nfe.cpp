@@ -7,7 +7,9 @@ namespace pdv {
 
 namespace pcnCCeNFe {
 
-void TDetEvento::SetxCondUso(const std::string& AValue) { FxCondUso = AValue.empty() ? kCondicaoUsoCCe : AValue; }
+void TDetEvento::SetxCondUso(const std::string& AValue) {
+    FxCondUso = AValue.empty() ? kCondicaoUsoCCe : AValue;
+}
 
 }  // namespace pcnCCeNFe
 

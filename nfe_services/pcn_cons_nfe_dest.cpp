@@ -32,12 +32,14 @@ void LerResumo(TLeitor& l, TresNFe& r) {
 
 bool TConsNFeDest::GerarXML() {
     mensagem::AbrirRaiz(Gerador, "consNFeDest", Versao);
-    Gerador.wCampo(tcStr, "IP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "IP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "IP04", "xServ", 18, 18, 1, "CONSULTAR NFE DEST", "Descrição do serviço");
     const std::string cnpj = ExtrairDigitos(CNPJ);
     Gerador.wCampo(tcStr, "IP05", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");
     if (!CNPJValido(cnpj)) Gerador.wAlerta("IP05", "CNPJ", "CNPJ(MF)", "Conteúdo inválido");
-    Gerador.wCampo(tcStr, "IP06", "indNFe", 1, 1, 1, IndicadorNFeParaTexto(indNFe), "Indicador de NF-e consultada");
+    Gerador.wCampo(tcStr, "IP06", "indNFe", 1, 1, 1, IndicadorNFeParaTexto(indNFe),
+                   "Indicador de NF-e consultada");
     Gerador.wCampo(tcStr, "IP07", "indEmi", 1, 1, 1, IndicadorEmissorParaTexto(indEmi),
                    "Indicador do Emissor da NF-e");
     Gerador.wCampo(tcStr, "IP08", "ultNSU", 1, 15, 1, ultNSU.empty() ? std::string("0") : ultNSU,

@@ -11,7 +11,8 @@ namespace pdv {
 bool TConsReciNFe::GerarXML() {
     using enum TpcnTipoCampo;
     mensagem::AbrirRaiz(Gerador, "consReciNFe", Versao);
-    Gerador.wCampo(tcStr, "BP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "BP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");
     Gerador.wGrupo("/consReciNFe");
     return Gerador.ListaDeAlertas.empty();

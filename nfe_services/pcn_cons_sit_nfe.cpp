@@ -34,7 +34,8 @@ bool StatusComProtocolo(int cStat) {
 bool TConsSitNFe::GerarXML() {
     using enum TpcnTipoCampo;
     mensagem::AbrirRaiz(Gerador, "consSitNFe", Versao);
-    Gerador.wCampo(tcStr, "EP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "EP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "EP04", "xServ", 9, 9, 1, "CONSULTAR", "Descrição do serviço");
     Gerador.wCampo(tcEsp, "EP05", "chNFe", 44, 44, 1, chNFe, "Chave da NFe");
     Gerador.wGrupo("/consSitNFe");

@@ -11,7 +11,8 @@ namespace pdv {
 bool TConsStatServ::GerarXML() {
     using enum TpcnTipoCampo;
     mensagem::AbrirRaiz(Gerador, "consStatServ", Versao);
-    Gerador.wCampo(tcStr, "FP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "FP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcInt, "FP04", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
     Gerador.wCampo(tcStr, "FP05", "xServ", 6, 6, 1, "STATUS", "Descrição do serviço");
     Gerador.wGrupo("/consStatServ");

@@ -42,8 +42,9 @@ void CampoNSU(TGerador& g, const std::string& ID, const std::string& tag, const 
 }
 
 std::string ComDeclaracao(const std::string& elemento) {
-    return elemento.find(kDeclaracaoXMLUTF8) != std::string::npos ? elemento
-                                                                   : std::string(kDeclaracaoXMLUTF8) + elemento;
+    return elemento.find(kDeclaracaoXMLUTF8) != std::string::npos
+               ? elemento
+               : std::string(kDeclaracaoXMLUTF8) + elemento;
 }
 
 void LerResNFe(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
@@ -92,10 +93,17 @@ void LerNFeProc(TLeitor& l, pcnRetDistDFeInt::TresNFe& r) {
         l.DataHora("dhRecbto", r.dhRecbto, r.dhRecbtoOffsetMinutos);
         r.nProt = l.Texto("nProt");
         switch (l.Inteiro("cStat")) {
-            case 100: r.cSitNFe = TSituacaoDFe::snAutorizado; break;
-            case 101: r.cSitNFe = TSituacaoDFe::snCancelado; break;
-            case 110: r.cSitNFe = TSituacaoDFe::snDenegado; break;
-            default: break;
+            case 100:
+                r.cSitNFe = TSituacaoDFe::snAutorizado;
+                break;
+            case 101:
+                r.cSitNFe = TSituacaoDFe::snCancelado;
+                break;
+            case 110:
+                r.cSitNFe = TSituacaoDFe::snDenegado;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -104,7 +112,8 @@ std::string PrimeiroId(const std::string& grupo) {
     const auto p = grupo.find("Id=\"");
     if (p == std::string::npos) return {};
     const auto fim = grupo.find('"', p + 4);
-    return fim == std::string::npos ? std::string() : DecodificarEntidadesXML(grupo.substr(p + 4, fim - p - 4));
+    return fim == std::string::npos ? std::string()
+                                    : DecodificarEntidadesXML(grupo.substr(p + 4, fim - p - 4));
 }
 
 void LerProcEvento(TLeitor& l, TprocEvento& r) {
@@ -181,8 +190,8 @@ void LerDocumento(TdocZipCollectionItem& item) {
 bool TDistDFeInt::GerarXML() {
     Gerador.ArquivoFormatoXML.clear();
     Gerador.wGrupo("nfeDadosMsg");
-    Gerador.wGrupo(std::string("distDFeInt xmlns=\"") + "http://www.portalfiscal.inf.br/nfe" + "\" versao=\"" +
-                   EscaparXML(Versao) + "\"");
+    Gerador.wGrupo(std::string("distDFeInt xmlns=\"") + "http://www.portalfiscal.inf.br/nfe" +
+                   "\" versao=\"" + EscaparXML(Versao) + "\"");
     Gerador.wCampo(tcStr, "A03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
     if (cUFAutor != 0) Gerador.wCampo(tcInt, "A04", "cUFAutor", 2, 2, 1, cUFAutor, "Sigla da UF");
     Gerador.wCampoCNPJCPF("A05", "A06", CNPJCPF);
@@ -223,7 +232,8 @@ bool TRetDistDFeInt::LerXml() {
             if (grupo.empty()) break;
             TdocZipCollectionItem& item = docZip.Add();
             item.NSU = Leitor.rAtributo("NSU=").ComoTexto();
-            item.schema = TextoParaSchema(Leitor.rAtributo("schema=").ComoTexto()).value_or(TSchemaNFe::schErro);
+            item.schema =
+                TextoParaSchema(Leitor.rAtributo("schema=").ComoTexto()).value_or(TSchemaNFe::schErro);
             const auto inicio = grupo.find('>');
             const auto fim = grupo.find("</docZip");
             const std::string conteudo =
@@ -232,11 +242,13 @@ bool TRetDistDFeInt::LerXml() {
                     : grupo.substr(inicio + 1, fim - inicio - 1);
             const std::size_t resta = kLimiteDescompressaoResposta - inflados;
             try {
-                item.InfZip = DescomprimirDocumento(Base64Decode(conteudo), std::min(kLimiteDescompressao, resta));
+                item.InfZip =
+                    DescomprimirDocumento(Base64Decode(conteudo), std::min(kLimiteDescompressao, resta));
             } catch (const ELimiteDescompressao&) {
                 if (resta >= kLimiteDescompressao) throw;
                 throw std::runtime_error("Os documentos da resposta excedem, descomprimidos, o limite de " +
-                                         std::to_string(kLimiteDescompressaoResposta / (1024 * 1024)) + " MiB");
+                                         std::to_string(kLimiteDescompressaoResposta / (1024 * 1024)) +
+                                         " MiB");
             }
             inflados += item.InfZip.size();
             LerDocumento(item);

@@ -73,10 +73,11 @@ void LerDocumento(const std::string& grupo, TRetNFeCollectionItem& item) {
             versao = item.NFeZip.substr(v + 8, 4);
         const auto p = item.ProtNFeZip.find("<protNFe");
         const auto f = item.ProtNFeZip.find("</protNFe>", p == std::string::npos ? 0 : p);
-        const std::string prot =
-            p == std::string::npos || f == std::string::npos ? std::string() : item.ProtNFeZip.substr(p, f + 10 - p);
-        item.procNFe = "<nfeProc versao=\"" + versao + "\" xmlns=\"" + kNamespaceNFe + "\">" + item.NFeZip + prot +
-                       "</nfeProc>";
+        const std::string prot = p == std::string::npos || f == std::string::npos
+                                     ? std::string()
+                                     : item.ProtNFeZip.substr(p, f + 10 - p);
+        item.procNFe = "<nfeProc versao=\"" + versao + "\" xmlns=\"" + kNamespaceNFe + "\">" + item.NFeZip +
+                       prot + "</nfeProc>";
     }
 }
 
@@ -85,7 +86,8 @@ void LerDocumento(const std::string& grupo, TRetNFeCollectionItem& item) {
 bool TDownloadNFe::GerarXML() {
     using enum TpcnTipoCampo;
     mensagem::AbrirRaiz(Gerador, "downloadNFe", Versao);
-    Gerador.wCampo(tcStr, "JP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "JP03", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "JP04", "xServ", 12, 12, 1, "DOWNLOAD NFE", "Descrição do serviço");
     const std::string cnpj = ExtrairDigitos(CNPJ);
     Gerador.wCampo(tcStr, "JP05", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");

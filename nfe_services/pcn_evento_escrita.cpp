@@ -44,7 +44,8 @@ void AbrirEvento(TGerador& g, const std::string& Versao, const TCabecalho& c, co
     g.wGrupo("detEvento versao=\"" + EscaparXML(Versao) + "\"");
 }
 
-void CampoCNPJouCPF(TGerador& g, const std::string& idCNPJ, const std::string& idCPF, const std::string& documento) {
+void CampoCNPJouCPF(TGerador& g, const std::string& idCNPJ, const std::string& idCPF,
+                    const std::string& documento) {
     const std::string digitos = ExtrairDigitos(documento);
     if (digitos.size() == 14) {
         g.wCampo(tcStr, idCNPJ, "CNPJ", 14, 14, 1, digitos, "CNPJ(MF)");

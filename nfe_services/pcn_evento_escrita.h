@@ -40,6 +40,7 @@ void AbrirLote(TGerador& g, const std::string& Versao, std::int64_t idLote);
 void AbrirEvento(TGerador& g, const std::string& Versao, const TCabecalho& c, const std::string& alertaId);
 // The digits of `documento` under CNPJ (14 digits) or CPF (11), each with
 // its check; any other count writes neither.
-void CampoCNPJouCPF(TGerador& g, const std::string& idCNPJ, const std::string& idCPF, const std::string& documento);
+void CampoCNPJouCPF(TGerador& g, const std::string& idCNPJ, const std::string& idCPF,
+                    const std::string& documento);
 
 }  // namespace pdv::evento

@@ -68,7 +68,8 @@ void GerarDetalhe(TGerador& g, const TInfEvento& e) {
             g.wCampo(tcInt, "P20", "cOrgaoAutor", 1, 2, 1, d.cOrgaoAutor);
             g.wCampo(tcStr, "P21", "tpAutor", 1, 1, 1, TipoAutorParaTexto(d.tpAutor));
             g.wCampo(tcStr, "P22", "verAplic", 1, 20, 1, d.verAplic);
-            g.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1, evento::DataHora(d.dhEmi, d.dhEmiOffsetMinutos, d.cOrgaoAutor));
+            g.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1,
+                     evento::DataHora(d.dhEmi, d.dhEmiOffsetMinutos, d.cOrgaoAutor));
             g.wCampo(tcStr, "P24", "tpNF", 1, 1, 1, TipoNFeParaTexto(d.tpNF));
             g.wCampo(tcStr, "P25", "IE", 2, 14, 1, d.IE);
             GerarDestinatarioEPEC(g, e);
@@ -143,22 +144,31 @@ bool TEventoNFe::GerarXML() {
 
 std::string TEventoNFe::ObterNomeArquivo(TpcnTpEvento tpEvento) const {
     switch (tpEvento) {
-        case teCCe: return std::to_string(idLote) + "-cce.xml";
-        case teCancelamento: return std::to_string(idLote) + "-can-eve.xml";
+        case teCCe:
+            return std::to_string(idLote) + "-cce.xml";
+        case teCancelamento:
+            return std::to_string(idLote) + "-can-eve.xml";
         case teManifDestConfirmacao:
         case teManifDestCiencia:
         case teManifDestDesconhecimento:
-        case teManifDestOperNaoRealizada: return std::to_string(idLote) + "-man-des.xml";
-        case teEPECNFe: return Evento[0].InfEvento.chNFe + "-ped-epec.xml";
+        case teManifDestOperNaoRealizada:
+            return std::to_string(idLote) + "-man-des.xml";
+        case teEPECNFe:
+            return Evento[0].InfEvento.chNFe + "-ped-epec.xml";
         case tePedProrrog1:
-        case tePedProrrog2: return Evento[0].InfEvento.chNFe + "-ped-prorr.xml";
+        case tePedProrrog2:
+            return Evento[0].InfEvento.chNFe + "-ped-prorr.xml";
         case teCanPedProrrog1:
-        case teCanPedProrrog2: return Evento[0].InfEvento.chNFe + "-can-prorr.xml";
-        default: throw EventoException("Obter nome do arquivo de Evento não Implementado!");
+        case teCanPedProrrog2:
+            return Evento[0].InfEvento.chNFe + "-can-prorr.xml";
+        default:
+            throw EventoException("Obter nome do arquivo de Evento não Implementado!");
     }
 }
 
-bool TEventoNFe::LerXML(const std::string& CaminhoArquivo) { return LerXMLFromString(LerArquivoTexto(CaminhoArquivo)); }
+bool TEventoNFe::LerXML(const std::string& CaminhoArquivo) {
+    return LerXMLFromString(LerArquivoTexto(CaminhoArquivo));
+}
 
 bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
     TRetEventoNFe r;

@@ -17,7 +17,8 @@ bool TRetInutNFe::LerXml() {
         if (comPedido) Id = Leitor.rAtributo("Id=").ComoTexto();
         // An answer without its retInutNFe is its infInut; behind a request,
         // the first infInut is the request's own and no answer.
-        if (Leitor.rExtrai(1, "retInutNFe").empty() && Leitor.rExtrai(1, "infInut", "", comPedido ? 2 : 1).empty())
+        if (Leitor.rExtrai(1, "retInutNFe").empty() &&
+            Leitor.rExtrai(1, "infInut", "", comPedido ? 2 : 1).empty())
             return false;
         LerCabecalho(Leitor);
         ano = Leitor.Inteiro("ano");
@@ -46,7 +47,8 @@ bool TinutNFe::GerarXML() {
     mensagem::AbrirRaiz(Gerador, "inutNFe", Versao);
     Gerador.wGrupo("infInut Id=\"" + ID + "\"");
     if (TamanhoTexto(ID) < 43) Gerador.wAlerta("DP04", "ID", "", "ID de inutilização inválido");
-    Gerador.wCampo(tcStr, "DP05", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "DP05", "tpAmb", 1, 1, 1, TipoAmbienteParaTexto(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(tcStr, "DP06", "xServ", 10, 10, 1, "INUTILIZAR", "Descrição do serviço");
     Gerador.wCampo(tcInt, "DP07", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
     if (!UFCodigoValido(cUF))

@@ -134,7 +134,7 @@ struct TDoc {
     // written with (a wall time alone says nothing against the clock);
     // an unset time stays unset.
     TDateTime emissao, saida, contingencia;
-    int versao;          // in hundredths
+    int versao;  // in hundredths
     // Filled by the pass over the items, read by the rules after them.
     TSomas s;
     bool combustivelOutraUF = false;

@@ -15,15 +15,19 @@ struct TServicoSefaz {
 
 inline constexpr TServicoSefaz kStatusServico{"NfeStatusServico", "NFeStatusServico4", "/nfeStatusServicoNF"};
 inline constexpr TServicoSefaz kAutorizacao{"NfeAutorizacao", "NFeAutorizacao4", "/nfeAutorizacaoLote"};
-inline constexpr TServicoSefaz kRetAutorizacao{"NfeRetAutorizacao", "NFeRetAutorizacao4", "/nfeRetAutorizacaoLote"};
-inline constexpr TServicoSefaz kConsultaProtocolo{"NfeConsultaProtocolo", "NFeConsultaProtocolo4", "/nfeConsultaNF"};
+inline constexpr TServicoSefaz kRetAutorizacao{"NfeRetAutorizacao", "NFeRetAutorizacao4",
+                                               "/nfeRetAutorizacaoLote"};
+inline constexpr TServicoSefaz kConsultaProtocolo{"NfeConsultaProtocolo", "NFeConsultaProtocolo4",
+                                                  "/nfeConsultaNF"};
 inline constexpr TServicoSefaz kInutilizacao{"NfeInutilizacao", "NFeInutilizacao4", "/nfeInutilizacaoNF"};
-inline constexpr TServicoSefaz kConsultaCadastro{"NfeConsultaCadastro", "CadConsultaCadastro4", "/consultaCadastro"};
+inline constexpr TServicoSefaz kConsultaCadastro{"NfeConsultaCadastro", "CadConsultaCadastro4",
+                                                 "/consultaCadastro"};
 inline constexpr TServicoSefaz kRecepcaoEvento{"RecepcaoEvento", "NFeRecepcaoEvento4", "/nfeRecepcaoEvento"};
 inline constexpr TServicoSefaz kConsultaDest{"NfeConsultaDest", "NfeConsultaDest", "/nfeConsultaNFDest"};
 inline constexpr TServicoSefaz kDownloadNF{"NfeDownloadNF", "NfeDownloadNF", "/nfeDownloadNF"};
 inline constexpr TServicoSefaz kAdministrarCSC{"AdministrarCSCNFCe", "CscNFCe", "/admCscNFCe"};
-inline constexpr TServicoSefaz kDistribuicaoDFe{"NFeDistribuicaoDFe", "NFeDistribuicaoDFe", "/nfeDistDFeInteresse"};
+inline constexpr TServicoSefaz kDistribuicaoDFe{"NFeDistribuicaoDFe", "NFeDistribuicaoDFe",
+                                                "/nfeDistDFeInteresse"};
 
 // Answer codes.
 inline constexpr int kServicoEmOperacao = 107;

@@ -22,7 +22,9 @@ TVIVaNFe::TVIVaNFe(TVIVaComponent* AOwner) : TVIVaDFe(AOwner) {
 
 TVIVaNFe::~TVIVaNFe() = default;
 
-std::unique_ptr<TConfiguracoes> TVIVaNFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoesNFe>(this); }
+std::unique_ptr<TConfiguracoes> TVIVaNFe::CriarConfiguracoes() {
+    return std::make_unique<TConfiguracoesNFe>(this);
+}
 
 std::string TVIVaNFe::GetNomeModeloDFe() { return ModeloDFParaNome(Configuracoes().Geral().ModeloDF()); }
 
@@ -64,8 +66,8 @@ void TVIVaNFe::SetStatus(TStatusVIVaNFe stNewStatus) {
 
 void TVIVaNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
-                           const std::vector<std::string>* Anexos, std::istream* StreamNFe, const std::string& NomeArq,
-                           const std::vector<std::string>* sReplyTo) {
+                           const std::vector<std::string>* Anexos, std::istream* StreamNFe,
+                           const std::string& NomeArq, const std::vector<std::string>* sReplyTo) {
     SetStatus(TStatusVIVaNFe::stNFeEmail);
     try {
         TVIVaDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamNFe, NomeArq, sReplyTo);
@@ -111,36 +113,45 @@ std::string TVIVaNFe::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico) 
 
 std::string TVIVaNFe::LerVersaoDeParams(TLayOut LayOutServico) {
     auto& c = Configuracoes();
-    const double versao =
-        TVIVaDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente,
-                                    LayOutParaServico(LayOutServico), VersaoDFParaNumero(c.Geral().VersaoDF()));
+    const double versao = TVIVaDFe::LerVersaoDeParams(
+        GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente, LayOutParaServico(LayOutServico),
+        VersaoDFParaNumero(c.Geral().VersaoDF()));
     return CentesimosParaVersao(versao > 0 ? VersaoParaCentesimos(versao) : 0);
 }
 
-void TVIVaNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
-                                  std::string& SoapAction) {
+void TVIVaNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL,
+                                  std::string& Servico, std::string& SoapAction) {
     auto& c = Configuracoes();
     std::string uf;
     switch (c.Geral().FormaEmissao) {
-        case TpcnTipoEmissao::teSVCAN: uf = "SVC-AN"; break;
-        case TpcnTipoEmissao::teSVCRS: uf = "SVC-RS"; break;
-        default: uf = c.WebServices().UF(); break;
+        case TpcnTipoEmissao::teSVCAN:
+            uf = "SVC-AN";
+            break;
+        case TpcnTipoEmissao::teSVCRS:
+            uf = "SVC-RS";
+            break;
+        default:
+            uf = c.WebServices().UF();
+            break;
     }
     Versao = VersaoDFParaNumero(c.Geral().VersaoDF());
     URL.clear();
     Servico.clear();
     SoapAction.clear();
-    TVIVaDFe::LerServicoDeParams(GetNomeModeloDFe(), uf, c.WebServices().Ambiente, LayOutParaServico(LayOutServico),
-                                 Versao, URL, Servico, SoapAction);
+    TVIVaDFe::LerServicoDeParams(GetNomeModeloDFe(), uf, c.WebServices().Ambiente,
+                                 LayOutParaServico(LayOutServico), Versao, URL, Servico, SoapAction);
 }
 
 // --- answers ------------------------------------------------------------
 
 bool TVIVaNFe::EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo) const {
     switch (AVersao) {
-        case TpcnVersaoDF::ve310: return AModelo != TpcnModeloDF::moNFCe || AUFCodigo != 13;
-        case TpcnVersaoDF::ve400: return true;
-        default: return false;
+        case TpcnVersaoDF::ve310:
+            return AModelo != TpcnModeloDF::moNFCe || AUFCodigo != 13;
+        case TpcnVersaoDF::ve400:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -151,8 +162,10 @@ bool TVIVaNFe::CstatConfirmada(int AValue) {
         case 150:
         case 301:
         case 302:
-        case 303: return true;
-        default: return false;
+        case 303:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -131,8 +131,9 @@ class TVIVaNFe : public TVIVaDFe {
     // it raises.
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                      const std::vector<std::string>* sMensagem = nullptr,
-                     const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
-                     std::istream* StreamNFe = nullptr, const std::string& NomeArq = "",
+                     const std::vector<std::string>* sCC = nullptr,
+                     const std::vector<std::string>* Anexos = nullptr, std::istream* StreamNFe = nullptr,
+                     const std::string& NomeArq = "",
                      const std::vector<std::string>* sReplyTo = nullptr) override;
 
     // The schema a document or event text is checked with.
@@ -140,8 +141,8 @@ class TVIVaNFe : public TVIVaDFe {
     // The schema file of a layout for the highest version not above
     // VersaoServico; empty when none.
     std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
-    using TVIVaDFe::LerVersaoDeParams;
     using TVIVaDFe::LerServicoDeParams;
+    using TVIVaDFe::LerVersaoDeParams;
     // The version of a service for the configured model, state, environment
     // and layout version, as "4.00".
     std::string LerVersaoDeParams(TLayOut LayOutServico);

@@ -35,9 +35,12 @@ void AdicionarReferencia(std::string& texto, const std::string& rotulo, const st
 
 std::string RotuloChaveReferenciada(const std::string& chave) {
     switch (TextoParaInteiro(CopiarTexto(chave, 21, 2)).value_or(0)) {
-        case 59: return "CFe-SAT Ref.:";
-        case 65: return "NFCe Ref.:";
-        default: return "NFe Ref.:";
+        case 59:
+            return "CFe-SAT Ref.:";
+        case 65:
+            return "NFCe Ref.:";
+        default:
+            return "NFe Ref.:";
     }
 }
 
@@ -118,7 +121,9 @@ void TVIVaNFeDANFEClass::ImprimirDANFE(const TNFe*) { NaoImplementado("Imprimir"
 void TVIVaNFeDANFEClass::ImprimirDANFECancelado(const TNFe*) { NaoImplementado("ImprimirCancelado"); }
 void TVIVaNFeDANFEClass::ImprimirDANFEResumido(const TNFe*) { NaoImplementado("ImprimirResumido"); }
 void TVIVaNFeDANFEClass::ImprimirDANFEPDF(const TNFe*) { NaoImplementado("ImprimirDANFEPDF"); }
-void TVIVaNFeDANFEClass::ImprimirDANFEResumidoPDF(const TNFe*) { NaoImplementado("ImprimirDANFEResumidoPDF"); }
+void TVIVaNFeDANFEClass::ImprimirDANFEResumidoPDF(const TNFe*) {
+    NaoImplementado("ImprimirDANFEResumidoPDF");
+}
 void TVIVaNFeDANFEClass::ImprimirEVENTO(const TNFe*) { NaoImplementado("ImprimirEVENTO"); }
 void TVIVaNFeDANFEClass::ImprimirEVENTOPDF(const TNFe*) { NaoImplementado("ImprimirEVENTOPDF"); }
 void TVIVaNFeDANFEClass::ImprimirINUTILIZACAO(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAO"); }
@@ -130,12 +135,14 @@ std::string TVIVaNFeDANFEClass::FormatQuantidade(const Currency& dValor, bool dF
     // A negative value has no positive fraction either: it prints plain too.
     const bool fracaoPositiva = dValor.Raw() % 10000 > 0;
     if (!fracaoPositiva && !dForcarDecimais) return FormatarNumero("0.####", dValor);
-    if (CasasDecimais.Formato == TDetFormato::tdetMascara) return FormatarNumero(CasasDecimais._Mask_qCom, dValor);
+    if (CasasDecimais.Formato == TDetFormato::tdetMascara)
+        return FormatarNumero(CasasDecimais._Mask_qCom, dValor);
     return FormatarNumero(MascaraDecimais(CasasDecimais._qCom()), dValor);
 }
 
 std::string TVIVaNFeDANFEClass::FormatValorUnitario(const TDecimal10& dValor) const {
-    if (CasasDecimais.Formato == TDetFormato::tdetMascara) return FormatarNumero(CasasDecimais._Mask_vUnCom, dValor);
+    if (CasasDecimais.Formato == TDetFormato::tdetMascara)
+        return FormatarNumero(CasasDecimais._Mask_vUnCom, dValor);
     return FormatarNumero(MascaraDecimais(CasasDecimais._vUnCom()), dValor);
 }
 
@@ -145,7 +152,8 @@ std::string TVIVaNFeDANFEClass::ManterCodigo(const std::string& scEAN, const std
     return Trim(scProd);
 }
 
-std::string TVIVaNFeDANFEClass::ManterNomeImpresso(const std::string& sXNome, const std::string& sXFant) const {
+std::string TVIVaNFeDANFEClass::ManterNomeImpresso(const std::string& sXNome,
+                                                   const std::string& sXFant) const {
     return ImprimeNomeFantasia && !sXFant.empty() ? sXFant : sXNome;
 }
 
@@ -162,7 +170,8 @@ std::string TVIVaNFeDANFEClass::ManterQuantidades(const Currency& dQCom, const C
     return r;
 }
 
-std::string TVIVaNFeDANFEClass::ManterValoresUnitarios(const TDecimal10& dVCom, const TDecimal10& dVTrib) const {
+std::string TVIVaNFeDANFEClass::ManterValoresUnitarios(const TDecimal10& dVCom,
+                                                       const TDecimal10& dVTrib) const {
     std::string r = FormatValorUnitario(dVCom);
     if (dVTrib > TDecimal10()) r += "\n" + FormatValorUnitario(dVTrib);
     return r;
@@ -173,24 +182,25 @@ std::string TVIVaNFeDANFEClass::ManterDocreferenciados(const TNFe& aNFE, bool bI
     if (!bImprimirDadosDocReferenciados || aNFE.Ide.NFref.Count() == 0) return {};
     std::string texto;
     for (const auto& ref : aNFE.Ide.NFref) {
-        if (!ref.refNFe.empty()) AdicionarReferencia(texto, RotuloChaveReferenciada(ref.refNFe), AgruparChaveAcesso(ref.refNFe));
+        if (!ref.refNFe.empty())
+            AdicionarReferencia(texto, RotuloChaveReferenciada(ref.refNFe), AgruparChaveAcesso(ref.refNFe));
         if (!ref.refCTe.empty()) AdicionarReferencia(texto, "CTe Ref.:", AgruparChaveAcesso(ref.refCTe));
         if (ref.RefECF.modelo != TpcnECFModRef::ECFModRefVazio)
             AdicionarReferencia(texto, "ECF Ref.:",
-                                "modelo: " + ECFModRefParaTexto(ref.RefECF.modelo) + " ECF: " + ref.RefECF.nECF +
-                                    " COO: " + ref.RefECF.nCOO);
+                                "modelo: " + ECFModRefParaTexto(ref.RefECF.modelo) +
+                                    " ECF: " + ref.RefECF.nECF + " COO: " + ref.RefECF.nCOO);
         if (!ref.RefNF.CNPJ.empty())
             AdicionarReferencia(texto, "NF Ref.:",
-                                "série: " + std::to_string(ref.RefNF.serie) + " número: " +
-                                    std::to_string(ref.RefNF.nNF) + " emit: " +
-                                    FormatarCNPJouCPFTexto(ref.RefNF.CNPJ) + " modelo: " +
-                                    std::to_string(ref.RefNF.modelo));
+                                "série: " + std::to_string(ref.RefNF.serie) +
+                                    " número: " + std::to_string(ref.RefNF.nNF) +
+                                    " emit: " + FormatarCNPJouCPFTexto(ref.RefNF.CNPJ) +
+                                    " modelo: " + std::to_string(ref.RefNF.modelo));
         if (ref.RefNFP.nNF > 0)
-            AdicionarReferencia(texto, "NFP Ref.:",
-                                "série: " + std::to_string(ref.RefNFP.serie) + " número: " +
-                                    std::to_string(ref.RefNFP.nNF) + " modelo: " + ref.RefNFP.modelo +
-                                    " emit: " + FormatarCNPJouCPFTexto(ref.RefNFP.CNPJCPF) + " IE: " +
-                                    ref.RefNFP.IE + " UF: " + SiglaUFPorCodigo(ref.RefNFP.cUF));
+            AdicionarReferencia(
+                texto, "NFP Ref.:",
+                "série: " + std::to_string(ref.RefNFP.serie) + " número: " + std::to_string(ref.RefNFP.nNF) +
+                    " modelo: " + ref.RefNFP.modelo + " emit: " + FormatarCNPJouCPFTexto(ref.RefNFP.CNPJCPF) +
+                    " IE: " + ref.RefNFP.IE + " UF: " + SiglaUFPorCodigo(ref.RefNFP.cUF));
     }
     return texto + sQuebraLinha;
 }

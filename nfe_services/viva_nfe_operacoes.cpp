@@ -37,8 +37,9 @@ bool TVIVaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bo
     TNotasFiscais& notas = NotasFiscais();
     if (notas.Count() <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
     if (notas.Count() > kMaximoNFe)
-        GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
-                       std::to_string(notas.Count()));
+        GerarException(
+            "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+            std::to_string(notas.Count()));
     notas.Assinar();
     notas.Validar();
     const bool resultado = WebServices().Envia(ALote, Sincrono, Zipado);
@@ -189,7 +190,8 @@ bool TVIVaNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const
     return resultado;
 }
 
-bool TVIVaNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+bool TVIVaNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF,
+                                        const std::string& AultNSU) {
     return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
 }
 
@@ -197,7 +199,8 @@ bool TVIVaNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF,
     return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
 }
 
-bool TVIVaNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+bool TVIVaNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF,
+                                          const std::string& AchNFe) {
     return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
 }
 
@@ -213,7 +216,8 @@ bool TVIVaNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AInd
     return resultado;
 }
 
-bool TVIVaNFe::ConsultaNFeDest(const std::string&, TpcnIndicadorNFe, TpcnIndicadorEmissor, const std::string&) {
+bool TVIVaNFe::ConsultaNFeDest(const std::string&, TpcnIndicadorNFe, TpcnIndicadorEmissor,
+                               const std::string&) {
     GerarException(
         "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ.\rFavor utilizar o método "
         "DistribuicaoDFe.");
@@ -242,12 +246,14 @@ void TVIVaNFe::ImprimirInutilizacao() { DANFEExigido().ImprimirINUTILIZACAO(null
 void TVIVaNFe::ImprimirInutilizacaoPDF() { DANFEExigido().ImprimirINUTILIZACAOPDF(nullptr); }
 
 void TVIVaNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
-                                 const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
-                                 const std::vector<std::string>* Anexos, const std::vector<std::string>* sReplyTo) {
+                                 const std::vector<std::string>* sMensagem,
+                                 const std::vector<std::string>* sCC, const std::vector<std::string>* Anexos,
+                                 const std::vector<std::string>* sReplyTo) {
     std::vector<std::string> anexos;
     if (Anexos) anexos = *Anexos;
     ImprimirEventoPDF();
-    const std::string id = EventoNFe().Evento.Count() > 0 ? EventoNFe().Evento[0].InfEvento.id : std::string();
+    const std::string id =
+        EventoNFe().Evento.Count() > 0 ? EventoNFe().Evento[0].InfEvento.id : std::string();
     anexos.push_back(IncluirBarra(DANFE()->PathPDF()) + ExtrairDigitos(id) + "-procEventoNFe.pdf");
     EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, nullptr, "", sReplyTo);
 }

@@ -17,7 +17,9 @@ namespace {
 const char* const kModeloNFCe = "NFCe";
 
 // "0.00" with a point, as the XML writer writes vNF and vICMS.
-std::string ValorQRCode(const Currency& valor) { return SubstituirTexto(FormatarNumero("0.00", valor), ",", "."); }
+std::string ValorQRCode(const Currency& valor) {
+    return SubstituirTexto(FormatarNumero("0.00", valor), ",", ".");
+}
 
 // The hex form of a text's bytes; lower case in the states whose readers
 // were published that way.
@@ -82,8 +84,8 @@ std::string TVIVaNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const
         }
         token = std::to_string(idToken);
     } else {
-        const std::string dhEmi = FormatarDataHoraXML(DataHoraEmissao) +
-                                  FusoHorarioDaUF(UFCodigoParaSigla(CUF), DataHoraEmissao);
+        const std::string dhEmi =
+            FormatarDataHoraXML(DataHoraEmissao) + FusoHorarioDaUF(UFCodigoParaSigla(CUF), DataHoraEmissao);
         const std::string destinatario = Trim(Destinatario);
         parametros = "chNFe=" + chave + "&nVersao=100&tpAmb=" + ambiente;
         if (!destinatario.empty()) parametros += "&cDest=" + destinatario;
@@ -139,7 +141,8 @@ std::string TVIVaNFe::GerarChaveContingencia(const TNFe& FNFe) {
     chave += exterior ? std::string(14, '0') : CompletarAEsquerda(Trim(FNFe.Dest.CNPJCPF), 14, U'0');
 
     std::string centavos = std::to_string(CentavosParaPar(FNFe.Total.ICMSTot.vNF));
-    centavos = centavos.size() > 14 ? centavos.substr(centavos.size() - 14) : CompletarAEsquerda(centavos, 14, U'0');
+    centavos =
+        centavos.size() > 14 ? centavos.substr(centavos.size() - 14) : CompletarAEsquerda(centavos, 14, U'0');
     chave += centavos;
 
     chave += FNFe.Total.ICMSTot.vICMS.Raw() != 0 ? "1" : "2";

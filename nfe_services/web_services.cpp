@@ -48,7 +48,8 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
     FEnviar->Sincrono = ASincrono;
     FEnviar->Zipado = AZipado;
     if (!FEnviar->Executar()) FEnviar->LevantarErro(FEnviar->Msg());
-    if (ASincrono && (Trim(FEnviar->Recibo()).empty() || FEnviar->cStat() != sefaz::kLoteRecebido)) return true;
+    if (ASincrono && (Trim(FEnviar->Recibo()).empty() || FEnviar->cStat() != sefaz::kLoteRecebido))
+        return true;
     FRetorno->SetRecibo(FEnviar->Recibo());
     if (!FRetorno->Executar()) FRetorno->LevantarErro(FRetorno->Msg());
     return true;

@@ -14,9 +14,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/relogio.h"
 #include "platform/codificacao.h"
 #include "platform/errors.h"
+#include "platform/relogio.h"
 #include "platform/texto.h"
 
 namespace fs = std::filesystem;
@@ -187,8 +187,8 @@ void ConferirUtf8Declarado(std::string_view texto) {
     if (!DeclaraUtf8(texto)) return;
     const std::size_t p = PosicaoUtf8Invalida(texto);
     if (p != std::string_view::npos)
-        throw EConvertError("Texto declarado como UTF-8 com byte inválido na posição " + std::to_string(p + 1) +
-                            " (0x" + ParaHex(texto.substr(p, 1), true) + ")");
+        throw EConvertError("Texto declarado como UTF-8 com byte inválido na posição " +
+                            std::to_string(p + 1) + " (0x" + ParaHex(texto.substr(p, 1), true) + ")");
 }
 
 std::string TextoParaUtf8(std::string_view b) {

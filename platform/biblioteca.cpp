@@ -47,7 +47,8 @@ void* TBiblioteca::SimboloOpcional(const std::string& nome) const {
 
 void* TBiblioteca::Simbolo(const std::string& nome) const {
     if (!handle_)
-        throw EBibliotecaErro("Biblioteca \"" + arquivo_ + "\" não carregada ao procurar a função \"" + nome + "\"");
+        throw EBibliotecaErro("Biblioteca \"" + arquivo_ + "\" não carregada ao procurar a função \"" + nome +
+                              "\"");
     dlerror();
     void* p = dlsym(handle_, nome.c_str());
     if (!p) {

@@ -8,12 +8,12 @@
 namespace pdv {
 
 class EBibliotecaErro : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TBiblioteca {
-public:
+  public:
     TBiblioteca() = default;
     // Loads at once; raises EBibliotecaErro when the file does not load.
     explicit TBiblioteca(const std::string& arquivo);
@@ -37,7 +37,7 @@ public:
         return reinterpret_cast<F>(Simbolo(nome));
     }
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string arquivo_;
 };

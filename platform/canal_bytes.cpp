@@ -84,8 +84,10 @@ bool TCanalBytes::Receber(long long limite) {
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    if (n == 0) Falha(ECONNRESET, "Conexão encerrada na porta " + FNome);
-    else FalhaSistema(errno, "Erro ao ler da porta " + FNome);
+    if (n == 0)
+        Falha(ECONNRESET, "Conexão encerrada na porta " + FNome);
+    else
+        FalhaSistema(errno, "Erro ao ler da porta " + FNome);
     return false;
 }
 

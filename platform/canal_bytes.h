@@ -13,11 +13,11 @@ namespace pdv {
 
 // A failure of a channel: its message and the system error code (errno).
 class ECanalErro : public EVIVaException {
-public:
+  public:
     ECanalErro(const std::string& mensagem, int codigo) : EVIVaException(mensagem), FCodigo(codigo) {}
     int Codigo() const { return FCodigo; }
 
-private:
+  private:
     int FCodigo;
 };
 
@@ -28,7 +28,7 @@ enum class TCanalStatusMotivo { Abrir, Configurar, Escrever, Ler, Limpar, Fechar
 using TCanalStatus = std::function<void(const TCanalBytes&, TCanalStatusMotivo, const std::string&)>;
 
 class TCanalBytes {
-public:
+  public:
     TCanalBytes() = default;
     TCanalBytes(const TCanalBytes&) = delete;
     TCanalBytes& operator=(const TCanalBytes&) = delete;
@@ -56,7 +56,7 @@ public:
     std::uint8_t LerByte(int timeoutMs);
     int BytesEsperando();
 
-protected:
+  protected:
     // Records a failure and raises it when ElevarErros is on.
     void Falha(int codigo, const std::string& mensagem);
     void FalhaSistema(int codigo, const std::string& acao);
@@ -73,7 +73,7 @@ protected:
     int FFd = -1;
     std::string FNome;
 
-private:
+  private:
     // Appends what arrives before `limite` (steady clock, ms) to the buffer.
     bool Receber(long long limite);
     int PendentesNoDescritor();

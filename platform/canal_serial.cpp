@@ -60,19 +60,38 @@ bool MontarTermios(termios& t, int bits, char paridade, int stop, bool softflow,
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
     switch (bits) {
-        case 5: t.c_cflag |= CS5; break;
-        case 6: t.c_cflag |= CS6; break;
-        case 7: t.c_cflag |= CS7; break;
-        case 8: t.c_cflag |= CS8; break;
-        default: return false;
+        case 5:
+            t.c_cflag |= CS5;
+            break;
+        case 6:
+            t.c_cflag |= CS6;
+            break;
+        case 7:
+            t.c_cflag |= CS7;
+            break;
+        case 8:
+            t.c_cflag |= CS8;
+            break;
+        default:
+            return false;
     }
     switch (paridade) {
-        case 'N': break;
-        case 'O': t.c_cflag |= PARENB | PARODD; break;
-        case 'E': t.c_cflag |= PARENB; break;
-        case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-        default: return false;
+        case 'N':
+            break;
+        case 'O':
+            t.c_cflag |= PARENB | PARODD;
+            break;
+        case 'E':
+            t.c_cflag |= PARENB;
+            break;
+        case 'M':
+            t.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case 'S':
+            t.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            return false;
     }
     if (paridade != 'N') t.c_iflag |= INPCK;
     // termios has no one and a half stop bits; the UART uses it for 5 data
@@ -117,8 +136,8 @@ void TCanalSerial::Configurar(int baud, int bits, char paridade, int stop, bool 
             return;
         }
     }
-    Status(TCanalStatusMotivo::Configurar, std::to_string(baud) + "," + std::to_string(bits) + "," + paridade + "," +
-                                               std::to_string(stop));
+    Status(TCanalStatusMotivo::Configurar,
+           std::to_string(baud) + "," + std::to_string(bits) + "," + paridade + "," + std::to_string(stop));
 }
 
 void TCanalSerial::Linha(int bit, bool ligado, const char* nome) {

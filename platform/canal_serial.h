@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TCanalSerial : public TCanalBytes {
-public:
+  public:
     // Longest wait, in ms, for the port to take the bytes of one Enviar.
     int DeadlockTimeout = 60000;
 
@@ -29,7 +29,7 @@ public:
     // Discards what waits in both directions.
     void Limpar();
 
-private:
+  private:
     void Linha(int bit, bool ligado, const char* nome);
     bool LerLinha(int bit, const char* nome);
 };

@@ -10,7 +10,7 @@
 namespace pdv {
 
 class TClienteTCP : public TCanalBytes {
-public:
+  public:
     // Limit of the connection and of each wait to send, in ms; 0 or less: none.
     int ConnectionTimeout = 0;
 

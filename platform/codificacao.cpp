@@ -16,9 +16,12 @@ namespace {
 
 int JanelaZlib(TFormatoCompressao f) {
     switch (f) {
-        case TFormatoCompressao::Deflate: return -MAX_WBITS;
-        case TFormatoCompressao::Zlib: return MAX_WBITS;
-        case TFormatoCompressao::Gzip: return MAX_WBITS + 16;
+        case TFormatoCompressao::Deflate:
+            return -MAX_WBITS;
+        case TFormatoCompressao::Zlib:
+            return MAX_WBITS;
+        case TFormatoCompressao::Gzip:
+            return MAX_WBITS + 16;
     }
     return MAX_WBITS;
 }
@@ -37,7 +40,8 @@ std::string Hmac(const EVP_MD* md, std::string_view chave, std::string_view dado
 
 std::string Base64Encode(std::string_view dados) {
     std::string out(4 * ((dados.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), U(dados), static_cast<int>(dados.size()));
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), U(dados),
+                                  static_cast<int>(dados.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -47,8 +51,8 @@ std::string Base64Decode(std::string_view texto) {
     limpo.reserve(texto.size());
     for (char c : texto) {
         if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-        const bool valido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                            c == '/' || c == '=';
+        const bool valido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '+' || c == '/' || c == '=';
         if (!valido) throw EConvertError("Texto Base64 inválido");
         limpo += c;
     }
@@ -58,7 +62,8 @@ std::string Base64Decode(std::string_view texto) {
     while (pad < 2 && pad < limpo.size() && limpo[limpo.size() - 1 - pad] == '=') ++pad;
     if (limpo.find('=') < limpo.size() - pad) throw EConvertError("Texto Base64 inválido");
     std::string out(limpo.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), U(limpo), static_cast<int>(limpo.size()));
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), U(limpo),
+                                  static_cast<int>(limpo.size()));
     if (n < 0) throw EConvertError("Texto Base64 inválido");
     out.resize(static_cast<size_t>(n) - pad);
     return out;
@@ -97,8 +102,8 @@ std::string DeHex(std::string_view hex) {
 std::string UrlEncode(std::string_view texto) {
     std::string out;
     for (unsigned char c : texto) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -114,7 +119,8 @@ std::string UrlDecode(std::string_view texto) {
         const char c = texto[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < texto.size() && ValorHex(texto[i + 1]) >= 0 && ValorHex(texto[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < texto.size() && ValorHex(texto[i + 1]) >= 0 &&
+                   ValorHex(texto[i + 2]) >= 0) {
             out += static_cast<char>(ValorHex(texto[i + 1]) * 16 + ValorHex(texto[i + 2]));
             i += 2;
         } else {
@@ -136,12 +142,17 @@ std::string SHA256(std::string_view dados) {
     return std::string(reinterpret_cast<char*>(out), sizeof out);
 }
 
-std::string HMAC_SHA1(std::string_view chave, std::string_view dados) { return Hmac(EVP_sha1(), chave, dados); }
-std::string HMAC_SHA256(std::string_view chave, std::string_view dados) { return Hmac(EVP_sha256(), chave, dados); }
+std::string HMAC_SHA1(std::string_view chave, std::string_view dados) {
+    return Hmac(EVP_sha1(), chave, dados);
+}
+std::string HMAC_SHA256(std::string_view chave, std::string_view dados) {
+    return Hmac(EVP_sha256(), chave, dados);
+}
 
 std::string Comprimir(std::string_view dados, TFormatoCompressao formato) {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, JanelaZlib(formato), 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, JanelaZlib(formato), 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         throw std::runtime_error("Falha ao iniciar a compressão");
     std::string out(deflateBound(&z, static_cast<uLong>(dados.size())), '\0');
     z.next_in = const_cast<Bytef*>(U(dados));
@@ -158,14 +169,16 @@ std::string Comprimir(std::string_view dados, TFormatoCompressao formato) {
 namespace {
 
 [[noreturn]] void LimiteExcedido(std::size_t limite) {
-    throw ELimiteDescompressao("Dados descomprimidos excedem o limite de " + std::to_string(limite) + " bytes");
+    throw ELimiteDescompressao("Dados descomprimidos excedem o limite de " + std::to_string(limite) +
+                               " bytes");
 }
 
 }  // namespace
 
 std::string Descomprimir(std::string_view dados, TFormatoCompressao formato, std::size_t limite) {
     z_stream z{};
-    if (inflateInit2(&z, JanelaZlib(formato)) != Z_OK) throw std::runtime_error("Falha ao iniciar a descompressão");
+    if (inflateInit2(&z, JanelaZlib(formato)) != Z_OK)
+        throw std::runtime_error("Falha ao iniciar a descompressão");
     z.next_in = const_cast<Bytef*>(U(dados));
     z.avail_in = static_cast<uInt>(dados.size());
     std::string out;
@@ -242,14 +255,17 @@ std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
             if (r.size() != tamanho) ZipInvalido();
             return r;
         }
-        default: throw EConvertError("Método de compressão do zip não suportado: " + std::to_string(metodo));
+        default:
+            throw EConvertError("Método de compressão do zip não suportado: " + std::to_string(metodo));
     }
 }
 
 }  // namespace
 
 std::string DescomprimirDocumento(std::string_view dados, std::size_t limite) {
-    const auto b = [&](std::size_t i) { return i < dados.size() ? static_cast<unsigned char>(dados[i]) : 0u; };
+    const auto b = [&](std::size_t i) {
+        return i < dados.size() ? static_cast<unsigned char>(dados[i]) : 0u;
+    };
     if (b(0) == 0x1f && b(1) == 0x8b) return Descomprimir(dados, TFormatoCompressao::Gzip, limite);
     if (dados.size() >= 4 && Le32(dados, 0) == 0x04034b50) return PrimeiraEntradaZip(dados, limite);
     if ((b(0) & 0x0f) == 8 && (b(0) >> 4) <= 7 && (b(0) * 256 + b(1)) % 31 == 0)

@@ -10,7 +10,9 @@ namespace pdv {
 
 namespace {
 
-void Retirar(std::vector<TVIVaComponent*>& v, TVIVaComponent* c) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); }
+void Retirar(std::vector<TVIVaComponent*>& v, TVIVaComponent* c) {
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
 
 std::mutex g_muLog;
 
@@ -70,17 +72,20 @@ void TVIVaComponent::TratarNotificacao(TVIVaComponent* AComponent, TOperation Op
 
 std::string TraduzirBytesLegiveis(const std::string& bytes) {
     // 4, 7 and 11 have no name here: they print as their value.
-    static const char* const nomes[32] = {"NUL", "SOH", "STX", "ETX", nullptr, "ENQ", "ACK", nullptr,
-                                          "BS",  "TAB", "LF",  nullptr, "FF", "CR",  nullptr, nullptr,
-                                          nullptr, "WAK", nullptr, nullptr, nullptr, "NAK", nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, "ESC", "FS",  "GS",  nullptr, nullptr};
+    static const char* const nomes[32] = {
+        "NUL",   "SOH",   "STX",   "ETX",   nullptr, "ENQ",   "ACK", nullptr, "BS",    "TAB",   "LF",
+        nullptr, "FF",    "CR",    nullptr, nullptr, nullptr, "WAK", nullptr, nullptr, nullptr, "NAK",
+        nullptr, nullptr, nullptr, nullptr, nullptr, "ESC",   "FS",  "GS",    nullptr, nullptr};
     std::string r;
     r.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b <= 126) r += c;
-        else if (b < 32 && nomes[b] != nullptr) r += std::string("[") + nomes[b] + "]";
-        else r += "[" + std::to_string(b) + "]";
+        if (b >= 32 && b <= 126)
+            r += c;
+        else if (b < 32 && nomes[b] != nullptr)
+            r += std::string("[") + nomes[b] + "]";
+        else
+            r += "[" + std::to_string(b) + "]";
     }
     return r;
 }
@@ -89,10 +94,17 @@ void GravarLinhaLog(const std::string& arqLog, const std::string& linha, TCarimb
     if (arqLog.empty()) return;
     std::string s;
     switch (carimbo) {
-        case TCarimboLog::Nenhum: break;
-        case TCarimboLog::Dispositivo: s = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Agora()) + " "; break;
-        case TCarimboLog::Traco: s = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Agora()) + " - "; break;
-        case TCarimboLog::Ano: s = FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Agora()) + " - "; break;
+        case TCarimboLog::Nenhum:
+            break;
+        case TCarimboLog::Dispositivo:
+            s = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Agora()) + " ";
+            break;
+        case TCarimboLog::Traco:
+            s = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Agora()) + " - ";
+            break;
+        case TCarimboLog::Ano:
+            s = FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Agora()) + " - ";
+            break;
     }
     s += linha;
     s += "\r\n";

@@ -12,7 +12,7 @@ namespace pdv {
 enum TOperation { opInsert, opRemove };
 
 class TVIVaComponent {
-public:
+  public:
     // An owned component is destroyed with its owner.
     explicit TVIVaComponent(TVIVaComponent* AOwner = nullptr);
     virtual ~TVIVaComponent();
@@ -30,14 +30,14 @@ public:
     void FreeNotification(TVIVaComponent* AComponent);
     void RemoveFreeNotification(TVIVaComponent* AComponent);
 
-protected:
+  protected:
     // The removal notice. The component named may be in its destructor: only
     // its address is meaningful, so a link is compared by identity. The base
     // drops it from the notice list and passes the notice to owned components;
     // overrides call it first.
     virtual void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation);
 
-private:
+  private:
     void InserirComponente(TVIVaComponent* c);
     void RemoverComponente(TVIVaComponent* c);
 

@@ -131,7 +131,8 @@ std::optional<TDateTime> LerHora(std::string_view s, size_t& p) {
 }  // namespace
 
 TDateTime TDateTime::DeDouble(double valor) {
-    if (!std::isfinite(valor) || std::fabs(valor) > 3.0e6) throw EConvertError("Valor de data e hora inválido");
+    if (!std::isfinite(valor) || std::fabs(valor) > 3.0e6)
+        throw EConvertError("Valor de data e hora inválido");
     const int64_t total = std::llround(std::fabs(valor) * static_cast<double>(kMsPorDia));
     const int64_t dias = total / kMsPorDia, hora = total % kMsPorDia;
     return TDateTime(valor < 0 ? -dias * kMsPorDia + hora : total);
@@ -155,9 +156,11 @@ bool DataValida(int ano, int mes, int dia) {
     return ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 && dia <= DiasNoMes(ano, mes);
 }
 
-std::optional<TDateTime> TryEncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo, int ms) {
+std::optional<TDateTime> TryEncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo,
+                                           int ms) {
     if (!DataValida(ano, mes, dia)) return std::nullopt;
-    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || ms < 0 || ms > 999)
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || ms < 0 ||
+        ms > 999)
         return std::nullopt;
     const int64_t d = DiasCivis(ano, mes, dia) - kDiasAte1899;
     return TDateTime::DeMilissegundos(d * kMsPorDia + ((hora * 60LL + minuto) * 60 + segundo) * 1000 + ms);
@@ -172,7 +175,8 @@ TDateTime EncodeDate(int ano, int mes, int dia) {
 }
 
 TDateTime EncodeTime(int hora, int minuto, int segundo, int ms) {
-    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || ms < 0 || ms > 999)
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || ms < 0 ||
+        ms > 999)
         throw EConvertError("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto) + ":" +
                             std::to_string(segundo));
     return TDateTime::DeMilissegundos(((hora * 60LL + minuto) * 60 + segundo) * 1000 + ms);
@@ -209,7 +213,9 @@ TDateTime UltimoDiaDoMes(TDateTime dt) {
     return EncodeDate(d.Ano, d.Mes, DiasNoMes(d.Ano, d.Mes));
 }
 
-TDateTime IncMilliSecond(TDateTime dt, int64_t ms) { return TDateTime::DeMilissegundos(dt.Milissegundos() + ms); }
+TDateTime IncMilliSecond(TDateTime dt, int64_t ms) {
+    return TDateTime::DeMilissegundos(dt.Milissegundos() + ms);
+}
 TDateTime IncSecond(TDateTime dt, int64_t s) { return IncMilliSecond(dt, s * 1000); }
 TDateTime IncMinute(TDateTime dt, int64_t m) { return IncMilliSecond(dt, m * 60000); }
 TDateTime IncHour(TDateTime dt, int64_t h) { return IncMilliSecond(dt, h * 3600000); }
@@ -224,7 +230,9 @@ TDateTime IncMonth(TDateTime dt, int meses) {
     return TDateTime::DeMilissegundos(EncodeDate(ano, mes, dia).Milissegundos() + MsDoDia(dt));
 }
 
-int64_t MilliSecondsBetween(TDateTime a, TDateTime b) { return std::llabs(a.Milissegundos() - b.Milissegundos()); }
+int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
+    return std::llabs(a.Milissegundos() - b.Milissegundos());
+}
 int64_t SecondsBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 1000; }
 int64_t MinutesBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 60000; }
 int64_t DaysBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / kMsPorDia; }
@@ -279,16 +287,28 @@ std::string FormatDateTime(std::string_view m, TDateTime dt) {
                 else
                     Num(out, d.Dia, static_cast<int>(n));
                 break;
-            case 'H': Num(out, d.Hora, n >= 2 ? 2 : 1); break;
-            case 'N': Num(out, d.Minuto, n >= 2 ? 2 : 1); break;
-            case 'S': Num(out, d.Segundo, n >= 2 ? 2 : 1); break;
-            case 'Z': Num(out, d.Milissegundo, n >= 3 ? 3 : 1); break;
-            case 'T': out += FormatDateTime(n >= 2 ? "hh:nn:ss" : "hh:nn", dt); break;
+            case 'H':
+                Num(out, d.Hora, n >= 2 ? 2 : 1);
+                break;
+            case 'N':
+                Num(out, d.Minuto, n >= 2 ? 2 : 1);
+                break;
+            case 'S':
+                Num(out, d.Segundo, n >= 2 ? 2 : 1);
+                break;
+            case 'Z':
+                Num(out, d.Milissegundo, n >= 3 ? 3 : 1);
+                break;
+            case 'T':
+                out += FormatDateTime(n >= 2 ? "hh:nn:ss" : "hh:nn", dt);
+                break;
             case 'C':
                 out += FormatDateTime("dd/mm/yyyy", dt);
                 if (MsDoDia(dt) != 0) out += FormatDateTime(" hh:nn:ss", dt);
                 break;
-            default: out.append(m.substr(i, n)); break;
+            default:
+                out.append(m.substr(i, n));
+                break;
         }
         i += n;
     }
@@ -379,13 +399,27 @@ TDateTime StrToDateTimeMascara(std::string_view texto, std::string_view m) {
         if (v < 0) falha();
         temData = temData || t == 'Y' || t == 'M' || t == 'D';
         switch (t) {
-            case 'Y': ano = (p - ini <= 2) ? AnoDeDoisDigitos(v) : v; break;
-            case 'M': mes = v; break;
-            case 'D': dia = v; break;
-            case 'H': hora = v; break;
-            case 'N': minuto = v; break;
-            case 'S': segundo = v; break;
-            case 'Z': ms = v; break;
+            case 'Y':
+                ano = (p - ini <= 2) ? AnoDeDoisDigitos(v) : v;
+                break;
+            case 'M':
+                mes = v;
+                break;
+            case 'D':
+                dia = v;
+                break;
+            case 'H':
+                hora = v;
+                break;
+            case 'N':
+                minuto = v;
+                break;
+            case 'S':
+                segundo = v;
+                break;
+            case 'Z':
+                ms = v;
+                break;
         }
         i += n;
     }

@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TDateTime {
-public:
+  public:
     static constexpr int64_t MsPorDia = 86400000;
 
     constexpr TDateTime() = default;
@@ -27,7 +27,7 @@ public:
 
     friend constexpr auto operator<=>(TDateTime, TDateTime) = default;
 
-private:
+  private:
     explicit constexpr TDateTime(int64_t ms) : ms_(ms) {}
     int64_t ms_ = 0;
 };

@@ -101,7 +101,7 @@ constexpr std::optional<E> ElementoPorOrdinal(long long ordinal) {
 // old platform's "set of" types; ordinals from 0 to 63.
 template <class E>
 class TConjunto {
-public:
+  public:
     constexpr TConjunto() = default;
     constexpr TConjunto(std::initializer_list<E> elementos) {
         for (E e : elementos) Incluir(e);
@@ -118,7 +118,7 @@ public:
     }
     friend constexpr bool operator==(TConjunto, TConjunto) = default;
 
-private:
+  private:
     static constexpr std::uint64_t Bit(E e) {
         const int i = static_cast<int>(e);
         return i < 0 || i > 63 ? 0 : std::uint64_t{1} << i;

@@ -16,7 +16,7 @@ namespace pdv {
 // The parsed text: sections in order, each with its lines; lines that are not
 // key=value pairs (comments, blanks) are kept as they were.
 class TIniDocumento {
-public:
+  public:
     struct Linha {
         std::string chave, valor, bruto;
         bool par = false;
@@ -84,7 +84,9 @@ public:
         return nullptr;
     }
 
-    const Linha* Valor(std::string_view secao, std::string_view chave) { return AcharChave(AcharSecao(secao), chave); }
+    const Linha* Valor(std::string_view secao, std::string_view chave) {
+        return AcharChave(AcharSecao(secao), chave);
+    }
 
     void Gravar(std::string_view secao, std::string_view chave, std::string_view valor) {
         Secao* s = AcharSecao(secao);
@@ -115,7 +117,7 @@ public:
         return secoes_;
     }
 
-private:
+  private:
     // A section name as the index keeps it: ASCII letters in lower case, as
     // IgualSemCaixa compares them.
     static std::string Chave(std::string_view nome) {
@@ -134,12 +136,14 @@ private:
 TCustomIniFile::TCustomIniFile() = default;
 TCustomIniFile::~TCustomIniFile() = default;
 
-std::string TCustomIniFile::ReadString(std::string_view secao, std::string_view chave, std::string_view padrao) {
+std::string TCustomIniFile::ReadString(std::string_view secao, std::string_view chave,
+                                       std::string_view padrao) {
     std::lock_guard l(mu_);
     const auto* linha = Documento().Valor(secao, chave);
     if (!linha) return std::string(padrao);
     std::string_view v = linha->valor;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     return std::string(v);
 }
 
@@ -264,11 +268,14 @@ void TCustomIniFile::DeleteKey(std::string_view secao, std::string_view chave) {
     auto* s = Documento().AcharSecao(secao);
     if (!s) return;
     const auto antes = s->linhas.size();
-    std::erase_if(s->linhas, [&](const TIniDocumento::Linha& x) { return x.par && IgualSemCaixa(x.chave, chave); });
+    std::erase_if(s->linhas,
+                  [&](const TIniDocumento::Linha& x) { return x.par && IgualSemCaixa(x.chave, chave); });
     if (s->linhas.size() != antes) Alterado();
 }
 
-TMemIniFile::TMemIniFile(std::string_view texto) : doc_(std::make_unique<TIniDocumento>()) { doc_->Carregar(texto); }
+TMemIniFile::TMemIniFile(std::string_view texto) : doc_(std::make_unique<TIniDocumento>()) {
+    doc_->Carregar(texto);
+}
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::SetText(std::string_view texto) {
@@ -283,7 +290,8 @@ std::string TMemIniFile::GetText() {
 
 TIniDocumento& TMemIniFile::Documento() { return *doc_; }
 
-TIniFile::TIniFile(std::string arquivo) : arquivo_(std::move(arquivo)), doc_(std::make_unique<TIniDocumento>()) {}
+TIniFile::TIniFile(std::string arquivo)
+    : arquivo_(std::move(arquivo)), doc_(std::make_unique<TIniDocumento>()) {}
 TIniFile::~TIniFile() = default;
 
 // Read on every access: the file is small, and a comparison of the bytes

@@ -17,7 +17,7 @@ namespace pdv {
 class TIniDocumento;
 
 class TCustomIniFile {
-public:
+  public:
     virtual ~TCustomIniFile();
 
     // A present key gives its value (blanks and one pair of enclosing quotes
@@ -56,7 +56,7 @@ public:
     // Writes pending changes (TIniFile writes at once; nothing is pending).
     virtual void UpdateFile() = 0;
 
-protected:
+  protected:
     TCustomIniFile();
     // The document, fresh for a read.
     virtual TIniDocumento& Documento() = 0;
@@ -66,23 +66,23 @@ protected:
 };
 
 class TMemIniFile : public TCustomIniFile {
-public:
+  public:
     explicit TMemIniFile(std::string_view texto = {});
     ~TMemIniFile() override;
     void SetText(std::string_view texto);
     std::string GetText();
     void UpdateFile() override {}
 
-protected:
+  protected:
     TIniDocumento& Documento() override;
     void Alterado() override {}
 
-private:
+  private:
     std::unique_ptr<TIniDocumento> doc_;
 };
 
 class TIniFile : public TCustomIniFile {
-public:
+  public:
     // Nothing is read or checked until a key is asked for; a missing file
     // reads as empty.
     explicit TIniFile(std::string arquivo);
@@ -90,11 +90,11 @@ public:
     const std::string& FileName() const { return arquivo_; }
     void UpdateFile() override {}
 
-protected:
+  protected:
     TIniDocumento& Documento() override;
     void Alterado() override;
 
-private:
+  private:
     std::string arquivo_;
     std::string bruto_;  // the bytes the document was parsed from
     std::unique_ptr<TIniDocumento> doc_;

@@ -103,7 +103,8 @@ std::string PastaLog() { return PastaApp("LOG"); }
 void GravarLog(std::string_view texto, std::string_view prefixo) {
     try {
         const TDateTime agora = Agora();
-        const std::string arquivo = PastaLog() + std::string(prefixo) + "_" + FormatDateTime("yyyymmdd", agora) + ".log";
+        const std::string arquivo =
+            PastaLog() + std::string(prefixo) + "_" + FormatDateTime("yyyymmdd", agora) + ".log";
         std::string linha = FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", agora) + " - ";
         linha.append(texto);
         linha += '\n';
@@ -113,7 +114,9 @@ void GravarLog(std::string_view texto, std::string_view prefixo) {
     }
 }
 
-std::string MascararSegredo(std::string_view valor) { return valor.empty() ? std::string() : kSegredoMascarado; }
+std::string MascararSegredo(std::string_view valor) {
+    return valor.empty() ? std::string() : kSegredoMascarado;
+}
 
 std::string MascararValores(std::string_view linha, const std::vector<std::string>& nomes) {
     std::string s(linha);

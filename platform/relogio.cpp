@@ -17,19 +17,20 @@ namespace {
 constexpr int64_t kMsAte1970 = 25569LL * TDateTime::MsPorDia;
 
 class TRelogioSistema : public IRelogio {
-public:
+  public:
     TDateTime Agora() override {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         tm local{};
         localtime_r(&ts.tv_sec, &local);
-        return TDateTime::DeMilissegundos(kMsAte1970 + (static_cast<int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1000 +
-                                          ts.tv_nsec / 1000000);
+        return TDateTime::DeMilissegundos(
+            kMsAte1970 + (static_cast<int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000);
     }
     TDateTime AgoraUTC() override {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
-        return TDateTime::DeMilissegundos(kMsAte1970 + static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+        return TDateTime::DeMilissegundos(kMsAte1970 + static_cast<int64_t>(ts.tv_sec) * 1000 +
+                                          ts.tv_nsec / 1000000);
     }
     int OffsetUTCMinutos() override {
         time_t t = time(nullptr);

@@ -13,7 +13,7 @@
 namespace pdv {
 
 class IRelogio {
-public:
+  public:
     virtual ~IRelogio() = default;
     // Local wall-clock time.
     virtual TDateTime Agora() = 0;
@@ -36,7 +36,7 @@ inline int64_t TickMs() { return Relogio().TickMs(); }
 
 // A clock whose time the test sets; Dormir advances it at once.
 class TRelogioTeste : public IRelogio {
-public:
+  public:
     explicit TRelogioTeste(TDateTime agora = EncodeDateTime(2026, 1, 15, 10, 0, 0), int offsetMinutos = -180);
     void Definir(TDateTime agora);
     void DefinirOffset(int offsetMinutos);
@@ -53,7 +53,7 @@ public:
     void Dormir(int64_t ms) override;
     int64_t TickMs() override;
 
-private:
+  private:
     std::mutex mu_;
     TDateTime agora_;
     int offset_;
@@ -64,13 +64,13 @@ private:
 
 // Installs a clock for the life of the guard and restores the previous one.
 class TRelogioInstalado {
-public:
+  public:
     explicit TRelogioInstalado(IRelogio& relogio);
     ~TRelogioInstalado();
     TRelogioInstalado(const TRelogioInstalado&) = delete;
     TRelogioInstalado& operator=(const TRelogioInstalado&) = delete;
 
-private:
+  private:
     IRelogio* anterior_;
 };
 

@@ -91,7 +91,9 @@ std::string ArquivoChaveSegredo() {
     return PathApp() + "chave_segredos.bin";
 }
 
-bool SegredoProtegido(std::string_view valor) { return valor.substr(0, kMarcaSegredo.size()) == kMarcaSegredo; }
+bool SegredoProtegido(std::string_view valor) {
+    return valor.substr(0, kMarcaSegredo.size()) == kMarcaSegredo;
+}
 
 std::string ProtegerSegredo(std::string_view claro) {
     if (claro.empty()) return std::string();

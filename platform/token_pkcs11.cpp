@@ -58,8 +58,7 @@ class TModuloPKCS11 {
         PKCS11_SLOT* s = Slot(token);
         if (!s) return kCKR_TOKEN_NOT_PRESENT;
         ERR_clear_error();
-        const std::uint32_t st =
-            PKCS11_login(s, 0, pin.c_str()) == 0 ? 0 : StatusPINPKCS11(UltimoCKR());
+        const std::uint32_t st = PKCS11_login(s, 0, pin.c_str()) == 0 ? 0 : StatusPINPKCS11(UltimoCKR());
         if (st == 0) logados_.insert(token);
         return st;
     }
@@ -151,8 +150,8 @@ class TChaveToken : public TChavePrivada {
     std::string Assinar(const EVP_MD* md, const std::string& digest) const override {
         PChavePrivada chave = Chave();
         if (!chave)
-            throw ECertStore(CERT_ERRO_CHAVE_NAO_ABERTA, "A chave do certificado não está acessível no token (" +
-                                                             NomeToken() + ")");
+            throw ECertStore(CERT_ERRO_CHAVE_NAO_ABERTA,
+                             "A chave do certificado não está acessível no token (" + NomeToken() + ")");
         return chave->Assinar(md, digest);
     }
 
@@ -163,7 +162,8 @@ class TChaveToken : public TChavePrivada {
 
   private:
     std::string NomeToken() const {
-        return "token " + token_.substr(0, token_.find('\n')) + ", módulo PKCS#11 \"" + modulo_->Caminho() + "\"";
+        return "token " + token_.substr(0, token_.find('\n')) + ", módulo PKCS#11 \"" + modulo_->Caminho() +
+               "\"";
     }
 
     PChavePrivada Chave() const {
@@ -214,12 +214,13 @@ void TModuloPKCS11::LerCertificados(const std::shared_ptr<TModuloPKCS11>& self,
         if (!t || !t->initialized || PKCS11_enumerate_certs(t, &certs, &n) != 0) continue;
         std::vector<X509*> autoridades, titulares;
         for (unsigned j = 0; j < n; ++j)
-            if (certs[j].x509) (X509_check_ca(certs[j].x509) ? autoridades : titulares).push_back(certs[j].x509);
+            if (certs[j].x509)
+                (X509_check_ca(certs[j].x509) ? autoridades : titulares).push_back(certs[j].x509);
         for (X509* x : titulares) {
             std::vector<ossl::X509Ptr> cadeia;
             for (X509* a : autoridades) cadeia.push_back(ossl::Referenciar(a));
-            destino.push_back(std::make_shared<TCertContext>(ossl::Referenciar(x), std::move(cadeia),
-                                                             std::make_shared<TFonteToken>(self, IdToken(t), x)));
+            destino.push_back(std::make_shared<TCertContext>(
+                ossl::Referenciar(x), std::move(cadeia), std::make_shared<TFonteToken>(self, IdToken(t), x)));
         }
     }
     ERR_clear_error();

@@ -22,8 +22,10 @@ int VersaoParaCentesimos(std::string_view t) {
         ++i;
         int casas = 0;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-            if (casas < 2) frac = frac * 10 + (t[i] - '0');
-            else if (t[i] != '0') return -1;  // finer than hundredths
+            if (casas < 2)
+                frac = frac * 10 + (t[i] - '0');
+            else if (t[i] != '0')
+                return -1;  // finer than hundredths
             ++casas;
             ++i;
             algum = true;

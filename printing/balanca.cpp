@@ -19,14 +19,14 @@ constexpr char ENQ = '\x05';
 
 // Keeps its settings and never fires.
 class TTimerInerte : public IVIVaTimer {
-public:
+  public:
     bool Enabled() const override { return FEnabled; }
     void SetEnabled(bool valor) override { FEnabled = valor; }
     int Interval() const override { return FInterval; }
     void SetInterval(int ms) override { FInterval = ms; }
     void SetOnTimer(std::function<void()>) override {}
 
-private:
+  private:
     bool FEnabled = false;
     int FInterval = 1000;
 };
@@ -100,7 +100,8 @@ void TVIVaBALClass::LerEInterpretar(int MillisecTimeOut) {
 
 void TVIVaBALClass::LogResultado(const std::string& separador, const std::string& resposta,
                                  const std::string& sufixo) {
-    GravaLog("              UltimoPesoLido: " + PesoTexto(fpUltimoPesoLido) + separador + resposta + sufixo, true);
+    GravaLog("              UltimoPesoLido: " + PesoTexto(fpUltimoPesoLido) + separador + resposta + sufixo,
+             true);
 }
 
 void TVIVaBALClass::LeSerial(int MillisecTimeOut) {
@@ -110,7 +111,8 @@ void TVIVaBALClass::LeSerial(int MillisecTimeOut) {
 
 double TVIVaBALClass::LerLinhasConcordantes(int MillisecTimeOut, int linhas) {
     std::vector<double> pesos;
-    for (int i = 0; i < linhas; ++i) pesos.push_back(InterpretarRepostaPeso(LerResposta(MillisecTimeOut, "\r")));
+    for (int i = 0; i < linhas; ++i)
+        pesos.push_back(InterpretarRepostaPeso(LerResposta(MillisecTimeOut, "\r")));
     const auto n = pesos.size();
     return pesos[n - 3] == pesos[n - 2] && pesos[n - 2] == pesos[n - 1] ? pesos[n - 1] : kPesoInstavel;
 }
@@ -177,14 +179,20 @@ std::optional<double> TVIVaBALClass::RegraNumero(const std::string& campo, int d
     return LerNumeroDispositivo(c, c.find(',') != std::string::npos ? 1 : divisor);
 }
 
-std::optional<double> TVIVaBALClass::LerDecimal(const std::string& campo) { return LerNumeroDispositivo(campo); }
+std::optional<double> TVIVaBALClass::LerDecimal(const std::string& campo) {
+    return LerNumeroDispositivo(campo);
+}
 
 double TVIVaBALClass::LetrasStatus(const std::string& campo) {
     switch (Caractere(campo, 1)) {
-        case 'I': return kPesoInstavel;
-        case 'N': return kPesoNegativo;
-        case 'S': return kPesoSobrecarga;
-        default: return 0;
+        case 'I':
+            return kPesoInstavel;
+        case 'N':
+            return kPesoNegativo;
+        case 'S':
+            return kPesoSobrecarga;
+        default:
+            return 0;
     }
 }
 
@@ -218,26 +226,45 @@ TVIVaBAL::~TVIVaBAL() {
 std::unique_ptr<TVIVaBALClass> TVIVaBAL::CriarModelo(TVIVaBALModelo modelo, TVIVaBAL* dono) {
     using M = TVIVaBALModelo;
     switch (modelo) {
-        case M::balFilizola: return std::make_unique<TVIVaBALFilizola>(dono);
-        case M::balToledo: return std::make_unique<TVIVaBALToledo>(dono);
-        case M::balToledo2090: return std::make_unique<TVIVaBALToledo2090>(dono);
-        case M::balToledo2180: return std::make_unique<TVIVaBALToledo2180>(dono);
-        case M::balUrano: return std::make_unique<TVIVaBALUrano>(dono);
-        case M::balLucasTec: return std::make_unique<TVIVaBALLucasTec>(dono);
-        case M::balMagna: return std::make_unique<TVIVaBALMagna>(dono);
-        case M::balDigitron: return std::make_unique<TVIVaBALDigitron>(dono);
-        case M::balMagellan: return std::make_unique<TVIVaBALMagellan>(dono);
-        case M::balUranoPOP: return std::make_unique<TVIVaBALUranoPOP>(dono);
-        case M::balLider: return std::make_unique<TVIVaBALLider>(dono);
-        case M::balRinnert: return std::make_unique<TVIVaBALRinnert>(dono);
-        case M::balMuller: return std::make_unique<TVIVaBALMuller>(dono);
-        case M::balSaturno: return std::make_unique<TVIVaBALSaturno>(dono);
-        case M::balAFTS: return std::make_unique<TVIVaBALAFTS>(dono);
-        case M::balLibratek: return std::make_unique<TVIVaBALLibratek>(dono);
-        case M::balMicheletti: return std::make_unique<TVIVaBALMicheletti>(dono);
-        case M::balAlfa: return std::make_unique<TVIVaBALAlfa>(dono);
+        case M::balFilizola:
+            return std::make_unique<TVIVaBALFilizola>(dono);
+        case M::balToledo:
+            return std::make_unique<TVIVaBALToledo>(dono);
+        case M::balToledo2090:
+            return std::make_unique<TVIVaBALToledo2090>(dono);
+        case M::balToledo2180:
+            return std::make_unique<TVIVaBALToledo2180>(dono);
+        case M::balUrano:
+            return std::make_unique<TVIVaBALUrano>(dono);
+        case M::balLucasTec:
+            return std::make_unique<TVIVaBALLucasTec>(dono);
+        case M::balMagna:
+            return std::make_unique<TVIVaBALMagna>(dono);
+        case M::balDigitron:
+            return std::make_unique<TVIVaBALDigitron>(dono);
+        case M::balMagellan:
+            return std::make_unique<TVIVaBALMagellan>(dono);
+        case M::balUranoPOP:
+            return std::make_unique<TVIVaBALUranoPOP>(dono);
+        case M::balLider:
+            return std::make_unique<TVIVaBALLider>(dono);
+        case M::balRinnert:
+            return std::make_unique<TVIVaBALRinnert>(dono);
+        case M::balMuller:
+            return std::make_unique<TVIVaBALMuller>(dono);
+        case M::balSaturno:
+            return std::make_unique<TVIVaBALSaturno>(dono);
+        case M::balAFTS:
+            return std::make_unique<TVIVaBALAFTS>(dono);
+        case M::balLibratek:
+            return std::make_unique<TVIVaBALLibratek>(dono);
+        case M::balMicheletti:
+            return std::make_unique<TVIVaBALMicheletti>(dono);
+        case M::balAlfa:
+            return std::make_unique<TVIVaBALAlfa>(dono);
         case M::balNenhum:
-        case M::balGenerica: break;
+        case M::balGenerica:
+            break;
     }
     return std::make_unique<TVIVaBALClass>(dono);
 }
@@ -275,8 +302,10 @@ void TVIVaBAL::SetMonitorarBalanca(bool valor) {
 }
 
 void TVIVaBAL::SetAtivo(bool valor) {
-    if (valor) Ativar();
-    else Desativar();
+    if (valor)
+        Ativar();
+    else
+        Desativar();
 }
 
 void TVIVaBAL::Ativar() {

@@ -17,13 +17,13 @@
 
 namespace pdv {
 
-inline constexpr double kPesoInstavel = -1;   // unstable, or nothing before the time-out
+inline constexpr double kPesoInstavel = -1;  // unstable, or nothing before the time-out
 inline constexpr double kPesoNegativo = -2;
 inline constexpr double kPesoSobrecarga = -10;
 inline constexpr double kPesoFalhaLeitura = -9;  // the read or the interpretation raised
 
 class EVIVaBALErro : public EVIVaException {
-public:
+  public:
     using EVIVaException::EVIVaException;
 };
 
@@ -34,7 +34,7 @@ using TVIVaBALLePeso = std::function<void(double Peso, const std::string& Respos
 // this with its own timer; the default one only keeps its settings and never
 // fires (this program never switches monitoring on).
 class IVIVaTimer {
-public:
+  public:
     virtual ~IVIVaTimer() = default;
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool valor) = 0;
@@ -49,7 +49,7 @@ class TVIVaBAL;
 // The generic model: reads a weight at `PosIni`, `PosFim` characters long.
 // Made only by a TVIVaBAL (it uses the component's device).
 class TVIVaBALClass {
-public:
+  public:
     explicit TVIVaBALClass(TVIVaComponent* AOwner);
     virtual ~TVIVaBALClass();
     TVIVaBALClass(const TVIVaBALClass&) = delete;
@@ -78,7 +78,7 @@ public:
     const std::string& UltimaResposta() const { return fpUltimaResposta; }
     double UltimoPesoLido() const { return fpUltimoPesoLido; }
 
-protected:
+  protected:
     // Appends the line and CR LF to ArqLOG; `traduz` shows control bytes by name.
     void GravaLog(const std::string& linha, bool traduz = false) const;
     // "hh:nn:ss:zzz" of the clock in use.
@@ -95,7 +95,8 @@ protected:
     // Reads and interprets one answer; -9 when anything raises.
     void LerEInterpretar(int MillisecTimeOut);
     // "              UltimoPesoLido: <peso><separador><resposta><sufixo>".
-    void LogResultado(const std::string& separador, const std::string& resposta, const std::string& sufixo = "");
+    void LogResultado(const std::string& separador, const std::string& resposta,
+                      const std::string& sufixo = "");
 
     // Delphi's Copy and Pos over the bytes of an answer, 1-based.
     static std::string Copiar(const std::string& s, long long pos1, long long contagem);
@@ -122,7 +123,7 @@ protected:
 };
 
 class TVIVaBAL : public TVIVaComponent {
-public:
+  public:
     // `timer`: the monitoring timer; one that never fires when null.
     explicit TVIVaBAL(TVIVaComponent* AOwner = nullptr, std::unique_ptr<IVIVaTimer> timer = nullptr);
     ~TVIVaBAL() override;
@@ -165,7 +166,7 @@ public:
         return FBAL->InterpretarRepostaPeso(aResposta);
     }
 
-private:
+  private:
     void AplicarIntervalo();
     static std::unique_ptr<TVIVaBALClass> CriarModelo(TVIVaBALModelo modelo, TVIVaBAL* dono);
 

@@ -49,15 +49,19 @@ std::vector<std::string> Linhas(const std::string& s) {
 
 // ---------------------------------------------------------------- Filizola
 
-TVIVaBALFilizola::TVIVaBALFilizola(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) { fpModeloStr = "Filizola"; }
+TVIVaBALFilizola::TVIVaBALFilizola(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) {
+    fpModeloStr = "Filizola";
+}
 
 double TVIVaBALFilizola::LePeso(int MillisecTimeOut) { return RepetirLeituraPeso(MillisecTimeOut, true); }
 
 double TVIVaBALFilizola::InterpretarRepostaPeso(const std::string& aResposta) {
     std::string r = aResposta;
     if (!r.empty() && r[0] == STX) r.erase(0, 1);
-    if (const auto p = r.find(ETX); p != std::string::npos) r.erase(p);
-    else if (const auto c = r.find(CR); c != std::string::npos) r.erase(c);
+    if (const auto p = r.find(ETX); p != std::string::npos)
+        r.erase(p);
+    else if (const auto c = r.find(CR); c != std::string::npos)
+        r.erase(c);
     if (r.empty()) return 0;
     r = Separadores(r);
     const auto v = r.size() >= 11 ? LerNumeroDispositivo(Copiar(r, 1, 6), 1000) : RegraNumero(r);
@@ -120,9 +124,12 @@ double TVIVaBALToledo2090::InterpretarRepostaPeso(const std::string& aResposta) 
     const auto v = RegraNumero(campo, l.size() == 16 ? 1000 : 100);
     if (!v) return 0;
     switch (std::tolower(static_cast<unsigned char>(Caractere(l, 3)))) {
-        case 'r': return -*v;
-        case 's': return kPesoSobrecarga;
-        default: return *v;
+        case 'r':
+            return -*v;
+        case 's':
+            return kPesoSobrecarga;
+        default:
+            return *v;
     }
 }
 
@@ -174,9 +181,12 @@ double TVIVaBALUrano::InterpretarRepostaPeso(const std::string& aResposta) {
     long long a = Posicao(":", aResposta);
     if (a == 0) a = Posicao("N0", aResposta);
     std::string campo;
-    if (Caractere(aResposta, Posicao("PESO", aResposta) - 2) == ' ') campo = "I";
-    else if (Caractere(aResposta, a + 1) == '-') campo = "N";
-    else if (aResposta.size() > 1) campo = Copiar(aResposta, a + 2, Posicao("g", aResposta) - a - 3);
+    if (Caractere(aResposta, Posicao("PESO", aResposta) - 2) == ' ')
+        campo = "I";
+    else if (Caractere(aResposta, a + 1) == '-')
+        campo = "N";
+    else if (aResposta.size() > 1)
+        campo = Copiar(aResposta, a + 2, Posicao("g", aResposta) - a - 3);
     if (campo.empty()) return 0;
     if (auto v = RegraNumero(campo)) return *v;
     return LetrasSemSobrecarga(campo);
@@ -184,7 +194,9 @@ double TVIVaBALUrano::InterpretarRepostaPeso(const std::string& aResposta) {
 
 // ---------------------------------------------------------------- LucasTec
 
-TVIVaBALLucasTec::TVIVaBALLucasTec(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) { fpModeloStr = "LucasTec"; }
+TVIVaBALLucasTec::TVIVaBALLucasTec(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) {
+    fpModeloStr = "LucasTec";
+}
 
 void TVIVaBALLucasTec::LeSerial(int MillisecTimeOut) {
     fpUltimoPesoLido = 0;
@@ -242,7 +254,9 @@ double TVIVaBALMagna::InterpretarRepostaPeso(const std::string& aResposta) {
 
 // ---------------------------------------------------------------- Digitron
 
-TVIVaBALDigitron::TVIVaBALDigitron(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) { fpModeloStr = "Digitron"; }
+TVIVaBALDigitron::TVIVaBALDigitron(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) {
+    fpModeloStr = "Digitron";
+}
 
 double TVIVaBALDigitron::InterpretarRepostaPeso(const std::string& aResposta) {
     std::string campo = Copiar(aResposta, 1, 10);
@@ -255,7 +269,9 @@ double TVIVaBALDigitron::InterpretarRepostaPeso(const std::string& aResposta) {
 
 // ---------------------------------------------------------------- Magellan
 
-TVIVaBALMagellan::TVIVaBALMagellan(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) { fpModeloStr = "Magellan"; }
+TVIVaBALMagellan::TVIVaBALMagellan(TVIVaComponent* AOwner) : TVIVaBALClass(AOwner) {
+    fpModeloStr = "Magellan";
+}
 
 void TVIVaBALMagellan::SolicitarPeso() { EnviarPedido("W"); }
 
@@ -328,7 +344,8 @@ double TVIVaBALLider::InterpretarRepostaPeso(const std::string& aResposta) {
     if (!s.empty() && s.back() == STX) s.pop_back();
     std::replace(s.begin(), s.end(), ' ', '0');
     s = Separadores(s);
-    const char status = s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
+    const char status =
+        s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
     if (status == 'E' || status == 'I') s.pop_back();
     if (status == 'E') return LerDecimal(s).value_or(0);
     if (status == 'I') return kPesoInstavel;
@@ -348,8 +365,10 @@ double TVIVaBALRinnert::InterpretarRepostaPeso(const std::string& aResposta) {
 double TVIVaBALRinnert::Interpretar(const std::string& aResposta, bool soDigitos) {
     std::string s = aResposta;
     if (const auto mais = s.find('+'); mais != std::string::npos) s = s.substr(mais + 1, 7);
-    if (!s.empty() && s.back() == ETX) s.pop_back();
-    else if (soDigitos) s = ExtrairDigitos(s);
+    if (!s.empty() && s.back() == ETX)
+        s.pop_back();
+    else if (soDigitos)
+        s = ExtrairDigitos(s);
     if (s.empty()) return 0;
     s = Separadores(s);
     if (auto v = LerDecimal(s)) return *v;
@@ -358,7 +377,9 @@ double TVIVaBALRinnert::Interpretar(const std::string& aResposta, bool soDigitos
 
 TVIVaBALMuller::TVIVaBALMuller(TVIVaComponent* AOwner) : TVIVaBALRinnert(AOwner) { fpModeloStr = "Muller"; }
 
-double TVIVaBALMuller::InterpretarRepostaPeso(const std::string& aResposta) { return Interpretar(aResposta, true); }
+double TVIVaBALMuller::InterpretarRepostaPeso(const std::string& aResposta) {
+    return Interpretar(aResposta, true);
+}
 
 // ---------------------------------------------------------------- Saturno
 

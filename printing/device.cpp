@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -48,7 +48,8 @@ std::string CaminhoDoDispositivo(const std::string& porta) {
 }
 
 bool EhParaleloLinux(const std::string& caminho) {
-    return IniciaCom(caminho, "/dev/lp") || IniciaCom(caminho, "/dev/usb/lp") || IniciaCom(caminho, "/dev/parport");
+    return IniciaCom(caminho, "/dev/lp") || IniciaCom(caminho, "/dev/usb/lp") ||
+           IniciaCom(caminho, "/dev/parport");
 }
 
 std::string LerValorChave(const std::string& texto, const std::string& chave) {
@@ -99,7 +100,8 @@ int EscreverTudo(int fd, const char* dados, std::size_t n) {
 }  // namespace
 
 const char* NomeDeviceType(TVIVaDeviceType v) {
-    static const char* const nomes[] = {"dtFile", "dtSerial", "dtParallel", "dtTCP", "dtRawPrinter", "dtHook"};
+    static const char* const nomes[] = {"dtFile", "dtSerial",     "dtParallel",
+                                        "dtTCP",  "dtRawPrinter", "dtHook"};
     return nomes[static_cast<int>(v)];
 }
 const char* NomeSerialParity(TVIVaSerialParity v) {
@@ -160,8 +162,10 @@ void TVIVaDevice::SetDeviceType(TVIVaDeviceType valor) {
 }
 
 void TVIVaDevice::SetAtivo(bool valor) {
-    if (valor) Ativar();
-    else Desativar();
+    if (valor)
+        Ativar();
+    else
+        Desativar();
 }
 
 void TVIVaDevice::SetBaud(int valor) {
@@ -186,11 +190,16 @@ void TVIVaDevice::SetData(int valor) {
 
 TVIVaSerialParity TVIVaDevice::Parity() const {
     switch (FParity) {
-        case 'O': return TVIVaSerialParity::pOdd;
-        case 'E': return TVIVaSerialParity::pEven;
-        case 'M': return TVIVaSerialParity::pMark;
-        case 'S': return TVIVaSerialParity::pSpace;
-        default: return TVIVaSerialParity::pNone;
+        case 'O':
+            return TVIVaSerialParity::pOdd;
+        case 'E':
+            return TVIVaSerialParity::pEven;
+        case 'M':
+            return TVIVaSerialParity::pMark;
+        case 'S':
+            return TVIVaSerialParity::pSpace;
+        default:
+            return TVIVaSerialParity::pNone;
     }
 }
 
@@ -220,22 +229,28 @@ void TVIVaDevice::SetHandShake(TVIVaHandShake valor) {
 
 void TVIVaDevice::SetHardFlow(bool valor) {
     GravaLog(std::string("SetHardFlow(") + Logico(valor) + ")");
-    if (valor) SetHandShake(TVIVaHandShake::hsRTS_CTS);
-    else if (FHandShake == TVIVaHandShake::hsRTS_CTS) SetHandShake(TVIVaHandShake::hsNenhum);
+    if (valor)
+        SetHandShake(TVIVaHandShake::hsRTS_CTS);
+    else if (FHandShake == TVIVaHandShake::hsRTS_CTS)
+        SetHandShake(TVIVaHandShake::hsNenhum);
 }
 
 void TVIVaDevice::SetSoftFlow(bool valor) {
     GravaLog(std::string("SetSoftFlow(") + Logico(valor) + ")");
-    if (valor) SetHandShake(TVIVaHandShake::hsXON_XOFF);
-    else if (FHandShake == TVIVaHandShake::hsXON_XOFF) SetHandShake(TVIVaHandShake::hsNenhum);
+    if (valor)
+        SetHandShake(TVIVaHandShake::hsXON_XOFF);
+    else if (FHandShake == TVIVaHandShake::hsXON_XOFF)
+        SetHandShake(TVIVaHandShake::hsNenhum);
 }
 
 int TVIVaDevice::MaxBandwidth() const { return IsTCPPort() ? Socket.MaxBandwidth : Serial.MaxBandwidth; }
 
 void TVIVaDevice::SetMaxBandwidth(int valor) {
     GravaLog("SetMaxBandwidth(" + std::to_string(valor) + ")");
-    if (IsTCPPort()) Socket.MaxBandwidth = valor;
-    else Serial.MaxBandwidth = valor;
+    if (IsTCPPort())
+        Socket.MaxBandwidth = valor;
+    else
+        Serial.MaxBandwidth = valor;
 }
 
 void TVIVaDevice::SetTimeOut(int valor) {
@@ -269,7 +284,9 @@ void TVIVaDevice::SetTimeOutMilissegundos(int valor) {
     }
 }
 
-std::string TVIVaDevice::NomeDocumento() const { return FNomeDocumento.empty() ? "TVIVaDevice" : FNomeDocumento; }
+std::string TVIVaDevice::NomeDocumento() const {
+    return FNomeDocumento.empty() ? "TVIVaDevice" : FNomeDocumento;
+}
 
 void TVIVaDevice::SetNomeDocumento(const std::string& valor) {
     GravaLog("SetNomeDocumento(" + valor + ")");
@@ -309,15 +326,21 @@ void TVIVaDevice::SetParamsString(const std::string& valor) {
         FParity = p[0];
     SetData(InteiroOu(LerValorChave(s, "DATA"), FData));
     const std::string stop = LerValorChave(s, "STOP");
-    if (stop == "1") SetStop(TVIVaSerialStop::s1);
-    else if (stop == "1,5") SetStop(TVIVaSerialStop::s1eMeio);
-    else if (stop == "2") SetStop(TVIVaSerialStop::s2);
+    if (stop == "1")
+        SetStop(TVIVaSerialStop::s1);
+    else if (stop == "1,5")
+        SetStop(TVIVaSerialStop::s1eMeio);
+    else if (stop == "2")
+        SetStop(TVIVaSerialStop::s2);
     SetHardFlow(s.find("HARDFLOW") != std::string::npos);
     SetSoftFlow(s.find("SOFTFLOW") != std::string::npos);
     const std::string hs = LerValorChave(s, "HANDSHAKE");
-    if (hs == "XON/XOFF") SetHandShake(TVIVaHandShake::hsXON_XOFF);
-    else if (hs == "DTR/DSR") SetHandShake(TVIVaHandShake::hsDTR_DSR);
-    else if (hs == "RTS/CTS") SetHandShake(TVIVaHandShake::hsRTS_CTS);
+    if (hs == "XON/XOFF")
+        SetHandShake(TVIVaHandShake::hsXON_XOFF);
+    else if (hs == "DTR/DSR")
+        SetHandShake(TVIVaHandShake::hsDTR_DSR);
+    else if (hs == "RTS/CTS")
+        SetHandShake(TVIVaHandShake::hsRTS_CTS);
     SetMaxBandwidth(InteiroOu(LerValorChave(s, "MAXBANDWIDTH"), MaxBandwidth()));
     SendBytesCount = InteiroOu(LerValorChave(s, "SENDBYTESCOUNT"), SendBytesCount);
     SendBytesInterval = InteiroOu(LerValorChave(s, "SENDBYTESINTERVAL"), SendBytesInterval);
@@ -426,14 +449,22 @@ void TVIVaDevice::Ativar() {
     GravaLog("Ativar - Porta:" + FPorta);
     if (FPorta.empty()) DoException<EVIVaDeviceErro>("Porta não definida");
     switch (FDeviceType) {
-        case TVIVaDeviceType::dtSerial: AtivarSerial(); break;
-        case TVIVaDeviceType::dtTCP: AtivarTCP(); break;
-        case TVIVaDeviceType::dtRawPrinter: GetPrinterRawIndex(FSpooler->Impressoras()); break;
+        case TVIVaDeviceType::dtSerial:
+            AtivarSerial();
+            break;
+        case TVIVaDeviceType::dtTCP:
+            AtivarTCP();
+            break;
+        case TVIVaDeviceType::dtRawPrinter:
+            GetPrinterRawIndex(FSpooler->Impressoras());
+            break;
         case TVIVaDeviceType::dtHook:
             if (HookAtivar) HookAtivar(FPorta, DeviceToString(false));
             break;
         case TVIVaDeviceType::dtFile:
-        case TVIVaDeviceType::dtParallel: AtivarArquivo(); break;
+        case TVIVaDeviceType::dtParallel:
+            AtivarArquivo();
+            break;
     }
     FAtivo = true;
 }
@@ -552,12 +583,22 @@ void TVIVaDevice::Pausa() {
 void TVIVaDevice::EnviaString(const std::string& cmd) {
     GravaLog("EnviaString(" + cmd + ")", true);
     switch (FDeviceType) {
-        case TVIVaDeviceType::dtSerial: EnviaStringSerial(cmd); break;
-        case TVIVaDeviceType::dtTCP: EnviaStringTCP(cmd); break;
-        case TVIVaDeviceType::dtRawPrinter: EnviaStringRaw(cmd); break;
-        case TVIVaDeviceType::dtHook: EnviaStringHook(cmd); break;
+        case TVIVaDeviceType::dtSerial:
+            EnviaStringSerial(cmd);
+            break;
+        case TVIVaDeviceType::dtTCP:
+            EnviaStringTCP(cmd);
+            break;
+        case TVIVaDeviceType::dtRawPrinter:
+            EnviaStringRaw(cmd);
+            break;
+        case TVIVaDeviceType::dtHook:
+            EnviaStringHook(cmd);
+            break;
         case TVIVaDeviceType::dtFile:
-        case TVIVaDeviceType::dtParallel: EnviaStringArquivo(cmd); break;
+        case TVIVaDeviceType::dtParallel:
+            EnviaStringArquivo(cmd);
+            break;
     }
 }
 
@@ -571,7 +612,8 @@ void TVIVaDevice::EnviaStringSerial(const std::string& cmd) {
     std::size_t pos = 0;
     int falhas = 0;
     while (pos < cmd.size()) {
-        const std::size_t tamanho = SendBytesCount > 0 ? static_cast<std::size_t>(SendBytesCount) : cmd.size();
+        const std::size_t tamanho =
+            SendBytesCount > 0 ? static_cast<std::size_t>(SendBytesCount) : cmd.size();
         GravaLog("  BytesToSend:" + std::to_string(tamanho));
         int enviados;
         try {
@@ -657,8 +699,9 @@ void TVIVaDevice::GravarArquivo(const std::string& nome, const std::string& cmd)
 // ---- reading ----
 
 std::string TVIVaDevice::LeString(int timeOutMs, int numBytes, const std::string& terminador) {
-    GravaLog("LeString(" + std::to_string(timeOutMs) + ", " + std::to_string(numBytes) + ", " + terminador + ")",
-             true);
+    GravaLog(
+        "LeString(" + std::to_string(timeOutMs) + ", " + std::to_string(numBytes) + ", " + terminador + ")",
+        true);
     if (timeOutMs == 0) timeOutMs = FTimeOut;
     std::string r;
     TCanalBytes* canal = IsSerialPort() ? static_cast<TCanalBytes*>(&Serial)
@@ -666,9 +709,12 @@ std::string TVIVaDevice::LeString(int timeOutMs, int numBytes, const std::string
                                         : nullptr;
     if (canal != nullptr) {
         try {
-            if (numBytes >= 1) r = canal->LerBytes(numBytes, timeOutMs);
-            else if (!terminador.empty()) r = canal->LerAte(terminador, timeOutMs);
-            else r = canal->LerPacote(timeOutMs);
+            if (numBytes >= 1)
+                r = canal->LerBytes(numBytes, timeOutMs);
+            else if (!terminador.empty())
+                r = canal->LerAte(terminador, timeOutMs);
+            else
+                r = canal->LerPacote(timeOutMs);
         } catch (const ECanalErro& e) {
             throw EVIVaDeviceComunicacao(e.what());
         }
@@ -700,8 +746,10 @@ unsigned char TVIVaDevice::LeByte(int timeOutMs) {
     if (timeOutMs == 0) timeOutMs = FTimeOut;
     unsigned char b = 0;
     try {
-        if (IsSerialPort()) b = Serial.LerByte(timeOutMs);
-        else if (IsTCPPort()) b = Socket.LerByte(timeOutMs);
+        if (IsSerialPort())
+            b = Serial.LerByte(timeOutMs);
+        else if (IsTCPPort())
+            b = Socket.LerByte(timeOutMs);
     } catch (const ECanalErro& e) {
         throw EVIVaDeviceComunicacao(e.what());
     }
@@ -717,8 +765,10 @@ unsigned char TVIVaDevice::LeByte(int timeOutMs) {
 void TVIVaDevice::Limpar() {
     GravaLog("Limpar");
     try {
-        if (IsSerialPort()) Serial.Limpar();
-        else if (IsTCPPort()) Socket.Limpar();
+        if (IsSerialPort())
+            Serial.Limpar();
+        else if (IsTCPPort())
+            Socket.Limpar();
     } catch (const ECanalErro& e) {
         throw EVIVaDeviceComunicacao(e.what());
     }
@@ -727,8 +777,10 @@ void TVIVaDevice::Limpar() {
 int TVIVaDevice::BytesParaLer() {
     int n = 0;
     try {
-        if (IsSerialPort()) n = Serial.BytesEsperando();
-        else if (IsTCPPort()) n = Socket.BytesEsperando();
+        if (IsSerialPort())
+            n = Serial.BytesEsperando();
+        else if (IsTCPPort())
+            n = Socket.BytesEsperando();
     } catch (const ECanalErro& e) {
         throw EVIVaDeviceComunicacao(e.what());
     }
@@ -746,9 +798,12 @@ bool TVIVaDevice::EmLinha(int timeOutSegundos) {
             const TDateTime limite = IncSecond(Agora(), timeOutSegundos);
             try {
                 for (;;) {
-                    if (FHandShake == TVIVaHandShake::hsRTS_CTS) r = Serial.CTS();
-                    else if (FHandShake == TVIVaHandShake::hsDTR_DSR) r = Serial.DSR();
-                    else r = true;
+                    if (FHandShake == TVIVaHandShake::hsRTS_CTS)
+                        r = Serial.CTS();
+                    else if (FHandShake == TVIVaHandShake::hsDTR_DSR)
+                        r = Serial.DSR();
+                    else
+                        r = true;
                     if (r || Agora() > limite) break;
                     if (ProcessMessages && ProcessarMensagens) ProcessarMensagens();
                     Dormir(10);

@@ -30,17 +30,17 @@ const char* NomeHandShake(TVIVaHandShake v);
 
 // Errors of the channel; each carries the operator's message.
 class EVIVaDeviceErro : public EVIVaException {
-public:
+  public:
     using EVIVaException::EVIVaException;
     static constexpr const char* NomeClasse = "EVIVaDeviceErro";
 };
 class EVIVaDeviceComunicacao : public EVIVaDeviceErro {
-public:
+  public:
     using EVIVaDeviceErro::EVIVaDeviceErro;
     static constexpr const char* NomeClasse = "EVIVaDeviceComunicacao";
 };
 class EVIVaDeviceArquivo : public EVIVaDeviceErro {
-public:
+  public:
     using EVIVaDeviceErro::EVIVaDeviceErro;
     static constexpr const char* NomeClasse = "EVIVaDeviceArquivo";
 };
@@ -56,7 +56,7 @@ struct TPosImp {
 };
 
 class TVIVaDevice : public TVIVaComponent {
-public:
+  public:
     // `spooler`: the printer queues; the system's CUPS destinations when null.
     explicit TVIVaDevice(TVIVaComponent* AOwner = nullptr, std::shared_ptr<TSpooler> spooler = nullptr);
     ~TVIVaDevice() override;
@@ -148,7 +148,7 @@ public:
         throw E(mensagem);
     }
 
-private:
+  private:
     void ConfiguraSerial();
     void TryCloseSocket();
     void AtivarSerial();

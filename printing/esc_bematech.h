@@ -9,7 +9,7 @@
 namespace pdv {
 
 class TVIVaEscBematech : public TVIVaPosPrinterClass {
-public:
+  public:
     explicit TVIVaEscBematech(TVIVaPosPrinter& AOwner);
 
     std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;

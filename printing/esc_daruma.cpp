@@ -20,7 +20,9 @@ std::optional<std::string> ValorInfo(const std::string& info, const std::string&
 }
 
 // The 1-based character of an answer; empty past its end.
-std::string Caractere(const std::string& r, std::size_t pos1) { return pos1 <= r.size() ? r.substr(pos1 - 1, 1) : ""; }
+std::string Caractere(const std::string& r, std::size_t pos1) {
+    return pos1 <= r.size() ? r.substr(pos1 - 1, 1) : "";
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ void TVIVaEscDaruma::Configurar() {
     if (!d.IsSerialPort() && !d.IsTCPPort() && !d.IsDLLPort()) return;
     const std::string info = LerInfo();
     if (const auto colunas = ValorInfo(info, "Colunas"))
-        FpOwner.ColunasFonteNormal = static_cast<int>(TextoParaInteiro(*colunas).value_or(FpOwner.ColunasFonteNormal));
+        FpOwner.ColunasFonteNormal =
+            static_cast<int>(TextoParaInteiro(*colunas).value_or(FpOwner.ColunasFonteNormal));
     const auto modelo = ValorInfo(info, "Modelo");
     const long long numero = modelo ? TextoParaInteiro(*modelo).value_or(0) : 0;
     char valor;
@@ -93,9 +96,10 @@ std::string TVIVaEscDaruma::ComandoCodBarras(const std::string& ATag, const std:
         int t;
     };
     static const TSimbologia simbologias[] = {
-        {"<ean13>", 0x01},    {"<ean8>", 0x02},     {"<std>", 0x03},      {"<inter>", 0x04},  {"<code128>", 0x05},
-        {"<code128a>", 0x05}, {"<code128b>", 0x05}, {"<code128c>", 0x05}, {"<code39>", 0x06}, {"<code93>", 0x07},
-        {"<upca>", 0x08},     {"<codabar>", 0x09},  {"<msi>", 0x0A},      {"<code11>", 0x0B},
+        {"<ean13>", 0x01},   {"<ean8>", 0x02},     {"<std>", 0x03},      {"<inter>", 0x04},
+        {"<code128>", 0x05}, {"<code128a>", 0x05}, {"<code128b>", 0x05}, {"<code128c>", 0x05},
+        {"<code39>", 0x06},  {"<code93>", 0x07},   {"<upca>", 0x08},     {"<codabar>", 0x09},
+        {"<msi>", 0x0A},     {"<code11>", 0x0B},
     };
     const TSimbologia* s = nullptr;
     for (const auto& e : simbologias)
@@ -122,7 +126,8 @@ std::string TVIVaEscDaruma::ComandoQrCode(const std::string& ACodigo) {
         if (q.LarguraModulo() < 4) q.SetLarguraModulo(4);
     }
     static const int niveis[] = {0x00, 'M', 'Q', 'H'};
-    return Bytes({0x1B, 0x81}) + BytesLE16(tamanho + 2) + Bytes({modulo, niveis[std::clamp(nivel, 0, 3)]}) + ACodigo;
+    return Bytes({0x1B, 0x81}) + BytesLE16(tamanho + 2) + Bytes({modulo, niveis[std::clamp(nivel, 0, 3)]}) +
+           ACodigo;
 }
 
 std::string TVIVaEscDaruma::ComandoLogo() { return Bytes({0x16, 0x08, 0x16, 0x09}); }

@@ -10,7 +10,7 @@
 namespace pdv {
 
 class TVIVaEscDaruma : public TVIVaPosPrinterClass {
-public:
+  public:
     explicit TVIVaEscDaruma(TVIVaPosPrinter& AOwner);
 
     // The printer has had the configuration command since its port opened.

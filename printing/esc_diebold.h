@@ -9,7 +9,7 @@
 namespace pdv {
 
 class TVIVaEscDiebold : public TVIVaEscPosEpson {
-public:
+  public:
     explicit TVIVaEscDiebold(TVIVaPosPrinter& AOwner);
 
     std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;

@@ -16,13 +16,16 @@ TVIVaEscElgin::TVIVaEscElgin(TVIVaPosPrinter& AOwner) : TVIVaEscBematech(AOwner)
 
 std::string TVIVaEscElgin::ComandoQrCode(const std::string& ACodigo) {
     const TVIVaConfigQRCode& q = FpOwner.ConfigQRCode;
-    const char nivel = q.ErrorLevel() == 1 ? 'M' : q.ErrorLevel() == 2 ? 'Q' : q.ErrorLevel() == 3 ? 'H' : 'L';
+    const char nivel = q.ErrorLevel() == 1   ? 'M'
+                       : q.ErrorLevel() == 2 ? 'Q'
+                       : q.ErrorLevel() == 3 ? 'H'
+                                             : 'L';
     // The data ends at a NUL: one inside it would end the command early and
     // print the rest as text.
     std::string dados = ACodigo;
     dados.erase(std::remove(dados.begin(), dados.end(), '\0'), dados.end());
-    return Bytes({0x1D, 0x6F, 0x00, q.LarguraModulo(), 0x00, q.Tipo()}) + Bytes({0x1D, 0x6B, 0x0B, nivel, 0x41, 0x2C}) +
-           dados + Bytes({0x00});
+    return Bytes({0x1D, 0x6F, 0x00, q.LarguraModulo(), 0x00, q.Tipo()}) +
+           Bytes({0x1D, 0x6B, 0x0B, nivel, 0x41, 0x2C}) + dados + Bytes({0x00});
 }
 
 void TVIVaEscElgin::LerStatus(TVIVaPosPrinterStatus& AStatus) {

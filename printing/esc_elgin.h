@@ -9,7 +9,7 @@
 namespace pdv {
 
 class TVIVaEscElgin : public TVIVaEscBematech {
-public:
+  public:
     explicit TVIVaEscElgin(TVIVaPosPrinter& AOwner);
 
     std::string ComandoQrCode(const std::string& ACodigo) override;

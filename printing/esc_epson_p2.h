@@ -7,7 +7,7 @@
 namespace pdv {
 
 class TVIVaEscEpsonP2 : public TVIVaPosPrinterClass {
-public:
+  public:
     explicit TVIVaEscEpsonP2(TVIVaPosPrinter& AOwner);
 };
 

@@ -22,9 +22,10 @@ std::string ComandoCodBarrasEpson(TVIVaPosPrinter& owner, const std::string& ATa
         const char* prefixo;  // Code 128 subset
     };
     static const TSimbologia simbologias[] = {
-        {"<upca>", 0x41, ""},      {"<upce>", 0x42, ""},       {"<ean13>", 0x43, ""},      {"<ean8>", 0x44, ""},
-        {"<code39>", 0x45, ""},    {"<inter>", 0x46, ""},      {"<codabar>", 0x47, ""},    {"<code93>", 0x48, ""},
-        {"<code128>", 0x49, "{B"}, {"<code128b>", 0x49, "{B"}, {"<code128a>", 0x49, "{A"}, {"<code128c>", 0x49, "{C"},
+        {"<upca>", 0x41, ""},       {"<upce>", 0x42, ""},       {"<ean13>", 0x43, ""},
+        {"<ean8>", 0x44, ""},       {"<code39>", 0x45, ""},     {"<inter>", 0x46, ""},
+        {"<codabar>", 0x47, ""},    {"<code93>", 0x48, ""},     {"<code128>", 0x49, "{B"},
+        {"<code128b>", 0x49, "{B"}, {"<code128a>", 0x49, "{A"}, {"<code128c>", 0x49, "{C"},
         {"<msi>", 0x52, ""},
     };
     const TSimbologia* s = nullptr;
@@ -97,9 +98,9 @@ std::string TVIVaEscPosEpson::ComandoQrCode(const std::string& ACodigo) {
     const TVIVaConfigQRCode& q = FpOwner.ConfigQRCode;
     return Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, '0' + q.Tipo(), 0x00}) +
            Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, q.LarguraModulo()}) +
-           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, '0' + q.ErrorLevel()}) + Bytes({0x1D, 0x28, 0x6B}) +
-           BytesLE16(static_cast<int>(ACodigo.size()) + 3) + Bytes({0x31, 0x50, 0x30}) + ACodigo +
-           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
+           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, '0' + q.ErrorLevel()}) +
+           Bytes({0x1D, 0x28, 0x6B}) + BytesLE16(static_cast<int>(ACodigo.size()) + 3) +
+           Bytes({0x31, 0x50, 0x30}) + ACodigo + Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
 }
 
 std::string TVIVaEscPosEpson::ComandoPaginaCodigo(TVIVaPosPaginaCodigo APagCodigo) {
@@ -217,7 +218,8 @@ std::string TVIVaEscPosEpson::LerInfo() {
     info += "Serial=" + texto(0x44) + "\r\n";
     const std::string g = FpOwner.TxRx(Bytes({0x1D, 0x49, 0x32}), 1, 500);
     if (!g.empty())
-        info += std::string("Guilhotina=") + (BitLigado(static_cast<unsigned char>(g[0]), 1) ? "1" : "0") + "\r\n";
+        info += std::string("Guilhotina=") + (BitLigado(static_cast<unsigned char>(g[0]), 1) ? "1" : "0") +
+                "\r\n";
     return info;
 }
 

@@ -9,7 +9,7 @@
 namespace pdv {
 
 class TVIVaEscPosEpson : public TVIVaPosPrinterClass {
-public:
+  public:
     explicit TVIVaEscPosEpson(TVIVaPosPrinter& AOwner);
 
     std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;

@@ -14,7 +14,7 @@ namespace pdv {
 using TVIVaPrecoUnitario = std::function<void(const std::string& Codigo, double& PrecoUnitario)>;
 
 class TVIVaInStore : public TVIVaComponent {
-public:
+  public:
     explicit TVIVaInStore(TVIVaComponent* AOwner = nullptr);
 
     // One letter per label position: "C" product code, "P" weight in grams,
@@ -35,7 +35,7 @@ public:
     // of the previous label then stay.
     void Desmembrar(const std::string& pCodigoEtiqueta);
 
-private:
+  private:
     std::string Campo(const std::string& etiqueta, char32_t letra) const;
 
     std::string FCodificacao;

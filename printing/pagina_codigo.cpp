@@ -28,8 +28,8 @@ TTabela MontarTabela(const char* pagina) {
         char* ps = saida;
         std::size_t restaSaida = sizeof saida;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &entrada, &restaEntrada, &ps, &restaSaida) != static_cast<std::size_t>(-1) && restaEntrada == 0 &&
-            ps - saida == 1)
+        if (iconv(cd, &entrada, &restaEntrada, &ps, &restaSaida) != static_cast<std::size_t>(-1) &&
+            restaEntrada == 0 && ps - saida == 1)
             t[static_cast<std::size_t>(b)] = saida[0];
     }
     iconv_close(cd);

@@ -105,9 +105,9 @@ constexpr TTagRegistrada kTags[] = {
     {"<ignorar_tags>", true, "Ignora todas as Tags contidas no Bloco"},
 };
 
-constexpr const char* kTagsCodBarras[] = {"<ean8>",     "<ean13>",    "<std>",      "<inter>", "<code11>",  "<code39>",
-                                          "<code93>",   "<code128>",  "<upca>",     "<upce>",  "<codabar>", "<msi>",
-                                          "<code128a>", "<code128b>", "<code128c>", "<qrcode>"};
+constexpr const char* kTagsCodBarras[] = {
+    "<ean8>", "<ean13>", "<std>",     "<inter>", "<code11>",   "<code39>",   "<code93>",   "<code128>",
+    "<upca>", "<upce>",  "<codabar>", "<msi>",   "<code128a>", "<code128b>", "<code128c>", "<qrcode>"};
 
 bool EhTagCodBarras(const std::string& tag) {
     for (const char* t : kTagsCodBarras)
@@ -268,8 +268,8 @@ std::string TVIVaPosPrinter::CabecalhoLog(const std::string& acao) {
         porta = "  - Serial.: " + Porta() + " - " + FDevice->DeviceToString(false);
     else
         porta = "  - Porta..: " + Porta();
-    return "\r\n" + k80Tracos + "\r\n" + acao + " - " + FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Agora()) + "\r\n" +
-           "  - Modelo.: " + FPosPrinterClass->ModeloStr + "\r\n" +
+    return "\r\n" + k80Tracos + "\r\n" + acao + " - " + FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Agora()) +
+           "\r\n" + "  - Modelo.: " + FPosPrinterClass->ModeloStr + "\r\n" +
            "  - TimeOut: " + std::to_string(FDevice->TimeOut()) + "\r\n" + porta + "\r\n" + k80Tracos;
 }
 
@@ -388,13 +388,15 @@ void TVIVaPosPrinter::TraduzirTag(const std::string& ATag, std::string& r) {
     GravarLog("TraduzirTag(" + ATag + ") -> " + r, true);
 }
 
-void TVIVaPosPrinter::TraduzirTagBloco(const std::string& ATag, const std::string& ConteudoBloco, std::string& r) {
+void TVIVaPosPrinter::TraduzirTagBloco(const std::string& ATag, const std::string& ConteudoBloco,
+                                       std::string& r) {
     std::string doDialeto = FPosPrinterClass->TraduzirTagBloco(ATag, ConteudoBloco);
     r = doDialeto != ConteudoBloco ? std::move(doDialeto) : TraduzirTagBlocoPadrao(ATag, ConteudoBloco);
     GravarLog("TraduzirTagBloco(" + ATag + ", " + ConteudoBloco + ") -> " + r, true);
 }
 
-std::string TVIVaPosPrinter::AjustarColunas(const std::string& texto, TVIVaPosTipoAlinhamento alinhamento) const {
+std::string TVIVaPosPrinter::AjustarColunas(const std::string& texto,
+                                            TVIVaPosTipoAlinhamento alinhamento) const {
     using A = TVIVaPosTipoAlinhamento;
     const int n = std::max(Colunas(), 0);
     // UTF-8 text takes a column per character; the single-byte code pages one
@@ -475,8 +477,8 @@ void TVIVaPosPrinter::BufferMudou() {
     }
 }
 
-void TVIVaPosPrinter::Imprimir(const std::string& AString, bool PulaLinha, bool DecodificarTags, bool CodificarPagina,
-                               int Copias) {
+void TVIVaPosPrinter::Imprimir(const std::string& AString, bool PulaLinha, bool DecodificarTags,
+                               bool CodificarPagina, int Copias) {
     // The buffer is emptied even when the checks below fail.
     const std::vector<std::string> pendentes = Buffer.Linhas();
     Buffer.Clear();
@@ -497,8 +499,8 @@ void TVIVaPosPrinter::Imprimir(const std::string& AString, bool PulaLinha, bool 
     for (const std::string& linha : pendentes) texto += linha + pulo;
     texto += AString;
 
-    GravarLog("Imprimir, Copias:" + std::to_string(Copias) + ", DecodificarTags:" + (DecodificarTags ? "SIM" : "NAO") +
-              ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"));
+    GravarLog("Imprimir, Copias:" + std::to_string(Copias) + ", DecodificarTags:" +
+              (DecodificarTags ? "SIM" : "NAO") + ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"));
     GravarLog(texto, true);
 
     if (CodificarPagina) texto = CodificarPaginaCodigo(texto, PaginaDeCodigo);

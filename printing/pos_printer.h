@@ -23,7 +23,7 @@ namespace pdv {
 // Lines waiting to be printed. An entry may hold several lines joined by
 // CR LF; `Count` counts entries. Every change calls `OnChange`.
 class TVIVaPosBuffer {
-public:
+  public:
     void Add(const std::string& linha);
     // Replaces the whole content, with one change notice.
     void Assign(std::vector<std::string> linhas);
@@ -34,13 +34,13 @@ public:
 
     std::function<void()> OnChange;
 
-private:
+  private:
     void Mudou();
     std::vector<std::string> FLinhas;
 };
 
 class TVIVaPosPrinter : public TVIVaComponent {
-public:
+  public:
     // `spooler`: the printer queues of the device; the system's when null.
     explicit TVIVaPosPrinter(TVIVaComponent* AOwner = nullptr, std::shared_ptr<TSpooler> spooler = nullptr);
     ~TVIVaPosPrinter() override;
@@ -115,10 +115,11 @@ public:
     TVIVaPosPrinterStatus LerStatusImpressora(int Tentativas = 1);
     std::string LerInfoImpressora();
 
-private:
+  private:
     void RegistrarTags();
     void TraduzirTag(const std::string& ATag, std::string& TagTraduzida);
-    void TraduzirTagBloco(const std::string& ATag, const std::string& ConteudoBloco, std::string& BlocoTraduzido);
+    void TraduzirTagBloco(const std::string& ATag, const std::string& ConteudoBloco,
+                          std::string& BlocoTraduzido);
     std::string TraduzirTagBlocoPadrao(const std::string& ATag, const std::string& ConteudoBloco);
     std::string AjustarColunas(const std::string& texto, TVIVaPosTipoAlinhamento alinhamento) const;
     std::string AlterarFonte(TVIVaPosTipoFonte fonte, bool ligar);

@@ -21,7 +21,9 @@ std::string TVIVaPosPrinterClass::TraduzirTagBloco(const std::string&, const std
     return ConteudoBloco;
 }
 
-std::string TVIVaPosPrinterClass::ComandoCodBarras(const std::string&, const std::string& ACodigo) { return ACodigo; }
+std::string TVIVaPosPrinterClass::ComandoCodBarras(const std::string&, const std::string& ACodigo) {
+    return ACodigo;
+}
 
 std::string TVIVaPosPrinterClass::ComandoQrCode(const std::string&) { return {}; }
 

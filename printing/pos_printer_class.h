@@ -23,7 +23,7 @@ std::string BytesLE16(int valor);
 inline bool BitLigado(unsigned char b, int n) { return ((b >> n) & 1) != 0; }
 
 class TVIVaPosPrinterClass {
-public:
+  public:
     explicit TVIVaPosPrinterClass(TVIVaPosPrinter& AOwner);
     virtual ~TVIVaPosPrinterClass();
     TVIVaPosPrinterClass(const TVIVaPosPrinterClass&) = delete;
@@ -56,7 +56,7 @@ public:
     // "Nome=valor" lines joined by CR LF.
     virtual std::string LerInfo();
 
-protected:
+  protected:
     TVIVaPosPrinter& FpOwner;
 };
 

@@ -11,13 +11,14 @@
 
 namespace pdv {
 
-PDV_ENUMERADO(TVIVaPosPrinterModelo, ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox, ppEscDiebold,
-              ppEscEpsonP2);
+PDV_ENUMERADO(TVIVaPosPrinterModelo, ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox,
+              ppEscDiebold, ppEscEpsonP2);
 PDV_ENUMERADO(TVIVaPosPaginaCodigo, pcNone, pc437, pc850, pc852, pc860, pcUTF8, pc1252);
-PDV_ENUMERADO(TVIVaPosTipoFonte, ftNormal, ftCondensado, ftExpandido, ftNegrito, ftSublinhado, ftInvertido, ftItalico,
-              ftFonteB, ftAlturaDupla);
+PDV_ENUMERADO(TVIVaPosTipoFonte, ftNormal, ftCondensado, ftExpandido, ftNegrito, ftSublinhado, ftInvertido,
+              ftItalico, ftFonteB, ftAlturaDupla);
 PDV_ENUMERADO(TVIVaPosTipoAlinhamento, alEsquerda, alCentro, alDireita);
-PDV_ENUMERADO(TVIVaPosDirecao, dirEsquerdaParaDireita, dirTopoParaBaixo, dirDireitaParaEsquerda, dirBaixoParaTopo);
+PDV_ENUMERADO(TVIVaPosDirecao, dirEsquerdaParaDireita, dirTopoParaBaixo, dirDireitaParaEsquerda,
+              dirBaixoParaTopo);
 PDV_ENUMERADO(TVIVaPosTipoStatus, stErro, stNaoSerial, stPoucoPapel, stSemPapel, stGavetaAberta, stImprimindo,
               stOffLine, stTampaAberta, stErroLeitura);
 
@@ -28,7 +29,7 @@ using TVIVaPosPrinterStatus = TConjunto<TVIVaPosTipoStatus>;
 std::string NomesStatus(TVIVaPosPrinterStatus status);
 
 class EPosPrinterException : public EVIVaException {
-public:
+  public:
     using EVIVaException::EVIVaException;
 };
 
@@ -41,7 +42,7 @@ struct TVIVaECFConfigBarras {
 };
 
 class TVIVaConfigQRCode {
-public:
+  public:
     int Tipo() const { return FTipo; }
     // Above 1 is model 2, anything else model 1.
     void SetTipo(int valor) { FTipo = valor > 1 ? 2 : 1; }
@@ -50,7 +51,7 @@ public:
     int ErrorLevel() const { return FErrorLevel; }
     void SetErrorLevel(int valor);  // 0..3
 
-private:
+  private:
     int FTipo = 2;
     int FLarguraModulo = 4;
     int FErrorLevel = 0;

@@ -40,7 +40,8 @@ std::string MarcarDado(std::string_view dado, bool quebras) {
 }
 
 std::string RestaurarDados(std::string_view texto, bool traduzirTags) {
-    return SubstituirTexto(SubstituirTexto(texto, kMenorDado, ProtegerTexto("<", traduzirTags)), kBarraDado, "|");
+    return SubstituirTexto(SubstituirTexto(texto, kMenorDado, ProtegerTexto("<", traduzirTags)), kBarraDado,
+                           "|");
 }
 
 }  // namespace pdv

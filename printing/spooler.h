@@ -17,7 +17,7 @@ struct TSpoolerResultado {
 };
 
 class TSpooler {
-public:
+  public:
     virtual ~TSpooler() = default;
     virtual std::vector<std::string> Impressoras() = 0;
     // Empty when no queue is the default.

@@ -7,7 +7,7 @@ namespace pdv {
 namespace {
 
 class TSpoolerCups : public TSpooler {
-public:
+  public:
     std::vector<std::string> Impressoras() override {
         std::vector<std::string> nomes;
         cups_dest_t* dests = nullptr;
@@ -38,7 +38,7 @@ public:
         return Imprimir(impressora, documento, texto, CUPS_FORMAT_TEXT, opcoes);
     }
 
-private:
+  private:
     static TSpoolerResultado Imprimir(const std::string& impressora, const std::string& documento,
                                       const std::string& dados, const char* formato,
                                       const std::vector<std::pair<std::string, std::string>>& opcoes) {

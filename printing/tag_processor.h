@@ -12,7 +12,7 @@ namespace pdv {
 
 // One registered tag. `Nome` is kept lower-case between "<" and ">".
 class TVIVaTag {
-public:
+  public:
     const std::string& Nome() const { return FNome; }
     void SetNome(const std::string& valor);
     int Tamanho() const { return static_cast<int>(FNome.size()); }
@@ -21,13 +21,13 @@ public:
     bool EhBloco = false;
     int Sequencia = 0;  // 1-based place in the list, set by TVIVaTags::Add
 
-private:
+  private:
     std::string FNome;
 };
 
 // Owning list of tags, in registration order.
 class TVIVaTags {
-public:
+  public:
     TVIVaTag& Add(std::unique_ptr<TVIVaTag> tag);
     TVIVaTag& New();
     TVIVaTag& Objects(int index);
@@ -36,7 +36,7 @@ public:
     // First tag whose name equals `nome` lower-cased, or nullptr.
     const TVIVaTag* AcharTag(const std::string& nome) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TVIVaTag>> FItens;
 };
 
@@ -44,11 +44,11 @@ private:
 using TVIVaTagOnTraduzirTag = std::function<void(const std::string& ATag, std::string& TagTraduzida)>;
 // Answer of a block: `BlocoTraduzido` arrives holding the untranslated content;
 // `ConteudoBloco` has its inner tags already translated.
-using TVIVaTagOnTraduzirTagBloco = std::function<void(const std::string& ATag, const std::string& ConteudoBloco,
-                                                      std::string& BlocoTraduzido)>;
+using TVIVaTagOnTraduzirTagBloco = std::function<void(
+    const std::string& ATag, const std::string& ConteudoBloco, std::string& BlocoTraduzido)>;
 
 class TVIVaTagProcessor {
-public:
+  public:
     TVIVaTags Tags;
     bool TraduzirTags = true;
     bool IgnorarTags = false;

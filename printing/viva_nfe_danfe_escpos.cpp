@@ -37,7 +37,9 @@ std::string PelaPaginaAnsi(const std::string& s) { return Win1252ParaUtf8(Utf8Pa
 
 std::string Juntar(const std::vector<std::string>& linhas) { return JuntarTexto(linhas, kCRLF); }
 
-std::string Valor(const Currency& v, std::string_view mascara = ",0.00") { return NumeroComSeparadores(v, mascara); }
+std::string Valor(const Currency& v, std::string_view mascara = ",0.00") {
+    return NumeroComSeparadores(v, mascara);
+}
 
 }  // namespace
 
@@ -153,8 +155,8 @@ void TVIVaNFeDANFeESCPOS::ImprimirDANFECancelado(const TNFe* NFE) {
     Enviar(false, NumCopias);
 }
 
-void TVIVaNFeDANFeESCPOS::ImprimirRelatorio(const std::vector<std::string>& ATexto, int AVias, bool ACortaPapel,
-                                           bool ALogo) {
+void TVIVaNFeDANFeESCPOS::ImprimirRelatorio(const std::vector<std::string>& ATexto, int AVias,
+                                            bool ACortaPapel, bool ALogo) {
     if (!FPosPrinter) throw EVIVaNFeException("Componente PosPrinter não associado");
     std::string texto = std::string("</zera>") + (ALogo ? "</ce></logo>" : "") + "</ae>\n";
     for (const std::string& linha : ATexto) texto += linha + "\n";
@@ -194,10 +196,10 @@ void TVIVaNFeDANFeESCPOS::SecaoEmitente() {
     FLinhas.push_back("</zera></ce></logo>");
     if (fantasia) FLinhas.push_back("</ce><c><n>" + Dado(e.xFant) + "</n>");
     FLinhas.push_back("</ce><c>CNPJ: " + cnpj + " <n>" + Dado(e.xNome) + "</n>");
-    FLinhas.push_back("<c>" + DividirEmColunas(Dado(Trim(end.xLgr) + ", " + Trim(end.nro) + "  " + Trim(end.xCpl) +
-                                                    "  " + Trim(end.xBairro) + " " + Trim(end.xMun) + "-" +
-                                                    Trim(end.UF)),
-                                               C));
+    FLinhas.push_back(
+        "<c>" + DividirEmColunas(Dado(Trim(end.xLgr) + ", " + Trim(end.nro) + "  " + Trim(end.xCpl) + "  " +
+                                      Trim(end.xBairro) + " " + Trim(end.xMun) + "-" + Trim(end.UF)),
+                                 C));
     if (end.fone.empty())
         FLinhas.push_back("</ce></fn><c>I.E.: " + ie);
     else
@@ -207,7 +209,8 @@ void TVIVaNFeDANFeESCPOS::SecaoEmitente() {
 void TVIVaNFeDANFeESCPOS::SecaoTitulo() {
     const int C = FPosPrinter->ColunasFonteCondensada();
     FLinhas.push_back("</ce><c><n>" +
-                      DividirEmColunas("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica", C) + "</n>");
+                      DividirEmColunas("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica", C) +
+                      "</n>");
     const std::string avisos = TextoAvisos('=');
     if (!Trim(avisos).empty()) FLinhas.push_back(avisos);
 }
@@ -234,9 +237,10 @@ void TVIVaNFeDANFeESCPOS::SecaoItens() {
             FLinhas.push_back("</ae><c>" + antes + CompletarADireita(descricao, largura) + depois);
         } else {
             FLinhas.push_back("</ae><c>" + n + " " + codigo + " " + descricao);
-            FLinhas.push_back("</ae><c>" + JustificarLinha(CompletarADireita(qtde, 15) + " " + CompletarADireita(un, 6) +
-                                                               " X " + CompletarADireita(unitario, 13) + "|" + total,
-                                                           C));
+            FLinhas.push_back("</ae><c>" +
+                              JustificarLinha(CompletarADireita(qtde, 15) + " " + CompletarADireita(un, 6) +
+                                                  " X " + CompletarADireita(unitario, 13) + "|" + total,
+                                              C));
         }
 
         if (ImprimeDescAcrescItem) {
@@ -252,13 +256,15 @@ void TVIVaNFeDANFeESCPOS::SecaoItens() {
                 FLinhas.push_back("</ae><c>" + JustificarLinha(linha, C));
             }
             if (acrescimo > Currency())
-                FLinhas.push_back("</ae><c>" + JustificarLinha("acréscimo " +
-                                                                   CompletarAEsquerda(Valor(acrescimo, "+,0.00"), 15) +
-                                                                   "|" + textoLiquido,
-                                                               C));
+                FLinhas.push_back("</ae><c>" +
+                                  JustificarLinha("acréscimo " +
+                                                      CompletarAEsquerda(Valor(acrescimo, "+,0.00"), 15) +
+                                                      "|" + textoLiquido,
+                                                  C));
         }
 
-        if (!det.infAdProd.empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(det.infAdProd, true), ";", kCRLF));
+        if (!det.infAdProd.empty())
+            FLinhas.push_back("<c>" + SubstituirTexto(Dado(det.infAdProd, true), ";", kCRLF));
     }
 }
 
@@ -266,7 +272,9 @@ void TVIVaNFeDANFeESCPOS::SecaoTotais() {
     const int C = FPosPrinter->ColunasFonteCondensada();
     const TICMSTot& t = FpNFe->Total.ICMSTot;
     const Currency zero;
-    const auto linha = [&](const std::string& texto) { FLinhas.push_back("<c>" + JustificarLinha(texto, C)); };
+    const auto linha = [&](const std::string& texto) {
+        FLinhas.push_back("<c>" + JustificarLinha(texto, C));
+    };
     linha("Qtde. Total de Itens|" + InteiroComZeros(FpNFe->Det.Count(), 3));
     linha("Valor Total R$|" + Valor(t.vProd + FpNFe->Total.ISSQNtot.vServ));
     if (t.vDesc > zero) linha("Descontos|" + Valor(t.vDesc, "-,0.00"));
@@ -278,9 +286,12 @@ void TVIVaNFeDANFeESCPOS::SecaoTotais() {
 
 void TVIVaNFeDANFeESCPOS::SecaoPagamentos() {
     const int C = FPosPrinter->ColunasFonteCondensada();
-    const auto linha = [&](const std::string& texto) { FLinhas.push_back("<c>" + JustificarLinha(texto, C)); };
+    const auto linha = [&](const std::string& texto) {
+        FLinhas.push_back("<c>" + JustificarLinha(texto, C));
+    };
     linha("FORMA DE PAGAMENTO | VALOR PAGO R$");
-    for (const TpagCollectionItem& pag : FpNFe->pag) linha(FormaPagamentoParaDescricao(pag.tPag) + "|" + Valor(pag.vPag));
+    for (const TpagCollectionItem& pag : FpNFe->pag)
+        linha(FormaPagamentoParaDescricao(pag.tPag) + "|" + Valor(pag.vPag));
     const Currency troco = FpNFe->pag.vTroco > Currency() ? FpNFe->pag.vTroco : vTroco;
     if (troco > Currency()) linha("Troco R$|" + Valor(troco));
 }
@@ -289,7 +300,8 @@ void TVIVaNFeDANFeESCPOS::SecaoConsultaChave() {
     FLinhas.push_back("</ce><c><n>Consulte pela Chave de Acesso em</n>");
     std::string url = FpNFe->infNFeSupl.urlChave;
     if (Trim(url).empty())
-        url = ExigirVIVaNFe().GetURLConsultaNFCe(FpNFe->Ide.cUF, FpNFe->Ide.tpAmb, FpNFe->infNFe.ObterVersao());
+        url =
+            ExigirVIVaNFe().GetURLConsultaNFCe(FpNFe->Ide.cUF, FpNFe->Ide.tpAmb, FpNFe->infNFe.ObterVersao());
     FLinhas.push_back("</ce><c>" + Dado(url));
     FLinhas.push_back("</ce><c>" + AgruparChaveAcesso(ExtrairDigitos(FpNFe->infNFe.ID)));
 }
@@ -297,10 +309,11 @@ void TVIVaNFeDANFeESCPOS::SecaoConsultaChave() {
 std::string TVIVaNFeDANFeESCPOS::ConteudoQRCode() const {
     const TNFe& nfe = *FpNFe;
     if (!Trim(nfe.infNFeSupl.qrCode).empty()) return nfe.infNFeSupl.qrCode;
-    const std::string destinatario = !nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.idEstrangeiro : nfe.Dest.CNPJCPF;
+    const std::string destinatario =
+        !nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.idEstrangeiro : nfe.Dest.CNPJCPF;
     return ExigirVIVaNFe().GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.ID, destinatario, nfe.Ide.dEmi,
-                                        nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue,
-                                        nfe.infNFe.ObterVersao());
+                                        nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS,
+                                        nfe.signature.DigestValue, nfe.infNFe.ObterVersao());
 }
 
 void TVIVaNFeDANFeESCPOS::SecaoConsumidorQRCode(const std::string& QRCode) {
@@ -327,12 +340,14 @@ void TVIVaNFeDANFeESCPOS::SecaoConsumidorQRCode(const std::string& QRCode) {
 
 void TVIVaNFeDANFeESCPOS::SecaoObsContribuinte() {
     const std::string& texto = FpNFe->InfAdic.infCpl;
-    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
+    if (!Trim(texto).empty())
+        FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
 }
 
 void TVIVaNFeDANFeESCPOS::SecaoObsFisco() {
     const std::string& texto = FpNFe->InfAdic.infAdFisco;
-    if (!Trim(texto).empty()) FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
+    if (!Trim(texto).empty())
+        FLinhas.push_back("<c>" + SubstituirTexto(Dado(PelaPaginaAnsi(texto), true), ";", kCRLF));
 }
 
 void TVIVaNFeDANFeESCPOS::SecaoTributos() {
@@ -343,7 +358,8 @@ void TVIVaNFeDANFeESCPOS::SecaoTributos() {
         const Currency& total = FpNFe->Total.ICMSTot.vTotTrib;
         if (total > Currency())
             FLinhas.push_back(
-                "<c>" + DividirEmColunas("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ " + Valor(total), C));
+                "<c>" +
+                DividirEmColunas("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ " + Valor(total), C));
     } else {
         FLinhas.push_back("<c>" + DividirEmColunas("Tributos Incidentes Lei Federal 12.741/12 - Total R$ " +
                                                        Valor(separados) + " Federal R$ " + Valor(vTribFed) +
@@ -369,20 +385,23 @@ std::string TVIVaNFeDANFeESCPOS::TextoAvisos(char Preenchimento) const {
     const int X = FPosPrinter->ColunasFonteExpandida();
     std::vector<std::string> linhas;
     if (FpNFe->Ide.tpAmb == TpcnTipoAmbiente::taHomologacao)
-        linhas.push_back("</ce><c><n>" +
-                         DividirEmColunas("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", lateral ? C / 2 : C) +
-                         "</n>");
+        linhas.push_back(
+            "</ce><c><n>" +
+            DividirEmColunas("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", lateral ? C / 2 : C) +
+            "</n>");
     if (FpNFe->Ide.tpEmis != TpcnTipoEmissao::teNormal && Trim(FpNFe->procNFe.nProt).empty()) {
         if (lateral)
             linhas.push_back("</ce></fn><n>" + DividirEmColunas("EMITIDA EM CONTINGÊNCIA", N / 2) + "</n>");
         else
-            linhas.push_back("</ce></fn><e><n>" + DividirEmColunas("EMITIDA EM CONTINGÊNCIA", X) + "</n></e>");
+            linhas.push_back("</ce></fn><e><n>" + DividirEmColunas("EMITIDA EM CONTINGÊNCIA", X) +
+                             "</n></e>");
         if (lateral)
             linhas.push_back("</ce><c><n>Pendente de autorização</n>");
         else
-            linhas.push_back("<c><n>" +
-                             CentralizarTexto("Pendente de autorização", C, static_cast<unsigned char>(Preenchimento)) +
-                             "</n>");
+            linhas.push_back(
+                "<c><n>" +
+                CentralizarTexto("Pendente de autorização", C, static_cast<unsigned char>(Preenchimento)) +
+                "</n>");
     }
     return Juntar(linhas);
 }
@@ -404,9 +423,9 @@ std::string TVIVaNFeDANFeESCPOS::TextoConsumidor(bool Lateral) const {
     std::vector<std::string> linhas = {"</ce><c><n>" + DividirEmColunas(titulo, W) + "</n> ",
                                        DividirEmColunas(Dado(Trim(d.xNome)), W)};
     const std::string logradouro = Trim(end.xLgr);
-    const std::string endereco = Trim(logradouro + " " + (logradouro.empty() ? "" : Trim(end.nro)) + " " +
-                                      Trim(end.xCpl) + " " + Trim(end.xBairro) + " " + Trim(end.xMun) + " " +
-                                      Trim(end.UF));
+    const std::string endereco =
+        Trim(logradouro + " " + (logradouro.empty() ? "" : Trim(end.nro)) + " " + Trim(end.xCpl) + " " +
+             Trim(end.xBairro) + " " + Trim(end.xMun) + " " + Trim(end.UF));
     if (!endereco.empty()) linhas.push_back("<c>" + DividirEmColunas(Dado(endereco), W));
     return Juntar(linhas);
 }
@@ -419,8 +438,8 @@ std::string TVIVaNFeDANFeESCPOS::TextoIdentificacao(bool Lateral) const {
     const TIde& ide = FpNFe->Ide;
     const std::string protocolo = Trim(FpNFe->procNFe.nProt);
 
-    std::string texto1 = "NFC-e nº " + InteiroComZeros(ide.nNF, 9) + " Série " + InteiroComZeros(ide.serie, 3) + sep +
-                         DataHora(ide.dEmi) + "</n>";
+    std::string texto1 = "NFC-e nº " + InteiroComZeros(ide.nNF, 9) + " Série " +
+                         InteiroComZeros(ide.serie, 3) + sep + DataHora(ide.dEmi) + "</n>";
     if (protocolo.empty()) texto1 += sep + (ViaConsumidor ? "Via Consumidor" : "Via Empresa");
     std::string r = "</ce><c><n>" + DividirEmColunas(texto1, W) + kCRLF;
     if (ide.tpEmis != TpcnTipoEmissao::teOffLine || !protocolo.empty()) {
@@ -443,8 +462,8 @@ std::string TVIVaNFeDANFeESCPOS::TextoQRCode(const std::string& QRCode, bool Can
     if (Cancelamento) {
         const TProcNFe& proc = FpNFe->procNFe;
         linhas.push_back("<c>Protocolo de Autorização");
-        linhas.push_back("<c>" + Dado(Trim(proc.nProt)) + " " + (proc.dhRecbto.Vazio() ? "" : DataHora(proc.dhRecbto)) +
-                         "</fn>");
+        linhas.push_back("<c>" + Dado(Trim(proc.nProt)) + " " +
+                         (proc.dhRecbto.Vazio() ? "" : DataHora(proc.dhRecbto)) + "</fn>");
         linhas.push_back("</linha_simples>");
     }
     return Juntar(linhas);
@@ -453,18 +472,20 @@ std::string TVIVaNFeDANFeESCPOS::TextoQRCode(const std::string& QRCode, bool Can
 // Height before width, as the printer reads the region.
 std::string TVIVaNFeDANFeESCPOS::TextoRegiaoPagina(int Esquerda, int Topo, int Largura, int Altura) const {
     return "<mp_esquerda>" + std::to_string(Esquerda) + "</mp_esquerda><mp_topo>" + std::to_string(Topo) +
-           "</mp_topo><mp_altura>" + std::to_string(Altura) + "</mp_altura><mp_largura>" + std::to_string(Largura) +
-           "</mp_largura><mp_espaco>" + std::to_string(FPosPrinter->EspacoEntreLinhas) +
-           "</mp_espaco></mp_configurar>";
+           "</mp_topo><mp_altura>" + std::to_string(Altura) + "</mp_altura><mp_largura>" +
+           std::to_string(Largura) + "</mp_largura><mp_espaco>" +
+           std::to_string(FPosPrinter->EspacoEntreLinhas) + "</mp_espaco></mp_configurar>";
 }
 
-int TVIVaNFeDANFeESCPOS::AlturaTextoLinhas(int Linhas) const { return Linhas * (FPosPrinter->EspacoEntreLinhas + 2); }
+int TVIVaNFeDANFeESCPOS::AlturaTextoLinhas(int Linhas) const {
+    return Linhas * (FPosPrinter->EspacoEntreLinhas + 2);
+}
 
 int TVIVaNFeDANFeESCPOS::AlturaSimboloQR(const std::string& AQRCode) {
     // Modules of the symbol by the length of its text.
-    static const std::pair<std::size_t, int> kModulos[] = {{19, 21},  {37, 25},  {60, 29},  {89, 33},  {121, 37},
-                                                           {153, 41}, {177, 45}, {220, 49}, {261, 53}, {310, 57},
-                                                           {365, 61}, {418, 65}, {482, 69}, {527, 73}, {599, 77}};
+    static const std::pair<std::size_t, int> kModulos[] = {
+        {19, 21},  {37, 25},  {60, 29},  {89, 33},  {121, 37}, {153, 41}, {177, 45}, {220, 49},
+        {261, 53}, {310, 57}, {365, 61}, {418, 65}, {482, 69}, {527, 73}, {599, 77}};
     const std::size_t tamanho = TamanhoTexto(AQRCode);
     for (const auto& [ate, modulos] : kModulos)
         if (tamanho <= ate) return (modulos + 8) * 8;
@@ -477,9 +498,11 @@ void TVIVaNFeDANFeESCPOS::SecaoEvento(const TInfEvento& Evento, const TRetInfEve
     const TNFe& nfe = *FpNFe;
     const auto rotulo = [](const char* r) { return CompletarADireita(r, 11); };
     FLinhas.push_back("</fn></ce><n>Nota Fiscal para Consumidor Final</n>");
-    FLinhas.push_back("Número: " + InteiroComZeros(nfe.Ide.nNF, 9) + " Série: " + InteiroComZeros(nfe.Ide.serie, 3));
+    FLinhas.push_back("Número: " + InteiroComZeros(nfe.Ide.nNF, 9) +
+                      " Série: " + InteiroComZeros(nfe.Ide.serie, 3));
     FLinhas.push_back("Emissão: " + DataHora(nfe.Ide.dEmi) + "</n>");
-    if (nfe.Total.ICMSTot.vNF > Currency()) FLinhas.push_back("Valor Documento: R$ " + Valor(nfe.Total.ICMSTot.vNF) + "</n>");
+    if (nfe.Total.ICMSTot.vNF > Currency())
+        FLinhas.push_back("Valor Documento: R$ " + Valor(nfe.Total.ICMSTot.vNF) + "</n>");
     FLinhas.push_back(" ");
     FLinhas.push_back("<c>CHAVE ACESSO");
     FLinhas.push_back(AgruparChaveAcesso(ExtrairDigitos(nfe.infNFe.ID)));
@@ -489,8 +512,8 @@ void TVIVaNFeDANFeESCPOS::SecaoEvento(const TInfEvento& Evento, const TRetInfEve
     FLinhas.push_back(rotulo("Descrição:") + Dado(Evento.DescEvento()));
     FLinhas.push_back(rotulo("Orgão:") + std::to_string(Evento.cOrgao()));
     FLinhas.push_back(rotulo("Ambiente:") + (Retorno.tpAmb == TpcnTipoAmbiente::taHomologacao
-                                                  ? "HOMOLOGAÇÃO - SEM VALOR FISCAL"
-                                                  : "PRODUCAO"));
+                                                 ? "HOMOLOGAÇÃO - SEM VALOR FISCAL"
+                                                 : "PRODUCAO"));
     FLinhas.push_back(rotulo("Emissão:") + DataHora(Evento.dhEvento));
     FLinhas.push_back(rotulo("Sequencia:") + std::to_string(Evento.nSeqEvento));
     FLinhas.push_back(rotulo("Versão:") + Dado(Evento.versaoEvento));

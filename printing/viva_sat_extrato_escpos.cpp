@@ -22,7 +22,9 @@ const char* const kCRLF = "\r\n";
 // Document data stays marked (MarcarDado) until the receipt is sent.
 std::string Dado(std::string_view s, bool quebras = false) { return MarcarDado(s, quebras); }
 
-std::string Valor(const Currency& v, std::string_view mascara = ",0.00") { return NumeroComSeparadores(v, mascara); }
+std::string Valor(const Currency& v, std::string_view mascara = ",0.00") {
+    return NumeroComSeparadores(v, mascara);
+}
 
 std::string DataHoraParaTexto(TDateTime dt) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
 
@@ -144,10 +146,10 @@ void TVIVaSATExtratoESCPOS::CabecalhoExtrato(bool NumeroCancelamento) {
     FBuffer.push_back("</zera></ce></logo>");
     FBuffer.push_back("<n>" + Dado(e.xFant) + "</n>");
     FBuffer.push_back("<c>" + Dado(e.xNome));
-    FBuffer.push_back(DividirEmColunas(Dado(Trim(end.xLgr) + " " + Trim(end.nro) + " " + Trim(end.xCpl) + " " +
-                                            Trim(end.xBairro) + "-" + Trim(end.xMun) + "-" +
-                                            FormatarCEPTexto(end.CEP)),
-                                       C));
+    FBuffer.push_back(
+        DividirEmColunas(Dado(Trim(end.xLgr) + " " + Trim(end.nro) + " " + Trim(end.xCpl) + " " +
+                              Trim(end.xBairro) + "-" + Trim(end.xMun) + "-" + FormatarCEPTexto(end.CEP)),
+                         C));
     std::string documentos = "</ce><c>CNPJ:" + Dado(FormatarCNPJTexto(e.CNPJ)) + " IE:" + Dado(Trim(e.IE));
     const std::string im = Trim(e.IM);
     if (!im.empty() && im != "0") documentos += " IM:" + Dado(im);
@@ -207,23 +209,24 @@ void TVIVaSATExtratoESCPOS::ItensExtrato() {
             FBuffer.push_back("</ae><c>" + antes + CompletarADireita(descricao, largura) + depois);
         } else {
             FBuffer.push_back("</ae><c>" + n + " " + codigo + " " + descricao);
-            FBuffer.push_back("</ae><c>" + Justificar(CompletarADireita(qtde, 15) + " " + CompletarADireita(un, 6) +
-                                                      " X " + CompletarADireita(unitario, 13) + "|" + tributo +
-                                                      total));
+            FBuffer.push_back("</ae><c>" +
+                              Justificar(CompletarADireita(qtde, 15) + " " + CompletarADireita(un, 6) +
+                                         " X " + CompletarADireita(unitario, 13) + "|" + tributo + total));
         }
 
         if (ImprimeDescAcrescItem) {
             Currency liquido = p.vProd;
             if (p.vDesc > Currency()) {
                 liquido = liquido - p.vDesc;
-                FBuffer.push_back("</ae><c>" + Justificar("desconto " + CompletarAEsquerda(Valor(p.vDesc, "-,0.00"), 15) +
-                                                          "|" + Valor(liquido)));
+                FBuffer.push_back("</ae><c>" +
+                                  Justificar("desconto " + CompletarAEsquerda(Valor(p.vDesc, "-,0.00"), 15) +
+                                             "|" + Valor(liquido)));
             }
             if (p.vOutro > Currency()) {
                 liquido = liquido + p.vOutro;
-                FBuffer.push_back("</ae><c>" +
-                                  Justificar("acréscimo " + CompletarAEsquerda(Valor(p.vOutro, "+,0.00"), 15) + "|" +
-                                             Valor(liquido)));
+                FBuffer.push_back("</ae><c>" + Justificar("acréscimo " +
+                                                          CompletarAEsquerda(Valor(p.vOutro, "+,0.00"), 15) +
+                                                          "|" + Valor(liquido)));
             }
         }
 
@@ -240,12 +243,14 @@ void TVIVaSATExtratoESCPOS::TotaisExtrato(bool Resumido) {
     if (!Resumido) {
         const Currency D = t.ICMSTot.vDesc + t.DescAcrEntr.vDescSubtot;
         const Currency A = t.ICMSTot.vOutro + t.DescAcrEntr.vAcresSubtot;
-        if (D > Currency() || A > Currency()) FBuffer.push_back("<c>" + Justificar("Subtotal|" + Valor(t.ICMSTot.vProd)));
+        if (D > Currency() || A > Currency())
+            FBuffer.push_back("<c>" + Justificar("Subtotal|" + Valor(t.ICMSTot.vProd)));
         if (D > Currency()) FBuffer.push_back("<c>" + Justificar("Descontos|" + Valor(D, "-,0.00")));
         if (A > Currency()) FBuffer.push_back("<c>" + Justificar("Acréscimos|" + Valor(A, "+,0.00")));
     }
     FBuffer.push_back("</ae></fn><e>" +
-                      JustificarLinha("TOTAL R$|" + Valor(t.vCFe), FPosPrinter->ColunasFonteExpandida()) + "</e>");
+                      JustificarLinha("TOTAL R$|" + Valor(t.vCFe), FPosPrinter->ColunasFonteExpandida()) +
+                      "</e>");
 }
 
 void TVIVaSATExtratoESCPOS::PagamentosExtrato() {
@@ -290,7 +295,8 @@ void TVIVaSATExtratoESCPOS::ObsContribuinteExtrato(bool Resumido) {
     if (ImprimeMsgOlhoNoImposto && lei > Currency()) {
         cabecalho();
         if (!Resumido) FBuffer.push_back("<c>*Valor aproximado dos tributos do item");
-        FBuffer.push_back("<c>" + Justificar("Valor aproximado dos tributos deste cupom R$ |<n>" + Valor(lei)));
+        FBuffer.push_back("<c>" +
+                          Justificar("Valor aproximado dos tributos deste cupom R$ |<n>" + Valor(lei)));
         FBuffer.push_back("</n>(conforme Lei Fed. 12.741/2012)");
     }
 }
@@ -305,7 +311,8 @@ void TVIVaSATExtratoESCPOS::CodigosBarras(const std::string& ID, bool TestarTama
     const auto barras = [&](const std::string& codigo) {
         FBuffer.push_back("<" + T + ">" + Dado(codigo) + "</" + T + ">");
     };
-    const bool cabe = !TestarTamanho || FPosPrinter->ColunasFonteNormal - 2 >= static_cast<int>(TamanhoTexto(ID));
+    const bool cabe =
+        !TestarTamanho || FPosPrinter->ColunasFonteNormal - 2 >= static_cast<int>(TamanhoTexto(ID));
     if (ImprimeChaveEmUmaLinha == TAutoSimNao::rSim ||
         (ImprimeChaveEmUmaLinha == TAutoSimNao::rAuto && T == "code128c" && cabe)) {
         barras(ID);
@@ -316,7 +323,8 @@ void TVIVaSATExtratoESCPOS::CodigosBarras(const std::string& ID, bool TestarTama
 }
 
 std::string TVIVaSATExtratoESCPOS::TextoQRCode(const std::string& Conteudo) const {
-    return "<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>" + Dado(Conteudo) + "</qrcode>";
+    return "<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>" + Dado(Conteudo) +
+           "</qrcode>";
 }
 
 void TVIVaSATExtratoESCPOS::RodapeExtrato(bool CortaPapel, bool TituloCancelamento) {
@@ -331,8 +339,9 @@ void TVIVaSATExtratoESCPOS::RodapeExtrato(bool CortaPapel, bool TituloCancelamen
     if (!FPosPrinter->ConfigBarras.MostrarCodigo) FBuffer.push_back("<c>" + Dado(K) + "</fn>");
     CodigosBarras(cfe.infCFe.ID, true);
     if (ImprimeQRCode)
-        FBuffer.push_back(TextoQRCode(CalcularConteudoQRCode(cfe.infCFe.ID, cfe.ide.DataHoraEmissao(), cfe.Total.vCFe,
-                                                             cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE)));
+        FBuffer.push_back(
+            TextoQRCode(CalcularConteudoQRCode(cfe.infCFe.ID, cfe.ide.DataHoraEmissao(), cfe.Total.vCFe,
+                                               cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE)));
     if (!TituloCancelamento) {
         if (!MsgAppQRCode.empty()) FBuffer.push_back("</ce><c>" + DividirEmColunas(Dado(MsgAppQRCode), C));
         if (!SoftwareHouse.empty() || !Site.empty()) FBuffer.push_back("</linha_simples>");
@@ -356,8 +365,8 @@ void TVIVaSATExtratoESCPOS::RodapeCancelamento() {
     CodigosBarras(canc.infCFe.ID, false);
     if (ImprimeQRCode)
         FBuffer.push_back(TextoQRCode(Win1252ParaUtf8(Utf8ParaWin1252(
-            CalcularConteudoQRCode(canc.infCFe.ID, canc.ide.DataHoraEmissao(), canc.Total.vCFe, canc.Dest.CNPJCPF,
-                                   canc.ide.assinaturaQRCODE)))));
+            CalcularConteudoQRCode(canc.infCFe.ID, canc.ide.DataHoraEmissao(), canc.Total.vCFe,
+                                   canc.Dest.CNPJCPF, canc.ide.assinaturaQRCODE)))));
     if (!MsgAppQRCode.empty()) FBuffer.push_back("</ce><c>" + DividirEmColunas(Dado(MsgAppQRCode), C));
     FBuffer.push_back("</zera>");
     FBuffer.push_back(FPosPrinter->CortaPapel ? "</corte_total>" : "</pular_linhas>");

@@ -17,7 +17,7 @@ class TVIVaPosPrinter;
 PDV_ENUMERADO(TAutoSimNao, rAuto, rSim, rNao);
 
 class TVIVaSATExtratoESCPOS : public TVIVaSATExtratoClass {
-public:
+  public:
     explicit TVIVaSATExtratoESCPOS(TVIVaComponent* AOwner = nullptr);
     ~TVIVaSATExtratoESCPOS() override;
 
@@ -38,10 +38,10 @@ public:
     // its column counts are read.
     std::string GerarImpressaoFiscalMFe(pcnCFe::TCFe* ACFe = nullptr);
 
-protected:
+  protected:
     void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     TVIVaPosPrinter& ExigirPosPrinter() const;
     void PrepararImpressora();
     void MontarCompleto();

@@ -15,7 +15,7 @@ struct TVIVaSATExtratoMargem {
 };
 
 class TVIVaSATExtratoReportClass : public TVIVaSATExtratoClass {
-public:
+  public:
     explicit TVIVaSATExtratoReportClass(TVIVaComponent* AOwner = nullptr) : TVIVaSATExtratoClass(AOwner) {
         FAbout = "VIVaSATExtratoReportClass ver: 0.2.0";
     }

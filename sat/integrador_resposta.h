@@ -8,7 +8,7 @@
 namespace pdv {
 
 class TIntegradorResposta {
-public:
+  public:
     // Session number of the answer (the Valor of its Identificador).
     int Identificador = 0;
     // "EE" when the Integrador refused the command.

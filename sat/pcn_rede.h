@@ -27,7 +27,7 @@ std::string TipoLanParaTexto(TTipoLan t);
 TTipoLan TextoParaTipoLan(bool& ok, std::string_view s);
 
 class TRede {
-public:
+  public:
     // Cleared: the member defaults are the cleared values.
     TRede() = default;
     void Clear() { *this = TRede(); }

@@ -7,7 +7,7 @@
 namespace pdv {
 
 class TRedeR {
-public:
+  public:
     // The model is not owned.
     explicit TRedeR(TRede& ARede) : FRede(ARede) {}
 
@@ -18,7 +18,7 @@ public:
     // and unknown codes give the cleared values. Always true.
     bool LerXml();
 
-private:
+  private:
     TLeitor FLeitor;
     TRede& FRede;
 };

@@ -8,7 +8,7 @@
 namespace pdv {
 
 class TRedeW {
-public:
+  public:
     // The model is not owned.
     explicit TRedeW(TRede& ARede) : FRede(ARede) {}
 
@@ -20,7 +20,7 @@ public:
     // when no alert was raised.
     bool GerarXml();
 
-private:
+  private:
     TGerador FGerador;
     TRede& FRede;
 };

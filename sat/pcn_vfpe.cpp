@@ -66,8 +66,8 @@ std::string TVerificarStatusValidador::GetAsXMLString() const {
 void TRespostaFiscal::Clear() {
     Identificador = 0;
     IDFila = 0;
-    for (std::string* s : {&ChaveAcessoValidador, &ChaveAcesso, &Nsu, &NumerodeAprovacao, &Bandeira, &Adquirente,
-                           &CNPJ, &ImpressaoFiscal, &NumeroDocumento})
+    for (std::string* s : {&ChaveAcessoValidador, &ChaveAcesso, &Nsu, &NumerodeAprovacao, &Bandeira,
+                           &Adquirente, &CNPJ, &ImpressaoFiscal, &NumeroDocumento})
         s->clear();
 }
 

@@ -17,7 +17,7 @@ namespace pdv {
 inline constexpr std::string_view kChaveTesteValidador = "7A4B1E60-5D0F-4E27-8B39-A06C2F1E9B84";
 
 class TEnviarPagamento {
-public:
+  public:
     TEnviarPagamento() { Clear(); }
 
     int Identificador = 0;
@@ -44,7 +44,7 @@ public:
 };
 
 class TStatusPagamento {
-public:
+  public:
     TStatusPagamento() { Clear(); }
 
     int Identificador = 0;
@@ -66,7 +66,7 @@ public:
 };
 
 class TVerificarStatusValidador {
-public:
+  public:
     TVerificarStatusValidador() { Clear(); }
 
     int Identificador = 0;
@@ -79,7 +79,7 @@ public:
 };
 
 class TRespostaFiscal {
-public:
+  public:
     TRespostaFiscal() { Clear(); }
 
     int Identificador = 0;
@@ -101,16 +101,16 @@ public:
 // The answers keep the raw text in XML; setting it parses it. Clear empties
 // everything but XML.
 class TRespostaVFPe {
-public:
+  public:
     TIntegradorResposta IntegradorResposta;
     const std::string& XML() const { return FXML; }
 
-protected:
+  protected:
     std::string FXML;
 };
 
 class TRespostaPagamento : public TRespostaVFPe {
-public:
+  public:
     TRespostaPagamento() { Clear(); }
 
     int IDPagamento = 0;
@@ -123,7 +123,7 @@ public:
 };
 
 class TRespostaStatusPagamento : public TRespostaVFPe {
-public:
+  public:
     TRespostaStatusPagamento() { Clear(); }
 
     std::string Retorno;
@@ -133,7 +133,7 @@ public:
 };
 
 class TRespostaVerificarStatusValidador : public TRespostaVFPe {
-public:
+  public:
     TRespostaVerificarStatusValidador() { Clear(); }
 
     std::string CodigoAutorizacao;
@@ -154,7 +154,7 @@ public:
 };
 
 class TRetornoRespostaFiscal : public TRespostaVFPe {
-public:
+  public:
     TRetornoRespostaFiscal() { Clear(); }
 
     std::string IdRespostaFiscal;

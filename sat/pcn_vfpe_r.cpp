@@ -15,7 +15,8 @@ void Preparar(TLeitor& l) { l.Grupo = l.Arquivo; }
 // A plain-text answer (an Integrador message, not XML) carries neither.
 bool TemRetornoOuIntegrador(const std::string& texto) {
     const std::string maiusculas = MaiusculasAscii(texto);
-    return maiusculas.find("RETORNO") != std::string::npos || maiusculas.find("INTEGRADOR") != std::string::npos;
+    return maiusculas.find("RETORNO") != std::string::npos ||
+           maiusculas.find("INTEGRADOR") != std::string::npos;
 }
 
 }  // namespace

@@ -11,52 +11,52 @@
 namespace pdv {
 
 class TRespostaPagamentoR {
-public:
+  public:
     explicit TRespostaPagamentoR(TRespostaPagamento& r) : FResposta(r) {}
     TLeitor Leitor;
     bool LerXml();
 
-private:
+  private:
     TRespostaPagamento& FResposta;
 };
 
 class TRespostaStatusPagamentoR {
-public:
+  public:
     explicit TRespostaStatusPagamentoR(TRespostaStatusPagamento& r) : FResposta(r) {}
     TLeitor Leitor;
     bool LerXml();
 
-private:
+  private:
     TRespostaStatusPagamento& FResposta;
 };
 
 class TRespostaVerificarStatusValidadorR {
-public:
+  public:
     explicit TRespostaVerificarStatusValidadorR(TRespostaVerificarStatusValidador& r) : FResposta(r) {}
     TLeitor Leitor;
     bool LerXml();
 
-private:
+  private:
     TRespostaVerificarStatusValidador& FResposta;
 };
 
 class TRetornoRespostaFiscalR {
-public:
+  public:
     explicit TRetornoRespostaFiscalR(TRetornoRespostaFiscal& r) : FResposta(r) {}
     TLeitor Leitor;
     bool LerXml();
 
-private:
+  private:
     TRetornoRespostaFiscal& FResposta;
 };
 
 class TEnviarPagamentoR {
-public:
+  public:
     explicit TEnviarPagamentoR(TEnviarPagamento& p) : FPagamento(p) {}
     TLeitor Leitor;
     bool LerXml();
 
-private:
+  private:
     TEnviarPagamento& FPagamento;
 };
 

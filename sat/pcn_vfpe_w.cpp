@@ -18,7 +18,8 @@ void PrepararGerador(TGerador& g) {
 
 // Envelope, constructor with the validator key, the parameters of `corpo`.
 template <class Corpo>
-bool GerarRequisicao(TGerador& g, int identificador, const char* metodo, const std::string& chave, Corpo corpo) {
+bool GerarRequisicao(TGerador& g, int identificador, const char* metodo, const std::string& chave,
+                     Corpo corpo) {
     PrepararGerador(g);
     TMetodo envelope(g);
     envelope.AdicionarParametros = false;
@@ -63,7 +64,8 @@ void TParametro::GerarXml(const std::string& Nome, const TValorCampo& Valor, Tpc
                           bool ParseTextoXML) {
     FGerador.wGrupo("Parametro");
     FGerador.wCampo(TpcnTipoCampo::tcStr, "", "Nome", 1, 99, 1, Nome);
-    FGerador.wCampo(Tipo, "", "Valor", 0, Tipo == TpcnTipoCampo::tcStr ? 99 : 15, 1, Valor, "", ParseTextoXML);
+    FGerador.wCampo(Tipo, "", "Valor", 0, Tipo == TpcnTipoCampo::tcStr ? 99 : 15, 1, Valor, "",
+                    ParseTextoXML);
     FGerador.wGrupo("/Parametro");
 }
 
@@ -88,25 +90,25 @@ std::string FormatarValorTotalVenda(const Currency& valor, const std::string& ch
 
 bool TEnviarPagamentoW::GerarXml() {
     const TEnviarPagamento& p = FPagamento;
-    return GerarRequisicao(Gerador, p.Identificador, "EnviarPagamento", p.ChaveAcessoValidador,
-                           [&](TParametro& w) {
-                               using enum TpcnTipoCampo;
-                               w.GerarXml("ChaveRequisicao", p.ChaveRequisicao);
-                               w.GerarXml("Estabelecimento", p.Estabelecimento);
-                               w.GerarXml("SerialPos", p.SerialPOS);
-                               w.GerarXml("Cnpj", p.CNPJ);
-                               w.GerarXml("IcmsBase", p.IcmsBase, tcDe2);
-                               if (p.ChaveAcessoValidador == kChaveTesteValidador)
-                                   w.GerarXml("ValorTotalVenda",
-                                              FormatarValorTotalVenda(p.ValorTotalVenda, p.ChaveAcessoValidador));
-                               else
-                                   w.GerarXml("ValorTotalVenda", p.ValorTotalVenda, tcDe2);
-                               w.GerarXml("HabilitarMultiplosPagamentos", p.HabilitarMultiplosPagamentos, tcBoolStr);
-                               w.GerarXml("HabilitarControleAntiFraude", p.HabilitarControleAntiFraude, tcBoolStr);
-                               w.GerarXml("CodigoMoeda", p.CodigoMoeda);
-                               w.GerarXml("EmitirCupomNFCE", p.EmitirCupomNFCE, tcBoolStr);
-                               w.GerarXml("OrigemPagamento", p.OrigemPagamento);
-                           });
+    return GerarRequisicao(
+        Gerador, p.Identificador, "EnviarPagamento", p.ChaveAcessoValidador, [&](TParametro& w) {
+            using enum TpcnTipoCampo;
+            w.GerarXml("ChaveRequisicao", p.ChaveRequisicao);
+            w.GerarXml("Estabelecimento", p.Estabelecimento);
+            w.GerarXml("SerialPos", p.SerialPOS);
+            w.GerarXml("Cnpj", p.CNPJ);
+            w.GerarXml("IcmsBase", p.IcmsBase, tcDe2);
+            if (p.ChaveAcessoValidador == kChaveTesteValidador)
+                w.GerarXml("ValorTotalVenda",
+                           FormatarValorTotalVenda(p.ValorTotalVenda, p.ChaveAcessoValidador));
+            else
+                w.GerarXml("ValorTotalVenda", p.ValorTotalVenda, tcDe2);
+            w.GerarXml("HabilitarMultiplosPagamentos", p.HabilitarMultiplosPagamentos, tcBoolStr);
+            w.GerarXml("HabilitarControleAntiFraude", p.HabilitarControleAntiFraude, tcBoolStr);
+            w.GerarXml("CodigoMoeda", p.CodigoMoeda);
+            w.GerarXml("EmitirCupomNFCE", p.EmitirCupomNFCE, tcBoolStr);
+            w.GerarXml("OrigemPagamento", p.OrigemPagamento);
+        });
 }
 
 bool TStatusPagamentoW::GerarXml() {
@@ -139,21 +141,22 @@ bool TVerificarStatusValidadorW::GerarXml() {
 
 bool TRespostaFiscalW::GerarXml() {
     const TRespostaFiscal& r = FResposta;
-    return GerarRequisicao(Gerador, r.Identificador, "RespostaFiscal", r.ChaveAcessoValidador, [&](TParametro& w) {
-        w.GerarXml("idFila", r.IDFila, TpcnTipoCampo::tcInt);
-        w.GerarXml("ChaveAcesso", r.ChaveAcesso);
-        w.GerarXml("Nsu", r.Nsu);
-        w.GerarXml("NumerodeAprovacao", r.NumerodeAprovacao);
-        w.GerarXml("Bandeira", r.Bandeira);
-        w.GerarXml("Adquirente", r.Adquirente);
-        w.GerarXml("CNPJ", r.CNPJ);
-        // The fiscal print comes inside a CDATA section, which escaping would
-        // turn into text (markup and all, its line breaks lost): it goes
-        // into the command unchanged, as the Integrador's own commands do.
-        w.GerarXml("ImpressaoFiscal", r.ImpressaoFiscal, TpcnTipoCampo::tcStr,
-                   r.ImpressaoFiscal.find("<![CDATA[") == std::string::npos);
-        w.GerarXml("NumeroDocumento", r.NumeroDocumento);
-    });
+    return GerarRequisicao(Gerador, r.Identificador, "RespostaFiscal", r.ChaveAcessoValidador,
+                           [&](TParametro& w) {
+                               w.GerarXml("idFila", r.IDFila, TpcnTipoCampo::tcInt);
+                               w.GerarXml("ChaveAcesso", r.ChaveAcesso);
+                               w.GerarXml("Nsu", r.Nsu);
+                               w.GerarXml("NumerodeAprovacao", r.NumerodeAprovacao);
+                               w.GerarXml("Bandeira", r.Bandeira);
+                               w.GerarXml("Adquirente", r.Adquirente);
+                               w.GerarXml("CNPJ", r.CNPJ);
+                               // The fiscal print comes inside a CDATA section, which escaping would
+                               // turn into text (markup and all, its line breaks lost): it goes
+                               // into the command unchanged, as the Integrador's own commands do.
+                               w.GerarXml("ImpressaoFiscal", r.ImpressaoFiscal, TpcnTipoCampo::tcStr,
+                                          r.ImpressaoFiscal.find("<![CDATA[") == std::string::npos);
+                               w.GerarXml("NumeroDocumento", r.NumeroDocumento);
+                           });
 }
 
 }  // namespace pdv

@@ -13,77 +13,77 @@ namespace pdv {
 // <Integrador><Identificador><Valor>n</Valor></Identificador>
 // <Componente Nome=".."><Metodo Nome=".."> [<Parametros>] ... and the closing.
 class TMetodo {
-public:
+  public:
     explicit TMetodo(TGerador& gerador) : FGerador(gerador) {}
     bool AdicionarParametros = true;
     void GerarXml(int Identificador, const std::string& Componente, const std::string& Metodo);
     void FinalizarXml();
 
-private:
+  private:
     TGerador& FGerador;
 };
 
 // <Construtor><Parametros> one Parametro </Parametros></Construtor>.
 class TConstrutor {
-public:
+  public:
     explicit TConstrutor(TGerador& gerador) : FGerador(gerador) {}
     void GerarXml(const std::string& Nome, const std::string& Valor);
 
-private:
+  private:
     TGerador& FGerador;
 };
 
 // One <Parametro><Nome>..</Nome><Valor>..</Valor></Parametro>. A text value
 // is cleaned as the writer cleans text fields unless ParseTextoXML is false.
 class TParametro {
-public:
+  public:
     explicit TParametro(TGerador& gerador) : FGerador(gerador) {}
     void GerarXml(const std::string& Nome, const TValorCampo& Valor,
                   TpcnTipoCampo Tipo = TpcnTipoCampo::tcStr, bool ParseTextoXML = true);
 
-private:
+  private:
     TGerador& FGerador;
 };
 
 // Each writer fills Gerador.ArquivoFormatoXML; GerarXml is true when no
 // alert was collected.
 class TEnviarPagamentoW {
-public:
+  public:
     explicit TEnviarPagamentoW(const TEnviarPagamento& p) : FPagamento(p) {}
     TGerador Gerador;
     bool GerarXml();
 
-private:
+  private:
     const TEnviarPagamento& FPagamento;
 };
 
 class TStatusPagamentoW {
-public:
+  public:
     explicit TStatusPagamentoW(const TStatusPagamento& s) : FStatus(s) {}
     TGerador Gerador;
     bool GerarXml();
 
-private:
+  private:
     const TStatusPagamento& FStatus;
 };
 
 class TVerificarStatusValidadorW {
-public:
+  public:
     explicit TVerificarStatusValidadorW(const TVerificarStatusValidador& v) : FVerificar(v) {}
     TGerador Gerador;
     bool GerarXml();
 
-private:
+  private:
     const TVerificarStatusValidador& FVerificar;
 };
 
 class TRespostaFiscalW {
-public:
+  public:
     explicit TRespostaFiscalW(const TRespostaFiscal& r) : FResposta(r) {}
     TGerador Gerador;
     bool GerarXml();
 
-private:
+  private:
     const TRespostaFiscal& FResposta;
 };
 

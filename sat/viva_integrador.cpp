@@ -28,8 +28,8 @@ constexpr int kTentativasLeitura = 5;
 constexpr int64_t kPausaLeituraMs = 500;
 
 // Parameters whose values never reach a log in the clear.
-const std::vector<std::string> kParametrosSecretos = {"codigoDeAtivacao", "chaveAcessoValidador", "novoCodigo",
-                                                      "confNovoCodigo"};
+const std::vector<std::string> kParametrosSecretos = {"codigoDeAtivacao", "chaveAcessoValidador",
+                                                      "novoCodigo", "confNovoCodigo"};
 // The card data of the payment messages and their answers, which no log
 // keeps either.
 const std::vector<std::string> kDadosCartao = {"Bin", "DonoCartao", "DataExpiracao", "UltimosQuatroDigitos"};
@@ -81,7 +81,8 @@ std::string MascararComandoIntegrador(const std::string& xml) {
         if (fimValor == std::string::npos) break;
         const std::string valor = xml.substr(pos + 7, fimValor - pos - 7);
         const auto citado = [&](const std::vector<std::string>& nomes) {
-            return std::any_of(nomes.begin(), nomes.end(), [&](const std::string& s) { return IgualSemCaixa(s, n); });
+            return std::any_of(nomes.begin(), nomes.end(),
+                               [&](const std::string& s) { return IgualSemCaixa(s, n); });
         };
         const bool secreto = citado(kParametrosSecretos) || citado(kDadosCartao);
         r += "<Valor>";
@@ -160,8 +161,8 @@ std::string TComandoIntegrador::LerArquivoResposta(const std::string& caminho) {
 }
 
 std::string TComandoIntegrador::AguardaArqResposta(int numeroSessao) {
-    Log(FormatDateTime("dd/mm/yyyy hh:nn:ss", Agora()) + " - AguardaArqResposta, sessao: " +
-        std::to_string(numeroSessao));
+    Log(FormatDateTime("dd/mm/yyyy hh:nn:ss", Agora()) +
+        " - AguardaArqResposta, sessao: " + std::to_string(numeroSessao));
     std::vector<fs::path> arquivos;
     std::error_code ec;
     for (fs::directory_iterator it(FPastaOutput, ec), fim; !ec && it != fim; it.increment(ec))
@@ -182,8 +183,8 @@ std::string TComandoIntegrador::AguardaArqResposta(int numeroSessao) {
     return {};
 }
 
-std::string TComandoIntegrador::EnviaComando(int numeroSessao, const std::string& Nome, const std::string& Comando,
-                                             int TimeOutComando) {
+std::string TComandoIntegrador::EnviaComando(int numeroSessao, const std::string& Nome,
+                                             const std::string& Comando, int TimeOutComando) {
     Clear();
     const std::string base = FPastaInput + MinusculasPt(Nome) + "-" + std::to_string(numeroSessao);
     std::string arquivo = CriarArquivo(base, Comando);
@@ -269,7 +270,8 @@ std::string TVIVaIntegrador::Enviar(bool AdicionarNumeroSessao) {
     FRespostas.clear();
     FComando.Clear();
     GerarNumeroSessao();
-    if (AdicionarNumeroSessao) FParametros.insert(FParametros.begin(), "numeroSessao=" + std::to_string(FNumeroSessao));
+    if (AdicionarNumeroSessao)
+        FParametros.insert(FParametros.begin(), "numeroSessao=" + std::to_string(FNumeroSessao));
 
     TGerador g;
     g.Opcoes.IdentarXML = false;
@@ -308,7 +310,8 @@ std::string TVIVaIntegrador::Enviar(bool AdicionarNumeroSessao) {
     size_t ini = 0;
     while (true) {
         const size_t barra = resposta.find('|', ini);
-        FRespostas.push_back(resposta.substr(ini, barra == std::string::npos ? std::string::npos : barra - ini));
+        FRespostas.push_back(
+            resposta.substr(ini, barra == std::string::npos ? std::string::npos : barra - ini));
         if (barra == std::string::npos) break;
         ini = barra + 1;
     }
@@ -332,7 +335,8 @@ std::unique_ptr<TRespostaPagamento> TVIVaIntegrador::EnviarPagamento(TEnviarPaga
                                               [&] { return Pagamento.GetAsXMLString(); });
 }
 
-std::unique_ptr<TRespostaStatusPagamento> TVIVaIntegrador::EnviarStatusPagamento(TStatusPagamento& StatusPagamento) {
+std::unique_ptr<TRespostaStatusPagamento> TVIVaIntegrador::EnviarStatusPagamento(
+    TStatusPagamento& StatusPagamento) {
     return EnviarMensagem<TRespostaStatusPagamento>("EnviarStatusPagamento", StatusPagamento.Identificador,
                                                     [&] { return StatusPagamento.GetAsXMLString(); });
 }

@@ -19,12 +19,12 @@
 namespace pdv {
 
 class EIntegradorException : public EVIVaException {
-public:
+  public:
     explicit EIntegradorException(const std::string& msg) : EVIVaException(msg) {}
 };
 
 class EComandoIntegradorException : public EVIVaException {
-public:
+  public:
     explicit EComandoIntegradorException(const std::string& msg) : EVIVaException(msg) {}
 };
 
@@ -35,7 +35,7 @@ class TVIVaIntegrador;
 
 // One command exchange through the two folders.
 class TComandoIntegrador {
-public:
+  public:
     explicit TComandoIntegrador(TVIVaIntegrador* AOwner);
 
     const std::string& PastaInput() const { return FPastaInput; }
@@ -60,7 +60,7 @@ public:
                              int TimeOutComando = 0);
     void Clear();
 
-private:
+  private:
     std::string AguardaArqResposta(int numeroSessao);
     // Writes base + ".tmp" and renames it to base + ".xml"; returns that path.
     std::string CriarArquivo(const std::string& base, const std::string& comando);
@@ -78,7 +78,7 @@ private:
 };
 
 class TVIVaIntegrador : public TDFeIntegrador {
-public:
+  public:
     explicit TVIVaIntegrador(TVIVaComponent* AOwner = nullptr);
 
     // --- published ----------------------------------------------------
@@ -127,7 +127,7 @@ public:
 
     void DoLog(const std::string& AString);
 
-private:
+  private:
     template <class Resposta>
     std::unique_ptr<Resposta> EnviarMensagem(const char* nome, int& identificador,
                                              const std::function<std::string()>& xml);

@@ -57,10 +57,14 @@ std::string VersaoComoTexto(double v) {
 
 std::unique_ptr<TVIVaSATClass> CriarModeloSAT(TVIVaSATModelo modelo, TVIVaSAT& dono) {
     switch (modelo) {
-        case TVIVaSATModelo::satDinamico_cdecl: return std::make_unique<TVIVaSATDinamico_cdecl>(&dono);
-        case TVIVaSATModelo::satDinamico_stdcall: return std::make_unique<TVIVaSATDinamico_stdcall>(&dono);
-        case TVIVaSATModelo::mfe_Integrador_XML: return std::make_unique<TVIVaSATMFe_integrador_XML>(&dono);
-        case TVIVaSATModelo::satNenhum: break;
+        case TVIVaSATModelo::satDinamico_cdecl:
+            return std::make_unique<TVIVaSATDinamico_cdecl>(&dono);
+        case TVIVaSATModelo::satDinamico_stdcall:
+            return std::make_unique<TVIVaSATDinamico_stdcall>(&dono);
+        case TVIVaSATModelo::mfe_Integrador_XML:
+            return std::make_unique<TVIVaSATMFe_integrador_XML>(&dono);
+        case TVIVaSATModelo::satNenhum:
+            break;
     }
     return std::make_unique<TVIVaSATClass>(&dono);
 }
@@ -202,7 +206,9 @@ int TVIVaSAT::GerarnumeroSessao() {
     return FnumeroSessao;
 }
 
-void TVIVaSAT::DoLog(const std::string& AString) { GravarLinhaLog(OnGravarLog, ArqLOG, AString, TCarimboLog::Ano); }
+void TVIVaSAT::DoLog(const std::string& AString) {
+    GravarLinhaLog(OnGravarLog, ArqLOG, AString, TCarimboLog::Ano);
+}
 
 void TVIVaSAT::IniciaComando() {
     if (!FInicializado) throw EVIVaSATErro("VIVaSAT não foi inicializado corretamente");
@@ -262,13 +268,13 @@ void TVIVaSAT::ChecarSessao(bool& recuperando) {
         return;
     }
     const int consultar = V != 0 ? V : S;
-    const std::string M = "ERRO: Sessao retornada pelo SAT [" + std::to_string(R) + "], diferente da enviada [" +
-                          std::to_string(S) + "].";
+    const std::string M = "ERRO: Sessao retornada pelo SAT [" + std::to_string(R) +
+                          "], diferente da enviada [" + std::to_string(S) + "].";
     DoLog("   " + M);
     if (!ValidarNumeroSessaoResposta) return;
     if (++FErrosSessaoCount > NumeroTentativasValidarSessao) throw EVIVaSATErro(M);
-    DoLog("   Consultando Sessao [" + std::to_string(consultar) + "], tentativa: " +
-          std::to_string(FErrosSessaoCount));
+    DoLog("   Consultando Sessao [" + std::to_string(consultar) +
+          "], tentativa: " + std::to_string(FErrosSessaoCount));
     recuperando = true;
     ConsultarNumeroSessao(consultar);
 }
@@ -306,7 +312,8 @@ std::string TVIVaSAT::PelaResposta(const TVIVaSATEventoDados& evento, const std:
 
 std::string TVIVaSAT::CampoResposta(size_t indice) const {
     if (FResposta.RetornoLst().size() <= indice)
-        throw EVIVaSATErro::CreateFmt("Resposta do SAT incompleta: campo %d ausente", static_cast<int>(indice));
+        throw EVIVaSATErro::CreateFmt("Resposta do SAT incompleta: campo %d ausente",
+                                      static_cast<int>(indice));
     return FResposta.RetornoLst()[indice];
 }
 
@@ -339,7 +346,8 @@ void TVIVaSAT::DecodificaRetorno7000() {
     if (FResposta.codigoDeRetorno() != 7000) return;
     FCFeCanc.SetXMLString(Base64Decode(CampoResposta(6)));
     if (FConfigArquivos->SalvarCFeCanc) {
-        const std::string arquivo = CalcCFeCancNomeArq(FConfigArquivos->PastaCFeCancelamento(), "", "", ".xml");
+        const std::string arquivo =
+            CalcCFeCancNomeArq(FConfigArquivos->PastaCFeCancelamento(), "", "", ".xml");
         FCFeCanc.SaveToFile(arquivo);
         DoLog("  Gravando XML Cancelamento recebido: " + arquivo);
     }
@@ -395,8 +403,9 @@ std::string TVIVaSAT::AssociarAssinatura(std::string CNPJvalue, const std::strin
 
 std::string TVIVaSAT::AtivarSAT(int subComando, std::string CNPJ, int cUF) {
     CNPJ = ExtrairDigitos(CNPJ);
-    return Executar("AtivarSAT( " + std::to_string(subComando) + ", " + CNPJ + ", " + std::to_string(cUF) + " )",
-                    [&] { return FSAT->AtivarSAT(subComando, CNPJ, cUF); });
+    return Executar(
+        "AtivarSAT( " + std::to_string(subComando) + ", " + CNPJ + ", " + std::to_string(cUF) + " )",
+        [&] { return FSAT->AtivarSAT(subComando, CNPJ, cUF); });
 }
 
 std::string TVIVaSAT::AtualizarSoftwareSAT() {
@@ -426,7 +435,8 @@ std::string TVIVaSAT::CancelarUltimaVenda(const std::string& chave, const std::s
         DoLog("  Gravando XML Cancelamento enviado: " + arquivo);
     }
     const std::string r = Executar(comando, [&] {
-        return PelaResposta(OnCancelarUltimaVenda, dados, [&] { return FSAT->CancelarUltimaVenda(ch, dados); });
+        return PelaResposta(OnCancelarUltimaVenda, dados,
+                            [&] { return FSAT->CancelarUltimaVenda(ch, dados); });
     });
     DecodificaRetorno7000();
     return r;
@@ -468,7 +478,8 @@ std::string TVIVaSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
 }
 
 std::string TVIVaSAT::ConsultarSAT() {
-    return Executar("ConsultarSAT", [&] { return PelaResposta(OnConsultarSAT, [&] { return FSAT->ConsultarSAT(); }); });
+    return Executar("ConsultarSAT",
+                    [&] { return PelaResposta(OnConsultarSAT, [&] { return FSAT->ConsultarSAT(); }); });
 }
 
 std::string TVIVaSAT::ConsultarStatusOperacional() {
@@ -487,8 +498,8 @@ std::string TVIVaSAT::EnviarDadosVenda() { return EnviarDadosVenda(FCFe.GerarXML
 
 void TVIVaSAT::GravarEnvio(const std::string& xml, const std::string& sufixo, const char* texto) {
     if (!FConfigArquivos->SalvarEnvio) return;
-    const std::string nome =
-        FConfigArquivos->PrefixoArqCFe + FormatDateTime("yyyymmddhhnnss", Agora()) + "-" + Int64ComZeros(FnumeroSessao, 6);
+    const std::string nome = FConfigArquivos->PrefixoArqCFe + FormatDateTime("yyyymmddhhnnss", Agora()) +
+                             "-" + Int64ComZeros(FnumeroSessao, 6);
     const std::string arquivo = CalcCFeNomeArq(FConfigArquivos->PastaEnvio(), nome, sufixo, ".xml");
     GravarArquivo(arquivo, xml);
     DoLog(std::string(texto) + arquivo);
@@ -508,8 +519,8 @@ std::string TVIVaSAT::EnviarDadosVenda(const std::string& dadosVenda) {
 }
 
 std::string TVIVaSAT::ExtrairLogs(std::stringstream& AStream) {
-    const std::string r =
-        Executar("ExtrairLogs", [&] { return PelaResposta(OnExtrairLogs, [&] { return FSAT->ExtrairLogs(); }); });
+    const std::string r = Executar(
+        "ExtrairLogs", [&] { return PelaResposta(OnExtrairLogs, [&] { return FSAT->ExtrairLogs(); }); });
     if (FResposta.RetornoLst().size() > 5 && FResposta.codigoDeRetorno() == 15000) {
         const std::string bytes = Base64Decode(FResposta.RetornoLst()[5]);
         AStream.str("");
@@ -542,7 +553,8 @@ std::string TVIVaSAT::TesteFimAFim(const std::string& dadosVenda) {
     if (FResposta.codigoDeRetorno() == 9000) {
         FCFe.SetXMLString(Base64Decode(CampoResposta(5)));
         if (FConfigArquivos->SalvarCFe) {
-            const std::string arquivo = CalcCFeNomeArq(FConfigArquivos->PastaCFeVenda(), "", "-teste", ".xml");
+            const std::string arquivo =
+                CalcCFeNomeArq(FConfigArquivos->PastaCFeVenda(), "", "-teste", ".xml");
             FCFe.SaveToFile(arquivo);
             DoLog("  Gravando XML TesteFimAFim recebido: " + arquivo);
         }
@@ -552,9 +564,10 @@ std::string TVIVaSAT::TesteFimAFim(const std::string& dadosVenda) {
 
 std::string TVIVaSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia, int opcao,
                                              const std::string& novoCodigo) {
-    return Executar("TrocarCodigoDeAtivacao(" + MascararSegredo(codigoDeAtivacaoOuEmergencia) + ", " +
-                        std::to_string(opcao) + ", " + MascararSegredo(novoCodigo) + " )",
-                    [&] { return FSAT->TrocarCodigoDeAtivacao(codigoDeAtivacaoOuEmergencia, opcao, novoCodigo); });
+    return Executar(
+        "TrocarCodigoDeAtivacao(" + MascararSegredo(codigoDeAtivacaoOuEmergencia) + ", " +
+            std::to_string(opcao) + ", " + MascararSegredo(novoCodigo) + " )",
+        [&] { return FSAT->TrocarCodigoDeAtivacao(codigoDeAtivacaoOuEmergencia, opcao, novoCodigo); });
 }
 
 // --- models, files, checks ---------------------------------------------
@@ -605,7 +618,8 @@ double TVIVaSAT::VerificarVersaoSAT(double VersaoLayout) {
     const double versao = VersaoDoStatus(FStatus.VER_LAYOUT);
     if (versao <= 0) throw EVIVaSATErro("VerificarVersaoSAT: Falha ao ler versão do SAT");
     if (VersaoLayout > 0 && versao < VersaoLayout)
-        throw EVIVaSATErro("VerificarVersaoSAT: SAT não suporta a versão [" + VersaoComoTexto(VersaoLayout) + "]");
+        throw EVIVaSATErro("VerificarVersaoSAT: SAT não suporta a versão [" + VersaoComoTexto(VersaoLayout) +
+                           "]");
     return versao;
 }
 
@@ -618,9 +632,10 @@ std::string TVIVaSAT::NomePelaChave(const std::string& prefixo, const std::strin
     return prefixo + digitos;
 }
 
-std::string TVIVaSAT::CalcCFeNomeArq(const std::string& Pasta, std::string NomeArquivo, const std::string& Sufixo,
-                                     const std::string& Extensao) {
-    const std::string pasta = GarantirPasta(FConfigArquivos->CalcPath(Pasta, FCFe.Emit.CNPJ, FCFe.ide.dEmi()));
+std::string TVIVaSAT::CalcCFeNomeArq(const std::string& Pasta, std::string NomeArquivo,
+                                     const std::string& Sufixo, const std::string& Extensao) {
+    const std::string pasta =
+        GarantirPasta(FConfigArquivos->CalcPath(Pasta, FCFe.Emit.CNPJ, FCFe.ide.dEmi()));
     if (NomeArquivo.empty()) NomeArquivo = NomePelaChave(FConfigArquivos->PrefixoArqCFe, FCFe.infCFe.ID);
     return pasta + NomeArquivo + Sufixo + Extensao;
 }

@@ -50,7 +50,7 @@ class TVIVaSAT;
 std::unique_ptr<TVIVaSATClass> CriarModeloSAT(TVIVaSATModelo modelo, TVIVaSAT& dono);
 
 class TVIVaSAT : public TVIVaComponent, public IVIVaSATDono {
-public:
+  public:
     explicit TVIVaSAT(TVIVaComponent* AOwner = nullptr);
     ~TVIVaSAT() override;
 
@@ -160,8 +160,8 @@ public:
     // name is the prefix and the digits of the document's key.
     std::string CalcCFeNomeArq(const std::string& Pasta, std::string NomeArquivo, const std::string& Sufixo,
                                const std::string& Extensao);
-    std::string CalcCFeCancNomeArq(const std::string& Pasta, std::string NomeArquivo, const std::string& Sufixo,
-                                   const std::string& Extensao);
+    std::string CalcCFeCancNomeArq(const std::string& Pasta, std::string NomeArquivo,
+                                   const std::string& Sufixo, const std::string& Extensao);
 
     // --- printing and e-mail ------------------------------------------
     void ImprimirExtrato();
@@ -177,10 +177,10 @@ public:
                      const std::vector<std::string>* sCC = nullptr,
                      const std::vector<std::string>* Anexos = nullptr);
 
-protected:
+  protected:
     void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     // Sets the command text, runs the cycle around `obter` and returns the
     // converted answer; `depois` runs only when nothing raised.
     template <class Obter>

@@ -12,7 +12,7 @@
 namespace pdv {
 
 class TVIVaSATClass : public TVIVaComponent {
-public:
+  public:
     // The owner must be the SAT component.
     explicit TVIVaSATClass(TVIVaComponent* AOwner);
     ~TVIVaSATClass() override;
@@ -48,13 +48,13 @@ public:
     virtual std::string TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia, int opcao,
                                                const std::string& novoCodigo);
 
-protected:
+  protected:
     IVIVaSATDono& Dono() const { return FDono; }
     [[noreturn]] void ErroNaoImplementado(const char* operacao);
 
     std::string fpModeloStr;
 
-private:
+  private:
     IVIVaSATDono& FDono;
     TBiblioteca FBiblioteca;
 };

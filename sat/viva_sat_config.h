@@ -14,7 +14,7 @@
 namespace pdv {
 
 class TVIVaSATConfig : public TVIVaComponent {
-public:
+  public:
     // The owner must be the SAT component.
     explicit TVIVaSATConfig(TVIVaComponent* AOwner);
 
@@ -49,7 +49,7 @@ public:
     TSSLXmlSignLib XmlSignLib() const { return FXmlSignLib; }
     void SetXmlSignLib(TSSLXmlSignLib valor);
 
-private:
+  private:
     IVIVaSATDono& FDono;
     uint16_t FPaginaDeCodigo = 0;
     TSSLXmlSignLib FXmlSignLib = TSSLXmlSignLib::xsNone;

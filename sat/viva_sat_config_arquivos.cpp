@@ -69,9 +69,12 @@ void TVIVaSATConfigArquivos::SetPastaCFeVenda(const std::string& valor) {
 void TVIVaSATConfigArquivos::SetPastaCFeCancelamento(const std::string& valor) {
     FPastaCFeCancelamento = PastaSemSeparadorFinal(valor);
 }
-void TVIVaSATConfigArquivos::SetPastaEnvio(const std::string& valor) { FPastaEnvio = PastaSemSeparadorFinal(valor); }
+void TVIVaSATConfigArquivos::SetPastaEnvio(const std::string& valor) {
+    FPastaEnvio = PastaSemSeparadorFinal(valor);
+}
 
-std::string TVIVaSATConfigArquivos::CalcPath(const std::string& APath, const std::string& CNPJ, TDateTime Data) {
+std::string TVIVaSATConfigArquivos::CalcPath(const std::string& APath, const std::string& CNPJ,
+                                             TDateTime Data) {
     std::string pasta = APath.empty() ? PastaCFeVenda() : APath;
     std::string cnpj = CNPJ;
 

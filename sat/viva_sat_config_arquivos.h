@@ -12,7 +12,7 @@
 namespace pdv {
 
 class TVIVaSATConfigArquivos : public TVIVaComponent {
-public:
+  public:
     // The owner must be the SAT component.
     explicit TVIVaSATConfigArquivos(TVIVaComponent* AOwner);
 
@@ -52,7 +52,7 @@ public:
     // with "/". Creates nothing.
     std::string CalcPath(const std::string& APath, const std::string& CNPJ, TDateTime Data);
 
-private:
+  private:
     IVIVaSATDono& FDono;
     bool FSepararPorMes = false;
     bool FSepararPorDia = false;

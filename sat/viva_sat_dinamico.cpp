@@ -8,7 +8,9 @@ namespace {
 
 // The library's text is copied at once (it stays the library's); a null
 // pointer is an empty answer. Its bytes are in the system code page.
-std::string TextoDaBiblioteca(const char* resposta) { return resposta ? Win1252ParaUtf8(resposta) : std::string(); }
+std::string TextoDaBiblioteca(const char* resposta) {
+    return resposta ? Win1252ParaUtf8(resposta) : std::string();
+}
 
 }  // namespace
 
@@ -67,10 +69,12 @@ void TVIVaSATDinamico::DescarregarDLL() {
 // Each operation reads the activation code once (it asks the application),
 // then the session number, and passes its texts as the bytes they are.
 
-std::string TVIVaSATDinamico::AssociarAssinatura(const std::string& CNPJvalue, const std::string& assinaturaCNPJs) {
+std::string TVIVaSATDinamico::AssociarAssinatura(const std::string& CNPJvalue,
+                                                 const std::string& assinaturaCNPJs) {
     const auto f = Vincular("AssociarAssinatura", xSAT_AssociarAssinatura);
     const std::string codigo = Dono().codigoDeAtivacao();
-    return TextoDaBiblioteca(f(Dono().numeroSessao(), codigo.c_str(), CNPJvalue.c_str(), assinaturaCNPJs.c_str()));
+    return TextoDaBiblioteca(
+        f(Dono().numeroSessao(), codigo.c_str(), CNPJvalue.c_str(), assinaturaCNPJs.c_str()));
 }
 
 std::string TVIVaSATDinamico::AtivarSAT(int subComando, const std::string& CNPJ, int cUF) {
@@ -91,10 +95,12 @@ std::string TVIVaSATDinamico::BloquearSAT() {
     return TextoDaBiblioteca(f(Dono().numeroSessao(), codigo.c_str()));
 }
 
-std::string TVIVaSATDinamico::CancelarUltimaVenda(const std::string& chave, const std::string& dadosCancelamento) {
+std::string TVIVaSATDinamico::CancelarUltimaVenda(const std::string& chave,
+                                                  const std::string& dadosCancelamento) {
     const auto f = Vincular("CancelarUltimaVenda", xSAT_CancelarUltimaVenda);
     const std::string codigo = Dono().codigoDeAtivacao();
-    return TextoDaBiblioteca(f(Dono().numeroSessao(), codigo.c_str(), chave.c_str(), dadosCancelamento.c_str()));
+    return TextoDaBiblioteca(
+        f(Dono().numeroSessao(), codigo.c_str(), chave.c_str(), dadosCancelamento.c_str()));
 }
 
 std::string TVIVaSATDinamico::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
@@ -150,8 +156,8 @@ std::string TVIVaSATDinamico::TesteFimAFim(const std::string& dadosVenda) {
     return TextoDaBiblioteca(f(Dono().numeroSessao(), codigo.c_str(), dadosVenda.c_str()));
 }
 
-std::string TVIVaSATDinamico::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia, int opcao,
-                                                     const std::string& novoCodigo) {
+std::string TVIVaSATDinamico::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia,
+                                                     int opcao, const std::string& novoCodigo) {
     const auto f = Vincular("TrocarCodigoDeAtivacao", xSAT_TrocarCodigoDeAtivacao);
     const std::string codigo =
         codigoDeAtivacaoOuEmergencia.empty() ? Dono().codigoDeAtivacao() : codigoDeAtivacaoOuEmergencia;

@@ -15,7 +15,7 @@ namespace pdv {
 // What the two library models share: the entry points, their binding and the
 // calls.
 class TVIVaSATDinamico : public TVIVaSATClass {
-public:
+  public:
     ~TVIVaSATDinamico() override;
 
     // Binds the fifteen exports in their fixed order; the first failure
@@ -42,10 +42,10 @@ public:
     std::string TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia, int opcao,
                                        const std::string& novoCodigo) override;
 
-protected:
+  protected:
     TVIVaSATDinamico(TVIVaComponent* AOwner, const char* modeloStr);
 
-private:
+  private:
     using TTexto = const char*;
     using TSessao = const char* (*)(int32_t);
     using TSessaoCodigo = const char* (*)(int32_t, TTexto);
@@ -77,13 +77,13 @@ private:
 };
 
 class TVIVaSATDinamico_cdecl : public TVIVaSATDinamico {
-public:
+  public:
     // "Emulador_SAT_Dinamico_cdecl".
     explicit TVIVaSATDinamico_cdecl(TVIVaComponent* AOwner);
 };
 
 class TVIVaSATDinamico_stdcall : public TVIVaSATDinamico {
-public:
+  public:
     // "Emulador_SAT_Dinamico".
     explicit TVIVaSATDinamico_stdcall(TVIVaComponent* AOwner);
 };

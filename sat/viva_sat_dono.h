@@ -15,10 +15,11 @@ class TDFeSSL;
 class TVIVaSATConfig;
 
 // The application may change the folder of an XML file (OnCalcPath).
-using TVIVaSATCalcPathEvent = std::function<void(std::string& APath, const std::string& ACNPJ, TDateTime AData)>;
+using TVIVaSATCalcPathEvent =
+    std::function<void(std::string& APath, const std::string& ACNPJ, TDateTime AData)>;
 
 class IVIVaSATDono {
-public:
+  public:
     virtual ~IVIVaSATDono() = default;
 
     // Path of the maker's library.

@@ -8,7 +8,7 @@
 namespace pdv {
 
 class EVIVaSATErro : public EVIVaException {
-public:
+  public:
     explicit EVIVaSATErro(const std::string& msg) : EVIVaException(msg) {}
     // The message built from a printf format and its arguments ("%d", "%f",
     // "%s" with a C string).

@@ -36,7 +36,7 @@ struct TVIVaSATExtratoLogo {
 };
 
 class TVIVaSATExtratoClass : public TVIVaComponent {
-public:
+  public:
     explicit TVIVaSATExtratoClass(TVIVaComponent* AOwner = nullptr) : TVIVaComponent(AOwner) {}
 
     // The linked SAT component, or null.
@@ -62,7 +62,8 @@ public:
     std::string Site;
     TVIVaSATExtratoFiltro Filtro = TVIVaSATExtratoFiltro::fiNenhum;
     std::string MsgAppQRCode =
-        "Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na AppStore (Apple) e PlayStore (Android)";
+        "Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na AppStore (Apple) e PlayStore "
+        "(Android)";
     bool ImprimeEmUmaLinha = true;
     bool ImprimeDescAcrescItem = true;
     bool UsaCodigoEanImpressao = false;
@@ -84,7 +85,8 @@ public:
     // atribuído" without one). Each selects the documents and the layout.
     virtual void ImprimirExtrato(pcnCFe::TCFe* ACFe = nullptr);
     virtual void ImprimirExtratoResumido(pcnCFe::TCFe* ACFe = nullptr);
-    virtual void ImprimirExtratoCancelamento(pcnCFe::TCFe* ACFe = nullptr, pcnCFeCanc::TCFeCanc* ACFeCanc = nullptr);
+    virtual void ImprimirExtratoCancelamento(pcnCFe::TCFe* ACFe = nullptr,
+                                             pcnCFeCanc::TCFeCanc* ACFeCanc = nullptr);
 
     // ID|yyyymmddhhnnss|value with "." and two decimals|CNPJ/CPF|signature.
     std::string CalcularConteudoQRCode(const std::string& ID, TDateTime dEmi_hEmi, const Currency& Valor,
@@ -92,7 +94,7 @@ public:
     // A whole quantity as plain digits unless forced, else with Mask_qCom.
     std::string FormatQuantidade(const Currency& dValor, bool dForcarDecimais) const;
 
-protected:
+  protected:
     void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
 
     TVIVaSAT& ExigirVIVaSAT() const;
@@ -105,7 +107,7 @@ protected:
     TVIVaSATExtratoLayOut FpLayOut = TVIVaSATExtratoLayOut::lCompleto;
     std::string FAbout = "VIVaSATExtratoClass";
 
-private:
+  private:
     TVIVaSAT* FVIVaSAT = nullptr;
     TVIVaComponent* FVIVaSATComponente = nullptr;
     TVIVaSATExtratoLogo FPictureLogo;

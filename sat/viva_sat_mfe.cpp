@@ -92,8 +92,9 @@ std::string TVIVaSATMFe_integrador_XML::Comando(const char* metodo, TParametros 
 std::string TVIVaSATMFe_integrador_XML::AssociarAssinatura(const std::string& CNPJvalue,
                                                            const std::string& assinaturaCNPJs) {
     const std::string codigo = Dono().codigoDeAtivacao();
-    return Comando("AssociarAssinatura",
-                   {{"codigoDeAtivacao", codigo}, {"cnpjValue", Digitos(CNPJvalue)}, {"assinaturaCNPJs", assinaturaCNPJs}});
+    return Comando("AssociarAssinatura", {{"codigoDeAtivacao", codigo},
+                                          {"cnpjValue", Digitos(CNPJvalue)},
+                                          {"assinaturaCNPJs", assinaturaCNPJs}});
 }
 
 std::string TVIVaSATMFe_integrador_XML::AtivarSAT(int subComando, const std::string& CNPJ, int cUF) {
@@ -122,13 +123,15 @@ std::string TVIVaSATMFe_integrador_XML::CancelarUltimaVenda(const std::string& c
 
 std::string TVIVaSATMFe_integrador_XML::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
     const std::string codigo = Dono().codigoDeAtivacao();
-    return Comando("ComunicarCertificadoICPBRASIL", {{"codigoDeAtivacao", codigo}, {"certificado", certificado}});
+    return Comando("ComunicarCertificadoICPBRASIL",
+                   {{"codigoDeAtivacao", codigo}, {"certificado", certificado}});
 }
 
 std::string TVIVaSATMFe_integrador_XML::ConfigurarInterfaceDeRede(const std::string& dadosConfiguracao) {
     const std::string codigo = Dono().codigoDeAtivacao();
-    return Comando("ConfigurarInterfaceDeRedeMFE",
-                   {{"codigoDeAtivacao", codigo}, {"dadosConfiguracao", CompactarXMLEmCDATA(dadosConfiguracao, "|||")}});
+    return Comando(
+        "ConfigurarInterfaceDeRedeMFE",
+        {{"codigoDeAtivacao", codigo}, {"dadosConfiguracao", CompactarXMLEmCDATA(dadosConfiguracao, "|||")}});
 }
 
 std::string TVIVaSATMFe_integrador_XML::ConsultarNumeroSessao(int cNumeroDeSessao) {
@@ -160,11 +163,12 @@ std::string TVIVaSATMFe_integrador_XML::ExtrairLogs() {
 
 std::string TVIVaSATMFe_integrador_XML::TesteFimAFim(const std::string& dadosVenda) {
     const std::string codigo = Dono().codigoDeAtivacao();
-    return Comando("TesteFimAFim", {{"codigoDeAtivacao", codigo}, {"dadosVenda", CompactarXMLEmCDATA(dadosVenda)}});
+    return Comando("TesteFimAFim",
+                   {{"codigoDeAtivacao", codigo}, {"dadosVenda", CompactarXMLEmCDATA(dadosVenda)}});
 }
 
-std::string TVIVaSATMFe_integrador_XML::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia,
-                                                               int opcao, const std::string& novoCodigo) {
+std::string TVIVaSATMFe_integrador_XML::TrocarCodigoDeAtivacao(
+    const std::string& codigoDeAtivacaoOuEmergencia, int opcao, const std::string& novoCodigo) {
     const std::string codigo =
         codigoDeAtivacaoOuEmergencia.empty() ? Dono().codigoDeAtivacao() : codigoDeAtivacaoOuEmergencia;
     return Comando("TrocarCodigoDeAtivacao", {{"codigoDeAtivacao", codigo},
@@ -195,20 +199,22 @@ std::unique_ptr<TRespostaPagamento> TVIVaSATMFe_integrador_XML::EnviarPagamento(
 
 std::unique_ptr<TRespostaStatusPagamento> TVIVaSATMFe_integrador_XML::EnviarStatusPagamento(
     TStatusPagamento& StatusPagamento) {
-    return OperacaoVFPe<TRespostaStatusPagamento>(
-        "EnviarStatusPagamento", [&](TVIVaIntegrador& i) { return i.EnviarStatusPagamento(StatusPagamento); });
+    return OperacaoVFPe<TRespostaStatusPagamento>("EnviarStatusPagamento", [&](TVIVaIntegrador& i) {
+        return i.EnviarStatusPagamento(StatusPagamento);
+    });
 }
 
 std::unique_ptr<TRespostaVerificarStatusValidador> TVIVaSATMFe_integrador_XML::VerificarStatusValidador(
     TVerificarStatusValidador& AVerificarStatusValidador) {
-    return OperacaoVFPe<TRespostaVerificarStatusValidador>("VerificarStatusValidador", [&](TVIVaIntegrador& i) {
-        return i.VerificarStatusValidador(AVerificarStatusValidador);
-    });
+    return OperacaoVFPe<TRespostaVerificarStatusValidador>(
+        "VerificarStatusValidador",
+        [&](TVIVaIntegrador& i) { return i.VerificarStatusValidador(AVerificarStatusValidador); });
 }
 
-std::unique_ptr<TRetornoRespostaFiscal> TVIVaSATMFe_integrador_XML::RespostaFiscal(TRespostaFiscal& ARespostaFiscal) {
-    return OperacaoVFPe<TRetornoRespostaFiscal>("RespostaFiscal",
-                                                [&](TVIVaIntegrador& i) { return i.RespostaFiscal(ARespostaFiscal); });
+std::unique_ptr<TRetornoRespostaFiscal> TVIVaSATMFe_integrador_XML::RespostaFiscal(
+    TRespostaFiscal& ARespostaFiscal) {
+    return OperacaoVFPe<TRetornoRespostaFiscal>(
+        "RespostaFiscal", [&](TVIVaIntegrador& i) { return i.RespostaFiscal(ARespostaFiscal); });
 }
 
 }  // namespace pdv

@@ -15,7 +15,7 @@ namespace pdv {
 class TVIVaSAT;
 
 class TVIVaSATMFe_integrador_XML : public TVIVaSATClass {
-public:
+  public:
     // The owner must be the SAT component, with its Integrador linked. The
     // Integrador's session and log handlers are taken over until destruction.
     explicit TVIVaSATMFe_integrador_XML(TVIVaComponent* AOwner);
@@ -54,10 +54,10 @@ public:
     // The Integrador in use; null once it was destroyed.
     TVIVaIntegrador* Integrador() const { return FIntegrador; }
 
-protected:
+  protected:
     void TratarNotificacao(TVIVaComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     using TParametros = std::initializer_list<std::pair<const char*, std::string>>;
     std::string Comando(const char* metodo, TParametros parametros);
     TVIVaIntegrador& ExigirIntegrador();

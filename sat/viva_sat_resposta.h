@@ -8,7 +8,7 @@
 namespace pdv {
 
 class TVIVaSATResposta {
-public:
+  public:
     TVIVaSATResposta() { Clear(); }
     void Clear();
 
@@ -27,7 +27,7 @@ public:
     // Parses the answer; never fails.
     void SetRetornoStr(const std::string& valor);
 
-private:
+  private:
     int FnumeroSessao = 0;
     int FcodigoDeRetorno = 0;
     int FcodigoDeErro = 0;

@@ -10,8 +10,10 @@ using L = TVIVaSATStatusLan;
 using B = TVIVaSATNivelBateria;
 using O = TVIVaSATEstadoOperacao;
 
-constexpr ParCodigo<L> kStatusLan[] = {{"CONECTADO", L::lanCONECTADO}, {"NAO_CONECTADO", L::lanNAO_CONECTADO}};
-constexpr ParCodigo<B> kNivelBateria[] = {{"ALTO", B::batALTO}, {"MEDIO", B::batMEDIO}, {"BAIXO", B::batBAIXO}};
+constexpr ParCodigo<L> kStatusLan[] = {{"CONECTADO", L::lanCONECTADO},
+                                       {"NAO_CONECTADO", L::lanNAO_CONECTADO}};
+constexpr ParCodigo<B> kNivelBateria[] = {
+    {"ALTO", B::batALTO}, {"MEDIO", B::batMEDIO}, {"BAIXO", B::batBAIXO}};
 constexpr ParCodigo<O> kEstadoOperacao[] = {{"DESBLOQUEADO", O::opDESBLOQUEADO},
                                             {"BLOQUEIO_SEFAZ", O::opBLOQUEIO_SEFAZ},
                                             {"BLOQUEIO_CONTRIBUINTE", O::opBLOQUEIO_CONTRIBUINTE},

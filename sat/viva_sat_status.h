@@ -16,7 +16,7 @@ PDV_ENUMERADO(TVIVaSATEstadoOperacao, opDESBLOQUEADO, opBLOQUEIO_SEFAZ, opBLOQUE
               opBLOQUEIO_AUTONOMO, opBLOQUEIO_DESATIVACAO);
 
 class TVIVaSATStatus {
-public:
+  public:
     // Texts empty, dates 0, enumerations at their first elements.
     void Clear() { *this = TVIVaSATStatus(); }
 

@@ -87,7 +87,8 @@ void TVIVaInformacao::SetAsTime(TDateTime valor) {
 TDateTime TVIVaInformacao::AsTimeStamp() const {
     const std::string d = ExtrairDigitos(FDado);
     const int ano = DecodeDateTime(Agora()).Ano;
-    auto t = TryEncodeDateTime(ano, Campo(d, 2, 2), Campo(d, 0, 2), Campo(d, 4, 2), Campo(d, 6, 2), Campo(d, 8, 2));
+    auto t = TryEncodeDateTime(ano, Campo(d, 2, 2), Campo(d, 0, 2), Campo(d, 4, 2), Campo(d, 6, 2),
+                               Campo(d, 8, 2));
     return t.value_or(TDateTime());
 }
 

@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TVIVaInformacao {
-public:
+  public:
     TVIVaInformacao() = default;
     explicit TVIVaInformacao(std::string dado) : FDado(std::move(dado)) {}
 
@@ -37,7 +37,7 @@ public:
     TDateTime AsTimeStamp() const;
     void SetAsTimeStamp(TDateTime valor);
 
-private:
+  private:
     std::string FDado;
 };
 

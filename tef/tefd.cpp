@@ -59,22 +59,38 @@ TVIVaTEFD::~TVIVaTEFD() {
 
 TVIVaTEFDClass* TVIVaTEFD::Cliente(TVIVaTEFDTipo tipo) const {
     switch (tipo) {
-        case TVIVaTEFDTipo::gpTefDial: return FTEFDial;
-        case TVIVaTEFDTipo::gpTefDisc: return FTEFDisc;
-        case TVIVaTEFDTipo::gpHiperTef: return FTEFHiper;
-        case TVIVaTEFDTipo::gpCliSiTef: return FTEFCliSiTef;
-        case TVIVaTEFDTipo::gpTefGpu: return FTEFGPU;
-        case TVIVaTEFDTipo::gpVeSPague: return FTEFVeSPague;
-        case TVIVaTEFDTipo::gpBanese: return FTEFBanese;
-        case TVIVaTEFDTipo::gpTefAuttar: return FTEFAuttar;
-        case TVIVaTEFDTipo::gpGoodCard: return FTEFGood;
-        case TVIVaTEFDTipo::gpFoxWin: return FTEFFoxWin;
-        case TVIVaTEFDTipo::gpCliDTEF: return FTEFCliDTEF;
-        case TVIVaTEFDTipo::gpPetrocard: return FTEFPetrocard;
-        case TVIVaTEFDTipo::gpCrediShop: return FTEFCrediShop;
-        case TVIVaTEFDTipo::gpTicketCar: return FTEFTicketCar;
-        case TVIVaTEFDTipo::gpConvCard: return FTEFConvCard;
-        case TVIVaTEFDTipo::gpNenhum: break;
+        case TVIVaTEFDTipo::gpTefDial:
+            return FTEFDial;
+        case TVIVaTEFDTipo::gpTefDisc:
+            return FTEFDisc;
+        case TVIVaTEFDTipo::gpHiperTef:
+            return FTEFHiper;
+        case TVIVaTEFDTipo::gpCliSiTef:
+            return FTEFCliSiTef;
+        case TVIVaTEFDTipo::gpTefGpu:
+            return FTEFGPU;
+        case TVIVaTEFDTipo::gpVeSPague:
+            return FTEFVeSPague;
+        case TVIVaTEFDTipo::gpBanese:
+            return FTEFBanese;
+        case TVIVaTEFDTipo::gpTefAuttar:
+            return FTEFAuttar;
+        case TVIVaTEFDTipo::gpGoodCard:
+            return FTEFGood;
+        case TVIVaTEFDTipo::gpFoxWin:
+            return FTEFFoxWin;
+        case TVIVaTEFDTipo::gpCliDTEF:
+            return FTEFCliDTEF;
+        case TVIVaTEFDTipo::gpPetrocard:
+            return FTEFPetrocard;
+        case TVIVaTEFDTipo::gpCrediShop:
+            return FTEFCrediShop;
+        case TVIVaTEFDTipo::gpTicketCar:
+            return FTEFTicketCar;
+        case TVIVaTEFDTipo::gpConvCard:
+            return FTEFConvCard;
+        case TVIVaTEFDTipo::gpNenhum:
+            break;
     }
     return nullptr;
 }
@@ -83,7 +99,8 @@ TVIVaTEFDClass* TVIVaTEFD::Cliente(TVIVaTEFDTipo tipo) const {
 
 void TVIVaTEFD::VerificarPendentesVazio(const char* propriedade) {
     if (!FRespostasPendentes.Empty())
-        throw EVIVaTEFDErro(std::string("Existem Respostas Pendentes. Não é possível alterar \"") + propriedade + "\"");
+        throw EVIVaTEFDErro(std::string("Existem Respostas Pendentes. Não é possível alterar \"") +
+                            propriedade + "\"");
 }
 
 void TVIVaTEFD::SetMultiplosCartoes(bool valor) {
@@ -164,11 +181,21 @@ void TVIVaTEFD::SelecionarGP(TVIVaTEFDTipo GP) {
     if (GP != TVIVaTEFDTipo::gpNenhum) SetGPAtual(GP);
 }
 
-std::string TVIVaTEFD::ArqReq() const { return FTEFClass->ClienteTXT() ? FTEFClass->ArqReq() : std::string(); }
-std::string TVIVaTEFD::ArqTemp() const { return FTEFClass->ClienteTXT() ? FTEFClass->ArqTmp() : std::string(); }
-std::string TVIVaTEFD::ArqResp() const { return FTEFClass->ClienteTXT() ? FTEFClass->ArqResp() : std::string(); }
-std::string TVIVaTEFD::ArqSTS() const { return FTEFClass->ClienteTXT() ? FTEFClass->ArqSTS() : std::string(); }
-std::string TVIVaTEFD::GPExeName() const { return FTEFClass->ClienteTXT() ? FTEFClass->GPExeName() : std::string(); }
+std::string TVIVaTEFD::ArqReq() const {
+    return FTEFClass->ClienteTXT() ? FTEFClass->ArqReq() : std::string();
+}
+std::string TVIVaTEFD::ArqTemp() const {
+    return FTEFClass->ClienteTXT() ? FTEFClass->ArqTmp() : std::string();
+}
+std::string TVIVaTEFD::ArqResp() const {
+    return FTEFClass->ClienteTXT() ? FTEFClass->ArqResp() : std::string();
+}
+std::string TVIVaTEFD::ArqSTS() const {
+    return FTEFClass->ClienteTXT() ? FTEFClass->ArqSTS() : std::string();
+}
+std::string TVIVaTEFD::GPExeName() const {
+    return FTEFClass->ClienteTXT() ? FTEFClass->GPExeName() : std::string();
+}
 
 void TVIVaTEFD::SetEstadoReq(TVIVaTEFDReqEstado valor) {
     if (valor == FEstadoReq) return;
@@ -265,18 +292,20 @@ bool TVIVaTEFD::ADM(TVIVaTEFDTipo GP) {
     return FTEFClass->ADM();
 }
 
-bool TVIVaTEFD::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado,
-                    int Moeda) {
+bool TVIVaTEFD::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+                    const std::string& DocumentoVinculado, int Moeda) {
     return FTEFClass->CRT(Valor, IndiceFPG_ECF, DocumentoVinculado, Moeda);
 }
 
-bool TVIVaTEFD::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado,
-                    const std::string& CMC7, char TipoPessoa, const std::string& DocumentoPessoa, TDateTime DataCheque,
-                    const std::string& Banco, const std::string& Agencia, const std::string& AgenciaDC,
-                    const std::string& Conta, const std::string& ContaDC, const std::string& Cheque,
-                    const std::string& ChequeDC, const std::string& Compensacao) {
-    return FTEFClass->CHQ(Valor, IndiceFPG_ECF, DocumentoVinculado, CMC7, TipoPessoa, DocumentoPessoa, DataCheque,
-                          Banco, Agencia, AgenciaDC, Conta, ContaDC, Cheque, ChequeDC, Compensacao);
+bool TVIVaTEFD::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+                    const std::string& DocumentoVinculado, const std::string& CMC7, char TipoPessoa,
+                    const std::string& DocumentoPessoa, TDateTime DataCheque, const std::string& Banco,
+                    const std::string& Agencia, const std::string& AgenciaDC, const std::string& Conta,
+                    const std::string& ContaDC, const std::string& Cheque, const std::string& ChequeDC,
+                    const std::string& Compensacao) {
+    return FTEFClass->CHQ(Valor, IndiceFPG_ECF, DocumentoVinculado, CMC7, TipoPessoa, DocumentoPessoa,
+                          DataCheque, Banco, Agencia, AgenciaDC, Conta, ContaDC, Cheque, ChequeDC,
+                          Compensacao);
 }
 
 bool TVIVaTEFD::CNC(const std::string& Rede, const std::string& NSU, TDateTime DataHoraTransacao,
@@ -306,7 +335,8 @@ void TVIVaTEFD::AgruparRespostasPendentes(TVIVaTEFDArrayGrupoRespostasPendentes&
         auto it = std::find_if(Grupo.begin(), Grupo.end(), [&](const TVIVaTEFDGrupoRespostasPendentes& g) {
             return g.IndiceFPG_ECF == r.IndiceFPG_ECF() && g.OrdemPagamento == r.OrdemPagamento();
         });
-        if (it == Grupo.end()) it = Grupo.insert(Grupo.end(), {r.IndiceFPG_ECF(), r.OrdemPagamento(), Currency()});
+        if (it == Grupo.end())
+            it = Grupo.insert(Grupo.end(), {r.IndiceFPG_ECF(), r.OrdemPagamento(), Currency()});
         it->Total += r.ValorTotal;
     }
     std::stable_sort(Grupo.begin(), Grupo.end(),
@@ -330,7 +360,8 @@ void TVIVaTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes) {
                         enviou = true;
                     }
                     if (ApagarRespostasPendentes) {
-                        if (ArquivoExiste(r.ArqRespPendente)) TVIVaTEFDClass::ApagarArquivo(r.ArqRespPendente);
+                        if (ArquivoExiste(r.ArqRespPendente))
+                            TVIVaTEFDClass::ApagarArquivo(r.ArqRespPendente);
                         if (ArquivoExiste(r.ArqBackup())) TVIVaTEFDClass::ApagarArquivo(r.ArqBackup());
                     }
                 },
@@ -368,7 +399,8 @@ void TVIVaTEFD::FecharDocumento(bool& relatorioAberto) {
 }
 
 void TVIVaTEFD::ImprimirResposta(TVIVaTEFDResp& resp, bool gerencial, int& ordemAberta, bool& relatorioAberto,
-                                 const TVIVaTEFDGrupoRespostasPendentes* grupo, std::string& msgAutenticacao) {
+                                 const TVIVaTEFDGrupoRespostasPendentes* grupo,
+                                 std::string& msgAutenticacao) {
     SetGPAtual(resp.TipoGP);
     const int64_t inicio = TickMs();
     int vias = FTEFClass->NumVias();
@@ -410,7 +442,8 @@ void TVIVaTEFD::ImprimirResposta(TVIVaTEFDResp& resp, bool gerencial, int& ordem
                 ECFAbreVinculado(resp.DocumentoVinculado, grupo->IndiceFPG_ECF, grupo->Total);
             }
         }
-        const auto tipo = gerencial ? TVIVaTEFDTipoRelatorio::trGerencial : TVIVaTEFDTipoRelatorio::trVinculado;
+        const auto tipo =
+            gerencial ? TVIVaTEFDTipoRelatorio::trGerencial : TVIVaTEFDTipoRelatorio::trVinculado;
         for (int via = 1; via <= vias; ++via) {
             ECFImprimeVia(tipo, via, via == 1 ? resp.ImagemComprovante1aVia : resp.ImagemComprovante2aVia);
             if (via < vias || !ultima) {
@@ -466,7 +499,8 @@ void TVIVaTEFD::ImprimirPassagem(const TVIVaTEFDArrayGrupoRespostasPendentes& gr
     bool relatorioAberto = false;
     int ordemAberta = -1;
     for (int i = 0; i < FRespostasPendentes.Count(); ++i)
-        ImprimirResposta(FRespostasPendentes[i], true, ordemAberta, relatorioAberto, nullptr, msgAutenticacao);
+        ImprimirResposta(FRespostasPendentes[i], true, ordemAberta, relatorioAberto, nullptr,
+                         msgAutenticacao);
     if (relatorioAberto) ComandarECF(Ecf::opeFechaGerencial);
 }
 
@@ -477,13 +511,20 @@ void TVIVaTEFD::ImprimirTransacoesPendentes() {
     // Outside the retry loop: a printer that cannot be freed leaves the
     // pending transactions as they are.
     switch (EstadoECF()) {
-        case 'C': ComandarECF(Ecf::opeFechaVinculado); break;
+        case 'C':
+            ComandarECF(Ecf::opeFechaVinculado);
+            break;
         case 'G':
-        case 'R': ComandarECF(Ecf::opeFechaGerencial); break;
+        case 'R':
+            ComandarECF(Ecf::opeFechaGerencial);
+            break;
         case 'N':
         case 'P':
-        case 'V': FinalizarCupom(false); break;
-        default: break;
+        case 'V':
+            FinalizarCupom(false);
+            break;
+        default:
+            break;
     }
     if (EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
 
@@ -586,14 +627,20 @@ void TVIVaTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino) {
                     bool fim = false;
                     try {
                         switch (usado) {
-                            case 'O': throw EVIVaTEFDECF("Erro ao obter Estado do ECF");
-                            case 'V': ECFSubtotaliza(FRespostasPendentes.TotalDesconto()); break;
+                            case 'O':
+                                throw EVIVaTEFDECF("Erro ao obter Estado do ECF");
+                            case 'V':
+                                ECFSubtotaliza(FRespostasPendentes.TotalDesconto());
+                                break;
                             case 'P':
                                 if (!FAutoEfetuarPagamento) registrarPagamentos();
                                 fim = fechar();
                                 break;
-                            case 'N': fim = fechar(); break;
-                            default: throw EVIVaTEFDErro("ECF deve estar em Venda ou Pagamento");
+                            case 'N':
+                                fim = fechar();
+                                break;
+                            default:
+                                throw EVIVaTEFDErro("ECF deve estar em Venda ou Pagamento");
                         }
                     } catch (...) {
                         if (!(impressoraN && (usado == 'V' || usado == 'P'))) throw;
@@ -681,8 +728,8 @@ Currency TVIVaTEFD::InfoECFAsDouble(TVIVaTEFDInfoECF Operacao, int DefaultValue)
     }
     valor = ArredondarMeioAfastado(valor, 2);
     if (valor == Currency{kInfoECFSemPadrao})
-        throw EVIVaTEFDErro("Erro na conversão do Valor Retornado de: OnInfoECF( " + std::string(NomeElemento(Operacao)) +
-                            ")");
+        throw EVIVaTEFDErro("Erro na conversão do Valor Retornado de: OnInfoECF( " +
+                            std::string(NomeElemento(Operacao)) + ")");
     return valor;
 }
 
@@ -717,13 +764,14 @@ int TVIVaTEFD::ECFPagamento(const std::string& Indice, const Currency& Valor) {
     GravaLog(FTEFClass->Name() + " ECFPagamento: Indice: " + Indice + " Valor: " + Dinheiro(Valor));
     int retorno = -1;
     if (OnComandaECFPagamento) OnComandaECFPagamento(Indice, Valor, retorno);
-    ChecarRetornoECF(retorno, "Erro ao executar \"OnComandaECFPagamento\"", "\"OnComandaECFPagamento\" não tratada");
+    ChecarRetornoECF(retorno, "Erro ao executar \"OnComandaECFPagamento\"",
+                     "\"OnComandaECFPagamento\" não tratada");
     return retorno;
 }
 
 int TVIVaTEFD::ECFAbreVinculado(const std::string& COO, const std::string& Indice, const Currency& Valor) {
-    GravaLog(FTEFClass->Name() + " ECFAbreVinculado: COO: " + COO + " Indice: " + Indice + " Valor: " +
-             Dinheiro(Valor));
+    GravaLog(FTEFClass->Name() + " ECFAbreVinculado: COO: " + COO + " Indice: " + Indice +
+             " Valor: " + Dinheiro(Valor));
     int retorno = -1;
     if (OnComandaECFAbreVinculado) OnComandaECFAbreVinculado(COO, Indice, Valor, retorno);
     ChecarRetornoECF(retorno, "Erro ao executar \"OnComandaECFAbreVinculado\"",
@@ -751,7 +799,8 @@ void TVIVaTEFD::AguardarTempoMinimoDeExibicao(int64_t inicioMs) {
         GravaLog(FTEFClass->Name() + " AguardarTempoMinimoDeExibicao: " +
                  FormatarNumero("###.##", static_cast<double>(decorrido) / 1000.0) + " segundos");
         bool interromper = false;
-        if (OnAguardaResp) OnAguardaResp("TempoMinimoMensagemFinal", static_cast<int>(decorrido / 1000), interromper);
+        if (OnAguardaResp)
+            OnAguardaResp("TempoMinimoMensagemFinal", static_cast<int>(decorrido / 1000), interromper);
         Aguardar(FEsperaSleep);
     }
 }

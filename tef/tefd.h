@@ -27,7 +27,7 @@ struct TVIVaTEFDGrupoRespostasPendentes {
 using TVIVaTEFDArrayGrupoRespostasPendentes = std::vector<TVIVaTEFDGrupoRespostasPendentes>;
 
 class TVIVaTEFD : public TVIVaComponent, public IVIVaTEFDDono {
-public:
+  public:
     explicit TVIVaTEFD(TVIVaComponent* AOwner = nullptr);
     ~TVIVaTEFD() override;
 
@@ -152,14 +152,17 @@ public:
     void AtivarGP(TVIVaTEFDTipo GP = TVIVaTEFDTipo::gpNenhum);
     void ATV(TVIVaTEFDTipo GP = TVIVaTEFDTipo::gpNenhum);
     bool ADM(TVIVaTEFDTipo GP = TVIVaTEFDTipo::gpNenhum);
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0);
-    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
-             TDateTime DataCheque = TDateTime(), const std::string& Banco = "", const std::string& Agencia = "",
-             const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
-             const std::string& Cheque = "", const std::string& ChequeDC = "", const std::string& Compensacao = "");
-    bool CNC(const std::string& Rede, const std::string& NSU, TDateTime DataHoraTransacao, const Currency& Valor);
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0);
+    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
+             const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
+             const std::string& Banco = "", const std::string& Agencia = "",
+             const std::string& AgenciaDC = "", const std::string& Conta = "",
+             const std::string& ContaDC = "", const std::string& Cheque = "",
+             const std::string& ChequeDC = "", const std::string& Compensacao = "");
+    bool CNC(const std::string& Rede, const std::string& NSU, TDateTime DataHoraTransacao,
+             const Currency& Valor);
     void CNF(const std::string& Rede, const std::string& NSU, const std::string& Finalizacao,
              const std::string& DocumentoVinculado = "");
     void NCN(const std::string& Rede, const std::string& NSU, const std::string& Finalizacao,
@@ -192,7 +195,7 @@ public:
 
     void GravaLog(const std::string& linha);
 
-protected:
+  protected:
     const TVIVaTEFDAguardaRespEvent& EventoAguardaResp() const override { return OnAguardaResp; }
     const TVIVaTEFDGravarLog& EventoGravarLog() const override { return OnGravarLog; }
     const TVIVaTEFDAntesFinalizarReq& EventoAntesFinalizarRequisicao() const override {
@@ -208,7 +211,7 @@ protected:
         return OnDepoisConfirmarTransacoes;
     }
 
-private:
+  private:
     void SelecionarGP(TVIVaTEFDTipo GP);
     void VerificarPendentesVazio(const char* propriedade);
     void AguardarTempoMinimoDeExibicao(int64_t inicioMs);

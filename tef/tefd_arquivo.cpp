@@ -119,8 +119,9 @@ std::string TVIVaTEFDLinha::Chave() const {
 // ---- TVIVaTEFDArquivo ----
 
 void TVIVaTEFDArquivo::AdicionarLinha(const std::string& linha) {
-    auto it = std::lower_bound(FLinhas.begin(), FLinhas.end(), linha,
-                               [](const std::string& a, const std::string& b) { return CompararSemCaixa(a, b) < 0; });
+    auto it = std::lower_bound(
+        FLinhas.begin(), FLinhas.end(), linha,
+        [](const std::string& a, const std::string& b) { return CompararSemCaixa(a, b) < 0; });
     if (it != FLinhas.end() && CompararSemCaixa(*it, linha) == 0) return;
     FLinhas.insert(it, linha);
 }
@@ -183,13 +184,15 @@ void TVIVaTEFDArquivo::LeArquivo(const std::string& NomeArquivo) {
     }
 }
 
-void TVIVaTEFDArquivo::GravarArquivo(const std::string& NomeArquivo, bool DoFlushToDisk, bool Restrito) const {
+void TVIVaTEFDArquivo::GravarArquivo(const std::string& NomeArquivo, bool DoFlushToDisk,
+                                     bool Restrito) const {
     std::string dados;
     for (const auto& l : FLinhas) {
         dados += l;
         dados += "\r\n";
     }
-    const int fd = ::open(NomeArquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Restrito ? 0600 : 0666);
+    const int fd =
+        ::open(NomeArquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Restrito ? 0600 : 0666);
     if (fd < 0) ErroGravacao(NomeArquivo, errno);
     if (Restrito && ::fchmod(fd, 0600) != 0) {
         const int erro = errno;

@@ -17,7 +17,7 @@ std::string ChaveTEF(int Identificacao, int Sequencia);
 
 // One parsed line.
 class TVIVaTEFDLinha {
-public:
+  public:
     int16_t Identificacao() const { return FIdentificacao; }
     int16_t Sequencia() const { return FSequencia; }
     TVIVaInformacao& Informacao() { return FInformacao; }
@@ -30,7 +30,7 @@ public:
     void SetLinha(const std::string& linha);
     std::string Chave() const;
 
-private:
+  private:
     std::string FLinha;
     std::string FChave;
     int16_t FIdentificacao = 0;
@@ -39,7 +39,7 @@ private:
 };
 
 class TVIVaTEFDArquivo {
-public:
+  public:
     TVIVaTEFDArquivo() = default;
     TVIVaTEFDArquivo(const TVIVaTEFDArquivo& o) : FLinhas(o.FLinhas) {}
     TVIVaTEFDArquivo& operator=(const TVIVaTEFDArquivo& o) {
@@ -78,9 +78,10 @@ public:
     // Writes every line followed by CR LF, replacing the file. With
     // DoFlushToDisk the file and its folder are forced to disk. `Restrito`
     // leaves the file readable by its owner only (mode 0600).
-    void GravarArquivo(const std::string& NomeArquivo, bool DoFlushToDisk = false, bool Restrito = false) const;
+    void GravarArquivo(const std::string& NomeArquivo, bool DoFlushToDisk = false,
+                       bool Restrito = false) const;
 
-private:
+  private:
     std::vector<std::string> FLinhas;
     TVIVaTEFDLinha FLinha;
 };

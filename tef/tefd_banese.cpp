@@ -49,7 +49,8 @@ void TVIVaTEFDBanese::AtivarGP() { throw EVIVaTEFDErro("CliBanese não pode ser 
 
 std::vector<std::string> TVIVaTEFDBanese::LinhasComprovante(const std::string& resposta) {
     std::vector<std::string> linhas;
-    for (size_t inicio = 24; inicio < resposta.size(); inicio += 40) linhas.push_back(resposta.substr(inicio, 40));
+    for (size_t inicio = 24; inicio < resposta.size(); inicio += 40)
+        linhas.push_back(resposta.substr(inicio, 40));
     return linhas;
 }
 
@@ -63,7 +64,8 @@ std::string TVIVaTEFDBanese::PrimeiraLinha(const std::string& arquivo) {
 }
 
 bool TVIVaTEFDBanese::ExecutarOperacaoBanese(const std::string& Operacao, const Currency& Valor) {
-    if (Operacao == "ADM" && !OnObtemInformacao) throw EVIVaTEFDErro("Evento \"OnObtemInformacao\" não programado");
+    if (Operacao == "ADM" && !OnObtemInformacao)
+        throw EVIVaTEFDErro("Evento \"OnObtemInformacao\" não programado");
     PrepararOperacao();
     const std::string hora = FormatDateTime("hhnnss", Agora());
 
@@ -116,8 +118,12 @@ bool TVIVaTEFDBanese::EnviarRequisicaoBanese(TPedido pedido, const Currency& Val
             linha = "SP0001TTTTC" + centavos;
             break;
         }
-        case TPedido::Funcao2: linha = "SP0001TTTTL"; break;
-        case TPedido::Funcao3: linha = "SP0001TTTTM"; break;
+        case TPedido::Funcao2:
+            linha = "SP0001TTTTL";
+            break;
+        case TPedido::Funcao3:
+            linha = "SP0001TTTTM";
+            break;
     }
     GravaLog(Name() + " EnviarRequisicaoBanese: " + linha);
     PublicarPedido(linha + "\r\n");
@@ -135,9 +141,11 @@ bool TVIVaTEFDBanese::AguardarRespostaBanese(TPedido pedido) {
         GravaLog(Name() + " AguardarRespostaBanese: " + linha);
         if (linha.size() < 20 || linha.compare(18, 2, "00") != 0) {
             ApagarArquivo(ArqResp());
-            Dono().DoExibeMsg(Msg::opmOK, Win1252ParaUtf8(linha.size() > 24 ? linha.substr(24) : std::string()));
+            Dono().DoExibeMsg(Msg::opmOK,
+                              Win1252ParaUtf8(linha.size() > 24 ? linha.substr(24) : std::string()));
         } else {
-            GravarArquivo(pedido == TPedido::Funcao3 ? FArqRespMovBkp : FArqRespBkp, LerArquivoBinario(ArqResp()));
+            GravarArquivo(pedido == TPedido::Funcao3 ? FArqRespMovBkp : FArqRespBkp,
+                          LerArquivoBinario(ArqResp()));
             ApagarArquivo(ArqSTS());
             ApagarArquivo(ArqResp());
             if (pedido != TPedido::Funcao3) CNF("", "", "", "");

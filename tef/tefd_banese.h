@@ -24,16 +24,16 @@ using TVIVaTEFDBaneseObtemInformacao = std::function<void(int& ItemSelecionado)>
 // The terminal driver's mapping without the discount, with the second copy
 // filled from the first.
 class TVIVaTEFDRespBanese : public TVIVaTEFDRespCliDTEF {
-public:
+  public:
     TVIVaTEFDRespBanese() { TipoGP = TVIVaTEFDTipo::gpBanese; }
     void ConteudoToProperty() override;
 
-protected:
+  protected:
     bool LeLinha(int Identificacao, int Sequencia) const override;
 };
 
 class TVIVaTEFDBanese : public TVIVaTEFDClassPrograma {
-public:
+  public:
     explicit TVIVaTEFDBanese(TVIVaTEFD& dono);
 
     // The last successful answers: of a sale or function 2, and of
@@ -46,18 +46,21 @@ public:
 
     void AtivarGP() override;
     bool ADM() override;
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0) override;
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0) override;
     // Sends the confirmation request; its arguments are not used.
-    void CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado = "") override;
+    void CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+             std::string DocumentoVinculado = "") override;
 
     // The receipt lines of an answer line: 40 characters each from the 25th.
     static std::vector<std::string> LinhasComprovante(const std::string& resposta);
 
-protected:
-    std::unique_ptr<TVIVaTEFDResp> NovaResposta() const override { return std::make_unique<TVIVaTEFDRespBanese>(); }
+  protected:
+    std::unique_ptr<TVIVaTEFDResp> NovaResposta() const override {
+        return std::make_unique<TVIVaTEFDRespBanese>();
+    }
 
-private:
+  private:
     enum class TPedido { Venda, Funcao2, Funcao3 };
     bool ExecutarOperacaoBanese(const std::string& Operacao, const Currency& Valor);
     bool EnviarRequisicaoBanese(TPedido pedido, const Currency& Valor);

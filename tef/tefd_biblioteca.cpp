@@ -15,7 +15,8 @@ bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const s
             try {
                 dono.ECFPagamento(IndiceFPG_ECF, Valor);
                 const Currency saldo = pendentes.SaldoAPagar - Valor;
-                pendentes.SaldoAPagar = metadePar ? ArredondarNBR5891(saldo, 2) : ArredondarMeioAfastado(saldo, 2);
+                pendentes.SaldoAPagar =
+                    metadePar ? ArredondarNBR5891(saldo, 2) : ArredondarMeioAfastado(saldo, 2);
                 pendente.SetOrdemPagamento(pendentes.Count() + 1);
                 registrado = true;
                 break;
@@ -46,12 +47,19 @@ void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::stri
             try {
                 if (falhou) {
                     switch (dono.EstadoECF()) {
-                        case 'C': dono.ComandarECF(Ecf::opeFechaVinculado); break;
+                        case 'C':
+                            dono.ComandarECF(Ecf::opeFechaVinculado);
+                            break;
                         case 'G':
-                        case 'R': dono.ComandarECF(Ecf::opeFechaGerencial); break;
+                        case 'R':
+                            dono.ComandarECF(Ecf::opeFechaGerencial);
+                            break;
                         case 'P':
-                        case 'V': dono.ComandarECF(Ecf::opeCancelaCupom); break;
-                        default: break;
+                        case 'V':
+                            dono.ComandarECF(Ecf::opeCancelaCupom);
+                            break;
+                        default:
+                            break;
                     }
                     if (dono.EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
                 }
@@ -122,7 +130,8 @@ bool TVIVaTEFDClassBiblioteca::RegistrarPagamento(const std::string& IndiceFPG_E
     TVIVaTEFDRespostasPendentes& pendentes = dono.RespostasPendentes();
     TVIVaTEFDResp& pendente = pendentes.Add(std::move(copia));
 
-    const bool registrado = RegistrarPagamentoECF(dono, pendente, IndiceFPG_ECF, Valor, perguntaRepetir, false);
+    const bool registrado =
+        RegistrarPagamentoECF(dono, pendente, IndiceFPG_ECF, Valor, perguntaRepetir, false);
     if (registrado && pendentes.SaldoRestante() <= Currency() && dono.AutoFinalizarCupom()) {
         dono.FinalizarCupom(false);
         dono.ImprimirTransacoesPendentes();

@@ -14,7 +14,8 @@
 namespace pdv {
 
 // The retry question of the clients that print their own receipts.
-inline constexpr const char* kImpressoraNaoResponde = "Impressora não responde\r\nDeseja imprimir novamente ?";
+inline constexpr const char* kImpressoraNaoResponde =
+    "Impressora não responde\r\nDeseja imprimir novamente ?";
 
 // The payment of an approved response on the fiscal printer, with
 // AutoEfetuarPagamento (true without it): ECFPagamento, the balance lowered
@@ -29,10 +30,11 @@ bool RegistrarPagamentoECF(IVIVaTEFDDono& dono, TVIVaTEFDResp& pendente, const s
 // locks keyboard and mouse and shows "IMPRIMINDO..." for at least 5
 // seconds. A failed round asks kImpressoraNaoResponde, and Yes frees the
 // fiscal printer ("ECF não está LIVRE" when it stays busy) and tries again.
-void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem, bool comAviso = true);
+void ImprimirRelatorioGerencial(IVIVaTEFDDono& dono, const std::vector<std::string>& imagem,
+                                bool comAviso = true);
 
 class TVIVaTEFDClassBiblioteca : public TVIVaTEFDClass {
-public:
+  public:
     TVIVaTEFDClassBiblioteca(TVIVaComponent* AOwner, const std::string& nomeDLL);
 
     // Folder of the library; empty looks it up on the system's search path.
@@ -42,7 +44,7 @@ public:
     // The file the loader opens: PathDLL + "/" + NomeDLL, or NomeDLL alone.
     std::string ArquivoDLL() const;
 
-protected:
+  protected:
     // Binds one entry point, loading the library first when needed;
     // EVIVaTEFDErro "Erro ao carregar a função:" + nome + " de: " + file.
     template <class F>
@@ -70,7 +72,7 @@ protected:
     // again; nothing without receipt lines.
     void ImprimirRespostaAdministrativa(std::unique_ptr<TVIVaTEFDResp> copia);
 
-private:
+  private:
     void* Simbolo(const char* nome);
 
     TBiblioteca FBiblioteca;

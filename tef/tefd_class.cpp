@@ -14,10 +14,10 @@
 #include "platform/relogio.h"
 #include "platform/texto.h"
 #include "tef/tefd_banese.h"
-#include "tef/tefd_ticketcar.h"
 #include "tef/tefd_resp_clisitef.h"
 #include "tef/tefd_resp_txt.h"
 #include "tef/tefd_resp_vespague.h"
+#include "tef/tefd_ticketcar.h"
 
 namespace pdv {
 
@@ -26,7 +26,8 @@ namespace {
 // Card data that is neither logged in clear nor kept in backups: the
 // expiry (300-001) and the holder's name (300-002).
 // The library clients keep them as 1002-000 and 1003-000.
-const std::string kChavesCartao[] = {ChaveTEF(300, 1), ChaveTEF(300, 2), ChaveTEF(1002, 0), ChaveTEF(1003, 0)};
+const std::string kChavesCartao[] = {ChaveTEF(300, 1), ChaveTEF(300, 2), ChaveTEF(1002, 0),
+                                     ChaveTEF(1003, 0)};
 
 bool LinhaDaChave(const std::string& linha, const std::string& chave) {
     return (linha + " ").compare(0, chave.size() + 3, chave + " = ") == 0;
@@ -62,7 +63,6 @@ std::string LinhaComCartaoMascarado(const std::string& linha) {
 
 std::string Dinheiro(const Currency& v) { return FormatarNumero("0.00", v); }
 
-
 std::string Via(const char* texto, int via) { return std::string(texto) + std::to_string(via) + "ª Via"; }
 
 }  // namespace
@@ -83,8 +83,8 @@ bool TentarComRepeticao(IVIVaTEFDDono& dono, const std::function<void()>& acao,
             }
             if (log) log(erro);
         }
-        if (dono.DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo, erro + "\r\n\r\nDeseja tentar novamente ?") !=
-            mrYes)
+        if (dono.DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
+                            erro + "\r\n\r\nDeseja tentar novamente ?") != mrYes)
             return false;
     }
 }
@@ -139,19 +139,26 @@ std::string TVIVaTEFDClass::NomeArquivoLocal(const std::string& valor, bool apar
 std::unique_ptr<TVIVaTEFDResp> TVIVaTEFDClass::CriarResposta(TVIVaTEFDTipo Tipo) {
     // The library and TCP clients' response classes join here with them.
     switch (Tipo) {
-        case TVIVaTEFDTipo::gpCliSiTef: return std::make_unique<TVIVaTEFDRespCliSiTef>();
-        case TVIVaTEFDTipo::gpCliDTEF: return std::make_unique<TVIVaTEFDRespCliDTEF>();
-        case TVIVaTEFDTipo::gpBanese: return std::make_unique<TVIVaTEFDRespBanese>();
-        case TVIVaTEFDTipo::gpTicketCar: return std::make_unique<TVIVaTEFDRespTicketCar>();
-        case TVIVaTEFDTipo::gpVeSPague: return std::make_unique<TVIVaTEFDRespVeSPague>();
-        default: return std::make_unique<TVIVaTEFDRespTXT>();
+        case TVIVaTEFDTipo::gpCliSiTef:
+            return std::make_unique<TVIVaTEFDRespCliSiTef>();
+        case TVIVaTEFDTipo::gpCliDTEF:
+            return std::make_unique<TVIVaTEFDRespCliDTEF>();
+        case TVIVaTEFDTipo::gpBanese:
+            return std::make_unique<TVIVaTEFDRespBanese>();
+        case TVIVaTEFDTipo::gpTicketCar:
+            return std::make_unique<TVIVaTEFDRespTicketCar>();
+        case TVIVaTEFDTipo::gpVeSPague:
+            return std::make_unique<TVIVaTEFDRespVeSPague>();
+        default:
+            return std::make_unique<TVIVaTEFDRespTXT>();
     }
 }
 
 // ---- helpers ----
 
 void TVIVaTEFDClass::VerificaInicializado() {
-    if (!FInicializado) throw EVIVaTEFDGPNaoInicializado("Gerenciador Padrão: " + Name() + " não foi inicializado");
+    if (!FInicializado)
+        throw EVIVaTEFDGPNaoInicializado("Gerenciador Padrão: " + Name() + " não foi inicializado");
 }
 
 void TVIVaTEFDClass::GravaLog(const std::string& AString, bool Traduz) {
@@ -218,7 +225,8 @@ std::string TVIVaTEFDClass::DetalhesTransacao(const std::string& Rede, const std
 
 void TVIVaTEFDClass::AvisarTransacaoNaoDesfeita(const std::string& Rede, const std::string& NSU,
                                                 const Currency& Valor) {
-    std::string msg = "Transação TEF não pode ser desfeita automaticamente.\r\nEfetue o cancelamento no gerenciador.";
+    std::string msg =
+        "Transação TEF não pode ser desfeita automaticamente.\r\nEfetue o cancelamento no gerenciador.";
     const std::string detalhes = DetalhesTransacao(Rede, NSU, Valor);
     if (!detalhes.empty()) msg += "\r\n\r\n" + detalhes;
     GravaLog(Name() + " Transação não desfeita: " + SubstituirTexto(detalhes, "\r\n", " "));
@@ -261,8 +269,8 @@ bool TVIVaTEFDClass::AguardarResposta(const std::string& Arquivo, const std::fun
 bool TVIVaTEFDClass::ContinuarAguardando(const std::string& Arquivo) {
     GravaLog(Name() + " Sem resposta em " + std::to_string(EsperaMaximaResposta) + " segundos: " + Arquivo);
     return FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
-                             "O gerenciador padrão " + Name() + " não respondeu.\r\nDeseja continuar aguardando ?") ==
-           mrYes;
+                             "O gerenciador padrão " + Name() +
+                                 " não respondeu.\r\nDeseja continuar aguardando ?") == mrYes;
 }
 
 bool TVIVaTEFDClass::AguardarArquivo(const std::string& Arquivo) {
@@ -406,7 +414,8 @@ void TVIVaTEFDClass::LerRespostaRequisicao() {
         for (;;) {
             GravaLog(prefixo + ", Aguardando: " + FArqResp);
             const bool recebido = AguardarArquivo(FArqResp);
-            GravaLog(prefixo + ", Fim da Espera de: " + FArqResp + " " + (recebido ? "Recebido" : "Não recebido"));
+            GravaLog(prefixo + ", Fim da Espera de: " + FArqResp + " " +
+                     (recebido ? "Recebido" : "Não recebido"));
             GravaLog(prefixo + ", Verificando conteudo de: " + FArqResp);
             FResp->LeArquivo(FArqResp);
             if (!ConferirResposta()) {
@@ -443,7 +452,8 @@ std::string TVIVaTEFDClass::CopiarResposta() {
         nome = pasta + "/VIVa_" + Name() + "_" + Int64ComZeros(n, n > 999 ? 4 : 3) + ".tef";
         if (::access(nome.c_str(), F_OK) != 0) break;
     }
-    GravaLog(Name() + " CopiarResposta: " + FResp->Header + " - " + std::to_string(FResp->ID) + " Arq: " + nome);
+    GravaLog(Name() + " CopiarResposta: " + FResp->Header + " - " + std::to_string(FResp->ID) +
+             " Arq: " + nome);
     GravarBackup(*FResp, nome);
     FResp->SetArqBackup(nome);
     return nome;
@@ -465,7 +475,8 @@ bool TVIVaTEFDClass::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF
         FinalizarResposta(true);
         if (cobre && !pendentes.Empty()) {
             if (FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmYesNo,
-                                  "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?") != mrYes) {
+                                  "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?") !=
+                mrYes) {
                 FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom);
                 FDono->CancelarTransacoesPendentes();
             }
@@ -491,9 +502,8 @@ bool TVIVaTEFDClass::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF
                     FDono->BloquearMouseTeclado(true);
                     FDono->ECFPagamento(IndiceFPG_ECF, Valor);
                     pendentes.SaldoAPagar = ArredondarMeioAfastado(pendentes.SaldoAPagar - Valor, 2);
-                    pendente.SetOrdemPagamento(pendente.Header == "CHQ" && FDono->CHQEmGerencial()
-                                                   ? 999
-                                                   : pendentes.Count() + 1);
+                    pendente.SetOrdemPagamento(
+                        pendente.Header == "CHQ" && FDono->CHQEmGerencial() ? 999 : pendentes.Count() + 1);
                     registrado = true;
                     break;
                 } catch (const EVIVaTEFDECF&) {
@@ -554,13 +564,20 @@ void TVIVaTEFDClass::ProcessarResposta() {
 void TVIVaTEFDClass::LiberarECF() {
     const char estado = FDono->EstadoECF();
     switch (estado) {
-        case 'C': FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaVinculado); break;
+        case 'C':
+            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaVinculado);
+            break;
         case 'G':
-        case 'R': FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaGerencial); break;
+        case 'R':
+            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeFechaGerencial);
+            break;
         case 'N':
         case 'P':
-        case 'V': FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom); break;
-        default: break;
+        case 'V':
+            FDono->ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom);
+            break;
+        default:
+            break;
     }
     if (FDono->EstadoECF() != 'L') throw EVIVaTEFDECF("ECF não está LIVRE");
 }
@@ -666,7 +683,8 @@ void TVIVaTEFDClass::ConcluirRelatorio(const std::string& backup, bool impresso)
 void TVIVaTEFDClass::ConfirmarTransacoesAnteriores() {
     GravaLog("ConfirmarTransacoesAnteriores");
     for (TVIVaTEFDResp& r : FDono->RespostasPendentes()) {
-        if (r.CNFEnviado() || r.TipoGP != FDono->GPAtual() || (r.Header != "CRT" && r.Header != "CHQ")) continue;
+        if (r.CNFEnviado() || r.TipoGP != FDono->GPAtual() || (r.Header != "CRT" && r.Header != "CHQ"))
+            continue;
         CNF(r.Rede, r.NSU, r.Finalizacao, r.DocumentoVinculado);
         r.SetCNFEnviado(true);
         if (!r.ArqBackup().empty()) GravarBackup(r, r.ArqBackup());
@@ -719,8 +737,8 @@ bool TVIVaTEFDClass::RespostaJaDesfeita(const TVIVaTEFDRespostasPendentes& desfe
     const bool porTransacao =
         dynamic_cast<TVIVaTEFDRespTXT*>(FResp.get()) != nullptr || FTipo == TVIVaTEFDTipo::gpVeSPague;
     for (const TVIVaTEFDResp& d : desfeitas) {
-        if (porTransacao ? (d.Rede == FResp->Rede && d.NSU == FResp->NSU && d.Finalizacao == FResp->Finalizacao &&
-                            d.ValorTotal == FResp->ValorTotal)
+        if (porTransacao ? (d.Rede == FResp->Rede && d.NSU == FResp->NSU &&
+                            d.Finalizacao == FResp->Finalizacao && d.ValorTotal == FResp->ValorTotal)
                          : d.DocumentoVinculado == FResp->DocumentoVinculado)
             return true;
     }
@@ -744,7 +762,9 @@ void TVIVaTEFDClass::CancelarTransacoesPendentesClass() {
     if (ArquivoExiste(FArqResp)) arquivos.push_back(FArqResp);
 
     TVIVaTEFDRespostasPendentes desfeitas;
-    auto log = [&](const std::string& erro) { GravaLog(Name() + " CancelarTransacoesPendentesClass Erro: " + erro); };
+    auto log = [&](const std::string& erro) {
+        GravaLog(Name() + " CancelarTransacoesPendentesClass Erro: " + erro);
+    };
     for (const std::string& arq : arquivos) {
         TentarComRepeticao(
             *FDono,
@@ -776,7 +796,8 @@ void TVIVaTEFDClass::CancelarTransacoesPendentesClass() {
 
     if (const auto& ev = FDono->EventoDepoisCancelarTransacoes()) ev(desfeitas);
     if (FTipo == TVIVaTEFDTipo::gpTefAuttar && !desfeitas.Empty())
-        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmOK, "Transação TEF não Efetuada Reter o Cupom Fiscal!");
+        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmOK,
+                          "Transação TEF não Efetuada Reter o Cupom Fiscal!");
 }
 
 void TVIVaTEFDClass::ReprocessarBackupsPendentes() {
@@ -784,7 +805,9 @@ void TVIVaTEFDClass::ReprocessarBackupsPendentes() {
     pendentes.Clear();
     const std::vector<std::string> arquivos = ListarBackups();
     std::string nsus;
-    auto log = [&](const std::string& erro) { GravaLog(Name() + " ReprocessarBackupsPendentes Erro: " + erro); };
+    auto log = [&](const std::string& erro) {
+        GravaLog(Name() + " ReprocessarBackupsPendentes Erro: " + erro);
+    };
     for (const std::string& arq : arquivos) {
         TentarComRepeticao(
             *FDono,
@@ -803,15 +826,17 @@ void TVIVaTEFDClass::ReprocessarBackupsPendentes() {
             log);
     }
     try {
-        if (const auto& ev = FDono->EventoDepoisConfirmarTransacoes(); ev && !pendentes.Empty()) ev(pendentes);
+        if (const auto& ev = FDono->EventoDepoisConfirmarTransacoes(); ev && !pendentes.Empty())
+            ev(pendentes);
     } catch (...) {
         pendentes.Clear();
         throw;
     }
     pendentes.Clear();
     if (!arquivos.empty())
-        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmOK, "Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n" +
-                                                                nsus + "\r\n(Para Cielo utilizar os 6 últimos dígitos.)");
+        FDono->DoExibeMsg(TVIVaTEFDOperacaoMensagem::opmOK,
+                          "Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n" + nsus +
+                              "\r\n(Para Cielo utilizar os 6 últimos dígitos.)");
 }
 
 void TVIVaTEFDClass::ValidarValorPagamento(Currency Valor) {
@@ -895,8 +920,8 @@ bool TVIVaTEFDClass::ADM() {
     return ConcluirRequisicaoComResposta();
 }
 
-bool TVIVaTEFDClass::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado,
-                         int Moeda) {
+bool TVIVaTEFDClass::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+                         const std::string& DocumentoVinculado, int Moeda) {
     ValidarValorPagamento(Valor);
     IniciarRequisicao("CRT");
     FReq->SetDocumentoVinculado(DocumentoVinculado);
@@ -907,11 +932,12 @@ bool TVIVaTEFDClass::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }
 
-bool TVIVaTEFDClass::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado,
-                         const std::string& CMC7, char TipoPessoa, const std::string& DocumentoPessoa,
-                         TDateTime DataCheque, const std::string& Banco, const std::string& Agencia,
-                         const std::string& AgenciaDC, const std::string& Conta, const std::string& ContaDC,
-                         const std::string& Cheque, const std::string& ChequeDC, const std::string& /*Compensacao*/) {
+bool TVIVaTEFDClass::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+                         const std::string& DocumentoVinculado, const std::string& CMC7, char TipoPessoa,
+                         const std::string& DocumentoPessoa, TDateTime DataCheque, const std::string& Banco,
+                         const std::string& Agencia, const std::string& AgenciaDC, const std::string& Conta,
+                         const std::string& ContaDC, const std::string& Cheque, const std::string& ChequeDC,
+                         const std::string& /*Compensacao*/) {
     ValidarValorPagamento(Valor);
     IniciarRequisicao("CHQ");
     FReq->SetDocumentoVinculado(DocumentoVinculado);
@@ -940,7 +966,9 @@ bool TVIVaTEFDClass::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF
     return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
 }
 
-void TVIVaTEFDClass::NCN() { NCN(FResp->Rede, FResp->NSU, FResp->Finalizacao, FResp->ValorTotal, FResp->DocumentoVinculado); }
+void TVIVaTEFDClass::NCN() {
+    NCN(FResp->Rede, FResp->NSU, FResp->Finalizacao, FResp->ValorTotal, FResp->DocumentoVinculado);
+}
 
 void TVIVaTEFDClass::NCN(std::string Rede, std::string NSU, std::string Finalizacao, Currency Valor,
                          std::string DocumentoVinculado) {
@@ -959,7 +987,8 @@ void TVIVaTEFDClass::NCN(std::string Rede, std::string NSU, std::string Finaliza
 
 void TVIVaTEFDClass::CNF() { CNF(FResp->Rede, FResp->NSU, FResp->Finalizacao, FResp->DocumentoVinculado); }
 
-void TVIVaTEFDClass::CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado) {
+void TVIVaTEFDClass::CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+                         std::string DocumentoVinculado) {
     IniciarRequisicao("CNF");
     FReq->SetDocumentoVinculado(DocumentoVinculado);
     FReq->SetRede(Rede);

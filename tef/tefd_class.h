@@ -23,7 +23,7 @@
 namespace pdv {
 
 class TVIVaTEFDClass : public TVIVaComponent {
-public:
+  public:
     // AOwner must be the TEF component (an IVIVaTEFDDono), else
     // EVIVaTEFDErro "TVIVaTEFDClass deve ser criado por TVIVaTEFD".
     explicit TVIVaTEFDClass(TVIVaComponent* AOwner);
@@ -92,15 +92,16 @@ public:
     virtual void ConfirmarTransacoesAnteriores();
     virtual void ATV();
     virtual bool ADM();
-    virtual bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-                     int Moeda = 0);
+    virtual bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+                     const std::string& DocumentoVinculado = "", int Moeda = 0);
     virtual bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
-                     const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
-                     const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
-                     const std::string& Banco = "", const std::string& Agencia = "",
-                     const std::string& AgenciaDC = "", const std::string& Conta = "",
-                     const std::string& ContaDC = "", const std::string& Cheque = "",
-                     const std::string& ChequeDC = "", const std::string& Compensacao = "");
+                     const std::string& DocumentoVinculado = "", const std::string& CMC7 = "",
+                     char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
+                     TDateTime DataCheque = TDateTime(), const std::string& Banco = "",
+                     const std::string& Agencia = "", const std::string& AgenciaDC = "",
+                     const std::string& Conta = "", const std::string& ContaDC = "",
+                     const std::string& Cheque = "", const std::string& ChequeDC = "",
+                     const std::string& Compensacao = "");
     // Undoes the transaction in Resp.
     virtual void NCN();
     // The transaction forms take their texts by value: callers pass fields of
@@ -109,7 +110,8 @@ public:
                      std::string DocumentoVinculado = "");
     // Confirms the transaction in Resp.
     virtual void CNF();
-    virtual void CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado = "");
+    virtual void CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+                     std::string DocumentoVinculado = "");
     // Cancels the transaction in Resp.
     virtual bool CNC();
     virtual bool CNC(std::string Rede, std::string NSU, TDateTime DataHoraTransacao, Currency Valor);
@@ -129,7 +131,7 @@ public:
     // "Erro ao apagar o arquivo:" when it is still there.
     static void ApagarArquivo(const std::string& nome);
 
-protected:
+  protected:
     IVIVaTEFDDono& Dono() const { return *FDono; }
     // Concrete clients set their type (also the response's TipoGP) and
     // replace the response object by their own class.
@@ -147,7 +149,8 @@ protected:
     // The request or response text for the log, the card data masked.
     static std::string TextoParaLog(const TVIVaTEFDArquivo& conteudo);
     // "Rede: ...\r\nNSU: ...\r\nValor: 0,00" with the parts that are set.
-    static std::string DetalhesTransacao(const std::string& Rede, const std::string& NSU, const Currency& Valor);
+    static std::string DetalhesTransacao(const std::string& Rede, const std::string& NSU,
+                                         const Currency& Valor);
 
     // The bounded response wait of every client: polls every EsperaSleep ms
     // until `chegou` holds, calling OnAguardaResp(Arquivo, seconds elapsed,
@@ -169,7 +172,7 @@ protected:
     bool FAguardandoResposta = false;
     TVIVaTEFDTipo FTipo = TVIVaTEFDTipo::gpNenhum;
 
-private:
+  private:
     bool RespostaJaDesfeita(const TVIVaTEFDRespostasPendentes& desfeitas);
     // GravarIdentificacao to FinalizarResposta of the operations that read
     // one response and print it as a report (ADM, CNC, PRE).

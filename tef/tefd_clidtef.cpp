@@ -167,8 +167,8 @@ int TVIVaTEFDCliDTEF::IniciarFuncao(int Funcao, const std::string& Operacao, con
     const std::string valorTexto =
         SubstituirTexto(SubstituirTexto(FormatarNumero("0.00", Valor), ",", ""), ".", "");
     LimparDocumentos();
-    GravaLog("*** IniciaFuncaoDPOS. Modalidade: " + Operacao + " Valor: " + valorTexto + " Documento: " + Documento +
-             " Data: " + data + " Hora: " + hora);
+    GravaLog("*** IniciaFuncaoDPOS. Modalidade: " + Operacao + " Valor: " + valorTexto +
+             " Documento: " + Documento + " Data: " + data + " Hora: " + hora);
 
     const std::string valor = Zeros(valorTexto, 12);
     const std::string documento = Zeros(Documento, 6);
@@ -176,20 +176,39 @@ int TVIVaTEFDCliDTEF::IniciarFuncao(int Funcao, const std::string& Operacao, con
     if (Funcao != 6) std::memcpy(controle.data(), hora.data(), hora.size());
 
     switch (Funcao) {
-        case 1: resultado = xTransacaoCartaoCredito(valor.c_str(), documento.c_str(), controle.data()); break;
-        case 2: resultado = xTransacaoCartaoDebito(valor.c_str(), documento.c_str(), controle.data()); break;
-        case 3: resultado = xTransacaoCartaoVoucher(valor.c_str(), documento.c_str(), controle.data()); break;
-        case 5:
-            resultado = xTransacaoCheque(valor.c_str(), documento.c_str(), controle.data(), "00", "000", "00000000",
-                                         "000");
+        case 1:
+            resultado = xTransacaoCartaoCredito(valor.c_str(), documento.c_str(), controle.data());
             break;
-        case 6: resultado = xTransacaoCancelamentoPagamento(controle.data()); break;
-        case 7: resultado = xTransacaoReimpressaoCupom(); break;
-        case 8: resultado = xTransacaoResumoVendas(controle.data()); break;
-        case 9: resultado = xTransacaoConsultaParcelas(controle.data()); break;
-        case 10: resultado = xTransacaoCartaoFrota(valor.c_str(), documento.c_str(), controle.data()); break;
-        case 11: resultado = xTransacaoResgatePremio(documento.c_str(), controle.data()); break;
-        default: break;
+        case 2:
+            resultado = xTransacaoCartaoDebito(valor.c_str(), documento.c_str(), controle.data());
+            break;
+        case 3:
+            resultado = xTransacaoCartaoVoucher(valor.c_str(), documento.c_str(), controle.data());
+            break;
+        case 5:
+            resultado = xTransacaoCheque(valor.c_str(), documento.c_str(), controle.data(), "00", "000",
+                                         "00000000", "000");
+            break;
+        case 6:
+            resultado = xTransacaoCancelamentoPagamento(controle.data());
+            break;
+        case 7:
+            resultado = xTransacaoReimpressaoCupom();
+            break;
+        case 8:
+            resultado = xTransacaoResumoVendas(controle.data());
+            break;
+        case 9:
+            resultado = xTransacaoConsultaParcelas(controle.data());
+            break;
+        case 10:
+            resultado = xTransacaoCartaoFrota(valor.c_str(), documento.c_str(), controle.data());
+            break;
+        case 11:
+            resultado = xTransacaoResgatePremio(documento.c_str(), controle.data());
+            break;
+        default:
+            break;
     }
     if (resultado != 0) throw EVIVaTEFDErro("Retorno DTEF -> " + std::to_string(resultado));
     if (Funcao == 11) return 0;
@@ -265,16 +284,24 @@ std::vector<std::string> TVIVaTEFDCliDTEF::LerLogEstendido(const std::string& Nu
 
     const std::string tipo = Trecho(curto, 11, 3);
     std::string codigo = "99", nome = "Outros Cartões";
-    if (tipo == "CHQ") codigo = "00", nome = "Cheque";
-    else if (tipo == "CDB") codigo = "01", nome = "Cartão de Débito";
-    else if (tipo == "CCR") codigo = "02", nome = "Cartão de Crédito";
-    else if (tipo == "CCV") codigo = "03", nome = "Cartão tipo Voucher";
+    if (tipo == "CHQ")
+        codigo = "00", nome = "Cheque";
+    else if (tipo == "CDB")
+        codigo = "01", nome = "Cartão de Débito";
+    else if (tipo == "CCR")
+        codigo = "02", nome = "Cartão de Crédito";
+    else if (tipo == "CCV")
+        codigo = "03", nome = "Cartão tipo Voucher";
     const std::string planoLog = Trecho(curto, 112, 2);
     std::string plano;
-    if (planoLog == "AV") plano = "00";
-    else if (planoLog == "PD") plano = "01";
-    else if (planoLog == "PS") plano = "02";
-    else if (planoLog == "PC") plano = "03";
+    if (planoLog == "AV")
+        plano = "00";
+    else if (planoLog == "PD")
+        plano = "01";
+    else if (planoLog == "PS")
+        plano = "02";
+    else if (planoLog == "PC")
+        plano = "03";
 
     std::vector<std::string> r;
     r.push_back("134-000 = " + NumeroControle);
@@ -314,9 +341,10 @@ bool TVIVaTEFDCliDTEF::CRT(const Currency& Valor, const std::string& IndiceFPG_E
 }
 
 bool TVIVaTEFDCliDTEF::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
-                           const std::string& DocumentoVinculado, const std::string&, char, const std::string&,
-                           TDateTime, const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&, const std::string&) {
+                           const std::string& DocumentoVinculado, const std::string&, char,
+                           const std::string&, TDateTime, const std::string&, const std::string&,
+                           const std::string&, const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string&) {
     ValidarValorPagamento(Valor);
     const int r = IniciarFuncao(5, "CHQ", Valor, DocumentoVinculado);
     ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
@@ -332,20 +360,33 @@ void TVIVaTEFDCliDTEF::FinalizarTransacao(const std::string& Rede, bool Confirma
     if (tipo < 0) tipo = -1;
     MarcarDocumento(DocumentoVinculado);
     const TDateTime agora = Agora();
-    GravaLog(std::string("*** FinalizaTransacaoDPOS. Confirma: ") + (Confirma ? "SIM" : "NAO") + " Documento: " +
-             DocumentoVinculado + " Data: " + FormatDateTime("yyyymmdd", agora) +
+    GravaLog(std::string("*** FinalizaTransacaoDPOS. Confirma: ") + (Confirma ? "SIM" : "NAO") +
+             " Documento: " + DocumentoVinculado + " Data: " + FormatDateTime("yyyymmdd", agora) +
              " Hora: " + FormatDateTime("hhnnss", agora));
     if (Rede == "0") return;
 
     int32_t r = -1;
     switch (tipo) {
-        case -1: r = xFinalizaTransacao(); break;
-        case 0: r = xConfirmaCartao(NSU.c_str()); break;
-        case 1: r = xConfirmaCartaoCredito(NSU.c_str()); break;
-        case 2: r = xConfirmaCartaoDebito(NSU.c_str()); break;
-        case 3: r = xConfirmaCartaoVoucher(NSU.c_str()); break;
-        case 10: r = xConfirmaCartaoFrota(NSU.c_str()); break;
-        default: break;
+        case -1:
+            r = xFinalizaTransacao();
+            break;
+        case 0:
+            r = xConfirmaCartao(NSU.c_str());
+            break;
+        case 1:
+            r = xConfirmaCartaoCredito(NSU.c_str());
+            break;
+        case 2:
+            r = xConfirmaCartaoDebito(NSU.c_str());
+            break;
+        case 3:
+            r = xConfirmaCartaoVoucher(NSU.c_str());
+            break;
+        case 10:
+            r = xConfirmaCartaoFrota(NSU.c_str());
+            break;
+        default:
+            break;
     }
     if (r == 0 && Confirma) xFinalizaTransacao();
     if (r == 11) {

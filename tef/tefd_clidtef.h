@@ -20,14 +20,15 @@ namespace pdv {
 class TVIVaTEFD;
 
 // The administrative menu: ItemSelecionado starts -1 (none).
-using TVIVaTEFDCliDTEFExibeMenu = std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
-                                                     int& ItemSelecionado, bool& VoltarMenu)>;
+using TVIVaTEFDCliDTEFExibeMenu =
+    std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
+                       int& ItemSelecionado, bool& VoltarMenu)>;
 // The card type: a function number for a sale, a confirmation type at the
 // finalisation.
 using TVIVaTEFDCliDTEFObtemInformacao = std::function<void(int& ItemSelecionado)>;
 
 class TVIVaTEFDCliDTEF : public TVIVaTEFDClassBiblioteca {
-public:
+  public:
     explicit TVIVaTEFDCliDTEF(TVIVaTEFD& dono);
     ~TVIVaTEFDCliDTEF() override;
 
@@ -53,15 +54,17 @@ public:
     void VerificaAtivo() override {}
 
     bool ADM() override;
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0) override;
-    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
-             TDateTime DataCheque = TDateTime(), const std::string& Banco = "", const std::string& Agencia = "",
-             const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
-             const std::string& Cheque = "", const std::string& ChequeDC = "",
-             const std::string& Compensacao = "") override;
-    void CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado = "") override;
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0) override;
+    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
+             const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
+             const std::string& Banco = "", const std::string& Agencia = "",
+             const std::string& AgenciaDC = "", const std::string& Conta = "",
+             const std::string& ContaDC = "", const std::string& Cheque = "",
+             const std::string& ChequeDC = "", const std::string& Compensacao = "") override;
+    void CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+             std::string DocumentoVinculado = "") override;
     void NCN(std::string Rede, std::string NSU, std::string Finalizacao, Currency Valor = Currency(),
              std::string DocumentoVinculado = "") override;
     // A confirmed card transaction cannot be cancelled from here: the
@@ -76,11 +79,12 @@ public:
 
     bool ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, const Currency& Valor) override;
 
-private:
+  private:
     using TSemArgumentos = void (*)();
     using TIdentificacao = void (*)(const char*, const char*, const char*);
     using TVenda = int32_t (*)(const char*, const char*, char*);
-    using TCheque = int32_t (*)(const char*, const char*, char*, const char*, const char*, const char*, const char*);
+    using TCheque = int32_t (*)(const char*, const char*, char*, const char*, const char*, const char*,
+                                const char*);
     using TControle = int32_t (*)(char*);
     using TSimples = int32_t (*)();
     using TResgate = int32_t (*)(const char*, char*);
@@ -88,7 +92,8 @@ private:
     using TObtemLog = void (*)(char*);
 
     void CarregarFuncoesDLL();
-    int IniciarFuncao(int Funcao, const std::string& Operacao, const Currency& Valor, const std::string& Documento);
+    int IniciarFuncao(int Funcao, const std::string& Operacao, const Currency& Valor,
+                      const std::string& Documento);
     // The response lines of the library's logs and the receipt lines.
     std::vector<std::string> LerLogEstendido(const std::string& NumeroControle,
                                              const std::vector<std::string>& Comprovante);

@@ -56,20 +56,31 @@ bool DadoDeCartao(int tipo) { return tipo == 1002 || tipo == 1003; }
 
 const char* TextoErroConfiguracao(int r) {
     switch (r) {
-        case 1: return "Endereço IP inválido ou não resolvido";
-        case 2: return "Código da loja inválido";
-        case 3: return "Código de terminal inválido";
-        case 6: return "Erro na inicialização do TCP/IP";
-        case 7: return "Falta de memória";
-        case 8: return "Não encontrou a CliSiTef ou ela está com problemas";
+        case 1:
+            return "Endereço IP inválido ou não resolvido";
+        case 2:
+            return "Código da loja inválido";
+        case 3:
+            return "Código de terminal inválido";
+        case 6:
+            return "Erro na inicialização do TCP/IP";
+        case 7:
+            return "Falta de memória";
+        case 8:
+            return "Não encontrou a CliSiTef ou ela está com problemas";
         case 10:
             return "Erro de acesso na pasta CliSiTef (possível falta de permissão para escrita) \r\n"
                    "ou o PinPad não está devidamente configurado no arquivo CliSiTef.ini \r\n"
                    "ou parâmetros IdLoja e IdTerminal inválidos";
-        case 11: return "Dados inválidos passados pela automação.";
-        case 12: return "Modo seguro não ativo (possível falta de configuração no servidor SiTef do arquivo .cha).";
-        case 13: return "Caminho da DLL inválido (o caminho completo das bibliotecas está muito grande).";
-        default: return nullptr;
+        case 11:
+            return "Dados inválidos passados pela automação.";
+        case 12:
+            return "Modo seguro não ativo (possível falta de configuração no servidor SiTef do arquivo "
+                   ".cha).";
+        case 13:
+            return "Caminho da DLL inválido (o caminho completo das bibliotecas está muito grande).";
+        default:
+            return nullptr;
     }
 }
 
@@ -98,7 +109,9 @@ TVIVaTEFDCliSiTef::TVIVaTEFDCliSiTef(TVIVaTEFD& dono) : TVIVaTEFDClassBiblioteca
 
 TVIVaTEFDCliSiTef::~TVIVaTEFDCliSiTef() = default;
 
-TVIVaTEFDRespCliSiTef& TVIVaTEFDCliSiTef::RespCliSiTef() { return static_cast<TVIVaTEFDRespCliSiTef&>(Resp()); }
+TVIVaTEFDRespCliSiTef& TVIVaTEFDCliSiTef::RespCliSiTef() {
+    return static_cast<TVIVaTEFDRespCliSiTef&>(Resp());
+}
 
 std::string TVIVaTEFDCliSiTef::DocumentoFiscal() const {
     return FDocumentoFiscal.empty() ? FormatDateTime("hhnnss", Agora()) : FDocumentoFiscal;
@@ -187,16 +200,17 @@ void TVIVaTEFDCliSiTef::Inicializar() {
             ParametrosAdicionais.push_back(linha);
     }
     if (ValorParametro(ParametrosAdicionais, "VersaoAutomacaoCielo").empty() && TratamentoSubtotal())
-        ParametrosAdicionais.push_back("VersaoAutomacaoCielo=" +
-                                       EsquerdaTexto(CompletarADireita(Dono().Identificacao().SoftwareHouse(), 8), 8) +
-                                       "10");
+        ParametrosAdicionais.push_back(
+            "VersaoAutomacaoCielo=" +
+            EsquerdaTexto(CompletarADireita(Dono().Identificacao().SoftwareHouse(), 8), 8) + "10");
     const std::string parametros =
         "[" + SubstituirTexto(Trim(JuntarTexto(ParametrosAdicionais, "\r\n")), "\r\n", ";") + "]";
 
     GravaLog("*** ConfiguraIntSiTefInterativoEx. EnderecoIP: " + EnderecoIP + " CodigoLoja: " + CodigoLoja +
              " NumeroTerminal: " + NumeroTerminal + " Resultado: 0" + " ParametrosAdicionais: " + parametros);
-    const int32_t r = xConfiguraIntSiTefInterativoEx(EnderecoIP.c_str(), CodigoLoja.c_str(), NumeroTerminal.c_str(),
-                                                     0, ParaBiblioteca(parametros).c_str());
+    const int32_t r =
+        xConfiguraIntSiTefInterativoEx(EnderecoIP.c_str(), CodigoLoja.c_str(), NumeroTerminal.c_str(), 0,
+                                       ParaBiblioteca(parametros).c_str());
     if (const char* erro = TextoErroConfiguracao(r)) throw EVIVaTEFDErro(erro);
 
     GravaLog(Name() + " Inicializado CliSiTEF");
@@ -220,8 +234,8 @@ int TVIVaTEFDCliSiTef::IniciarFuncao(int Funcao, const std::string& Operacao, co
     Req().SetDocumentoVinculado(Documento);
     Req().SetValorTotal(Valor);
     if (FAguardandoResposta) throw EVIVaTEFDErro("Requisição anterior não concluida");
-    if (Restricoes.find("{TipoTratamento=4}") == std::string::npos && (Operacao == "CRT" || Operacao == "CHQ") &&
-        TratamentoSubtotal())
+    if (Restricoes.find("{TipoTratamento=4}") == std::string::npos &&
+        (Operacao == "CRT" || Operacao == "CHQ") && TratamentoSubtotal())
         Restricoes += "{TipoTratamento=4}";
     fIniciouRequisicao = true;
 
@@ -232,9 +246,9 @@ int TVIVaTEFDCliSiTef::IniciarFuncao(int Funcao, const std::string& Operacao, co
     GravaLog("*** IniciaFuncaoSiTefInterativo. Modalidade: " + std::to_string(Funcao) + " Valor: " + valor +
              " Documento: " + Documento + " Data: " + data + " Hora: " + hora + " Operador: " + Operador +
              " Restricoes: " + Restricoes);
-    const int32_t r = xIniciaFuncaoSiTefInterativo(Funcao, valor.c_str(), ParaBiblioteca(Documento).c_str(),
-                                                   data.c_str(), hora.c_str(), ParaBiblioteca(Operador).c_str(),
-                                                   ParaBiblioteca(Restricoes).c_str());
+    const int32_t r = xIniciaFuncaoSiTefInterativo(
+        Funcao, valor.c_str(), ParaBiblioteca(Documento).c_str(), data.c_str(), hora.c_str(),
+        ParaBiblioteca(Operador).c_str(), ParaBiblioteca(Restricoes).c_str());
 
     Resp().Clear();
     ++IDSeq;
@@ -271,7 +285,8 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
     // An operator's field: the events run with keyboard and mouse free.
     auto campo = [&](const std::string& texto, TVIVaTEFDCliSiTefOperacaoCampo operacao) {
         dono.BloquearMouseTeclado(false);
-        OnObtemCampo(texto, tamanhoMinimo, tamanhoMaximo, tipoCampo, operacao, resposta, digitado, voltarMenu);
+        OnObtemCampo(texto, tamanhoMinimo, tamanhoMaximo, tipoCampo, operacao, resposta, digitado,
+                     voltarMenu);
         dono.BloquearMouseTeclado(true);
         respostaLog = Mascarado(resposta);
     };
@@ -289,10 +304,12 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
             respostaLog.clear();
             voltarMenu = false;
             digitado = true;
-            GravaLog("ContinuaFuncaoSiTefInterativo, Retornos: STS = " + std::to_string(sts) + " ProximoComando = " +
-                     std::to_string(proximoComando) + " TipoCampo = " + std::to_string(tipoCampo) + " Buffer = " +
+            GravaLog("ContinuaFuncaoSiTefInterativo, Retornos: STS = " + std::to_string(sts) +
+                     " ProximoComando = " + std::to_string(proximoComando) +
+                     " TipoCampo = " + std::to_string(tipoCampo) + " Buffer = " +
                      (proximoComando == 0 && DadoDeCartao(tipoCampo) ? Mascarado(texto) : texto) +
-                     " Tam.Min = " + std::to_string(tamanhoMinimo) + " Tam.Max = " + std::to_string(tamanhoMaximo));
+                     " Tam.Min = " + std::to_string(tamanhoMinimo) +
+                     " Tam.Max = " + std::to_string(tamanhoMaximo));
 
             if (sts == kContinua) {
                 if (tipoCampo > 0) {
@@ -307,32 +324,54 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
                         switch (tipoCampo) {
                             case 15:
                             case 25:
-                            case 29: resp.GravaInformacao(tipoCampo, "True"); break;
+                            case 29:
+                                resp.GravaInformacao(tipoCampo, "True");
+                                break;
                             case 56:
                             case 57:
-                            case 58: fReimpressao = true; break;
-                            case 110: fCancelamento = true; break;
+                            case 58:
+                                fReimpressao = true;
+                                break;
+                            case 110:
+                                fCancelamento = true;
+                                break;
                             case 133:
-                            case 952: fArqBackUp = CopiarResposta(); break;
-                            default: break;
+                            case 952:
+                                fArqBackUp = CopiarResposta();
+                                break;
+                            default:
+                                break;
                         }
                         break;
-                    case 1: dono.DoExibeMsg(Msg::opmExibirMsgOperador, mensagem, manter); break;
-                    case 2: dono.DoExibeMsg(Msg::opmExibirMsgCliente, mensagem, manter); break;
+                    case 1:
+                        dono.DoExibeMsg(Msg::opmExibirMsgOperador, mensagem, manter);
+                        break;
+                    case 2:
+                        dono.DoExibeMsg(Msg::opmExibirMsgCliente, mensagem, manter);
+                        break;
                     case 3:
                         dono.DoExibeMsg(Msg::opmExibirMsgOperador, mensagem, manter);
                         dono.DoExibeMsg(Msg::opmExibirMsgCliente, mensagem, manter);
                         break;
-                    case 4: titulo = texto; break;
-                    case 11: dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "", manter); break;
-                    case 12: dono.DoExibeMsg(Msg::opmRemoverMsgCliente, "", manter); break;
+                    case 4:
+                        titulo = texto;
+                        break;
+                    case 11:
+                        dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "", manter);
+                        break;
+                    case 12:
+                        dono.DoExibeMsg(Msg::opmRemoverMsgCliente, "", manter);
+                        break;
                     case 13:
                         dono.DoExibeMsg(Msg::opmRemoverMsgOperador, "", manter);
                         dono.DoExibeMsg(Msg::opmRemoverMsgCliente, "", manter);
                         break;
-                    case 14: titulo.clear(); break;
+                    case 14:
+                        titulo.clear();
+                        break;
                     case 20:
-                        resposta = dono.DoExibeMsg(Msg::opmYesNo, texto.empty() ? "CONFIRMA ?" : texto, manter) == mrYes
+                        resposta = dono.DoExibeMsg(Msg::opmYesNo, texto.empty() ? "CONFIRMA ?" : texto,
+                                                   manter) == mrYes
                                        ? "0"
                                        : "1";
                         respostaLog = resposta;
@@ -356,7 +395,9 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
                         respostaLog = resposta;
                         break;
                     }
-                    case 22: dono.DoExibeMsg(Msg::opmOK, texto.empty() ? "PRESSIONE <ENTER>" : texto, manter); break;
+                    case 22:
+                        dono.DoExibeMsg(Msg::opmOK, texto.empty() ? "PRESSIONE <ENTER>" : texto, manter);
+                        break;
                     case 23: {
                         interromper = false;
                         if (const auto& ev = dono.EventoAguardaResp()) ev("23", 0, interromper);
@@ -370,7 +411,9 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
                         if (TVIVaTEFDRespCliSiTef::TipoLido(tipoCampo))
                             resp.GravaInformacao(tipoCampo, Utf8ParaWin1252(resposta));
                         break;
-                    case 31: campo(texto, TVIVaTEFDCliSiTefOperacaoCampo::tcCMC7); break;
+                    case 31:
+                        campo(texto, TVIVaTEFDCliSiTefOperacaoCampo::tcCMC7);
+                        break;
                     case 34: {
                         campo(texto, TVIVaTEFDCliSiTefOperacaoCampo::tcDouble);
                         const Currency v = TentarLerNumeroBR<Currency>(Trim(resposta)).value_or(Currency());
@@ -378,8 +421,11 @@ int TVIVaTEFDCliSiTef::ContinuarFuncao() {
                         respostaLog = Mascarado(resposta);
                         break;
                     }
-                    case 35: campo(texto, TVIVaTEFDCliSiTefOperacaoCampo::tcBarCode); break;
-                    default: break;
+                    case 35:
+                        campo(texto, TVIVaTEFDCliSiTefOperacaoCampo::tcBarCode);
+                        break;
+                    default:
+                        break;
                 }
             } else {
                 GravaLog("*** ContinuaFuncaoSiTefInterativo, Finalizando: STS = " + std::to_string(sts));
@@ -416,19 +462,39 @@ void TVIVaTEFDCliSiTef::TratarErro(int Retorno) {
     if (!ExibirErroRetorno) return;
     std::string texto;
     switch (Retorno) {
-        case -1: texto = "Módulo não inicializado"; break;
-        case -2: texto = "Operação cancelada pelo operador"; break;
-        case -3: texto = "Fornecido um código de função inválido"; break;
-        case -4: texto = "Falta de memória para rodar a função"; break;
-        case -5: return;
-        case -6: texto = "Operação cancelada pelo usuário"; break;
-        case -40: texto = "Transação negada pelo SiTef"; break;
-        case -43: texto = "Falha no pinpad"; break;
-        case -50: texto = "Transação não segura"; break;
-        case -100: texto = "Erro interno do módulo"; break;
+        case -1:
+            texto = "Módulo não inicializado";
+            break;
+        case -2:
+            texto = "Operação cancelada pelo operador";
+            break;
+        case -3:
+            texto = "Fornecido um código de função inválido";
+            break;
+        case -4:
+            texto = "Falta de memória para rodar a função";
+            break;
+        case -5:
+            return;
+        case -6:
+            texto = "Operação cancelada pelo usuário";
+            break;
+        case -40:
+            texto = "Transação negada pelo SiTef";
+            break;
+        case -43:
+            texto = "Falha no pinpad";
+            break;
+        case -50:
+            texto = "Transação não segura";
+            break;
+        case -100:
+            texto = "Erro interno do módulo";
+            break;
         default:
-            texto = Retorno < 0 ? "Erros detectados internamente pela rotina (" + std::to_string(Retorno) + ")"
-                                : "Negada pelo autorizador (" + std::to_string(Retorno) + ")";
+            texto = Retorno < 0
+                        ? "Erros detectados internamente pela rotina (" + std::to_string(Retorno) + ")"
+                        : "Negada pelo autorizador (" + std::to_string(Retorno) + ")";
     }
     Dono().DoExibeMsg(Msg::opmOK, texto);
 }
@@ -456,7 +522,8 @@ bool TVIVaTEFDCliSiTef::ADM() {
 bool TVIVaTEFDCliSiTef::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
                             const std::string& DocumentoVinculado, int) {
     if (Valor != Currency()) ValidarValorPagamento(Valor);
-    const int r = Executar(OperacaoCRT, "CRT", Valor, DocumentoVinculado, Restricoes.empty() ? "[10]" : Restricoes);
+    const int r =
+        Executar(OperacaoCRT, "CRT", Valor, DocumentoVinculado, Restricoes.empty() ? "[10]" : Restricoes);
     if (r != 0) {
         TratarErro(r);
         return false;
@@ -466,10 +533,11 @@ bool TVIVaTEFDCliSiTef::CRT(const Currency& Valor, const std::string& IndiceFPG_
 
 bool TVIVaTEFDCliSiTef::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
                             const std::string& DocumentoVinculado, const std::string& CMC7, char TipoPessoa,
-                            const std::string& DocumentoPessoa, TDateTime DataCheque, const std::string& Banco,
-                            const std::string& Agencia, const std::string& AgenciaDC, const std::string& Conta,
-                            const std::string& ContaDC, const std::string& Cheque, const std::string& ChequeDC,
-                            const std::string& Compensacao) {
+                            const std::string& DocumentoPessoa, TDateTime DataCheque,
+                            const std::string& Banco, const std::string& Agencia,
+                            const std::string& AgenciaDC, const std::string& Conta,
+                            const std::string& ContaDC, const std::string& Cheque,
+                            const std::string& ChequeDC, const std::string& Compensacao) {
     if (!DocumentoVinculado.empty() && Valor != Currency()) ValidarValorPagamento(Valor);
     DefinirResposta(501, TipoPessoa == 'J' ? "1" : "0");
     if (!DocumentoPessoa.empty()) DefinirResposta(502, ExtrairDigitos(Trim(DocumentoPessoa)));
@@ -477,9 +545,10 @@ bool TVIVaTEFDCliSiTef::CHQ(const Currency& Valor, const std::string& IndiceFPG_
     if (!CMC7.empty())
         DefinirResposta(517, "1:" + CMC7);
     else
-        DefinirResposta(517, "0:" + CampoCheque(Compensacao, 3) + CampoCheque(Banco, 3) + CampoCheque(Agencia, 4) +
-                                 CampoCheque(AgenciaDC, 1) + CampoCheque(Conta, 10) + CampoCheque(ContaDC, 1) +
-                                 CampoCheque(Cheque, 6) + CampoCheque(ChequeDC, 1));
+        DefinirResposta(517, "0:" + CampoCheque(Compensacao, 3) + CampoCheque(Banco, 3) +
+                                 CampoCheque(Agencia, 4) + CampoCheque(AgenciaDC, 1) +
+                                 CampoCheque(Conta, 10) + CampoCheque(ContaDC, 1) + CampoCheque(Cheque, 6) +
+                                 CampoCheque(ChequeDC, 1));
     const int r =
         Executar(OperacaoCHQ, "CHQ", Valor, DocumentoVinculado, Restricoes.empty() ? "[15;25]" : Restricoes);
     if (r != 0) {
@@ -533,12 +602,13 @@ void TVIVaTEFDCliSiTef::FinalizarTransacao(bool Confirma, const std::string& Doc
     const int16_t valor = (Confirma || fCancelamento) ? 1 : 0;
     GravaLog(std::string("*** FinalizaTransacaoSiTefInterativo. Confirma: ") + (Confirma ? "SIM" : "NAO") +
              " Documento: " + DocumentoVinculado + " Data: " + data + " Hora: " + hora);
-    xFinalizaTransacaoSiTefInterativo(valor, ParaBiblioteca(DocumentoVinculado).c_str(), data.c_str(), hora.c_str());
+    xFinalizaTransacaoSiTefInterativo(valor, ParaBiblioteca(DocumentoVinculado).c_str(), data.c_str(),
+                                      hora.c_str());
 
     if (Confirma) return;
     if (fCancelamento) {
-        Dono().DoExibeMsg(Msg::opmOK, "Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n" + Resp().NSU +
-                                          "\r\n(Para Cielo utilizar os 6 últimos dígitos.)");
+        Dono().DoExibeMsg(Msg::opmOK, "Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n" +
+                                          Resp().NSU + "\r\n(Para Cielo utilizar os 6 últimos dígitos.)");
         return;
     }
     char estado;
@@ -547,8 +617,8 @@ void TVIVaTEFDCliSiTef::FinalizarTransacao(bool Confirma, const std::string& Doc
     } catch (...) {
         estado = 'O';
     }
-    Dono().DoExibeMsg(Msg::opmOK,
-                      estado == 'O' ? "Transação não efetuada." : "Transação não efetuada.\r\nFavor reter o Cupom");
+    Dono().DoExibeMsg(Msg::opmOK, estado == 'O' ? "Transação não efetuada."
+                                                : "Transação não efetuada.\r\nFavor reter o Cupom");
 }
 
 // ---- direct calls ----
@@ -586,14 +656,15 @@ int TVIVaTEFDCliSiTef::EnviaRecebeSiTefDireto(int16_t RedeDestino, int16_t Funca
     std::vector<char> rx(kTamBuffer, '\0');
     // What is sent may carry card data: only its size is logged.
     GravaLog("EnviaRecebeSiTefDireto -> Rede:" + std::to_string(RedeDestino) + ", Funcao:" +
-                 std::to_string(FuncaoSiTef) + ", OffSetCartao:" + std::to_string(OffsetCartao) + ", DadosTX:" +
-                 std::to_string(DadosTx.size()) + " bytes" + ", TimeOut" + std::to_string(TempoEsperaRx) +
-                 " Cupom:" + CuponFiscal + ", " + (Confirmar ? "Confirmar" : "NAO Confirmar"),
+                 std::to_string(FuncaoSiTef) + ", OffSetCartao:" + std::to_string(OffsetCartao) +
+                 ", DadosTX:" + std::to_string(DadosTx.size()) + " bytes" + ", TimeOut" +
+                 std::to_string(TempoEsperaRx) + " Cupom:" + CuponFiscal + ", " +
+                 (Confirmar ? "Confirmar" : "NAO Confirmar"),
              true);
     const int32_t r = xEnviaRecebeSiTefDireto(
-        RedeDestino, FuncaoSiTef, OffsetCartao, DadosTx.c_str(), static_cast<int32_t>(DadosTx.size() + 1), rx.data(),
-        kTamBuffer, &CodigoResposta, TempoEsperaRx, CuponFiscal.c_str(), data.c_str(), hora.c_str(),
-        ParaBiblioteca(Operador).c_str(), Confirmar ? 1 : 0);
+        RedeDestino, FuncaoSiTef, OffsetCartao, DadosTx.c_str(), static_cast<int32_t>(DadosTx.size() + 1),
+        rx.data(), kTamBuffer, &CodigoResposta, TempoEsperaRx, CuponFiscal.c_str(), data.c_str(),
+        hora.c_str(), ParaBiblioteca(Operador).c_str(), Confirmar ? 1 : 0);
     const size_t n = std::min<size_t>(static_cast<size_t>(std::max(r, 0)), rx.size() - 1);
     DadosRx = TrimDireita(std::string(rx.data(), n));
     return r;

@@ -24,16 +24,16 @@ PDV_ENUMERADO(TVIVaTEFDCliSiTefOperacaoCampo, tcString, tcDouble, tcCMC7, tcBarC
 
 // Opcoes: one option per line ("code:description"); ItemSelecionado starts
 // -1 (none); VoltarMenu goes back one step.
-using TVIVaTEFDCliSiTefExibeMenu = std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
-                                                      int& ItemSelecionado, bool& VoltarMenu)>;
+using TVIVaTEFDCliSiTefExibeMenu =
+    std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
+                       int& ItemSelecionado, bool& VoltarMenu)>;
 // Resposta starts with the prepared answer; Digitado false abandons.
-using TVIVaTEFDCliSiTefObtemCampo =
-    std::function<void(const std::string& Titulo, int TamanhoMinimo, int TamanhoMaximo, int TipoCampo,
-                       TVIVaTEFDCliSiTefOperacaoCampo Operacao, std::string& Resposta, bool& Digitado,
-                       bool& VoltarMenu)>;
+using TVIVaTEFDCliSiTefObtemCampo = std::function<void(
+    const std::string& Titulo, int TamanhoMinimo, int TamanhoMaximo, int TipoCampo,
+    TVIVaTEFDCliSiTefOperacaoCampo Operacao, std::string& Resposta, bool& Digitado, bool& VoltarMenu)>;
 
 class TVIVaTEFDCliSiTef : public TVIVaTEFDClassBiblioteca {
-public:
+  public:
     explicit TVIVaTEFDCliSiTef(TVIVaTEFD& dono);
     ~TVIVaTEFDCliSiTef() override;
 
@@ -86,15 +86,17 @@ public:
 
     void ATV() override;
     bool ADM() override;
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0) override;
-    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
-             TDateTime DataCheque = TDateTime(), const std::string& Banco = "", const std::string& Agencia = "",
-             const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
-             const std::string& Cheque = "", const std::string& ChequeDC = "",
-             const std::string& Compensacao = "") override;
-    void CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado = "") override;
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0) override;
+    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
+             const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
+             const std::string& Banco = "", const std::string& Agencia = "",
+             const std::string& AgenciaDC = "", const std::string& Conta = "",
+             const std::string& ContaDC = "", const std::string& Cheque = "",
+             const std::string& ChequeDC = "", const std::string& Compensacao = "") override;
+    void CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+             std::string DocumentoVinculado = "") override;
     void NCN(std::string Rede, std::string NSU, std::string Finalizacao, Currency Valor = Currency(),
              std::string DocumentoVinculado = "") override;
     bool CNC(std::string Rede, std::string NSU, TDateTime DataHoraTransacao, Currency Valor) override;
@@ -118,17 +120,18 @@ public:
     bool ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, const Currency& Valor) override;
     void ExigirRequisicaoIniciada() override;
 
-private:
+  private:
     using TConfigura = int32_t (*)(const char*, const char*, const char*, int32_t, const char*);
-    using TIniciaFuncao = int32_t (*)(int32_t, const char*, const char*, const char*, const char*, const char*,
-                                      const char*);
+    using TIniciaFuncao = int32_t (*)(int32_t, const char*, const char*, const char*, const char*,
+                                      const char*, const char*);
     using TContinuaFuncao = int32_t (*)(int16_t*, int32_t*, int16_t*, int16_t*, char*, int32_t, int32_t);
     using TFinalizaTransacao = int32_t (*)(int16_t, const char*, const char*, const char*);
     using TMensagemPinPad = int32_t (*)(const char*);
     using TQuantidadePendentes = int32_t (*)(const char*, const char*);
     using TValidaCodigoBarras = int32_t (*)(const char*, int16_t*);
-    using TEnviaRecebe = int32_t (*)(int16_t, int16_t, int16_t, const char*, int32_t, char*, int32_t, int16_t*,
-                                     int16_t, const char*, const char*, const char*, const char*, int32_t);
+    using TEnviaRecebe = int32_t (*)(int16_t, int16_t, int16_t, const char*, int32_t, char*, int32_t,
+                                     int16_t*, int16_t, const char*, const char*, const char*, const char*,
+                                     int32_t);
     using TPresencaPinPad = int32_t (*)();
 
     void CarregarFuncoesDLL();

@@ -19,7 +19,7 @@ namespace pdv {
 inline constexpr int kInfoECFSemPadrao = -98787158;
 
 class IVIVaTEFDDono {
-public:
+  public:
     virtual ~IVIVaTEFDDono() = default;
 
     // Settings.

@@ -16,11 +16,12 @@
 
 namespace pdv {
 
-using TVIVaTEFDExibeMsg =
-    std::function<void(TVIVaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, TModalResult& AModalResult)>;
-using TVIVaTEFDComandaECF = std::function<void(TVIVaTEFDOperacaoECF Operacao, TVIVaTEFDResp& Resp, int& RetornoECF)>;
-using TVIVaTEFDComandaECFAbreVinculado = std::function<void(const std::string& COO, const std::string& IndiceECF,
-                                                            const Currency& Valor, int& RetornoECF)>;
+using TVIVaTEFDExibeMsg = std::function<void(TVIVaTEFDOperacaoMensagem Operacao, const std::string& Mensagem,
+                                             TModalResult& AModalResult)>;
+using TVIVaTEFDComandaECF =
+    std::function<void(TVIVaTEFDOperacaoECF Operacao, TVIVaTEFDResp& Resp, int& RetornoECF)>;
+using TVIVaTEFDComandaECFAbreVinculado = std::function<void(
+    const std::string& COO, const std::string& IndiceECF, const Currency& Valor, int& RetornoECF)>;
 using TVIVaTEFDComandaECFImprimeVia =
     std::function<void(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via,
                        const std::vector<std::string>& ImagemComprovante, int& RetornoECF)>;
@@ -33,7 +34,8 @@ using TVIVaTEFDComandaECFSubtotaliza = std::function<void(const Currency& DescAc
 using TVIVaTEFDComandaECFPagamento =
     std::function<void(const std::string& IndiceECF, const Currency& Valor, int& RetornoECF)>;
 using TVIVaTEFDAntesFinalizarReq = std::function<void(TVIVaTEFDReq& Req)>;
-using TVIVaTEFDProcessarTransacoesPendentes = std::function<void(TVIVaTEFDRespostasPendentes& RespostasPendentes)>;
+using TVIVaTEFDProcessarTransacoesPendentes =
+    std::function<void(TVIVaTEFDRespostasPendentes& RespostasPendentes)>;
 using TVIVaTEFDAntesCancelarTransacao = std::function<void(TVIVaTEFDResp& RespostaPendente)>;
 using TVIVaTEFDMudaEstadoReq = std::function<void(TVIVaTEFDReqEstado EstadoReq)>;
 using TVIVaTEFDMudaEstadoResp = std::function<void(TVIVaTEFDRespEstado EstadoResp)>;

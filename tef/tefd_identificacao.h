@@ -7,7 +7,7 @@
 namespace pdv {
 
 class TVIVaTEFDIdentificacao {
-public:
+  public:
     const std::string& NomeAplicacao() const { return FNomeAplicacao; }
     void SetNomeAplicacao(const std::string& valor);
     const std::string& VersaoAplicacao() const { return FVersaoAplicacao; }
@@ -20,7 +20,7 @@ public:
     const std::string& RegistroCertificacao() const { return FRegistroCertificacao; }
     void SetRegistroCertificacao(const std::string& valor);
 
-private:
+  private:
     std::string FNomeAplicacao;
     std::string FVersaoAplicacao;
     std::string FSoftwareHouse;

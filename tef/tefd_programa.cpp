@@ -7,14 +7,15 @@
 
 namespace pdv {
 
-bool TVIVaTEFDClassPrograma::CHQ(const Currency&, const std::string&, const std::string&, const std::string&, char,
-                                 const std::string&, TDateTime, const std::string&, const std::string&,
-                                 const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&, const std::string&) {
+bool TVIVaTEFDClassPrograma::CHQ(const Currency&, const std::string&, const std::string&, const std::string&,
+                                 char, const std::string&, TDateTime, const std::string&, const std::string&,
+                                 const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string&, const std::string&) {
     return false;
 }
 
-void TVIVaTEFDClassPrograma::NCN(std::string Rede, std::string NSU, std::string, Currency Valor, std::string) {
+void TVIVaTEFDClassPrograma::NCN(std::string Rede, std::string NSU, std::string, Currency Valor,
+                                 std::string) {
     AvisarTransacaoNaoDesfeita(Rede, NSU, Valor);
 }
 
@@ -33,7 +34,8 @@ void TVIVaTEFDClassPrograma::PublicarPedido(const std::string& dados) {
         throw EVIVaTEFDArquivo("Erro ao Renomear:\r\n" + FArqTemp + "para:" + "\r\n" + FArqReq);
 }
 
-bool TVIVaTEFDClassPrograma::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, const Currency& Valor) {
+bool TVIVaTEFDClassPrograma::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF,
+                                                        const Currency& Valor) {
     IVIVaTEFDDono& dono = Dono();
     Resp().SetIndiceFPG_ECF(IndiceFPG_ECF);
     CopiarResposta();

@@ -14,7 +14,7 @@
 namespace pdv {
 
 class TVIVaTEFDClassPrograma : public TVIVaTEFDClass {
-public:
+  public:
     explicit TVIVaTEFDClassPrograma(TVIVaComponent* AOwner) : TVIVaTEFDClass(AOwner) {}
 
     using TVIVaTEFDClass::CNC;
@@ -33,12 +33,13 @@ public:
     void SetArqResp(const std::string& v) { FArqResp = NomeArquivoLocal(v); }
 
     void VerificaAtivo() override {}
-    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
-             TDateTime DataCheque = TDateTime(), const std::string& Banco = "", const std::string& Agencia = "",
-             const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
-             const std::string& Cheque = "", const std::string& ChequeDC = "",
-             const std::string& Compensacao = "") override;
+    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
+             const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
+             const std::string& Banco = "", const std::string& Agencia = "",
+             const std::string& AgenciaDC = "", const std::string& Conta = "",
+             const std::string& ContaDC = "", const std::string& Cheque = "",
+             const std::string& ChequeDC = "", const std::string& Compensacao = "") override;
     // The program confirms by itself or not at all. Undoing is left to the
     // operator, who is told so; cancelling does nothing and succeeds, so a
     // confirmed backup is let go at recovery.
@@ -54,7 +55,7 @@ public:
     // the last coupon to be printed again.
     void ConfirmarEReimprimirTransacoesPendentes();
 
-protected:
+  protected:
     // An empty response of the client's class.
     virtual std::unique_ptr<TVIVaTEFDResp> NovaResposta() const = 0;
     // Deletes the four files ("Erro ao apagar o arquivo:" when one stays)
@@ -64,7 +65,7 @@ protected:
     void PublicarPedido(const std::string& dados);
     static std::string ArquivoNaoEncontrado(const std::string& nome);
 
-private:
+  private:
     std::string FArqTemp, FArqReq, FArqSTS, FArqResp;
 };
 

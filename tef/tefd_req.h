@@ -12,7 +12,7 @@
 namespace pdv {
 
 class TVIVaTEFDReq {
-public:
+  public:
     TVIVaTEFDArquivo Conteudo;
 
     const std::string& Header() const { return FHeader; }
@@ -68,7 +68,7 @@ public:
     // properties keep their values).
     void Clear();
 
-private:
+  private:
     void GravarTexto(int Identificacao, const std::string& valor);
 
     TVIVaInformacao FInformacao;

@@ -55,8 +55,8 @@ void TVIVaTEFDResp::Clear() {
     DataPreDatado = TDateTime();
     ValorEntradaCDC = Currency();
     DataEntradaCDC = TDateTime();
-    DataHoraTransacaoHost = DataHoraTransacaoLocal = DataHoraTransacaoComprovante = DataHoraTransacaoCancelada =
-        TDateTime();
+    DataHoraTransacaoHost = DataHoraTransacaoLocal = DataHoraTransacaoComprovante =
+        DataHoraTransacaoCancelada = TDateTime();
     NSUTransacaoCancelada.clear();
     CMC7.clear();
     TipoPessoa = ' ';

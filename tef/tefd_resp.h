@@ -36,7 +36,7 @@ struct TVIVaTEFDRespCB {
     int TipoDocumento = 0;
 };
 class TVIVaTEFDRespListaCB : public TCollection<TVIVaTEFDRespCB> {
-public:
+  public:
     Currency TotalTitulos;
     Currency TotalTitulosNaoPago;
 };
@@ -54,7 +54,7 @@ struct TVIVaTEFDRespNFCeSAT {
 };
 
 class TVIVaTEFDResp {
-public:
+  public:
     TVIVaTEFDResp() = default;
     virtual ~TVIVaTEFDResp() = default;
     TVIVaTEFDResp(const TVIVaTEFDResp&) = delete;
@@ -161,7 +161,7 @@ public:
     // Fills the properties from Conteudo; nothing in the base class.
     virtual void ConteudoToProperty() {}
 
-protected:
+  protected:
     bool FCNFEnviado = false;
     std::string FIndiceFPG_ECF;
     int FOrdemPagamento = 0;

@@ -18,7 +18,9 @@ int ValorHex(char c) {
 }
 
 // A value of the content as UTF-8 text.
-std::string Texto(const TVIVaInformacao& info) { return Win1252ParaUtf8(DesescaparBytesTEF(info.AsString())); }
+std::string Texto(const TVIVaInformacao& info) {
+    return Win1252ParaUtf8(DesescaparBytesTEF(info.AsString()));
+}
 
 // The lines of a receipt text; a final line break adds no empty line.
 std::vector<std::string> Linhas(const std::string& texto) {
@@ -39,7 +41,9 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return linhas;
 }
 
-bool Repetido(int id) { return id == 141 || id == 142 || (id >= 600 && id <= 607) || (id >= 611 && id <= 624); }
+bool Repetido(int id) {
+    return id == 141 || id == 142 || (id >= 600 && id <= 607) || (id >= 611 && id <= 624);
+}
 
 // The content's line, copied before the next lookup replaces the shared one.
 struct TLinhaLida {
@@ -65,27 +69,60 @@ void LerCheque(TVIVaTEFDResp& r, const std::string& cmc7) {
 // The fields both library responses read alike; false for the others.
 bool LerComum(TVIVaTEFDResp& r, const TLinhaLida& l, const std::string& texto) {
     switch (l.id) {
-        case 101: r.ModalidadePagtoExtenso = texto; return true;
-        case 102: r.ModalidadePagtoDescrita = texto; return true;
-        case 120: r.Autenticacao = texto; return true;
+        case 101:
+            r.ModalidadePagtoExtenso = texto;
+            return true;
+        case 102:
+            r.ModalidadePagtoDescrita = texto;
+            return true;
+        case 120:
+            r.Autenticacao = texto;
+            return true;
         case 130:
             r.Saque = l.info.AsValor();
             r.ValorTotal += r.Saque;
             return true;
-        case 131: r.Instituicao = texto; return true;
-        case 133: r.CodigoAutorizacaoTransacao = l.info.AsString(); return true;
-        case 501: r.TipoPessoa = l.info.AsInteger() == 0 ? 'J' : 'F'; return true;
-        case 502: r.DocumentoPessoa = texto; return true;
-        case 505: r.QtdParcelas = l.info.AsInteger(); return true;
-        case 506: r.DataPreDatado = l.info.AsDate(); return true;
-        case 527: r.DataVencimento = l.info.AsDate(); return true;
-        case 613: LerCheque(r, texto); return true;
-        case 626: r.Banco = texto; return true;
-        case 627: r.Agencia = texto; return true;
-        case 628: r.AgenciaDC = texto; return true;
-        case 629: r.Conta = texto; return true;
-        case 630: r.ContaDC = texto; return true;
-        default: return false;
+        case 131:
+            r.Instituicao = texto;
+            return true;
+        case 133:
+            r.CodigoAutorizacaoTransacao = l.info.AsString();
+            return true;
+        case 501:
+            r.TipoPessoa = l.info.AsInteger() == 0 ? 'J' : 'F';
+            return true;
+        case 502:
+            r.DocumentoPessoa = texto;
+            return true;
+        case 505:
+            r.QtdParcelas = l.info.AsInteger();
+            return true;
+        case 506:
+            r.DataPreDatado = l.info.AsDate();
+            return true;
+        case 527:
+            r.DataVencimento = l.info.AsDate();
+            return true;
+        case 613:
+            LerCheque(r, texto);
+            return true;
+        case 626:
+            r.Banco = texto;
+            return true;
+        case 627:
+            r.Agencia = texto;
+            return true;
+        case 628:
+            r.AgenciaDC = texto;
+            return true;
+        case 629:
+            r.Conta = texto;
+            return true;
+        case 630:
+            r.ContaDC = texto;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -93,14 +130,29 @@ bool LerComum(TVIVaTEFDResp& r, const TLinhaLida& l, const std::string& texto) {
 bool Ler899(TVIVaTEFDResp& r, const TLinhaLida& l, const std::string& texto, bool& cnf, std::string& indice,
             int& ordem) {
     switch (l.seq) {
-        case 1: cnf = MaiusculasPt(texto) == "S"; return true;
-        case 2: indice = texto; return true;
-        case 3: ordem = l.info.AsInteger(); return true;
-        case 100: r.Header = texto; return true;
-        case 101: r.ID = l.info.AsInteger(); return true;
-        case 102: r.DocumentoVinculado = texto; return true;
-        case 103: r.ValorTotal += l.info.AsValor(); return true;
-        default: return false;
+        case 1:
+            cnf = MaiusculasPt(texto) == "S";
+            return true;
+        case 2:
+            indice = texto;
+            return true;
+        case 3:
+            ordem = l.info.AsInteger();
+            return true;
+        case 100:
+            r.Header = texto;
+            return true;
+        case 101:
+            r.ID = l.info.AsInteger();
+            return true;
+        case 102:
+            r.DocumentoVinculado = texto;
+            return true;
+        case 103:
+            r.ValorTotal += l.info.AsValor();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -148,11 +200,11 @@ TDateTime LerCarimboTEF(const std::string& dados) {
 // ---- the interactive library's response ----
 
 bool TVIVaTEFDRespCliSiTef::TipoLido(int id) {
-    static const int kTipos[] = {29,  100, 101, 102, 105, 120, 121, 122, 123, 130, 131, 132, 133, 134, 136,
-                                 139, 140, 156, 501, 502, 504, 505, 506, 508, 511, 515, 516, 524, 525, 527,
-                                 589, 590, 591, 592, 600, 601, 602, 603, 604, 605, 607, 609, 610, 611, 612,
-                                 613, 623, 624, 626, 627, 628, 629, 630, 950, 951, 952, 953, 1002, 1003, 1190,
-                                 4029};
+    static const int kTipos[] = {29,  100, 101, 102, 105, 120,  121,  122,  123, 130, 131, 132, 133,
+                                 134, 136, 139, 140, 156, 501,  502,  504,  505, 506, 508, 511, 515,
+                                 516, 524, 525, 527, 589, 590,  591,  592,  600, 601, 602, 603, 604,
+                                 605, 607, 609, 610, 611, 612,  613,  623,  624, 626, 627, 628, 629,
+                                 630, 950, 951, 952, 953, 1002, 1003, 1190, 4029};
     return std::find(std::begin(kTipos), std::end(kTipos), id) != std::end(kTipos);
 }
 
@@ -175,7 +227,9 @@ void TVIVaTEFDRespCliSiTef::ConteudoToProperty() {
         const std::string texto = Texto(l.info);
         if (LerComum(*this, l, texto)) continue;
         switch (l.id) {
-            case 29: Digitado = texto == "True"; break;
+            case 29:
+                Digitado = texto == "True";
+                break;
             case 100: {
                 ModalidadePagto = texto;
                 const std::string d12 = CopiarTexto(texto, 1, 2), d34 = CopiarTexto(texto, 3, 2);
@@ -187,7 +241,8 @@ void TVIVaTEFDRespCliSiTef::ConteudoToProperty() {
                     TipoOperacao = TVIVaTEFDRespTipoOperacao::opPreDatado;
                 } else if (d34 == "02" || d34 == "03") {
                     TipoOperacao = TVIVaTEFDRespTipoOperacao::opParcelado;
-                    ParceladoPor = d34 == "02" ? TVIVaTEFDRespParceladoPor::parcLoja : TVIVaTEFDRespParceladoPor::parcADM;
+                    ParceladoPor = d34 == "02" ? TVIVaTEFDRespParceladoPor::parcLoja
+                                               : TVIVaTEFDRespParceladoPor::parcADM;
                 } else {
                     TipoOperacao = TVIVaTEFDRespTipoOperacao::opOutras;
                 }
@@ -197,25 +252,57 @@ void TVIVaTEFDRespCliSiTef::ConteudoToProperty() {
                 DataHoraTransacaoComprovante = DataHoraTransacaoHost = DataHoraTransacaoLocal =
                     LerCarimboTEF(l.info.AsString());
                 break;
-            case 121: ImagemComprovante1aVia = Linhas(SubstituirTexto(texto, "\n", "\r\n")); break;
-            case 122: ImagemComprovante2aVia = Linhas(SubstituirTexto(texto, "\n", "\r\n")); break;
-            case 123: TipoTransacao = l.info.AsInteger(); break;
-            case 132: CodigoBandeiraPadrao = texto; break;
-            case 134: NSU = texto; break;
-            case 136: Bin = l.info.AsString(); break;
-            case 139: ValorEntradaCDC = l.info.AsValor(); break;
+            case 121:
+                ImagemComprovante1aVia = Linhas(SubstituirTexto(texto, "\n", "\r\n"));
+                break;
+            case 122:
+                ImagemComprovante2aVia = Linhas(SubstituirTexto(texto, "\n", "\r\n"));
+                break;
+            case 123:
+                TipoTransacao = l.info.AsInteger();
+                break;
+            case 132:
+                CodigoBandeiraPadrao = texto;
+                break;
+            case 134:
+                NSU = texto;
+                break;
+            case 136:
+                Bin = l.info.AsString();
+                break;
+            case 139:
+                ValorEntradaCDC = l.info.AsValor();
+                break;
             case 140:
                 if (l.seq == 0) DataEntradaCDC = l.info.AsDate();
                 break;
-            case 156: Rede = texto; break;
-            case 504: TaxaServico = l.info.AsValor(); break;
-            case 511: QtdParcelas = l.info.AsInteger(); break;
-            case 515: DataHoraTransacaoCancelada = l.info.AsDate(); break;
-            case 516: NSUTransacaoCancelada = texto; break;
-            case 589: CodigoOperadoraCelular = texto; break;
-            case 590: NomeOperadoraCelular = texto; break;
-            case 591: ValorRecargaCelular = l.info.AsValor(); break;
-            case 592: NumeroRecargaCelular = texto; break;
+            case 156:
+                Rede = texto;
+                break;
+            case 504:
+                TaxaServico = l.info.AsValor();
+                break;
+            case 511:
+                QtdParcelas = l.info.AsInteger();
+                break;
+            case 515:
+                DataHoraTransacaoCancelada = l.info.AsDate();
+                break;
+            case 516:
+                NSUTransacaoCancelada = texto;
+                break;
+            case 589:
+                CodigoOperadoraCelular = texto;
+                break;
+            case 590:
+                NomeOperadoraCelular = texto;
+                break;
+            case 591:
+                ValorRecargaCelular = l.info.AsValor();
+                break;
+            case 592:
+                NumeroRecargaCelular = texto;
+                break;
             case 607: {
                 const int n = l.info.AsInteger();
                 if (n == 1) CorrespBancarios.Clear();
@@ -232,26 +319,45 @@ void TVIVaTEFDRespCliSiTef::ConteudoToProperty() {
                 cb.Documento = Texto(Conteudo.LeInformacao(624, n));
                 break;
             }
-            case 609: CorrespBancarios.TotalTitulos = l.info.AsValor(); break;
-            case 610: CorrespBancarios.TotalTitulosNaoPago = l.info.AsValor(); break;
+            case 609:
+                CorrespBancarios.TotalTitulos = l.info.AsValor();
+                break;
+            case 610:
+                CorrespBancarios.TotalTitulosNaoPago = l.info.AsValor();
+                break;
             case 899:
                 if (!Ler899(*this, l, texto, FCNFEnviado, FIndiceFPG_ECF, FOrdemPagamento)) {
                     if (l.seq == 500) IdPagamento = l.info.AsInteger();
                     if (l.seq == 501) IdRespostaFiscal = l.info.AsInteger();
                 }
                 break;
-            case 950: NFCeSAT.CNPJCredenciadora = texto; break;
-            case 951: NFCeSAT.Bandeira = texto; break;
-            case 952: NFCeSAT.Autorizacao = texto; break;
-            case 953: NFCeSAT.CodCredenciadora = texto; break;
-            case 1002: NFCeSAT.DataExpiracao = texto; break;
-            case 1003: NFCeSAT.DonoCartao = texto; break;
-            case 1190: NFCeSAT.UltimosQuatroDigitos = texto; break;
+            case 950:
+                NFCeSAT.CNPJCredenciadora = texto;
+                break;
+            case 951:
+                NFCeSAT.Bandeira = texto;
+                break;
+            case 952:
+                NFCeSAT.Autorizacao = texto;
+                break;
+            case 953:
+                NFCeSAT.CodCredenciadora = texto;
+                break;
+            case 1002:
+                NFCeSAT.DataExpiracao = texto;
+                break;
+            case 1003:
+                NFCeSAT.DonoCartao = texto;
+                break;
+            case 1190:
+                NFCeSAT.UltimosQuatroDigitos = texto;
+                break;
             case 4029:
                 Desconto = l.info.AsValor();
                 ValorTotal -= Desconto;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -297,11 +403,21 @@ void TVIVaTEFDRespCliDTEF::ConteudoToProperty() {
         const std::string texto = Texto(l.info);
         if (LerComum(*this, l, texto)) continue;
         switch (l.id) {
-            case 100: ModalidadePagto = texto; break;
-            case 105: DataHoraTransacaoComprovante = DataHoraTransacaoHost = LerCarimboTEF(l.info.AsString()); break;
-            case 121: ImagemComprovante1aVia = Linhas(texto); break;
-            case 122: ImagemComprovante2aVia = Linhas(texto); break;
-            case 134: NSU = l.info.AsString(); break;
+            case 100:
+                ModalidadePagto = texto;
+                break;
+            case 105:
+                DataHoraTransacaoComprovante = DataHoraTransacaoHost = LerCarimboTEF(l.info.AsString());
+                break;
+            case 121:
+                ImagemComprovante1aVia = Linhas(texto);
+                break;
+            case 122:
+                ImagemComprovante2aVia = Linhas(texto);
+                break;
+            case 134:
+                NSU = l.info.AsString();
+                break;
             case 135:
                 Desconto = l.info.AsValor();
                 ValorTotal -= Desconto;
@@ -312,7 +428,8 @@ void TVIVaTEFDRespCliDTEF::ConteudoToProperty() {
                     if (l.seq == 130) TextoEspecialOperador = l.info.AsString();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 

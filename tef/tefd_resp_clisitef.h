@@ -20,7 +20,7 @@ std::string DesescaparBytesTEF(const std::string& dados);
 TDateTime LerCarimboTEF(const std::string& dados);
 
 class TVIVaTEFDRespCliSiTef : public TVIVaTEFDResp {
-public:
+  public:
     TVIVaTEFDRespCliSiTef() { TipoGP = TVIVaTEFDTipo::gpCliSiTef; }
 
     // Kinds 141, 142, 600 to 607 and 611 to 624 may repeat: each value goes
@@ -34,14 +34,14 @@ public:
 };
 
 class TVIVaTEFDRespCliDTEF : public TVIVaTEFDResp {
-public:
+  public:
     TVIVaTEFDRespCliDTEF() { TipoGP = TVIVaTEFDTipo::gpCliDTEF; }
 
     // Stored under occurrence 0, escaped.
     void GravaInformacao(int Identificacao, const std::string& Informacao);
     void ConteudoToProperty() override;
 
-protected:
+  protected:
     // Whether the mapping reads the line (classes of other programs leave
     // some out).
     virtual bool LeLinha(int /*Identificacao*/, int /*Sequencia*/) const { return true; }

@@ -44,39 +44,76 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
         const TVIVaInformacao& info = linha.Informacao();
         const std::string texto = Win1252ParaUtf8(info.AsString());
         switch (id) {
-            case 0: Header = texto; break;
-            case 1: ID = info.AsInteger(); break;
-            case 2: DocumentoVinculado = texto; break;
-            case 3: ValorTotal = info.AsValor(); break;
-            case 4: Moeda = info.AsInteger(); break;
-            case 5: CMC7 = texto; break;
+            case 0:
+                Header = texto;
+                break;
+            case 1:
+                ID = info.AsInteger();
+                break;
+            case 2:
+                DocumentoVinculado = texto;
+                break;
+            case 3:
+                ValorTotal = info.AsValor();
+                break;
+            case 4:
+                Moeda = info.AsInteger();
+                break;
+            case 5:
+                CMC7 = texto;
+                break;
             case 6: {
                 const std::string& v = info.AsString();
                 TipoPessoa = v.empty() ? ' ' : (static_cast<unsigned char>(v[0]) < 0x80 ? v[0] : '?');
                 break;
             }
-            case 7: DocumentoPessoa = texto; break;
-            case 8: DataCheque = info.AsDate(); break;
-            case 9: StatusTransacao = texto; break;
-            case 10:
-                if (seq == 0) Rede = texto;
-                else if (seq == 4) Bin = texto;
-                else if (seq == 5) NFCeSAT.UltimosQuatroDigitos = texto;
+            case 7:
+                DocumentoPessoa = texto;
                 break;
-            case 11: TipoTransacao = info.AsInteger(); break;
-            case 12: NSU = texto; break;
-            case 13: CodigoAutorizacaoTransacao = texto; break;
-            case 14: NumeroLoteTransacao = info.AsInteger(); break;
-            case 15: DataHoraTransacaoHost = info.AsTimeStamp(); break;
-            case 16: DataHoraTransacaoLocal = info.AsTimeStamp(); break;
+            case 8:
+                DataCheque = info.AsDate();
+                break;
+            case 9:
+                StatusTransacao = texto;
+                break;
+            case 10:
+                if (seq == 0)
+                    Rede = texto;
+                else if (seq == 4)
+                    Bin = texto;
+                else if (seq == 5)
+                    NFCeSAT.UltimosQuatroDigitos = texto;
+                break;
+            case 11:
+                TipoTransacao = info.AsInteger();
+                break;
+            case 12:
+                NSU = texto;
+                break;
+            case 13:
+                CodigoAutorizacaoTransacao = texto;
+                break;
+            case 14:
+                NumeroLoteTransacao = info.AsInteger();
+                break;
+            case 15:
+                DataHoraTransacaoHost = info.AsTimeStamp();
+                break;
+            case 16:
+                DataHoraTransacaoLocal = info.AsTimeStamp();
+                break;
             case 17:
                 TipoParcelamento = info.AsInteger();
                 ParceladoPor = TipoParcelamento == 0   ? TVIVaTEFDRespParceladoPor::parcLoja
                                : TipoParcelamento == 1 ? TVIVaTEFDRespParceladoPor::parcADM
                                                        : TVIVaTEFDRespParceladoPor::parcNenhum;
                 break;
-            case 18: QtdParcelas = info.AsInteger(); break;
-            case 19: temParcelas = true; break;
+            case 18:
+                QtdParcelas = info.AsInteger();
+                break;
+            case 19:
+                temParcelas = true;
+                break;
             case 22:
                 DataHoraTransacaoComprovante = TDateTime::DeMilissegundos(
                     DataHoraTransacaoComprovante.Milissegundos() + info.AsDate().Milissegundos());
@@ -85,10 +122,18 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
                 DataHoraTransacaoComprovante = TDateTime::DeMilissegundos(
                     DataHoraTransacaoComprovante.Milissegundos() + info.AsTime().Milissegundos());
                 break;
-            case 24: DataPreDatado = info.AsDate(); break;
-            case 25: NSUTransacaoCancelada = texto; break;
-            case 26: DataHoraTransacaoCancelada = info.AsTimeStamp(); break;
-            case 27: Finalizacao = texto; break;
+            case 24:
+                DataPreDatado = info.AsDate();
+                break;
+            case 25:
+                NSUTransacaoCancelada = texto;
+                break;
+            case 26:
+                DataHoraTransacaoCancelada = info.AsTimeStamp();
+                break;
+            case 27:
+                Finalizacao = texto;
+                break;
             case 28:
                 if (seq == 1) {
                     viasSeparadas = true;
@@ -108,35 +153,81 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
                     (seq <= QtdLinhasComprovante ? ImagemComprovante1aVia : ImagemComprovante2aVia)
                         .push_back(LinhaComprovante(info.AsString()));
                 } else {
-                    if (!viaReduzida && !viaCliente) ImagemComprovante1aVia.push_back(LinhaComprovante(info.AsString()));
-                    if (!viaEstabelecimento) ImagemComprovante2aVia.push_back(LinhaComprovante(info.AsString()));
+                    if (!viaReduzida && !viaCliente)
+                        ImagemComprovante1aVia.push_back(LinhaComprovante(info.AsString()));
+                    if (!viaEstabelecimento)
+                        ImagemComprovante2aVia.push_back(LinhaComprovante(info.AsString()));
                 }
                 break;
-            case 30: TextoEspecialOperador = texto; break;
-            case 31: TextoEspecialCliente = texto; break;
-            case 32: Autenticacao = texto; break;
-            case 33: Banco = texto; break;
-            case 34: Agencia = texto; break;
-            case 35: AgenciaDC = texto; break;
-            case 36: Conta = texto; break;
-            case 37: ContaDC = texto; break;
-            case 38: Cheque = texto; break;
-            case 39: ChequeDC = texto; break;
-            case 40: NomeAdministradora = texto; break;
-            case 131: Instituicao = texto; break;
-            case 132: CodigoBandeiraPadrao = texto; break;
-            case 136: Bin = texto; break;
-            case 300:
-                if (seq == 1) NFCeSAT.DataExpiracao = texto;
-                else if (seq == 2) NFCeSAT.DonoCartao = texto;
+            case 30:
+                TextoEspecialOperador = texto;
                 break;
-            case 600: NFCeSAT.CNPJCredenciadora = texto; break;
-            case 601: NFCeSAT.Bandeira = texto; break;
-            case 602: NFCeSAT.Autorizacao = texto; break;
-            case 603: NFCeSAT.CodCredenciadora = texto; break;
-            case 707: ValorOriginal = info.AsValor(); break;
-            case 708: Saque = info.AsValor(); break;
-            case 709: Desconto = info.AsValor(); break;
+            case 31:
+                TextoEspecialCliente = texto;
+                break;
+            case 32:
+                Autenticacao = texto;
+                break;
+            case 33:
+                Banco = texto;
+                break;
+            case 34:
+                Agencia = texto;
+                break;
+            case 35:
+                AgenciaDC = texto;
+                break;
+            case 36:
+                Conta = texto;
+                break;
+            case 37:
+                ContaDC = texto;
+                break;
+            case 38:
+                Cheque = texto;
+                break;
+            case 39:
+                ChequeDC = texto;
+                break;
+            case 40:
+                NomeAdministradora = texto;
+                break;
+            case 131:
+                Instituicao = texto;
+                break;
+            case 132:
+                CodigoBandeiraPadrao = texto;
+                break;
+            case 136:
+                Bin = texto;
+                break;
+            case 300:
+                if (seq == 1)
+                    NFCeSAT.DataExpiracao = texto;
+                else if (seq == 2)
+                    NFCeSAT.DonoCartao = texto;
+                break;
+            case 600:
+                NFCeSAT.CNPJCredenciadora = texto;
+                break;
+            case 601:
+                NFCeSAT.Bandeira = texto;
+                break;
+            case 602:
+                NFCeSAT.Autorizacao = texto;
+                break;
+            case 603:
+                NFCeSAT.CodCredenciadora = texto;
+                break;
+            case 707:
+                ValorOriginal = info.AsValor();
+                break;
+            case 708:
+                Saque = info.AsValor();
+                break;
+            case 709:
+                Desconto = info.AsValor();
+                break;
             case 710:
                 if (info.AsInteger() > 0 && ViaClienteReduzida) {
                     viaReduzida = true;
@@ -168,19 +259,39 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
                 break;
             case 899:
                 switch (seq) {
-                    case 1: FCNFEnviado = MaiusculasPt(texto) == "S"; break;
-                    case 2: FIndiceFPG_ECF = texto; break;
-                    case 3: FOrdemPagamento = info.AsInteger(); break;
-                    case 103: ValorTotal += info.AsValor(); break;
-                    case 500: IdPagamento = info.AsInteger(); break;
-                    case 501: IdRespostaFiscal = info.AsInteger(); break;
-                    case 502: SerialPOS = texto; break;
-                    case 503: Estabelecimento = texto; break;
-                    default: break;
+                    case 1:
+                        FCNFEnviado = MaiusculasPt(texto) == "S";
+                        break;
+                    case 2:
+                        FIndiceFPG_ECF = texto;
+                        break;
+                    case 3:
+                        FOrdemPagamento = info.AsInteger();
+                        break;
+                    case 103:
+                        ValorTotal += info.AsValor();
+                        break;
+                    case 500:
+                        IdPagamento = info.AsInteger();
+                        break;
+                    case 501:
+                        IdRespostaFiscal = info.AsInteger();
+                        break;
+                    case 502:
+                        SerialPOS = texto;
+                        break;
+                    case 503:
+                        Estabelecimento = texto;
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case 999: Trailer = texto; break;
-            default: break;
+            case 999:
+                Trailer = texto;
+                break;
+            default:
+                break;
         }
     }
 
@@ -200,10 +311,14 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
     switch (TipoTransacao) {
         case 10:
         case 20:
-        case 23: TipoOperacao = TVIVaTEFDRespTipoOperacao::opAvista; break;
+        case 23:
+            TipoOperacao = TVIVaTEFDRespTipoOperacao::opAvista;
+            break;
         case 11:
         case 12:
-        case 22: TipoOperacao = TVIVaTEFDRespTipoOperacao::opParcelado; break;
+        case 22:
+            TipoOperacao = TVIVaTEFDRespTipoOperacao::opParcelado;
+            break;
         case 21:
         case 24:
         case 25:
@@ -214,7 +329,9 @@ void TVIVaTEFDRespTXT::ConteudoToProperty() {
             TipoOperacao = TVIVaTEFDRespTipoOperacao::opParcelado;
             ParceladoPor = TVIVaTEFDRespParceladoPor::parcADM;
             break;
-        default: TipoOperacao = TVIVaTEFDRespTipoOperacao::opOutras; break;
+        default:
+            TipoOperacao = TVIVaTEFDRespTipoOperacao::opOutras;
+            break;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace pdv {
 
 class TVIVaTEFDRespTXT : public TVIVaTEFDResp {
-public:
+  public:
     // Approved when the trimmed status reads as the integer 0 ("0", "00") or
     // is "P1" in any case; an empty status is not approved.
     bool ObterTransacaoAprovada() override;

@@ -37,42 +37,79 @@ void TVIVaTEFDRespVeSPague::ConteudoToProperty() {
         const std::string v = DesescaparVeSPague(bruto);
         const std::string u = Win1252ParaUtf8(v);
 
-        if (chave == "transacao_administradora") NomeAdministradora = u;
-        else if (chave == "transacao_autorizacao") CodigoAutorizacaoTransacao = Win1252ParaUtf8(bruto);
-        else if (chave == "transacao_codigo_vespague") NumeroLoteTransacao = linha.Informacao().AsInteger();
-        else if (chave == "transacao_comprovante_1via") ImagemComprovante1aVia = LinhasUtf8(v);
-        else if (chave == "transacao_comprovante_2via") ImagemComprovante2aVia = LinhasUtf8(v);
-        else if (chave == "transacao_data") DataHoraTransacaoComprovante = LerDataHoraVeSPague(v);
-        else if (chave == "transacao_financiado") TipoParcelamento = MinusculasPt(u) == "estabelecimento" ? 0 : 1;
-        else if (chave == "transacao_nsu") NSU = u;
-        else if (chave == "transacao_pagamento") ModalidadePagto = u;
-        else if (chave == "transacao_parcela") QtdParcelas = linha.Informacao().AsInteger();
-        else if (chave == "transacao_parcela_valor") { parcelaValor = bruto; temValores = true; }
-        else if (chave == "transacao_parcela_vencimento") { parcelaVencimento = bruto; temVencimentos = true; }
-        else if (chave == "transacao_produto") ModalidadePagtoDescrita = u;
-        else if (chave == "transacao_rede") Rede = u;
-        else if (chave == "transacao_tipo_cartao") TipoTransacao = MinusculasPt(u) == "debito" ? 20 : 10;
-        else if (chave == "transacao_valor") ValorTotal = LerNumeroVeSPague(v);
-        else if (chave == "transacao_valor_ajuste") Desconto = LerNumeroVeSPague(v);
-        else if (chave == "transacao_valor_saque") Saque = LerNumeroVeSPague(v);
-        else if (chave == "transacao_vencimento") DataVencimento = LerDataHoraVeSPague(v);
-        else if (linha.Identificacao() == 27) Finalizacao = u;
+        if (chave == "transacao_administradora")
+            NomeAdministradora = u;
+        else if (chave == "transacao_autorizacao")
+            CodigoAutorizacaoTransacao = Win1252ParaUtf8(bruto);
+        else if (chave == "transacao_codigo_vespague")
+            NumeroLoteTransacao = linha.Informacao().AsInteger();
+        else if (chave == "transacao_comprovante_1via")
+            ImagemComprovante1aVia = LinhasUtf8(v);
+        else if (chave == "transacao_comprovante_2via")
+            ImagemComprovante2aVia = LinhasUtf8(v);
+        else if (chave == "transacao_data")
+            DataHoraTransacaoComprovante = LerDataHoraVeSPague(v);
+        else if (chave == "transacao_financiado")
+            TipoParcelamento = MinusculasPt(u) == "estabelecimento" ? 0 : 1;
+        else if (chave == "transacao_nsu")
+            NSU = u;
+        else if (chave == "transacao_pagamento")
+            ModalidadePagto = u;
+        else if (chave == "transacao_parcela")
+            QtdParcelas = linha.Informacao().AsInteger();
+        else if (chave == "transacao_parcela_valor") {
+            parcelaValor = bruto;
+            temValores = true;
+        } else if (chave == "transacao_parcela_vencimento") {
+            parcelaVencimento = bruto;
+            temVencimentos = true;
+        } else if (chave == "transacao_produto")
+            ModalidadePagtoDescrita = u;
+        else if (chave == "transacao_rede")
+            Rede = u;
+        else if (chave == "transacao_tipo_cartao")
+            TipoTransacao = MinusculasPt(u) == "debito" ? 20 : 10;
+        else if (chave == "transacao_valor")
+            ValorTotal = LerNumeroVeSPague(v);
+        else if (chave == "transacao_valor_ajuste")
+            Desconto = LerNumeroVeSPague(v);
+        else if (chave == "transacao_valor_saque")
+            Saque = LerNumeroVeSPague(v);
+        else if (chave == "transacao_vencimento")
+            DataVencimento = LerDataHoraVeSPague(v);
+        else if (linha.Identificacao() == 27)
+            Finalizacao = u;
         else if (linha.Identificacao() == 899) {
             switch (linha.Sequencia()) {
-                case 1: FCNFEnviado = MaiusculasAscii(bruto) == "S"; break;
-                case 2: FIndiceFPG_ECF = bruto; break;
-                case 3: FOrdemPagamento = linha.Informacao().AsInteger(); break;
-                case 100: Header = bruto; break;
-                case 101: ID = linha.Informacao().AsInteger(); break;
-                case 102: DocumentoVinculado = bruto; break;
-                case 103: ValorTotal = ValorTotal + linha.Informacao().AsValor(); break;
-                default: break;
+                case 1:
+                    FCNFEnviado = MaiusculasAscii(bruto) == "S";
+                    break;
+                case 2:
+                    FIndiceFPG_ECF = bruto;
+                    break;
+                case 3:
+                    FOrdemPagamento = linha.Informacao().AsInteger();
+                    break;
+                case 100:
+                    Header = bruto;
+                    break;
+                case 101:
+                    ID = linha.Informacao().AsInteger();
+                    break;
+                case 102:
+                    DocumentoVinculado = bruto;
+                    break;
+                case 103:
+                    ValorTotal = ValorTotal + linha.Informacao().AsValor();
+                    break;
+                default:
+                    break;
             }
         }
     }
 
-    QtdLinhasComprovante = static_cast<int>(
-        ImagemComprovante1aVia.empty() ? ImagemComprovante2aVia.size() : ImagemComprovante1aVia.size());
+    QtdLinhasComprovante = static_cast<int>(ImagemComprovante1aVia.empty() ? ImagemComprovante2aVia.size()
+                                                                           : ImagemComprovante1aVia.size());
 
     if (temValores && temVencimentos) {
         Parcelas.Clear();

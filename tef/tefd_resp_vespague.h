@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TVIVaTEFDRespVeSPague : public TVIVaTEFDResp {
-public:
+  public:
     bool ObterTransacaoAprovada() override { return true; }
     void ConteudoToProperty() override;
     // Stores one answer parameter (its value as the frame holds it) as the

@@ -11,7 +11,7 @@
 namespace pdv {
 
 class TVIVaTEFDRespostasPendentes {
-public:
+  public:
     // The balance of the sale as last computed by the payment validation.
     Currency SaldoAPagar;
 
@@ -37,7 +37,7 @@ public:
 
     // Iterates over the responses themselves (TVIVaTEFDResp&).
     class Iterador {
-    public:
+      public:
         using Base = std::vector<std::unique_ptr<TVIVaTEFDResp>>::const_iterator;
         explicit Iterador(Base it) : it_(it) {}
         TVIVaTEFDResp& operator*() const { return **it_; }
@@ -48,13 +48,13 @@ public:
         }
         bool operator==(const Iterador& o) const { return it_ == o.it_; }
 
-    private:
+      private:
         Base it_;
     };
     Iterador begin() const { return Iterador(FItens.begin()); }
     Iterador end() const { return Iterador(FItens.end()); }
 
-private:
+  private:
     std::vector<std::unique_ptr<TVIVaTEFDResp>> FItens;
 };
 

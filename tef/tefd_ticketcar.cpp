@@ -47,7 +47,8 @@ TVIVaTEFDTicketCar::TVIVaTEFDTicketCar(TVIVaTEFD& dono) : TVIVaTEFDClassPrograma
 void TVIVaTEFDTicketCar::AtivarGP() { throw EVIVaTEFDErro("TicketCar não pode ser ativado localmente"); }
 
 void TVIVaTEFDTicketCar::ExecutarOperacaoTicketCar(const std::string& Operacao, const Currency& Valor) {
-    if (Operacao == "CRT" && !OnObtemDadosVenda) throw EVIVaTEFDErro("Evento \"OnObtemDadosVenda\" não programado");
+    if (Operacao == "CRT" && !OnObtemDadosVenda)
+        throw EVIVaTEFDErro("Evento \"OnObtemDadosVenda\" não programado");
     if (Operacao == "ADM" && AtualizaPrecos && !OnObtemListaProdutos)
         throw EVIVaTEFDErro("Evento \"OnObtemListaProdutos\" não programado");
     PrepararOperacao();
@@ -100,8 +101,8 @@ bool TVIVaTEFDTicketCar::EnviarRequisicaoTicketCar(const std::string& Operacao, 
             int gnf = 0, coo = 0, cnf = 0, produto = 0, prodServ = 0, iss = 0, totalizador = 0;
             std::string codTCS, descricao;
             double quantidade = 0, desconto = 0, unitario = 0;
-            OnObtemDadosVenda(gnf, coo, cnf, produto, prodServ, iss, totalizador, codTCS, descricao, quantidade,
-                              desconto, unitario);
+            OnObtemDadosVenda(gnf, coo, cnf, produto, prodServ, iss, totalizador, codTCS, descricao,
+                              quantidade, desconto, unitario);
             pedido.GravaInformacao(502, 0, std::to_string(NumCaixa));
             pedido.GravaInformacao(503, 0, std::to_string(gnf));
             pedido.GravaInformacao(504, 0, std::to_string(coo));
@@ -170,7 +171,8 @@ bool TVIVaTEFDTicketCar::ADM() {
     return true;
 }
 
-bool TVIVaTEFDTicketCar::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string&, int) {
+bool TVIVaTEFDTicketCar::CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string&,
+                             int) {
     ValidarValorPagamento(Valor);
     ExecutarOperacaoTicketCar("CRT", Valor);
     ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);

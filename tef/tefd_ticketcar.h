@@ -20,24 +20,24 @@ class TVIVaTEFD;
 
 // Every argument enters as 0 or empty; the application fills them for the
 // item being paid.
-using TVIVaTEFDTicketCarObtemDadosVenda = std::function<void(
-    int& NumGNF, int& NumCOO, int& NumCNF, int& CodProduto, int& IndProdServ, int& IndISS, int& PosTotalizador,
-    std::string& CodTCS, std::string& DescricaoProduto, double& QuantProduto, double& VlrDesconto,
-    double& VlrUnitario)>;
+using TVIVaTEFDTicketCarObtemDadosVenda =
+    std::function<void(int& NumGNF, int& NumCOO, int& NumCNF, int& CodProduto, int& IndProdServ, int& IndISS,
+                       int& PosTotalizador, std::string& CodTCS, std::string& DescricaoProduto,
+                       double& QuantProduto, double& VlrDesconto, double& VlrUnitario)>;
 // The list enters empty; its lines are the price update's request.
 using TVIVaTEFDTicketCarObtemListaProdutos = std::function<void(std::vector<std::string>& ListaProdutos)>;
 
 // The Banese mapping without instalments, pre-dated date or operator text.
 class TVIVaTEFDRespTicketCar : public TVIVaTEFDRespBanese {
-public:
+  public:
     TVIVaTEFDRespTicketCar() { TipoGP = TVIVaTEFDTipo::gpTicketCar; }
 
-protected:
+  protected:
     bool LeLinha(int Identificacao, int Sequencia) const override;
 };
 
 class TVIVaTEFDTicketCar : public TVIVaTEFDClassPrograma {
-public:
+  public:
     explicit TVIVaTEFDTicketCar(TVIVaTEFD& dono);
 
     // The program, started for every request (the base's stays empty).
@@ -53,17 +53,17 @@ public:
 
     void AtivarGP() override;
     bool ADM() override;
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0) override;
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0) override;
     // The program confirms nothing: does nothing.
     void CNF(std::string, std::string, std::string, std::string = "") override {}
 
-protected:
+  protected:
     std::unique_ptr<TVIVaTEFDResp> NovaResposta() const override {
         return std::make_unique<TVIVaTEFDRespTicketCar>();
     }
 
-private:
+  private:
     void ExecutarOperacaoTicketCar(const std::string& Operacao, const Currency& Valor);
     bool EnviarRequisicaoTicketCar(const std::string& Operacao, const Currency& Valor);
     bool AguardarRespostaTicketCar();

@@ -46,32 +46,32 @@ inline constexpr TModalResult mrNo = 7;
 
 // Every error of the TEF component and its clients.
 class EVIVaTEFDErro : public EVIVaException {
-public:
+  public:
     explicit EVIVaTEFDErro(const std::string& msg);
 };
 // The payment manager did not acknowledge a request.
 class EVIVaTEFDGPNaoResponde : public EVIVaTEFDErro {
-public:
+  public:
     using EVIVaTEFDErro::EVIVaTEFDErro;
 };
 class EVIVaTEFDGPNaoInicializado : public EVIVaTEFDErro {
-public:
+  public:
     using EVIVaTEFDErro::EVIVaTEFDErro;
 };
 // The status file belongs to another request.
 class EVIVaTEFDSTSInvalido : public EVIVaTEFDErro {
-public:
+  public:
     using EVIVaTEFDErro::EVIVaTEFDErro;
 };
 // A file was not found, not moved to its final name or not deleted.
 class EVIVaTEFDArquivo : public EVIVaTEFDErro {
-public:
+  public:
     using EVIVaTEFDErro::EVIVaTEFDErro;
 };
 // A fiscal-printer command of the application failed: the only error the
 // printing loops turn into the retry question.
 class EVIVaTEFDECF : public EVIVaTEFDErro {
-public:
+  public:
     using EVIVaTEFDErro::EVIVaTEFDErro;
 };
 

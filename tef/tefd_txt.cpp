@@ -44,13 +44,14 @@ TVIVaTEFDGpu::TVIVaTEFDGpu(TVIVaTEFD& dono)
                         "C:\\TEF_GPU\\req\\intpos.tmp", "C:\\TEF_GPU\\GPU.exe") {}
 
 TVIVaTEFDGoodCard::TVIVaTEFDGoodCard(TVIVaTEFD& dono)
-    : TVIVaTEFDClassTXT(dono, TVIVaTEFDTipo::gpGoodCard, "GoodCard", "C:\\good\\getreq.dat", "C:\\good\\getresp.dat",
-                        "C:\\good\\getstat.dat", "C:\\good\\gettemp.dat", "C:\\good\\GETGoodMed.exe") {}
+    : TVIVaTEFDClassTXT(dono, TVIVaTEFDTipo::gpGoodCard, "GoodCard", "C:\\good\\getreq.dat",
+                        "C:\\good\\getresp.dat", "C:\\good\\getstat.dat", "C:\\good\\gettemp.dat",
+                        "C:\\good\\GETGoodMed.exe") {}
 
 TVIVaTEFDFoxWin::TVIVaTEFDFoxWin(TVIVaTEFD& dono)
     : TVIVaTEFDClassTXT(dono, TVIVaTEFDTipo::gpFoxWin, "FwTEF", "C:\\FwTEF\\req\\intpos.001",
-                        "C:\\FwTEF\\rsp\\intpos.001", "C:\\FwTEF\\rsp\\intpos.sts", "C:\\FwTEF\\req\\intpos.tmp",
-                        "C:\\FwTEF\\bin\\FwTEF.exe") {}
+                        "C:\\FwTEF\\rsp\\intpos.001", "C:\\FwTEF\\rsp\\intpos.sts",
+                        "C:\\FwTEF\\req\\intpos.tmp", "C:\\FwTEF\\bin\\FwTEF.exe") {}
 
 TVIVaTEFDPetroCard::TVIVaTEFDPetroCard(TVIVaTEFD& dono)
     : TVIVaTEFDClassTXT(dono, TVIVaTEFDTipo::gpPetrocard, "PetroCard", "C:\\CardTech\\req\\intpos.001",

@@ -14,7 +14,7 @@ namespace pdv {
 class TVIVaTEFD;
 
 class TVIVaTEFDClassTXT : public TVIVaTEFDClass {
-public:
+  public:
     // The names are the manager's defaults, in Windows form.
     TVIVaTEFDClassTXT(TVIVaTEFD& dono, TVIVaTEFDTipo tipo, const std::string& nome, const std::string& req,
                       const std::string& resp, const std::string& sts, const std::string& temp,
@@ -26,10 +26,10 @@ public:
     void SetArqTemp(const std::string& valor) { SetArqTmp(valor); }
 };
 
-#define PDV_CLIENTE_TXT(Classe)                        \
-    class Classe : public TVIVaTEFDClassTXT {          \
-    public:                                            \
-        explicit Classe(TVIVaTEFD& dono);              \
+#define PDV_CLIENTE_TXT(Classe)               \
+    class Classe : public TVIVaTEFDClassTXT { \
+      public:                                 \
+        explicit Classe(TVIVaTEFD& dono);     \
     }
 
 PDV_CLIENTE_TXT(TVIVaTEFDDial);
@@ -48,7 +48,7 @@ PDV_CLIENTE_TXT(TVIVaTEFDConvCard);
 // (another card of the same sale); its undo shows nothing, and an undo at
 // recovery tells to keep the coupon (both in the base).
 class TVIVaTEFDAuttar : public TVIVaTEFDClassTXT {
-public:
+  public:
     explicit TVIVaTEFDAuttar(TVIVaTEFD& dono);
     void FinalizarRequisicao() override;
     // The folder of "ProgramFiles(x86)", else of "ProgramFiles" (trimmed),

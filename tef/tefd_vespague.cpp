@@ -72,7 +72,9 @@ TVIVaTEFDVeSPague::~TVIVaTEFDVeSPague() {
     if (FSocket) FSocket->Fechar();
 }
 
-TVIVaTEFDRespVeSPague& TVIVaTEFDVeSPague::RespVeSPague() { return static_cast<TVIVaTEFDRespVeSPague&>(Resp()); }
+TVIVaTEFDRespVeSPague& TVIVaTEFDVeSPague::RespVeSPague() {
+    return static_cast<TVIVaTEFDRespVeSPague&>(Resp());
+}
 
 void TVIVaTEFDVeSPague::SetTimeOut(int valor) {
     if (valor == FTimeOut) return;
@@ -85,8 +87,8 @@ void TVIVaTEFDVeSPague::DefinirNumVias(int) { TVIVaTEFDClass::DefinirNumVias(2);
 // ---- connection ----
 
 std::string TVIVaTEFDVeSPague::TextoErro(const std::string& acao, int codigo) const {
-    return acao + "\r\nEndereço: " + EnderecoIP + "\r\nPorta: " + Porta + "\r\nErro: " + std::to_string(codigo) +
-           "-" + std::strerror(codigo);
+    return acao + "\r\nEndereço: " + EnderecoIP + "\r\nPorta: " + Porta +
+           "\r\nErro: " + std::to_string(codigo) + "-" + std::strerror(codigo);
 }
 
 int TVIVaTEFDVeSPague::AbrirSocket() {
@@ -135,7 +137,8 @@ void TVIVaTEFDVeSPague::DesInicializar() {
 }
 
 void TVIVaTEFDVeSPague::AtivarGP() {
-    if (GPExeName().empty()) throw EVIVaTEFDErro("Linha de comando de execuçao do V&SPague Cliente não definida");
+    if (GPExeName().empty())
+        throw EVIVaTEFDErro("Linha de comando de execuçao do V&SPague Cliente não definida");
     if (GPExeParams.empty())
         throw EVIVaTEFDErro(
             "Parametros de Execução para o V&SPague Cliente não informados\r\n"
@@ -259,11 +262,15 @@ void TVIVaTEFDVeSPague::TrocarMensagem() {
 
 void TVIVaTEFDVeSPague::VerificarRetorno(int Retorno) {
     if (Retorno == 0 || Retorno == 1 || Retorno == 3 || Retorno == 9) return;
-    std::string msg = Win1252ParaUtf8(FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
+    std::string msg = Win1252ParaUtf8(
+        FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
     if (msg.empty()) {
-        if (Retorno == 2) msg = "Sequencial Inválido";
-        else if (Retorno == 5) msg = "Parâmetros insuficientes ou inválidos";
-        else if (Retorno == 8) msg = "Tempo limite de espera excedido";
+        if (Retorno == 2)
+            msg = "Sequencial Inválido";
+        else if (Retorno == 5)
+            msg = "Parâmetros insuficientes ou inválidos";
+        else if (Retorno == 8)
+            msg = "Tempo limite de espera excedido";
     }
     if (!msg.empty()) throw EVIVaTEFDSTSInvalido(msg);
 }
@@ -294,8 +301,8 @@ void TVIVaTEFDVeSPague::IniciarSessao() {
             }
             AdotarSequenciaMenor();
             if (FRespVS.Retorno() != 1 || FRespVS.Servico() != "iniciar")
-                throw EVIVaTEFDErro("V&SPague não iniciou a sessão (retorno " + std::to_string(FRespVS.Retorno()) +
-                                    ")");
+                throw EVIVaTEFDErro("V&SPague não iniciou a sessão (retorno " +
+                                    std::to_string(FRespVS.Retorno()) + ")");
         },
         [&](const std::string& erro) {
             ultimo = erro;
@@ -318,8 +325,8 @@ void TVIVaTEFDVeSPague::RepetirFinalizarSessao() {
         [&] {
             FinalizarSessao();
             if (FRespVS.Retorno() != 1)
-                throw EVIVaTEFDErro("V&SPague não finalizou a sessão (retorno " + std::to_string(FRespVS.Retorno()) +
-                                    ")");
+                throw EVIVaTEFDErro("V&SPague não finalizou a sessão (retorno " +
+                                    std::to_string(FRespVS.Retorno()) + ")");
         },
         [&](const std::string& erro) {
             ultimo = erro;
@@ -330,8 +337,8 @@ void TVIVaTEFDVeSPague::RepetirFinalizarSessao() {
 
 void TVIVaTEFDVeSPague::FinalizarRequisicao() {
     if (FRespVS.Retorno() == 0 && FRespVS.IsColeta()) ExecutarColeta();
-    const std::string msg =
-        Win1252ParaUtf8(FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
+    const std::string msg = Win1252ParaUtf8(
+        FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
     RepetirFinalizarSessao();
     if (!msg.empty()) Dono().DoExibeMsg(Op::opmOK, msg);
 }
@@ -339,8 +346,8 @@ void TVIVaTEFDVeSPague::FinalizarRequisicao() {
 void TVIVaTEFDVeSPague::FinalizarDesfazimento() {
     const int inicio = FRespVS.Retorno();
     if (inicio == 0 && FRespVS.IsColeta()) ExecutarColeta();
-    const std::string msg =
-        Win1252ParaUtf8(FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
+    const std::string msg = Win1252ParaUtf8(
+        FRespVS.GetParamString(FRespVS.IsColeta() ? "automacao_coleta_mensagem" : "mensagem"));
     RepetirFinalizarSessao();
     if (!msg.empty()) Dono().DoExibeMsg(Op::opmOK, msg);
     if (inicio == 9) throw EVIVaTEFDErro("A operação de desfazimento será reiniciada.");
@@ -405,7 +412,8 @@ int TVIVaTEFDVeSPague::LerRespostaTransacao() {
             for (const auto& linha : FRespVS.Params()) {
                 const std::string nome = TVIVaTEFDVeSPagueCmd::NomeDaLinha(linha);
                 if (linha.find("transacao_comprovante_") != std::string::npos) temComprovante = true;
-                if (nome.empty() || std::string_view("retorno,sequencial,servico").find(nome) != std::string::npos)
+                if (nome.empty() ||
+                    std::string_view("retorno,sequencial,servico").find(nome) != std::string::npos)
                     continue;
                 RespVeSPague().GravaInformacao(nome, FRespVS.ValorBruto(nome));
             }
@@ -456,9 +464,10 @@ void TVIVaTEFDVeSPague::ExecutarColeta() {
             }
             if (solicitando && !perguntou) {
                 perguntou = true;
-                if (Dono().DoExibeMsg(Op::opmYesNo, "Data da Venda: " + resposta(3) + "\r\nValor da Venda: " +
-                                                        resposta(5) + "\r\nDocto: " + resposta(4) +
-                                                        "\r\n\r\nConfirma o cancelamento desta transação?") == mrNo) {
+                if (Dono().DoExibeMsg(Op::opmYesNo,
+                                      "Data da Venda: " + resposta(3) + "\r\nValor da Venda: " + resposta(5) +
+                                          "\r\nDocto: " + resposta(4) +
+                                          "\r\n\r\nConfirma o cancelamento desta transação?") == mrNo) {
                     prompt.clear();
                     cancelar = true;
                 } else {
@@ -508,8 +517,9 @@ void TVIVaTEFDVeSPague::ExecutarColeta() {
             FReqVS.SetSequencial(passo);
             if (!respostaBytes.empty()) {
                 if (tipo == 'N')
-                    FReqVS.AddParamDouble(kInformacao,
-                                          TentarLerNumeroBR<Currency>(Win1252ParaUtf8(respostaBytes)).value_or(Currency()));
+                    FReqVS.AddParamDouble(
+                        kInformacao,
+                        TentarLerNumeroBR<Currency>(Win1252ParaUtf8(respostaBytes)).value_or(Currency()));
                 else
                     FReqVS.AddParamString(kInformacao, respostaBytes);
                 respostas.push_back(std::to_string(passo) + "=" + Win1252ParaUtf8(respostaBytes));
@@ -517,10 +527,11 @@ void TVIVaTEFDVeSPague::ExecutarColeta() {
 
             if (valorCancelamento && !perguntou) {
                 perguntou = true;
-                if (Dono().DoExibeMsg(Op::opmYesNo, "Data da Venda: " + resposta(3) + "\r\nValor da Venda: " +
-                                                        resposta(5) + "\r\nValor a Cancelar: " + resposta(7) +
-                                                        "\r\nDocto: " + resposta(4) +
-                                                        "\r\n\r\nConfirma o cancelamento desta transação?") == mrNo)
+                if (Dono().DoExibeMsg(Op::opmYesNo,
+                                      "Data da Venda: " + resposta(3) + "\r\nValor da Venda: " + resposta(5) +
+                                          "\r\nValor a Cancelar: " + resposta(7) +
+                                          "\r\nDocto: " + resposta(4) +
+                                          "\r\n\r\nConfirma o cancelamento desta transação?") == mrNo)
                     cancelar = true;
                 else
                     SalvarArquivoBackup = false;
@@ -536,8 +547,9 @@ void TVIVaTEFDVeSPague::ExecutarColeta() {
     restaurar();
 }
 
-bool TVIVaTEFDVeSPague::ChamarCRT(const std::string& Transacao, const std::string& Header, const Currency& Valor,
-                                  const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado) {
+bool TVIVaTEFDVeSPague::ChamarCRT(const std::string& Transacao, const std::string& Header,
+                                  const Currency& Valor, const std::string& IndiceFPG_ECF,
+                                  const std::string& DocumentoVinculado) {
     ValidarValorPagamento(Valor);
     int r = ExecutarTransacao(Transacao, Header, "", DocumentoVinculado, Valor);
     if (r == 0) r = LerRespostaTransacao();
@@ -554,9 +566,10 @@ bool TVIVaTEFDVeSPague::CRT(const Currency& Valor, const std::string& IndiceFPG_
 }
 
 bool TVIVaTEFDVeSPague::CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
-                            const std::string& DocumentoVinculado, const std::string&, char, const std::string&,
-                            TDateTime, const std::string&, const std::string&, const std::string&, const std::string&,
-                            const std::string&, const std::string&, const std::string&, const std::string&) {
+                            const std::string& DocumentoVinculado, const std::string&, char,
+                            const std::string&, TDateTime, const std::string&, const std::string&,
+                            const std::string&, const std::string&, const std::string&, const std::string&,
+                            const std::string&, const std::string&) {
     return ChamarCRT(TransacaoCHQ, "CHQ", Valor, IndiceFPG_ECF, DocumentoVinculado);
 }
 
@@ -573,13 +586,15 @@ bool TVIVaTEFDVeSPague::ADM() {
             for (const auto& item : lista) {
                 // Card sales and cheque queries are left out.
                 const std::string inicio = item.substr(0, 6);
-                if (inicio.empty() || std::string_view("Cartao|Cheque").find(inicio) == std::string_view::npos)
+                if (inicio.empty() ||
+                    std::string_view("Cartao|Cheque").find(inicio) == std::string_view::npos)
                     mantidas.push_back(item);
             }
             if (!mantidas.empty()) {
-                std::stable_sort(mantidas.begin(), mantidas.end(), [](const std::string& a, const std::string& b) {
-                    return MinusculasPt(Win1252ParaUtf8(a)) < MinusculasPt(Win1252ParaUtf8(b));
-                });
+                std::stable_sort(
+                    mantidas.begin(), mantidas.end(), [](const std::string& a, const std::string& b) {
+                        return MinusculasPt(Win1252ParaUtf8(a)) < MinusculasPt(Win1252ParaUtf8(b));
+                    });
                 Dono().BloquearMouseTeclado(false);
                 int item = static_cast<int>(lista.size());
                 OnExibeMenu("Escolha a Transação", Utf8(mantidas), {}, item);
@@ -600,7 +615,8 @@ bool TVIVaTEFDVeSPague::ADM() {
 }
 
 bool TVIVaTEFDVeSPague::CNC(std::string, std::string NSU, TDateTime, Currency Valor) {
-    const std::string extra = NSU.empty() ? "" : TVIVaTEFDVeSPagueCmd::Linha("transacao_nsu", Utf8ParaWin1252(Trim(NSU)));
+    const std::string extra =
+        NSU.empty() ? "" : TVIVaTEFDVeSPagueCmd::Linha("transacao_nsu", Utf8ParaWin1252(Trim(NSU)));
     int r = ExecutarTransacao(TransacaoCNC, "CNC", extra, "", Valor);
     if (r == 0) r = LerRespostaTransacao();
     ProcessarResposta();
@@ -624,7 +640,8 @@ void TVIVaTEFDVeSPague::CNF(std::string, std::string, std::string Finalizacao, s
     FinalizarRequisicao();
 }
 
-void TVIVaTEFDVeSPague::NCN(std::string, std::string NSU, std::string Finalizacao, Currency Valor, std::string) {
+void TVIVaTEFDVeSPague::NCN(std::string, std::string NSU, std::string Finalizacao, Currency Valor,
+                            std::string) {
     if (Finalizacao.empty()) {
         FinalizarRequisicao();
         return;
@@ -639,7 +656,8 @@ void TVIVaTEFDVeSPague::NCN(std::string, std::string NSU, std::string Finalizaca
 }
 
 void TVIVaTEFDVeSPague::DesfazerTransacaoPendente(const std::string& NSU, const Currency& Valor) {
-    const std::string extra = NSU.empty() ? "" : TVIVaTEFDVeSPagueCmd::Linha("transacao_nsu", Utf8ParaWin1252(Trim(NSU)));
+    const std::string extra =
+        NSU.empty() ? "" : TVIVaTEFDVeSPagueCmd::Linha("transacao_nsu", Utf8ParaWin1252(Trim(NSU)));
     if (TemPendencias) TransacaoOpcao = "Confirmar";
     int r = ExecutarTransacao(TransacaoPendente, "ADM", extra, "", Valor);
     if (r == 0) LerRespostaTransacao();
@@ -694,7 +712,8 @@ void TVIVaTEFDVeSPague::ProcessarResposta() {
     copia->Assign(Resp());
     TVIVaTEFDResp& pendente = pendentes.Add(std::move(copia));
     try {
-        if (FCancelandoTransacao) CNF(pendente.Rede, pendente.NSU, pendente.Finalizacao, pendente.DocumentoVinculado);
+        if (FCancelandoTransacao)
+            CNF(pendente.Rede, pendente.NSU, pendente.Finalizacao, pendente.DocumentoVinculado);
         try {
             ImprimirRelatorio();
         } catch (...) {
@@ -730,7 +749,8 @@ bool TVIVaTEFDVeSPague::ProcessarRespostaPagamento(const std::string& IndiceFPG_
                 break;
             } catch (const EVIVaTEFDECF&) {
             }
-            if (Dono().DoExibeMsg(Op::opmYesNo, "Impressora não responde\r\nDeseja imprimir novamente ?") != mrYes) {
+            if (Dono().DoExibeMsg(Op::opmYesNo, "Impressora não responde\r\nDeseja imprimir novamente ?") !=
+                mrYes) {
                 try {
                     Dono().ComandarECF(TVIVaTEFDOperacaoECF::opeCancelaCupom);
                 } catch (...) {

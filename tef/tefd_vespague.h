@@ -19,14 +19,15 @@ namespace pdv {
 
 // Titulo, Opcoes, Memo (extra lines), ItemSelecionado: the chosen index, or
 // negative to cancel.
-using TVIVaTEFDVeSPagueExibeMenu = std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
-                                                      const std::vector<std::string>& Memo, int& ItemSelecionado)>;
+using TVIVaTEFDVeSPagueExibeMenu =
+    std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,
+                       const std::vector<std::string>& Memo, int& ItemSelecionado)>;
 // Titulo, Mascara, Tipo, Resposta, Digitado (false: cancelled).
 using TVIVaTEFDVeSPagueObtemCampo = std::function<void(const std::string& Titulo, const std::string& Mascara,
                                                        char Tipo, std::string& Resposta, bool& Digitado)>;
 
 class TVIVaTEFDVeSPague : public TVIVaTEFDClass {
-public:
+  public:
     explicit TVIVaTEFDVeSPague(TVIVaComponent* AOwner);
     ~TVIVaTEFDVeSPague() override;
 
@@ -68,19 +69,21 @@ public:
     void VerificarTransacoesPendentesClass(bool aVerificarCupom) override;
     void ATV() override;
     bool ADM() override;
-    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             int Moeda = 0) override;
-    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
-             const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
-             TDateTime DataCheque = TDateTime(), const std::string& Banco = "", const std::string& Agencia = "",
-             const std::string& AgenciaDC = "", const std::string& Conta = "", const std::string& ContaDC = "",
-             const std::string& Cheque = "", const std::string& ChequeDC = "",
-             const std::string& Compensacao = "") override;
+    bool CRT(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", int Moeda = 0) override;
+    bool CHQ(const Currency& Valor, const std::string& IndiceFPG_ECF,
+             const std::string& DocumentoVinculado = "", const std::string& CMC7 = "", char TipoPessoa = ' ',
+             const std::string& DocumentoPessoa = "", TDateTime DataCheque = TDateTime(),
+             const std::string& Banco = "", const std::string& Agencia = "",
+             const std::string& AgenciaDC = "", const std::string& Conta = "",
+             const std::string& ContaDC = "", const std::string& Cheque = "",
+             const std::string& ChequeDC = "", const std::string& Compensacao = "") override;
     using TVIVaTEFDClass::CNC;
     using TVIVaTEFDClass::CNF;
     using TVIVaTEFDClass::NCN;
     bool CNC(std::string Rede, std::string NSU, TDateTime DataHoraTransacao, Currency Valor) override;
-    void CNF(std::string Rede, std::string NSU, std::string Finalizacao, std::string DocumentoVinculado = "") override;
+    void CNF(std::string Rede, std::string NSU, std::string Finalizacao,
+             std::string DocumentoVinculado = "") override;
     void NCN(std::string Rede, std::string NSU, std::string Finalizacao, Currency Valor = Currency(),
              std::string DocumentoVinculado = "") override;
 
@@ -93,13 +96,14 @@ public:
     void FinalizarDesfazimento();
     void DesfazerTransacaoPendente(const std::string& NSU, const Currency& Valor);
 
-private:
+  private:
     int AbrirSocket();
     int FecharSocket();
     void TransmitirFrame();
     void Interromper();
-    int ExecutarTransacao(const std::string& Transacao, const std::string& Header, const std::string& LinhaExtra,
-                          std::string DocumentoVinculado, const Currency& Valor);
+    int ExecutarTransacao(const std::string& Transacao, const std::string& Header,
+                          const std::string& LinhaExtra, std::string DocumentoVinculado,
+                          const Currency& Valor);
     int LerRespostaTransacao();
     void ExecutarColeta();
     // FinalizarSessao until the service answers 1, under the base's retry rule.

@@ -84,8 +84,8 @@ TDateTime LerDataHoraVeSPague(const std::string& texto) {
     }
     if (const auto dp = texto.find(':'); ok && dp != std::string::npos) {
         const long long p = static_cast<long long>(dp) + 1;
-        ok = Parte(texto, p - 2, 2, hora) && Parte(texto, p + 1, 2, minuto) && Parte(texto, p + 4, 2, segundo) &&
-             Parte(texto, p + 7, 3, ms);
+        ok = Parte(texto, p - 2, 2, hora) && Parte(texto, p + 1, 2, minuto) &&
+             Parte(texto, p + 4, 2, segundo) && Parte(texto, p + 7, 3, ms);
     }
     if (!ok) return TDateTime();
     TDateTime data;
@@ -198,17 +198,23 @@ void TVIVaTEFDVeSPagueCmd::AddParamDateTime(const std::string& ParamName, char T
     const char* mascara = "yyyy-mm-dd hh:nn:ss.zzz";
     switch (Tipo) {
         case 'D':
-        case 'd': mascara = "yyyy-mm-dd"; break;
+        case 'd':
+            mascara = "yyyy-mm-dd";
+            break;
         case 'H':
         case 'h':
         case 'T':
-        case 't': mascara = "hh:nn:ss.zzz"; break;
-        default: break;
+        case 't':
+            mascara = "hh:nn:ss.zzz";
+            break;
+        default:
+            break;
     }
     AddParamString(ParamName, FormatDateTime(mascara, ADateTime));
 }
 
-void TVIVaTEFDVeSPagueCmd::AddParamStrings(const std::string& ParamName, const std::vector<std::string>& AStringList) {
+void TVIVaTEFDVeSPagueCmd::AddParamStrings(const std::string& ParamName,
+                                           const std::vector<std::string>& AStringList) {
     std::string texto;
     for (size_t i = 0; i < AStringList.size(); ++i) {
         if (i > 0) texto += "\";\"";

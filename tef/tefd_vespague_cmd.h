@@ -30,7 +30,7 @@ std::vector<std::string> LerListaVeSPague(const std::string& bruto);
 Currency LerNumeroVeSPague(const std::string& texto);
 
 class TVIVaTEFDVeSPagueCmd {
-public:
+  public:
     std::vector<std::string>& Params() { return FParams; }
     const std::vector<std::string>& Params() const { return FParams; }
 
@@ -78,7 +78,7 @@ public:
     // A `name="value"` line, the value escaped as AddParamString does.
     static std::string Linha(const std::string& ParamName, const std::string& AString);
 
-private:
+  private:
     int IndiceDe(const std::string& ParamName) const;
 
     bool FIsColeta = false;

@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
-#include "app/core/venda/busca_contendo.h"
 #include "app/core/dados/datamodule_buscas.h"
 #include "app/core/dados/erro_banco.h"
+#include "app/core/venda/busca_contendo.h"
 
 namespace pdv {
 

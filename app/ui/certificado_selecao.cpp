@@ -12,8 +12,9 @@
 
 namespace pdv {
 
-TfrmCertificadoSelecao::TfrmCertificadoSelecao(const TListaCertificados& certificados, const std::string& titulo,
-                                               const std::string& texto, QWidget* owner)
+TfrmCertificadoSelecao::TfrmCertificadoSelecao(const TListaCertificados& certificados,
+                                               const std::string& titulo, const std::string& texto,
+                                               QWidget* owner)
     : QDialog(owner) {
     setObjectName("frmCertificadoSelecao");
     setWindowTitle(QString::fromStdString(titulo));

@@ -29,8 +29,8 @@ class TfrmEmpresaCadastro : private detalhe::TComControleEmpresa, public TfrmBas
     static std::unique_ptr<TQuery> GetDadosEmpresa();
     static bool GetIsEmpresaSimplesNacional();
 
-    QLineEdit *edtRazaoSocial, *edtCNPJ, *edtFone, *edtEndereco, *edtNumero, *edtComplemento, *edtBairro, *edtCEP,
-        *edtUF, *edtIE, *edtNomeFantasia, *edtIM, *edtCNAE;
+    QLineEdit *edtRazaoSocial, *edtCNPJ, *edtFone, *edtEndereco, *edtNumero, *edtComplemento, *edtBairro,
+        *edtCEP, *edtUF, *edtIE, *edtNomeFantasia, *edtIM, *edtCNAE;
     QComboBox *cbxCidade, *cbxCRT;
 };
 

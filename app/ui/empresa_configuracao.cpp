@@ -31,7 +31,8 @@ TControleEmpresaConfiguracao::TServicos TfrmEmpresaConfiguracao::ServicosDoSiste
     if (dtmNotaEletronica) {
         s.SSL = &dtmNotaEletronica->VIVaNFe1.SSL();
         s.AcharPortasSeriais = [](std::vector<std::string>& portas, int maximo) {
-            if (dtmNotaEletronica) dtmNotaEletronica->VIVaPosPrinter1.Device().AcharPortasSeriais(portas, maximo);
+            if (dtmNotaEletronica)
+                dtmNotaEletronica->VIVaPosPrinter1.Device().AcharPortasSeriais(portas, maximo);
         };
     }
     s.Impressoras = [] {
@@ -54,8 +55,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
     RegistrarDataSet(FControle.cdsUF);
     TVinculoCampos& v = *Vinculos;
 
-    auto texto = [&](QFormLayout* f, QWidget* pai, const char* rotulo, const std::string& campo, int maximo = 0,
-                     bool segredo = false) {
+    auto texto = [&](QFormLayout* f, QWidget* pai, const char* rotulo, const std::string& campo,
+                     int maximo = 0, bool segredo = false) {
         auto* e = new QLineEdit(pai);
         e->setObjectName(Q("edt" + campo));
         if (maximo > 0) e->setMaxLength(maximo);
@@ -130,7 +131,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
     edtCertificado = new QLineEdit(tabNFCe);
     edtCertificado->setObjectName("edtCERTIFICADO_NUMERO");
     v.Texto(edtCertificado, "CERTIFICADO_NUMERO");
-    fNFCe->addRow("Número do certificado *", comBotao(tabNFCe, edtCertificado, btnCertificado, "btnCertificado"));
+    fNFCe->addRow("Número do certificado *",
+                  comBotao(tabNFCe, edtCertificado, btnCertificado, "btnCertificado"));
     for (QLineEdit** e : {&edtCertValidade, &edtCertTitular, &edtCertCNPJ}) {
         *e = new QLineEdit(tabNFCe);
         (*e)->setReadOnly(true);
@@ -178,7 +180,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
     std::vector<std::string> velocidades;
     for (int b : TControleEmpresaConfiguracao::Velocidades()) velocidades.push_back(std::to_string(b));
     cbxVelocidade = escolha(fImp, tabImpressao, "Velocidade", "IMP_VELOCIDADE", velocidades);
-    cbxPagina = escolha(fImp, tabImpressao, "Página de cód. Caracteres", "IMP_PAGINA_CODIGO", FControle.PaginasCodigo);
+    cbxPagina = escolha(fImp, tabImpressao, "Página de cód. Caracteres", "IMP_PAGINA_CODIGO",
+                        FControle.PaginasCodigo);
     chkUmaLinha = marcador(fImp, tabImpressao, "Imprimir em 1 linha somente cada item", "IMP_UMA_LINHA");
     auto* grpFmt = new QGroupBox("Formato de impressão", tabImpressao);
     grpFormato = grpFmt;
@@ -218,7 +221,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
     texto(fCon, grpCon, "Tentativas", "WS_TENTATIVAS");
     texto(fCon, grpCon, "Intervalo entre tentativas (milisegundos)", "WS_INTERVALO_TENTATIVAS");
     texto(fCon, grpCon, "Aguardar até retorno da consulta (milisegundos)", "WS_TEMPO_CONS_RET");
-    marcador(fCon, grpCon, "Ajustar tempo de consulta do retorno com base no webervice", "WS_AJUSTA_CONS_RET");
+    marcador(fCon, grpCon, "Ajustar tempo de consulta do retorno com base no webervice",
+             "WS_AJUSTA_CONS_RET");
     lCon->addWidget(grpCon);
 
     FControle.Focar = [this](const TField& f) { Vinculos->Focar(f); };
@@ -233,7 +237,8 @@ TfrmEmpresaConfiguracao::TfrmEmpresaConfiguracao(QWidget* owner, IMensagens& men
         if (f.isEmpty()) return std::nullopt;
         return f.toStdString();
     };
-    connect(btnLogo, &QPushButton::clicked, this, [this] { Protegido([this] { FControle.ProcurarLogo(); }); });
+    connect(btnLogo, &QPushButton::clicked, this,
+            [this] { Protegido([this] { FControle.ProcurarLogo(); }); });
     connect(btnCertificado, &QPushButton::clicked, this,
             [this] { Protegido([this] { FControle.ProcurarCertificado(); }); });
     AplicarRegras();

@@ -1,6 +1,5 @@
 #include "app/ui/fatura.h"
 
-#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/ui/edit_data.h"
@@ -37,7 +37,8 @@ class TModeloFatura : public TModeloDataSet {
     QVariant data(const QModelIndex& index, int role) const override {
         const TField* f = Campo(index.column());
         if (role == Qt::DisplayRole && f && f->FieldName == "Situacao" && index.row() < rowCount())
-            return QString::fromStdString(TextoSituacaoFatura(DataSet().ValorNaLinha(index.row(), *f).AsString()));
+            return QString::fromStdString(
+                TextoSituacaoFatura(DataSet().ValorNaLinha(index.row(), *f).AsString()));
         return TModeloDataSet::data(index, role);
     }
 };
@@ -211,9 +212,8 @@ TFrmFatura::TAbaCampos TFrmFatura::MontarAba(const char* sufixo, const char* tit
     h->addWidget(a.chkFaturados);
 
     for (QLineEdit* e : {a.edtNumero, a.edtCliente}) e->installEventFilter(this);
-    connect(a.btnLocalizar, &QPushButton::clicked, this, [this] {
-        Executar([this] { controle_.LocalizarPorData(); });
-    });
+    connect(a.btnLocalizar, &QPushButton::clicked, this,
+            [this] { Executar([this] { controle_.LocalizarPorData(); }); });
     pgcFatura->addTab(a.Pagina, titulo);
     return a;
 }
@@ -285,9 +285,9 @@ void TFrmFatura::showEvent(QShowEvent* e) {
 void TFrmFatura::MostrarRodape() {
     const TRodapeFatura r = controle_.Rodape();
     auto v = [](const Currency& c) { return FormatarNumero(kMascaraValor, c); };
-    lblRodape->setText(QString::fromStdString("Registros: " + std::to_string(r.Linhas) + "    Produtos: " +
-                                              v(r.Produtos) + "    Serviços: " + v(r.Servicos) +
-                                              "    Desconto: " + v(r.Desconto) + "    Total: " + v(r.Total)));
+    lblRodape->setText(QString::fromStdString(
+        "Registros: " + std::to_string(r.Linhas) + "    Produtos: " + v(r.Produtos) +
+        "    Serviços: " + v(r.Servicos) + "    Desconto: " + v(r.Desconto) + "    Total: " + v(r.Total)));
 }
 
 void TFrmFatura::AplicarColunas() {
@@ -347,7 +347,8 @@ void TFrmFatura::Salvar() {
     QSettings s(kOrganizacao, kAplicacao);
     s.beginGroup(kGrupo);
     for (const TAbaCampos* c : {&Pedidos, &OS}) {
-        for (QCheckBox* b : {c->chkDe, c->chkAte, c->chkFaturados}) s.setValue(b->objectName(), b->isChecked());
+        for (QCheckBox* b : {c->chkDe, c->chkAte, c->chkFaturados})
+            s.setValue(b->objectName(), b->isChecked());
         for (QDateEdit* d : {c->edtDe, c->edtAte}) s.setValue(d->objectName(), d->date());
         for (QLineEdit* e : {c->edtNumero, c->edtCliente}) s.setValue(e->objectName(), e->text());
     }

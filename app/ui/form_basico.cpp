@@ -96,13 +96,13 @@ QAction* CriarAcao(TAcao& acao, QObject* dono, IMensagens& mensagens) {
     };
     sincronizar();
     acao.OnChange = sincronizar;
-    QObject::connect(a, &QAction::triggered, a, [&acao, &mensagens] {
-        ExecutarProtegido([&acao] { acao.Execute(); }, mensagens);
-    });
+    QObject::connect(a, &QAction::triggered, a,
+                     [&acao, &mensagens] { ExecutarProtegido([&acao] { acao.Execute(); }, mensagens); });
     return a;
 }
 
-QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda, const char* nome) {
+QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda,
+                  const char* nome) {
     auto* w = new QWidget(pai);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/core/aplicacao/acao.h"
-#include "app/core/dados/dataset.h"
 #include "app/core/aplicacao/form_basico.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/dataset.h"
 #include "app/core/dados/parametros.h"
 
 namespace pdv {
@@ -57,7 +57,8 @@ bool EnterMudaDeCampo(QWidget& janela, QKeyEvent* e);
 
 // `editor` with a button of that caption beside it, in one widget (an
 // editor with its search or "procurar..." button).
-QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda, const char* nome);
+QWidget* ComBotao(QWidget* pai, QWidget* editor, QPushButton*& botao, const QString& legenda,
+                  const char* nome);
 
 // A list to choose from: the names shown, each keeping its id; the option of
 // `id` is chosen, none when no option has it.

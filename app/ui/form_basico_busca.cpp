@@ -17,7 +17,8 @@ TfrmBasicoBusca::TfrmBasicoBusca(QWidget* owner) : TfrmBasicoBranco(owner) {
     connect(grdBusca, &QTableView::doubleClicked, this, [this] {
         if (btnOK->isEnabled()) btnOK->click();
     });
-    observador_ = cdsBusca.AddObserver([this](const TNotificacao&) { btnOK->setEnabled(controle_.OkHabilitado()); });
+    observador_ =
+        cdsBusca.AddObserver([this](const TNotificacao&) { btnOK->setEnabled(controle_.OkHabilitado()); });
     btnOK->setEnabled(false);
 }
 

@@ -4,8 +4,8 @@
 
 #include <QTableView>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_busca.h"
+#include "app/core/dados/client_dataset.h"
 #include "app/ui/form_basico_branco.h"
 
 namespace pdv {

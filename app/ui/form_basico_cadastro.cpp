@@ -6,7 +6,8 @@
 namespace pdv {
 
 TfrmBasicoCadastro::TfrmBasicoCadastro(TDataSet& registro, QWidget* owner, IMensagens& mensagens)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
       TfrmBasico(static_cast<QWidget&>(*this)),
       controle_(registro, mensagens) {
     setModal(true);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/dados/client_dataset.h"
 #include "app/ui/form_basico.h"
 #include "app/ui/form_basico_cadastro.h"
 

@@ -26,7 +26,8 @@ TfrmIBPTManutencao::TfrmIBPTManutencao(QWidget* parent, IMensagens& mensagens)
     ActAtualizarTabela->setStatusTip(TControleIBPTManutencao::kDicaAtualizarTabela);
     tbrRegistros->addSeparator();
     tbrRegistros->addAction(ActAtualizarTabela);
-    if (QMenu* registros = mnuRegistros->actions().value(0) ? mnuRegistros->actions().value(0)->menu() : nullptr) {
+    if (QMenu* registros =
+            mnuRegistros->actions().value(0) ? mnuRegistros->actions().value(0)->menu() : nullptr) {
         registros->addSeparator();
         registros->addAction(ActAtualizarTabela);
     }
@@ -37,7 +38,9 @@ TfrmIBPTManutencao::TfrmIBPTManutencao(QWidget* parent, IMensagens& mensagens)
 }
 
 TfrmIBPTCadastro::TfrmIBPTCadastro(TfrmIBPTManutencao& lista, IMensagens& mensagens)
-    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens), lista_(lista), controle_(lista.cdsRegistros, Controle()) {
+    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens),
+      lista_(lista),
+      controle_(lista.cdsRegistros, Controle()) {
     setObjectName("frmIBPTCadastro");
     setWindowTitle("Cadastro de Código IBPT");
     auto* form = new QFormLayout(tabCadastro);
@@ -70,7 +73,8 @@ TfrmIBPTCadastro::TfrmIBPTCadastro(TfrmIBPTManutencao& lista, IMensagens& mensag
     form->addRow("CEST", ComBotao(tabCadastro, edtCEST, btnCEST, "...", "btnCEST"));
     controle_.BuscarCEST = [this] { return TfrmCestBusca::BuscarCEST(this); };
     lista_.Controle().Focar = [this](const TField& f) { Vinculos->Focar(f); };
-    connect(btnCEST, &QPushButton::clicked, this, [this] { Protegido([this] { controle_.PesquisarCEST(); }); });
+    connect(btnCEST, &QPushButton::clicked, this,
+            [this] { Protegido([this] { controle_.PesquisarCEST(); }); });
 }
 
 TfrmIBPTCadastro::~TfrmIBPTCadastro() { lista_.Controle().Focar = nullptr; }
@@ -84,9 +88,9 @@ void TfrmIBPTCadastro::showEvent(QShowEvent* e) {
 }
 
 TfrmIBPTAtualizar::TfrmIBPTAtualizar(QWidget* owner, IMensagens& mensagens)
-    : TfrmBasicoBranco(owner),
-      importacao_(dtmConnection->ADConexaoBD, mensagens, PathApp(),
-                  [] { return UFDaEmpresa(dtmConnection->ADConexaoBD); }) {
+    : TfrmBasicoBranco(owner), importacao_(dtmConnection->ADConexaoBD, mensagens, PathApp(), [] {
+          return UFDaEmpresa(dtmConnection->ADConexaoBD);
+      }) {
     setObjectName("frmIBPTAtualizar");
     setWindowTitle("Atualizar tabela");
     auto* l = new QVBoxLayout(pnlConteudo);

@@ -10,17 +10,17 @@
 #include <iostream>
 #include <memory>
 
-#include "app/core/dados/conexao.h"
-#include "app/core/fiscal/controle_nfe_manutencao.h"
 #include "app/core/aplicacao/config_ini.h"
+#include "app/core/aplicacao/inicializacao.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/datamodule_buscas.h"
 #include "app/core/dados/datamodule_conexao.h"
+#include "app/core/fiscal/controle_nfe_manutencao.h"
 #include "app/core/fiscal/nota_eletronica.h"
-#include "app/core/tef/datamodule_tef.h"
-#include "app/core/venda/exportacao_brivo.h"
-#include "app/core/aplicacao/inicializacao.h"
-#include "app/core/tef/mfe_pagamento.h"
 #include "app/core/fiscal/nota_eletronica_venda.h"
+#include "app/core/tef/datamodule_tef.h"
+#include "app/core/tef/mfe_pagamento.h"
+#include "app/core/venda/exportacao_brivo.h"
 #include "app/core/venda/trabalhos_estoque.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "app/ui/busca_retaguarda.h"
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     // the start-up still tells a failed connection on standard error.
     std::unique_ptr<QApplication> app;
     if (HaTela()) app = std::make_unique<QApplication>(argc, argv);
-    const bool caixas = app && QGuiApplication::platformName() != "offscreen" &&
-                        QGuiApplication::platformName() != "minimal";
+    const bool caixas =
+        app && QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal";
     TMensagensQt mensagensQt;
     TMensagemStatusQt statusQt;
     TTEFAguardarQt tefAguardarQt;
@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
                 return TContextoMFe{n.ChaveAcessoValidador(), n.CNPJEstabelecimento(),
                                     ConfigIni().Caixa().NumeroCaixa(), n.UsaIntegradorCE()};
             });
-        mfePagamento->ImpressaoFiscalMFe = [&n, s = sat.get()] { return s->ImpressaoFiscalMFe(n.VIVaPosPrinter1); };
+        mfePagamento->ImpressaoFiscalMFe = [&n, s = sat.get()] {
+            return s->ImpressaoFiscalMFe(n.VIVaPosPrinter1);
+        };
         mfePagamento->NovoGUID = [] { return TdtmNotaEletronica::GetGUID(); };
         if (tef) {
             TMFePagamentos& m = *mfePagamento;
@@ -196,11 +198,13 @@ int main(int argc, char** argv) {
     };
     frmPrincipal.AposExibir = [inicio] {
         const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
         GravarLog("Janela principal exibida " + std::to_string(ms) + " ms após o início.");
     };
     // The stock jobs' warnings come from their threads to the main window.
-    if (caixas) conexao->AvisosTrabalhos = std::make_shared<TMensagensThreadQt>(std::make_shared<TMensagensQt>());
+    if (caixas)
+        conexao->AvisosTrabalhos = std::make_shared<TMensagensThreadQt>(std::make_shared<TMensagensQt>());
     frmPrincipal.show();
     const int r = app->exec();
     // Jobs still running show nothing more; the program does not wait for them.

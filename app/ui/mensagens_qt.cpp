@@ -59,7 +59,9 @@ TRespostaTripla TMensagensQt::MsgSimNaoCancelar(const std::string& titulo, const
     QPushButton* sim = box.addButton("Sim", QMessageBox::YesRole);
     QPushButton* nao = box.addButton("Não", QMessageBox::NoRole);
     QPushButton* cancelar = box.addButton("Cancelar", QMessageBox::RejectRole);
-    box.setDefaultButton(padrao == TRespostaTripla::Sim ? sim : padrao == TRespostaTripla::Nao ? nao : cancelar);
+    box.setDefaultButton(padrao == TRespostaTripla::Sim   ? sim
+                         : padrao == TRespostaTripla::Nao ? nao
+                                                          : cancelar);
     box.setEscapeButton(cancelar);
     box.exec();
     if (box.clickedButton() == sim) return TRespostaTripla::Sim;

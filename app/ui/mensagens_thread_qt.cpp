@@ -34,7 +34,8 @@ void TMensagensThreadQt::MsgErro(const std::string& titulo, const std::string& t
 void TMensagensThreadQt::MsgInformar(const std::string& titulo, const std::string& texto) {
     NoThreadPrincipal([&] { destino_->MsgInformar(titulo, texto); });
 }
-bool TMensagensThreadQt::MsgConfirmar(const std::string& titulo, const std::string& texto, TBotaoPadrao padrao) {
+bool TMensagensThreadQt::MsgConfirmar(const std::string& titulo, const std::string& texto,
+                                      TBotaoPadrao padrao) {
     bool r = padrao == TBotaoPadrao::Primeiro;
     NoThreadPrincipal([&] { r = destino_->MsgConfirmar(titulo, texto, padrao); });
     return r;

@@ -17,8 +17,8 @@ class TfrmMFEAguardarPOS : public TfrmBasicoBranco {
                        const Currency& AValor);
 
     // True when the operator confirmed the payment.
-    static bool AguardarPOS(QWidget* owner, const std::string& ADescricaoPOS, const std::string& ANumeroSeriePOS,
-                            const Currency& AValor);
+    static bool AguardarPOS(QWidget* owner, const std::string& ADescricaoPOS,
+                            const std::string& ANumeroSeriePOS, const Currency& AValor);
 
     QLabel* lblMensagem;
     QLabel* lblTerminal;

@@ -14,7 +14,8 @@ TPOSR TMFeDialogosPOSQt::SelecionarPOS() {
 
 bool TMFeDialogosPOSQt::AguardarPOS(const std::string& ADescricaoPOS, const std::string& ANumeroSeriePOS,
                                     const Currency& AValor) {
-    return TfrmMFEAguardarPOS::AguardarPOS(QApplication::activeWindow(), ADescricaoPOS, ANumeroSeriePOS, AValor);
+    return TfrmMFEAguardarPOS::AguardarPOS(QApplication::activeWindow(), ADescricaoPOS, ANumeroSeriePOS,
+                                           AValor);
 }
 
 TPOSDigitado TMFeDialogosPOSQt::ShowDigitacaoPOS(const Currency& AValor) {

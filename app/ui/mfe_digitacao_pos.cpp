@@ -95,7 +95,8 @@ void TfrmMFEDigitacaoPOS::keyPressEvent(QKeyEvent* e) {
     if (!EnterMudaDeCampo(*this, e)) TfrmBasicoBranco::keyPressEvent(e);
 }
 
-TPOSDigitado TfrmMFEDigitacaoPOS::ShowDigitacaoPOS(QWidget* owner, TConexao& conexao, const Currency& AValor) {
+TPOSDigitado TfrmMFEDigitacaoPOS::ShowDigitacaoPOS(QWidget* owner, TConexao& conexao,
+                                                   const Currency& AValor) {
     TfrmMFEDigitacaoPOS f(owner, conexao, AValor);
     f.exec();
     return f.Digitacao().Resultado();

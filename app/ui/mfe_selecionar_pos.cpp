@@ -11,7 +11,8 @@ TfrmMFESelecionarPOS::TfrmMFESelecionarPOS(QWidget* owner, TConexao& conexao)
     auto* layout = new QVBoxLayout(pnlConteudo);
     grdPOS = new QTableWidget(0, 2, pnlConteudo);
     grdPOS->setObjectName("grdPOS");
-    grdPOS->setHorizontalHeaderLabels({QString::fromUtf8("Descrição POS"), QString::fromUtf8("Número de Série")});
+    grdPOS->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Descrição POS"), QString::fromUtf8("Número de Série")});
     grdPOS->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPOS->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPOS->setSelectionMode(QAbstractItemView::SingleSelection);

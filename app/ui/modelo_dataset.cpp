@@ -7,7 +7,8 @@
 
 namespace pdv {
 
-TModeloDataSet::TModeloDataSet(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
+TModeloDataSet::TModeloDataSet(TDataSet& dataSet, QObject* parent)
+    : QAbstractTableModel(parent), ds_(dataSet) {
     RefazerColunas();
     observador_ = ds_.AddObserver([this](const TNotificacao& n) { Notificado(n); });
 }
@@ -40,7 +41,8 @@ void TModeloDataSet::Notificado(const TNotificacao& n) {
 }
 
 TField* TModeloDataSet::Campo(int coluna) const {
-    return coluna >= 0 && coluna < static_cast<int>(colunas_.size()) ? colunas_[static_cast<size_t>(coluna)] : nullptr;
+    return coluna >= 0 && coluna < static_cast<int>(colunas_.size()) ? colunas_[static_cast<size_t>(coluna)]
+                                                                     : nullptr;
 }
 
 int TModeloDataSet::rowCount(const QModelIndex& parent) const {
@@ -63,7 +65,7 @@ QVariant TModeloDataSet::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(CampoNumerico(f->DataType) ? Qt::AlignRight | Qt::AlignVCenter
-                                                               : Qt::AlignLeft | Qt::AlignVCenter);
+                                                              : Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 

@@ -114,7 +114,8 @@ void TfrmPrincipal::MontarBarra() {
             continue;
         }
         QAction* a = acoes_.at(item.Acao);
-        if (auto it = icones.find(item.Acao); it != icones.end()) a->setIcon(style()->standardIcon(it->second));
+        if (auto it = icones.find(item.Acao); it != icones.end())
+            a->setIcon(style()->standardIcon(it->second));
         tbrPrincipal->addAction(a);
         if (auto* b = dynamic_cast<QToolButton*>(tbrPrincipal->widgetForAction(a)))
             b->setToolButtonStyle(item.ComTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
@@ -133,7 +134,9 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actNFeInutilizar").OnExecute = [] { TfrmNfeInutilizar::Inutilizar(); };
     controle_.Acao("actVendaCadastro").OnExecute = [this] { TfrmVendaCadastro::ShowVenda(this); };
     controle_.Acao("actEmpresa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaCadastro>(); };
-    controle_.Acao("actConfiguracaoCaixa").OnExecute = [this] { AbrirCadastroModal<TfrmEmpresaConfiguracao>(); };
+    controle_.Acao("actConfiguracaoCaixa").OnExecute = [this] {
+        AbrirCadastroModal<TfrmEmpresaConfiguracao>();
+    };
     controle_.Acao("actMercadoria").OnExecute = [this] { AbrirManutencaoMDI<TfrmProdutoManutencao>(); };
     controle_.Acao("actPessoa").OnExecute = [this] { AbrirManutencaoMDI<TfrmPessoaManutencao>(); };
     controle_.Acao("actCaixa").OnExecute = [this] { AbrirManutencaoMDI<TfrmCaixaManutencao>(); };
@@ -141,7 +144,9 @@ void TfrmPrincipal::ConectarAcoes() {
     controle_.Acao("actTurno").OnExecute = [this] { AbrirManutencaoMDI<TfrmTurnoManutencao>(); };
     controle_.Acao("actUF").OnExecute = [this] { AbrirManutencaoMDI<TfrmUFManutencao>(); };
     controle_.Acao("actCidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmCidadeManutencao>(); };
-    controle_.Acao("actFormasPagamento").OnExecute = [this] { AbrirManutencaoMDI<TfrmFormaPagamentoManutencao>(); };
+    controle_.Acao("actFormasPagamento").OnExecute = [this] {
+        AbrirManutencaoMDI<TfrmFormaPagamentoManutencao>();
+    };
     controle_.Acao("actIBPT").OnExecute = [this] { AbrirManutencaoMDI<TfrmIBPTManutencao>(); };
     controle_.Acao("actCFOP").OnExecute = [this] { AbrirManutencaoMDI<TfrmCfopManutencao>(); };
     controle_.Acao("ctUnidade").OnExecute = [this] { AbrirManutencaoMDI<TfrmUnidadeManutencao>(); };

@@ -31,12 +31,15 @@ QLineEdit* Editor(QWidget* pai, const char* nome) {
 }  // namespace
 
 TfrmProdutoCadastro::TfrmProdutoCadastro(TfrmProdutoManutencao& lista, IMensagens& mensagens)
-    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens), lista_(lista), controle_(lista.cdsRegistros, Controle()) {
+    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens),
+      lista_(lista),
+      controle_(lista.cdsRegistros, Controle()) {
     setObjectName("frmProdutoCadastro");
     setWindowTitle("Cadastro de Produtos");
-    for (TDataSet* ds : {static_cast<TDataSet*>(&controle_.cdsOrigem), static_cast<TDataSet*>(&controle_.cdsCST),
-                         static_cast<TDataSet*>(&controle_.cdsCstPis), static_cast<TDataSet*>(&controle_.cdsCstCofins),
-                         static_cast<TDataSet*>(&controle_.cdsUnidade)})
+    for (TDataSet* ds :
+         {static_cast<TDataSet*>(&controle_.cdsOrigem), static_cast<TDataSet*>(&controle_.cdsCST),
+          static_cast<TDataSet*>(&controle_.cdsCstPis), static_cast<TDataSet*>(&controle_.cdsCstCofins),
+          static_cast<TDataSet*>(&controle_.cdsUnidade)})
         RegistrarDataSet(*ds);
 
     auto* raiz = new QVBoxLayout(tabCadastro);
@@ -121,9 +124,11 @@ TfrmProdutoCadastro::TfrmProdutoCadastro(TfrmProdutoManutencao& lista, IMensagen
     controle_.BuscarCEST = [this] { return TfrmCestBusca::BuscarCEST(this); };
     controle_.FocarGTIN = [this] { edtGTIN->setFocus(Qt::OtherFocusReason); };
     lista_.Controle().Focar = [this](const TField& f) { Vinculos->Focar(f); };
-    connect(btnCFOP, &QPushButton::clicked, this, [this] { Protegido([this] { controle_.PesquisarCFOP(); }); });
+    connect(btnCFOP, &QPushButton::clicked, this,
+            [this] { Protegido([this] { controle_.PesquisarCFOP(); }); });
     connect(btnNCM, &QPushButton::clicked, this, [this] { Protegido([this] { controle_.PesquisarNCM(); }); });
-    connect(btnCEST, &QPushButton::clicked, this, [this] { Protegido([this] { controle_.PesquisarCEST(); }); });
+    connect(btnCEST, &QPushButton::clicked, this,
+            [this] { Protegido([this] { controle_.PesquisarCEST(); }); });
 }
 
 TfrmProdutoCadastro::~TfrmProdutoCadastro() { lista_.Controle().Focar = nullptr; }

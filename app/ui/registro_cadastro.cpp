@@ -69,7 +69,9 @@ std::unique_ptr<TfrmRegistroCadastro> TfrmRegistroManutencao::CriarCadastro() {
 }
 
 TfrmRegistroCadastro::TfrmRegistroCadastro(TfrmRegistroManutencao& lista, IMensagens& mensagens)
-    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens), lista_(lista), controle_(lista.Controle(), Controle()) {
+    : TfrmBasicoCadastro(lista.cdsRegistros, &lista, mensagens),
+      lista_(lista),
+      controle_(lista.Controle(), Controle()) {
     const TDescricaoRegistro& d = controle_.Descricao();
     setWindowTitle(Q(d.LegendaCadastro));
     auto* form = new QFormLayout(tabCadastro);
@@ -86,7 +88,8 @@ TfrmRegistroCadastro::TfrmRegistroCadastro(TfrmRegistroManutencao& lista, IMensa
                 if (c.Editor == TEditor::Maiusculas) e->setValidator(new TMaiusculas(e));
                 QString mascara;
                 if (c.Editor == TEditor::Documento)
-                    mascara = MascaraQt(MascaraDocumento(lista.cdsRegistros.FieldByName("TIPO_PESSOA").AsString()));
+                    mascara =
+                        MascaraQt(MascaraDocumento(lista.cdsRegistros.FieldByName("TIPO_PESSOA").AsString()));
                 Vinculos->Texto(e, c.Campo, mascara);
                 if (c.Editor == TEditor::Leitura) e->setEnabled(false);
                 w = e;

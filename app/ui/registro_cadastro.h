@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/dados/mem_table.h"
 #include "app/core/cadastros/registro_cadastro.h"
+#include "app/core/dados/mem_table.h"
 #include "app/ui/form_basico_cadastro.h"
 #include "app/ui/form_basico_manutencao.h"
 
@@ -60,18 +60,20 @@ class TfrmRegistroCadastro : public TfrmBasicoCadastro {
 };
 
 // Each register's list and edit classes, named as the system names them.
-#define PDV_REGISTRO(Manutencao, Cadastro, Descricao)                                                      \
-    class Cadastro : public TfrmRegistroCadastro {                                                        \
-      public:                                                                                             \
-        using TfrmRegistroCadastro::TfrmRegistroCadastro;                                                 \
-    };                                                                                                    \
-    class Manutencao : public TfrmRegistroManutencao {                                                    \
-      public:                                                                                             \
-        explicit Manutencao(QWidget* parent = nullptr, IMensagens& mensagens = Mensagens())               \
-            : TfrmRegistroManutencao(Descricao(), parent, mensagens) {}                                   \
-                                                                                                          \
-      protected:                                                                                          \
-        std::unique_ptr<TfrmRegistroCadastro> CriarCadastro() override { return std::make_unique<Cadastro>(*this); } \
+#define PDV_REGISTRO(Manutencao, Cadastro, Descricao)                                       \
+    class Cadastro : public TfrmRegistroCadastro {                                          \
+      public:                                                                               \
+        using TfrmRegistroCadastro::TfrmRegistroCadastro;                                   \
+    };                                                                                      \
+    class Manutencao : public TfrmRegistroManutencao {                                      \
+      public:                                                                               \
+        explicit Manutencao(QWidget* parent = nullptr, IMensagens& mensagens = Mensagens()) \
+            : TfrmRegistroManutencao(Descricao(), parent, mensagens) {}                     \
+                                                                                            \
+      protected:                                                                            \
+        std::unique_ptr<TfrmRegistroCadastro> CriarCadastro() override {                    \
+            return std::make_unique<Cadastro>(*this);                                       \
+        }                                                                                   \
     };
 
 PDV_REGISTRO(TfrmCfopManutencao, TfrmCfopCadastro, RegistroCFOP)

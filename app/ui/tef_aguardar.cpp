@@ -111,7 +111,8 @@ class TBloqueioEntrada : public QObject {
         }
         QWidget* w = qobject_cast<QWidget*>(o);
         // The actions and shortcuts of a window count as the window.
-        if (!w && (qobject_cast<QAction*>(o) || qobject_cast<QShortcut*>(o))) w = qobject_cast<QWidget*>(o->parent());
+        if (!w && (qobject_cast<QAction*>(o) || qobject_cast<QShortcut*>(o)))
+            w = qobject_cast<QWidget*>(o->parent());
         if (!w) return false;
         QWidget* janela = w->window();
         for (const QPointer<QWidget>& b : bloqueadas_)

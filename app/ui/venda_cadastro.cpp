@@ -47,8 +47,8 @@ TfrmVendaCadastro::TfrmVendaCadastro(QWidget* owner, const TModulosVenda& modulo
     caixa_ = std::make_unique<TCaixaVendaQt>(this);
     ICaixaVenda& caixa = modulos.Caixa ? *modulos.Caixa : *caixa_;
     controle_ = std::make_unique<TControleVenda>(
-        TServicosVenda{*modulos.Fiscal, *modulos.Tef, caixa, *modulos.Pagamento, *this, dtmConnection}, mensagens,
-        status, config);
+        TServicosVenda{*modulos.Fiscal, *modulos.Tef, caixa, *modulos.Pagamento, *this, dtmConnection},
+        mensagens, status, config);
     MontarTela();
     controle_->OnTela = [this] { Mostrar(); };
     controle_->OnDigitacao = [this](TAjusteDigitacao a) { MostrarDigitacao(a); };

@@ -16,9 +16,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr TPaginaPagamento kPaginas[] = {TPaginaPagamento::pageSubTotal, TPaginaPagamento::pageCliente,
-                                         TPaginaPagamento::pageVendedor, TPaginaPagamento::pageFormasPagamento,
-                                         TPaginaPagamento::pageFinalizar};
+constexpr TPaginaPagamento kPaginas[] = {
+    TPaginaPagamento::pageSubTotal, TPaginaPagamento::pageCliente, TPaginaPagamento::pageVendedor,
+    TPaginaPagamento::pageFormasPagamento, TPaginaPagamento::pageFinalizar};
 
 QLineEdit* SoLeitura(QWidget* pai) {
     auto* e = new QLineEdit(pai);
@@ -29,7 +29,8 @@ QLineEdit* SoLeitura(QWidget* pai) {
 
 }  // namespace
 
-TfrmVendaPagamento::TfrmVendaPagamento(QWidget* owner, TControleVendaPagamento& controle, IMensagens& mensagens)
+TfrmVendaPagamento::TfrmVendaPagamento(QWidget* owner, TControleVendaPagamento& controle,
+                                       IMensagens& mensagens)
     : QWizard(owner), c_(controle), msgs_(mensagens), basico_(*this) {
     setObjectName("frmVendaPagamento");
     setWindowTitle("Fechar Venda");
@@ -132,9 +133,10 @@ void TfrmVendaPagamento::CriarPaginas() {
         botoes->addStretch();
         layout->addLayout(botoes);
         const std::pair<QLineEdit*, const char*> campos[] = {
-            {edtNome, "DEST_NOME"},         {edtCnpjCpf, "DEST_CNPJ_CPF"},       {edtFone, "DEST_FONE"},
-            {edtEndereco, "DEST_ENDERECO"}, {edtNumero, "DEST_NUMERO"},          {edtComplemento, "DEST_COMPLEMENTO"},
-            {edtBairro, "DEST_BAIRRO"},     {edtCep, "DEST_CEP"}};
+            {edtNome, "DEST_NOME"},     {edtCnpjCpf, "DEST_CNPJ_CPF"},
+            {edtFone, "DEST_FONE"},     {edtEndereco, "DEST_ENDERECO"},
+            {edtNumero, "DEST_NUMERO"}, {edtComplemento, "DEST_COMPLEMENTO"},
+            {edtBairro, "DEST_BAIRRO"}, {edtCep, "DEST_CEP"}};
         for (const auto& [e, campo] : campos) vinculo_->Texto(e, campo);
         connect(btnClientePesquisar, &QPushButton::clicked, this,
                 [this] { ExecutarProtegido([this] { c_.PesquisarCliente(); }, msgs_); });
@@ -194,7 +196,8 @@ void TfrmVendaPagamento::CriarPaginas() {
         layout->addWidget(pnlMensagemStatusNFe);
     }
 
-    for (QWizardPage* p : {pageSubTotal, pageCliente, pageVendedor, pageFormasPagamento, pageFinalizar}) addPage(p);
+    for (QWizardPage* p : {pageSubTotal, pageCliente, pageVendedor, pageFormasPagamento, pageFinalizar})
+        addPage(p);
 
     lendo_ = true;
     TQuery& cidades = c_.cdsCidades;
@@ -263,7 +266,8 @@ void TfrmVendaPagamento::PaginaMudou(int id) {
     if (p == TPaginaPagamento::pageSubTotal)
         setButtonLayout({QWizard::Stretch, QWizard::NextButton, QWizard::CancelButton});
     else if (p == TPaginaPagamento::pageFinalizar)
-        setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton, QWizard::CancelButton});
+        setButtonLayout(
+            {QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton, QWizard::CancelButton});
     else
         setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CancelButton});
     if (p == TPaginaPagamento::pageFormasPagamento) Focar(TCampoPagamento::edtValorPagamento);
@@ -299,7 +303,8 @@ void TfrmVendaPagamento::Valores() {
     if (auto* modelo = grdPagamentos->model())
         for (int col = 0; col < modelo->columnCount(); ++col) {
             const TField* f = static_cast<TModeloDataSet*>(modelo)->Campo(col);
-            grdPagamentos->setColumnHidden(col, !f || (f->FieldName != "DESCRICAO" && f->FieldName != "VALOR"));
+            grdPagamentos->setColumnHidden(col,
+                                           !f || (f->FieldName != "DESCRICAO" && f->FieldName != "VALOR"));
         }
 }
 

@@ -26,7 +26,8 @@ namespace pdv {
 
 class TfrmVendaPagamento : public QWizard {
   public:
-    TfrmVendaPagamento(QWidget* owner, TControleVendaPagamento& controle, IMensagens& mensagens = Mensagens());
+    TfrmVendaPagamento(QWidget* owner, TControleVendaPagamento& controle,
+                       IMensagens& mensagens = Mensagens());
     ~TfrmVendaPagamento() override;
 
     // Closes the sale open on the sale screen: true when it was finished.
@@ -42,8 +43,8 @@ class TfrmVendaPagamento : public QWizard {
 
     QWizardPage *pageSubTotal, *pageCliente, *pageVendedor, *pageFormasPagamento, *pageFinalizar;
     QLabel *lblValorProdutos, *lblValorDesconto, *lblValorTotal;
-    QLineEdit *edtIdPessoa, *edtNome, *edtCnpjCpf, *edtFone, *edtEndereco, *edtNumero, *edtComplemento, *edtBairro,
-        *edtCep;
+    QLineEdit *edtIdPessoa, *edtNome, *edtCnpjCpf, *edtFone, *edtEndereco, *edtNumero, *edtComplemento,
+        *edtBairro, *edtCep;
     QComboBox *cbxCidade, *listVendedor;
     QPushButton *btnClientePesquisar, *btnClienteLimpar;
     TEditValor* edtValorPagamento;

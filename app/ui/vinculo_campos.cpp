@@ -66,7 +66,8 @@ void TVinculoCampos::Texto(QLineEdit* editor, const std::string& campo, const QS
         if (!p || !ds_.Active()) return;
         TField* f = ds_.FindField(campo);
         QString t = f ? Q(f->AsString()) : QString();
-        if (f && digitos > 0 && CampoNumerico(f->DataType) && !f->IsNull()) t = t.rightJustified(digitos, '0');
+        if (f && digitos > 0 && CampoNumerico(f->DataType) && !f->IsNull())
+            t = t.rightJustified(digitos, '0');
         if (p->text() != t) p->setText(t);
         if (f) p->setReadOnly(f->ReadOnly);
     });
@@ -117,7 +118,8 @@ void TVinculoCampos::Marcador(QCheckBox* editor, const std::string& campo, const
             [this, campo, ligado, desligado](bool marcado) { Gravar(campo, marcado ? ligado : desligado); });
 }
 
-void TVinculoCampos::Escolha(QComboBox* editor, const std::string& campo, const std::vector<std::string>& itens) {
+void TVinculoCampos::Escolha(QComboBox* editor, const std::string& campo,
+                             const std::vector<std::string>& itens) {
     for (const std::string& i : itens) editor->addItem(Q(i));
     QPointer<QComboBox> p(editor);
     Registrar(campo, editor, [this, p, campo] {

@@ -43,7 +43,8 @@ class TVinculoCampos : public QObject {
     void Marcador(QCheckBox* editor, const std::string& campo, const std::string& ligado = "S",
                   const std::string& desligado = "N");
     // Each button stands for its code.
-    void Opcoes(const std::string& campo, const std::vector<std::pair<QAbstractButton*, std::string>>& botoes);
+    void Opcoes(const std::string& campo,
+                const std::vector<std::pair<QAbstractButton*, std::string>>& botoes);
 
     // Focuses the editor of that field (the required-field check's callback).
     void Focar(const TField& campo) const;

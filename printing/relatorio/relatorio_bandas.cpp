@@ -1,13 +1,12 @@
 #include "printing/relatorio/relatorio_bandas.h"
 
+#include <qrencode.h>
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-
-#include <qrencode.h>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -69,8 +68,8 @@ Qt::Alignment Alinhamento(TAlinhamentoRelatorio a) {
 // The QR symbol of the UTF-8 text (no byte-order mark), one pixel per module
 // with a quiet zone of one module.
 QImage ImagemQRCode(const std::string& texto) {
-    QRcode* qr = QRcode_encodeData(static_cast<int>(texto.size()), reinterpret_cast<const unsigned char*>(texto.data()),
-                                   0, QR_ECLEVEL_M);
+    QRcode* qr = QRcode_encodeData(static_cast<int>(texto.size()),
+                                   reinterpret_cast<const unsigned char*>(texto.data()), 0, QR_ECLEVEL_M);
     if (!qr) throw std::runtime_error("Não foi possível gerar o QR Code: " + texto);
     const int lado = qr->width + 2;
     QImage img(lado, lado, QImage::Format_RGB32);
@@ -115,8 +114,8 @@ TControleRelatorio TControleRelatorio::Rotulo(std::string nome, std::string text
     return c;
 }
 
-TControleRelatorio TControleRelatorio::Memo(std::string nome, std::string texto, TAlinhamentoRelatorio a, double fonte,
-                                            bool negrito) {
+TControleRelatorio TControleRelatorio::Memo(std::string nome, std::string texto, TAlinhamentoRelatorio a,
+                                            double fonte, bool negrito) {
     TControleRelatorio c = Rotulo(std::move(nome), std::move(texto), a, fonte, negrito);
     c.Tipo = TTipo::Memo;
     return c;
@@ -151,7 +150,8 @@ TControleRelatorio TControleRelatorio::QRCode(std::string nome, double lado) {
     return c;
 }
 
-TControleRelatorio TControleRelatorio::Painel(std::string nome, std::vector<TControleRelatorio> filhos, bool empilhar) {
+TControleRelatorio TControleRelatorio::Painel(std::string nome, std::vector<TControleRelatorio> filhos,
+                                              bool empilhar) {
     TControleRelatorio c;
     c.Tipo = TTipo::Painel;
     c.Nome = std::move(nome);
@@ -186,9 +186,12 @@ int TRelatorioBandas::LarguraMilimetros() const {
     return static_cast<int>(std::lround(LarguraPixels / kPixelsPorMm));
 }
 
-double TRelatorioBandas::AlturaMilimetros() const { return FAltura / kPixelsPorMm + MargemTopo + MargemFundo; }
+double TRelatorioBandas::AlturaMilimetros() const {
+    return FAltura / kPixelsPorMm + MargemTopo + MargemFundo;
+}
 
-double TRelatorioBandas::Medir(TControleRelatorio& c, double x, double y, double largura, const std::string& banda) {
+double TRelatorioBandas::Medir(TControleRelatorio& c, double x, double y, double largura,
+                               const std::string& banda) {
     using T = TControleRelatorio::TTipo;
     if (!c.Visivel) return 0;
     TPecaRelatorio p{&c, x, y, largura, 0, {}, banda};
@@ -275,10 +278,10 @@ void TRelatorioBandas::Preparar() {
 // --- painting -------------------------------------------------------------
 
 void TRelatorioBandas::DefinirPagina(QPagedPaintDevice& dispositivo) const {
-    dispositivo.setPageLayout(QPageLayout(
-        QPageSize(QSizeF(LarguraMilimetros(), AlturaMilimetros()), QPageSize::Millimeter, QString(),
-                  QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    dispositivo.setPageLayout(QPageLayout(QPageSize(QSizeF(LarguraMilimetros(), AlturaMilimetros()),
+                                                    QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                          QPageLayout::Millimeter));
 }
 
 void TRelatorioBandas::Pintar(QPagedPaintDevice& dispositivo) const {
@@ -310,7 +313,8 @@ void TRelatorioBandas::Pintar(QPagedPaintDevice& dispositivo) const {
             case T::LinhaPontilhada: {
                 QPen caneta(Qt::black, 1, Qt::DotLine);
                 p.setPen(caneta);
-                p.drawLine(QPointF(peca.X, peca.Y + peca.A / 2), QPointF(peca.X + peca.L, peca.Y + peca.A / 2));
+                p.drawLine(QPointF(peca.X, peca.Y + peca.A / 2),
+                           QPointF(peca.X + peca.L, peca.Y + peca.A / 2));
                 break;
             }
             case T::CodigoBarras: {
@@ -333,10 +337,11 @@ void TRelatorioBandas::Pintar(QPagedPaintDevice& dispositivo) const {
                 // Whole device pixels per module, no smoothing.
                 const double caixa = std::min(peca.A, peca.L) * escala;
                 const int porModulo = std::max(1, static_cast<int>(caixa / qr.width()));
-                const QImage grande = qr.scaled(qr.width() * porModulo, qr.height() * porModulo, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+                const QImage grande = qr.scaled(qr.width() * porModulo, qr.height() * porModulo,
+                                                Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 const double lado = grande.width() / escala;
-                p.drawImage(QRectF(peca.X + (peca.L - lado) / 2, peca.Y + (peca.A - lado) / 2, lado, lado), grande);
+                p.drawImage(QRectF(peca.X + (peca.L - lado) / 2, peca.Y + (peca.A - lado) / 2, lado, lado),
+                            grande);
                 break;
             }
             case T::Imagem: {
@@ -347,8 +352,8 @@ void TRelatorioBandas::Pintar(QPagedPaintDevice& dispositivo) const {
                     QSizeF tamanho = QSizeF(c.Imagem.size()).scaled(caixa.size(), Qt::KeepAspectRatio);
                     if (c.Imagem.width() <= caixa.width() && c.Imagem.height() <= caixa.height())
                         tamanho = c.Imagem.size();
-                    p.drawImage(QRectF(caixa.x() + (caixa.width() - tamanho.width()) / 2, caixa.y(), tamanho.width(),
-                                       tamanho.height()),
+                    p.drawImage(QRectF(caixa.x() + (caixa.width() - tamanho.width()) / 2, caixa.y(),
+                                       tamanho.width(), tamanho.height()),
                                 c.Imagem);
                 }
                 break;
@@ -381,7 +386,8 @@ void TRelatorioBandas::GravarHTML(const std::string& arquivo) const {
                ";height:" + px(a);
     };
     const auto imagem = [&](const TPecaRelatorio& p, const QImage& img) {
-        h += "<img style=\"" + caixa(p, p.Y, p.A) + ";image-rendering:pixelated\" alt=\"\" src=\"data:image/png;base64," +
+        h += "<img style=\"" + caixa(p, p.Y, p.A) +
+             ";image-rendering:pixelated\" alt=\"\" src=\"data:image/png;base64," +
              Base64Encode(ComoPNG(img)) + "\">\n";
     };
     for (const TPecaRelatorio& p : FPecas) {
@@ -392,7 +398,7 @@ void TRelatorioBandas::GravarHTML(const std::string& arquivo) const {
                 const double altura = QFontMetricsF(FonteRelatorio(c.AlturaFonte, c.Negrito)).lineSpacing();
                 const char* alinhar = c.Alinhamento == TAlinhamentoRelatorio::Centro    ? "center"
                                       : c.Alinhamento == TAlinhamentoRelatorio::Direita ? "right"
-                                                                                          : "left";
+                                                                                        : "left";
                 double y = p.Y;
                 for (const std::string& linha : p.Linhas) {
                     h += "<div style=\"" + caixa(p, y, altura) + ";white-space:pre;text-align:" + alinhar +

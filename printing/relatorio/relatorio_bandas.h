@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,15 +46,16 @@ struct TControleRelatorio {
     bool Empilhar = false;
     std::vector<TControleRelatorio> Filhos;
 
-    static TControleRelatorio Rotulo(std::string nome, std::string texto, TAlinhamentoRelatorio a, double fonte = 11,
-                                     bool negrito = false);
-    static TControleRelatorio Memo(std::string nome, std::string texto, TAlinhamentoRelatorio a, double fonte = 11,
-                                   bool negrito = false);
+    static TControleRelatorio Rotulo(std::string nome, std::string texto, TAlinhamentoRelatorio a,
+                                     double fonte = 11, bool negrito = false);
+    static TControleRelatorio Memo(std::string nome, std::string texto, TAlinhamentoRelatorio a,
+                                   double fonte = 11, bool negrito = false);
     static TControleRelatorio Linha();
     static TControleRelatorio Espaco(double altura);
     static TControleRelatorio Barras(std::string nome);
     static TControleRelatorio QRCode(std::string nome, double lado);
-    static TControleRelatorio Painel(std::string nome, std::vector<TControleRelatorio> filhos, bool empilhar = false);
+    static TControleRelatorio Painel(std::string nome, std::vector<TControleRelatorio> filhos,
+                                     bool empilhar = false);
 
     // The control of that name here or below; null when absent.
     TControleRelatorio* Achar(const std::string& nome);
@@ -86,7 +86,7 @@ struct TPecaRelatorio {
 };
 
 class TRelatorioBandas {
-public:
+  public:
     std::vector<TBandaRelatorio> Bandas;
     std::string Titulo;
     // Page width in report pixels and margins in millimetres.
@@ -114,7 +114,7 @@ public:
     // Whole "*" characters that fill a width in a font, minus 2.
     static int ColunasDoMemo(double largura, double alturaFonte, bool negrito = false);
 
-private:
+  private:
     double Medir(TControleRelatorio& c, double x, double y, double largura, const std::string& banda);
     void PrepararBanda(const TBandaRelatorio& modelo, int registro, double largura, double& y);
 

@@ -17,7 +17,7 @@ class TRelatorioBandas;
 
 // The two dialogs of the report, so that tests run without a screen.
 class IDialogosRelatorio {
-public:
+  public:
     virtual ~IDialogosRelatorio() = default;
     // The print dialog; false when the operator cancels.
     virtual bool ConfigurarImpressao(QPrinter& impressora) = 0;
@@ -29,7 +29,7 @@ public:
 std::unique_ptr<IDialogosRelatorio> CriarDialogosQt();
 
 class TVIVaSATExtratoFortes : public TVIVaSATExtratoReportClass {
-public:
+  public:
     explicit TVIVaSATExtratoFortes(TVIVaComponent* AOwner = nullptr);
     ~TVIVaSATExtratoFortes() override;
 
@@ -44,7 +44,7 @@ public:
     // The report of the current documents and layout, prepared (tests).
     std::unique_ptr<TRelatorioBandas> MontarRelatorio();
 
-private:
+  private:
     void ProcessarRelatorio();
 
     std::unique_ptr<IDialogosRelatorio> FDialogos;

@@ -42,16 +42,18 @@ void Gerar(const PastaEstado& pasta) {
     X509_set_version(cert.get(), 2);
     unsigned char serie[4];
     if (RAND_bytes(serie, sizeof serie) != 1) Erro("falha ao sortear o número de série do certificado");
-    ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert.get()), (static_cast<uint64_t>(serie[0] & 0x7F) << 24) |
-                                                                   (static_cast<uint64_t>(serie[1]) << 16) |
-                                                                   (static_cast<uint64_t>(serie[2]) << 8) | serie[3]);
+    ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert.get()),
+                            (static_cast<uint64_t>(serie[0] & 0x7F) << 24) |
+                                (static_cast<uint64_t>(serie[1]) << 16) |
+                                (static_cast<uint64_t>(serie[2]) << 8) | serie[3]);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -86400L);
     X509_time_adj_ex(X509_getm_notAfter(cert.get()), 3650, 0, nullptr);
     X509_set_pubkey(cert.get(), chave.get());
     X509_NAME* nome = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(nome, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("BR"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(nome, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("SAT SIMULADO"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(nome, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("BR"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(nome, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("SAT SIMULADO"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("EQUIPAMENTO SAT SIMULADO"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), nome);
@@ -103,8 +105,8 @@ std::string Chaves::Assinar(std::string_view dados) const {
     auto* chave = static_cast<EVP_PKEY*>(chave_);
     size_t n = 0;
     if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, chave) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) !=
-            1)
+        EVP_DigestSign(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()),
+                       dados.size()) != 1)
         Erro("falha ao assinar");
     std::string r(n, '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &n,

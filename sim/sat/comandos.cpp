@@ -3,10 +3,9 @@
 // of the SAT return string. Messages go out in Windows-1252 unless the
 // control file asks for UTF-8.
 #include <dirent.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
@@ -93,7 +92,8 @@ struct Comando {
         return S() + "|" + codigo + "|" + Msg(mensagem) + "|||";
     }
     // "<sessão>|<código>|<erro>|<mensagem>||": a refused sale or cancellation.
-    std::string ComErro(const std::string& codigo, const std::string& erro, const std::string& mensagem) const {
+    std::string ComErro(const std::string& codigo, const std::string& erro,
+                        const std::string& mensagem) const {
         return S() + "|" + codigo + "|" + erro + "|" + Msg(mensagem) + "||";
     }
     bool Ativado() const { return Valor("ativado") == "S"; }
@@ -140,7 +140,8 @@ std::string RecusaComErro(const Comando& c, const char* prefixo, const Recusa& r
 
 std::string RecusaDeConteudo(const Comando& c, const char* prefixo, const ErroConteudo& e, bool comErro) {
     const std::string codigo = std::string(prefixo) + (e.retorno.empty() ? "010" : e.retorno);
-    const std::string msg = e.retorno.empty() ? std::string("Erro de validação do conteúdo: ") + e.what() : e.what();
+    const std::string msg =
+        e.retorno.empty() ? std::string("Erro de validação do conteúdo: ") + e.what() : e.what();
     return comErro ? c.ComErro(codigo, e.erro, msg) : c.Simples(codigo, msg);
 }
 
@@ -158,7 +159,8 @@ std::string AssociarAssinatura(Comando& c, const std::string& codigo, const std:
     return c.Simples("13000", "Assinatura do AC Registrada");
 }
 
-std::string AtivarSAT(Comando& c, int subComando, const std::string& codigo, const std::string& cnpj, int cUF) {
+std::string AtivarSAT(Comando& c, int subComando, const std::string& codigo, const std::string& cnpj,
+                      int cUF) {
     if (c.Ativado()) return c.Simples("04003", "SAT já ativado");
     if (subComando < 1 || subComando > 3) return c.Simples("04005", "Subcomando inválido");
     if (Aparar(codigo).empty()) return c.Simples("04001", "Código de ativação inválido");
@@ -216,8 +218,8 @@ std::string EnviarDadosVenda(Comando& c, const std::string& codigo, const std::s
     if (c.Valor("primeira_chave").empty()) c.estado["primeira_chave"] = d.chave;
     std::string r = c.S() + "|06000|0000|" + c.Msg("Emitido com sucesso + conteúdo notas.") + "||";
     if (c.Ligado("sem_cfe")) return r;
-    return r + "|" + Base64(d.xml) + "|" + d.timestamp + "|CFe" + d.chave + "|" + d.vCFe + "|" + d.cpfCnpj + "|" +
-           d.assinaturaQRCODE;
+    return r + "|" + Base64(d.xml) + "|" + d.timestamp + "|CFe" + d.chave + "|" + d.vCFe + "|" + d.cpfCnpj +
+           "|" + d.assinaturaQRCODE;
 }
 
 std::string CancelarUltimaVenda(Comando& c, const std::string& codigo, const std::string& chave,
@@ -225,7 +227,8 @@ std::string CancelarUltimaVenda(Comando& c, const std::string& codigo, const std
     if (auto r = Conferir(c, &codigo, true)) return RecusaComErro(c, "07", *r);
     if (c.Valor("ultima_chave").empty() || chave != "CFe" + c.Valor("ultima_chave"))
         return c.ComErro("07007", "1020", "A chave informada não é a do último CF-e emitido");
-    if (c.Valor("ultima_cancelada") == "S") return c.ComErro("07007", "1021", "O último CF-e já foi cancelado");
+    if (c.Valor("ultima_cancelada") == "S")
+        return c.ComErro("07007", "1021", "O último CF-e já foi cancelado");
     DocumentoEmitido d;
     const int nCFe = c.ProximoCFe();
     try {
@@ -237,12 +240,13 @@ std::string CancelarUltimaVenda(Comando& c, const std::string& codigo, const std
     c.estado["ultima_cancelada"] = "S";
     c.estado["ultimo_cfe"] = d.chave;
     c.estado["dh_cfe"] = d.timestamp;
-    return c.S() + "|07000|0000|" + c.Msg("Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.") + "|||" +
-           Base64(d.xml) + "|" + d.timestamp + "|CFe" + d.chave + "|" + d.vCFe + "|" + d.cpfCnpj + "|" +
-           d.assinaturaQRCODE;
+    return c.S() + "|07000|0000|" + c.Msg("Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.") +
+           "|||" + Base64(d.xml) + "|" + d.timestamp + "|CFe" + d.chave + "|" + d.vCFe + "|" + d.cpfCnpj +
+           "|" + d.assinaturaQRCODE;
 }
 
-std::string ComunicarCertificadoICPBRASIL(Comando& c, const std::string& codigo, const std::string& certificado) {
+std::string ComunicarCertificadoICPBRASIL(Comando& c, const std::string& codigo,
+                                          const std::string& certificado) {
     if (auto r = Conferir(c, &codigo, false)) return RecusaSimples(c, "05", *r);
     if (Aparar(certificado).empty()) return c.Simples("05004", "Certificado inválido");
     GravarArquivo(c.pasta.Arquivo("certificado_icp.txt"), certificado);
@@ -283,7 +287,11 @@ std::string ConsultarStatusOperacional(Comando& c, const std::string& codigo) {
     const Chaves& chaves = c.ChavesDoSAT();
     const bool fixo = c.Valor("rede_tipoLan", "DHCP") == "IPFIX";
     std::vector<std::string> f = {
-        c.S(), "10000", c.Msg("Resposta com Sucesso"), "", "",
+        c.S(),
+        "10000",
+        c.Msg("Resposta com Sucesso"),
+        "",
+        "",
         Zeros(std::atoll(c.Valor("numero_serie", "900000001").c_str()), 9),
         c.Valor("rede_tipoLan", "DHCP"),
         fixo ? c.Valor("rede_lanIP") : "192.168.0.20",
@@ -330,8 +338,8 @@ std::string TesteFimAFim(Comando& c, const std::string& codigo, const std::strin
         return RecusaDeConteudo(c, "09", e, false);
     }
     // A test consumes no number and is not the last sale.
-    return c.Simples("09000", "Emitido com sucesso") + Base64(d.xml) + "|" + d.timestamp + "|" + Zeros(nCFe, 6) +
-           "|CFe" + d.chave;
+    return c.Simples("09000", "Emitido com sucesso") + Base64(d.xml) + "|" + d.timestamp + "|" +
+           Zeros(nCFe, 6) + "|CFe" + d.chave;
 }
 
 std::string TrocarCodigoDeAtivacao(Comando& c, const std::string& codigo, int opcao, const std::string& novo,
@@ -339,7 +347,8 @@ std::string TrocarCodigoDeAtivacao(Comando& c, const std::string& codigo, int op
     if (!c.Ativado()) return c.Simples("18002", "SAT ainda não ativado");
     if (opcao != 1 && opcao != 2) return c.Simples("18005", "Opção inválida");
     if (!c.CodigoConfere(codigo, opcao == 1 ? "codigo_ativacao" : "codigo_emergencia"))
-        return c.Simples("18001", opcao == 1 ? "Código de ativação inválido" : "Código de emergência inválido");
+        return c.Simples("18001",
+                         opcao == 1 ? "Código de ativação inválido" : "Código de emergência inválido");
     if (Aparar(novo).empty() || novo != confirmacao)
         return c.Simples("18004", "Confirmação do novo código de ativação não confere");
     c.estado["codigo_ativacao"] = HashCodigo(c.estado, novo);
@@ -348,33 +357,51 @@ std::string TrocarCodigoDeAtivacao(Comando& c, const std::string& codigo, int op
 
 // ---------------------------------------------------------------------------
 
-std::string Arg(const std::vector<Argumento>& a, size_t i) { return i < a.size() ? a[i].valor : std::string(); }
+std::string Arg(const std::vector<Argumento>& a, size_t i) {
+    return i < a.size() ? a[i].valor : std::string();
+}
 int ArgInt(const std::vector<Argumento>& a, size_t i) { return std::atoi(Arg(a, i).c_str()); }
 
 std::string Despachar(Comando& c, int indice, const std::vector<Argumento>& a) {
     switch (indice) {
-        case 0: return AssociarAssinatura(c, Arg(a, 1), Arg(a, 2), Arg(a, 3));
-        case 1: return AtivarSAT(c, ArgInt(a, 1), Arg(a, 2), Arg(a, 3), ArgInt(a, 4));
-        case 2: return AtualizarSoftwareSAT(c, Arg(a, 1));
-        case 3: return BloquearSAT(c, Arg(a, 1));
-        case 4: return CancelarUltimaVenda(c, Arg(a, 1), Arg(a, 2), Arg(a, 3));
-        case 5: return ComunicarCertificadoICPBRASIL(c, Arg(a, 1), Arg(a, 2));
-        case 6: return ConfigurarInterfaceDeRede(c, Arg(a, 1), Arg(a, 2));
-        case 7: return ConsultarNumeroSessao(c, Arg(a, 1), ArgInt(a, 2));
-        case 8: return ConsultarSAT(c);
-        case 9: return ConsultarStatusOperacional(c, Arg(a, 1));
-        case 10: return DesbloquearSAT(c, Arg(a, 1));
-        case 11: return EnviarDadosVenda(c, Arg(a, 1), Arg(a, 2));
-        case 12: return ExtrairLogs(c, Arg(a, 1));
-        case 13: return TesteFimAFim(c, Arg(a, 1), Arg(a, 2));
-        default: return TrocarCodigoDeAtivacao(c, Arg(a, 1), ArgInt(a, 2), Arg(a, 3), Arg(a, 4));
+        case 0:
+            return AssociarAssinatura(c, Arg(a, 1), Arg(a, 2), Arg(a, 3));
+        case 1:
+            return AtivarSAT(c, ArgInt(a, 1), Arg(a, 2), Arg(a, 3), ArgInt(a, 4));
+        case 2:
+            return AtualizarSoftwareSAT(c, Arg(a, 1));
+        case 3:
+            return BloquearSAT(c, Arg(a, 1));
+        case 4:
+            return CancelarUltimaVenda(c, Arg(a, 1), Arg(a, 2), Arg(a, 3));
+        case 5:
+            return ComunicarCertificadoICPBRASIL(c, Arg(a, 1), Arg(a, 2));
+        case 6:
+            return ConfigurarInterfaceDeRede(c, Arg(a, 1), Arg(a, 2));
+        case 7:
+            return ConsultarNumeroSessao(c, Arg(a, 1), ArgInt(a, 2));
+        case 8:
+            return ConsultarSAT(c);
+        case 9:
+            return ConsultarStatusOperacional(c, Arg(a, 1));
+        case 10:
+            return DesbloquearSAT(c, Arg(a, 1));
+        case 11:
+            return EnviarDadosVenda(c, Arg(a, 1), Arg(a, 2));
+        case 12:
+            return ExtrairLogs(c, Arg(a, 1));
+        case 13:
+            return TesteFimAFim(c, Arg(a, 1), Arg(a, 2));
+        default:
+            return TrocarCodigoDeAtivacao(c, Arg(a, 1), ArgInt(a, 2), Arg(a, 3), Arg(a, 4));
     }
 }
 
 // What the device received, in order; codes as their SHA-256.
 void RegistrarChamada(const PastaEstado& pasta, const char* funcao, const std::vector<Argumento>& args) {
     std::string s = std::string("funcao=") + funcao + "\n";
-    for (const Argumento& a : args) s += a.nome + "=" + Base64(a.segredo ? "sha256:" + Sha256Hex(a.valor) : a.valor) + "\n";
+    for (const Argumento& a : args)
+        s += a.nome + "=" + Base64(a.segredo ? "sha256:" + Sha256Hex(a.valor) : a.valor) + "\n";
     GravarArquivo(pasta.Arquivo("ultima_chamada.txt"), s);
 }
 
@@ -388,8 +415,8 @@ void PodarSessoes(const PastaEstado& pasta) {
             struct stat st {};
             const std::string p = dir + "/" + e->d_name;
             if (::stat(p.c_str(), &st) == 0)
-                arquivos.emplace_back(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                                      p);
+                arquivos.emplace_back(
+                    static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, p);
         }
         ::closedir(d);
     }
@@ -417,8 +444,12 @@ const char* Executar(int indice, const char* funcao, int numeroSessao, const std
             ::usleep(static_cast<useconds_t>(std::max(0, std::atoi(it->second.c_str()))) * 1000);
 
         PastaEstado pasta(pastaEstado);
-        Comando c{pasta, LerValores(pasta.Arquivo("estado.txt")), LerValores(pasta.Arquivo("controle.txt")),
-                  {}, numeroSessao, nullptr};
+        Comando c{pasta,
+                  LerValores(pasta.Arquivo("estado.txt")),
+                  LerValores(pasta.Arquivo("controle.txt")),
+                  {},
+                  numeroSessao,
+                  nullptr};
         c.agora = Agora(c.controle);
         RegistrarChamada(pasta, funcao, args);
 
@@ -429,13 +460,14 @@ const char* Executar(int indice, const char* funcao, int numeroSessao, const std
             PodarSessoes(pasta);
         }
         const auto campos = Dividir(resposta, '|');
-        AcrescentarArquivo(pasta.Arquivo("log.txt"), Carimbo(c.agora) + " sessao " + Zeros(numeroSessao, 6) + " " +
-                                                         funcao + " -> " + (campos.size() > 1 ? campos[1] : "") +
-                                                         "\r\n");
+        AcrescentarArquivo(pasta.Arquivo("log.txt"), Carimbo(c.agora) + " sessao " + Zeros(numeroSessao, 6) +
+                                                         " " + funcao + " -> " +
+                                                         (campos.size() > 1 ? campos[1] : "") + "\r\n");
         GravarValores(pasta.Arquivo("estado.txt"), c.estado);
 
         const auto sessaoErrada = c.controle.find("sessao_errada");
-        if (sessaoErrada != c.controle.end() && (sessaoErrada->second == "uma" || sessaoErrada->second == "sempre")) {
+        if (sessaoErrada != c.controle.end() &&
+            (sessaoErrada->second == "uma" || sessaoErrada->second == "sempre")) {
             resposta = TrocarSessao(resposta);
             if (sessaoErrada->second == "uma") {
                 c.controle.erase(sessaoErrada);

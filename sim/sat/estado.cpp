@@ -1,10 +1,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +18,9 @@ namespace satsim {
 
 std::string Base64(std::string_view dados) {
     std::string r(4 * ((dados.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()),
-                                  reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()),
+                        reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
     r.resize(static_cast<size_t>(n));
     return r;
 }
@@ -106,8 +106,8 @@ std::string Zeros(long long n, int digitos) {
 
 std::string Carimbo(const std::tm& t) {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
     return buf;
 }
 
@@ -123,7 +123,8 @@ std::string LerArquivo(const std::string& caminho, bool* existe) {
 namespace {
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho) {
-    throw std::runtime_error("SAT simulado: não foi possível " + acao + " " + caminho + ": " + std::strerror(errno));
+    throw std::runtime_error("SAT simulado: não foi possível " + acao + " " + caminho + ": " +
+                             std::strerror(errno));
 }
 
 void EscreverTudo(int fd, std::string_view dados, const std::string& caminho) {

@@ -55,7 +55,7 @@ std::string PastaPadrao();
 // the life of the object: the simulated Integrador may drive the same device
 // from another process.
 class PastaEstado {
-public:
+  public:
     explicit PastaEstado(const std::string& caminho);
     ~PastaEstado();
     PastaEstado(const PastaEstado&) = delete;
@@ -63,7 +63,7 @@ public:
     std::string Arquivo(const std::string& nome) const { return caminho_ + "/" + nome; }
     const std::string& Caminho() const { return caminho_; }
 
-private:
+  private:
     std::string caminho_;
     int trava_ = -1;
 };
@@ -72,7 +72,7 @@ private:
 // The device's key and certificate (RSA-2048), made at first use.
 
 class Chaves {
-public:
+  public:
     // Loads chave.pem and certificado.pem of the folder, making them first
     // when absent.
     explicit Chaves(const PastaEstado& pasta);
@@ -87,7 +87,7 @@ public:
     const std::string& EmissaoCertificado() const { return emissao_; }
     const std::string& VencimentoCertificado() const { return vencimento_; }
 
-private:
+  private:
     void* chave_ = nullptr;  // EVP_PKEY
     std::string certificadoBase64_;
     std::string emissao_, vencimento_;

@@ -5,9 +5,8 @@
 //
 //   sat_simulado_estado --pasta <folder> [--limpar] < valores
 #include <dirent.h>
-#include <unistd.h>
-
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -24,8 +23,8 @@ int Uso() {
 }
 
 void Limpar(const satsim::PastaEstado& pasta) {
-    for (const char* nome : {"estado.txt", "controle.txt", "log.txt", "ultima_chamada.txt", "rede.xml",
-                             "certificado_icp.txt"})
+    for (const char* nome :
+         {"estado.txt", "controle.txt", "log.txt", "ultima_chamada.txt", "rede.xml", "certificado_icp.txt"})
         ::unlink(pasta.Arquivo(nome).c_str());
     const std::string dir = pasta.Arquivo("sessoes");
     if (DIR* d = ::opendir(dir.c_str())) {
@@ -50,11 +49,28 @@ int main(int argc, char** argv) {
     }
     if (caminho.empty()) return Uso();
 
-    static const std::set<std::string> permitidas = {
-        "ativado",   "codigo_ativacao", "codigo_emergencia", "cnpj",    "cuf",      "IE",           "xNome",
-        "xFant",     "xLgr",            "nro",               "xCpl",    "xBairro",  "xMun",         "CEP",
-        "numero_serie", "cnpj_sh",      "assinatura_sh",     "bloqueio", "proximo_cfe", "ambiente", "cRegTrib",
-        "versao_layout"};
+    static const std::set<std::string> permitidas = {"ativado",
+                                                     "codigo_ativacao",
+                                                     "codigo_emergencia",
+                                                     "cnpj",
+                                                     "cuf",
+                                                     "IE",
+                                                     "xNome",
+                                                     "xFant",
+                                                     "xLgr",
+                                                     "nro",
+                                                     "xCpl",
+                                                     "xBairro",
+                                                     "xMun",
+                                                     "CEP",
+                                                     "numero_serie",
+                                                     "cnpj_sh",
+                                                     "assinatura_sh",
+                                                     "bloqueio",
+                                                     "proximo_cfe",
+                                                     "ambiente",
+                                                     "cRegTrib",
+                                                     "versao_layout"};
     try {
         satsim::PastaEstado pasta(caminho);
         if (limpar) Limpar(pasta);
@@ -62,7 +78,8 @@ int main(int argc, char** argv) {
         if (estado["sal"].empty()) {
             unsigned char b[16];
             RAND_bytes(b, sizeof b);
-            estado["sal"] = satsim::Sha256Hex(std::string_view(reinterpret_cast<char*>(b), sizeof b)).substr(0, 32);
+            estado["sal"] =
+                satsim::Sha256Hex(std::string_view(reinterpret_cast<char*>(b), sizeof b)).substr(0, 32);
         }
         std::string linha;
         while (std::getline(std::cin, linha)) {

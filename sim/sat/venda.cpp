@@ -40,7 +40,9 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
     throw ErroConteudo("1011", "Grupo ou campo obrigatório ausente: " + oque);
 }
 
-[[noreturn]] void Invalido(const std::string& oque) { throw ErroConteudo("1012", "Conteúdo inválido: " + oque); }
+[[noreturn]] void Invalido(const std::string& oque) {
+    throw ErroConteudo("1012", "Conteúdo inválido: " + oque);
+}
 
 bool EhElemento(xmlNodePtr n, const char* nome) {
     return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(nome)) == 0;
@@ -116,7 +118,9 @@ int64_t Decimal(const std::string& texto, int casas, const std::string& campo) {
     return v;
 }
 
-int64_t Centavos(const std::string& texto, const std::string& campo) { return Decimal(texto, 2, campo) / kCentavo; }
+int64_t Centavos(const std::string& texto, const std::string& campo) {
+    return Decimal(texto, 2, campo) / kCentavo;
+}
 
 int64_t CentavosOpcional(xmlNodePtr pai, const char* nome, const std::string& onde) {
     const std::string v = Valor(pai, nome);
@@ -142,7 +146,8 @@ std::string Dinheiro(int64_t centavos) {
 std::string Quatro(int64_t milionesimos) {
     const int64_t v = milionesimos / 100;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld.%04lld", static_cast<long long>(v / 10000), static_cast<long long>(v % 10000));
+    std::snprintf(buf, sizeof buf, "%lld.%04lld", static_cast<long long>(v / 10000),
+                  static_cast<long long>(v % 10000));
     return buf;
 }
 
@@ -219,7 +224,8 @@ std::string Serializar(xmlDocPtr doc) {
     xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
     xmlSaveDoc(ctx, doc);
     xmlSaveClose(ctx);
-    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                  static_cast<size_t>(xmlBufferLength(buf)));
     xmlBufferFree(buf);
     while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
     return r;
@@ -261,7 +267,8 @@ void Emitente(xmlNodePtr emit, const Emissao& e, const std::string& ie, const st
     Novo(emit, "xNome", Estado(e, "xNome", "EMPRESA DO SAT SIMULADO"));
     NovoSeHouver(emit, "xFant", Estado(e, "xFant"));
     xmlNodePtr ender = NovoGrupo(emit, "enderEmit");
-    for (const char* campo : {"xLgr", "nro", "xCpl", "xBairro", "xMun"}) NovoSeHouver(ender, campo, Estado(e, campo));
+    for (const char* campo : {"xLgr", "nro", "xCpl", "xBairro", "xMun"})
+        NovoSeHouver(ender, campo, Estado(e, campo));
     const std::string cep = Digitos(Estado(e, "CEP"));
     if (!cep.empty()) Novo(ender, "CEP", Zeros(std::stoll(cep), 8));
     Novo(emit, "IE", ie);
@@ -280,7 +287,8 @@ std::string AssinaturaQRCode(const DocumentoEmitido& d, const Chaves& chaves) {
 }
 
 // A group of totals, written when one of them is above 0.
-void GrupoDeTotais(xmlNodePtr pai, const char* grupo, std::initializer_list<std::pair<const char*, int64_t>> valores) {
+void GrupoDeTotais(xmlNodePtr pai, const char* grupo,
+                   std::initializer_list<std::pair<const char*, int64_t>> valores) {
     bool algum = false;
     for (const auto& v : valores) algum = algum || v.second > 0;
     if (!algum) return;
@@ -303,8 +311,8 @@ NovoDocumento Iniciar(const char* raiz, const Emissao& e, DocumentoEmitido& d) {
     xmlNodePtr r = xmlNewNode(nullptr, X(raiz));
     xmlDocSetRootElement(n.doc.get(), r);
     n.inf = NovoGrupo(r, "infCFe");
-    d.chave = MontarChave(Estado(e, "cuf", "35"), e.agora, Estado(e, "cnpj"), Estado(e, "numero_serie", "900000001"),
-                          e.nCFe, e.cNF);
+    d.chave = MontarChave(Estado(e, "cuf", "35"), e.agora, Estado(e, "cnpj"),
+                          Estado(e, "numero_serie", "900000001"), e.nCFe, e.cNF);
     n.id = "CFe" + d.chave;
     d.timestamp = Carimbo(e.agora);
     d.dEmi = d.timestamp.substr(0, 8);
@@ -359,8 +367,8 @@ struct NomesContribuicao {
     const char* valor;  // vPIS / vCOFINS
 };
 
-int64_t Contribuicao(xmlNodePtr origem, xmlNodePtr destino, const NomesContribuicao& n, const std::string& onde,
-                     bool exigeAliq, bool exigeQtde) {
+int64_t Contribuicao(xmlNodePtr origem, xmlNodePtr destino, const NomesContribuicao& n,
+                     const std::string& onde, bool exigeAliq, bool exigeQtde) {
     const std::string vBC = Valor(origem, "vBC"), perc = Valor(origem, n.perc);
     const std::string qBC = Valor(origem, "qBCProd"), vAliq = Valor(origem, "vAliqProd");
     const bool qtde = exigeQtde || (!exigeAliq && !qBC.empty() && !vAliq.empty());
@@ -385,7 +393,8 @@ int64_t Contribuicao(xmlNodePtr origem, xmlNodePtr destino, const NomesContribui
 }
 
 // PIS or COFINS with its sub-group (Aliq, Qtde, NT, SN, Outr).
-int64_t GrupoContribuicao(xmlNodePtr imposto, xmlNodePtr destino, const char* grupo, const NomesContribuicao& n) {
+int64_t GrupoContribuicao(xmlNodePtr imposto, xmlNodePtr destino, const char* grupo,
+                          const NomesContribuicao& n) {
     const std::string onde = std::string("det/imposto/") + grupo + "/";
     xmlNodePtr g = Exigir(imposto, grupo, "det/imposto/");
     xmlNodePtr sub = PrimeiroElemento(g);
@@ -405,7 +414,8 @@ int64_t GrupoContribuicao(xmlNodePtr imposto, xmlNodePtr destino, const char* gr
 int64_t GrupoST(xmlNodePtr imposto, xmlNodePtr destino, const char* grupo, const NomesContribuicao& n) {
     xmlNodePtr g = Filho(imposto, grupo);
     if (!g) return 0;
-    return Contribuicao(g, NovoGrupo(destino, grupo), n, std::string("det/imposto/") + grupo + "/", false, false);
+    return Contribuicao(g, NovoGrupo(destino, grupo), n, std::string("det/imposto/") + grupo + "/", false,
+                        false);
 }
 
 void Icms(Item& it, xmlNodePtr destino) {
@@ -461,9 +471,10 @@ void Ratear(std::vector<Item*>& itens, int64_t total, int64_t Item::*campo) {
     if (soma <= 0) Invalido("total/DescAcrEntr sem itens para ratear");
     int64_t distribuido = 0;
     for (size_t i = 0; i < itens.size(); ++i) {
-        const int64_t parte = i + 1 == itens.size()
-                                  ? total - distribuido
-                                  : static_cast<int64_t>(static_cast<__int128>(total) * itens[i]->base / soma);
+        const int64_t parte =
+            i + 1 == itens.size()
+                ? total - distribuido
+                : static_cast<int64_t>(static_cast<__int128>(total) * itens[i]->base / soma);
         itens[i]->*campo = parte;
         distribuido += parte;
     }
@@ -632,12 +643,22 @@ DocumentoEmitido EmitirVenda(const std::string& dadosVenda, const Emissao& e) {
 
     xmlNodePtr oTotal = NovoGrupo(oInf, "total");
     GrupoDeTotais(oTotal, "ICMSTot",
-                  {{"vICMS", tICMS}, {"vProd", tProd}, {"vDesc", tDesc}, {"vPIS", tPIS}, {"vCOFINS", tCOFINS},
-                   {"vPISST", tPISST}, {"vCOFINSST", tCOFINSST}, {"vOutro", tOutro}});
+                  {{"vICMS", tICMS},
+                   {"vProd", tProd},
+                   {"vDesc", tDesc},
+                   {"vPIS", tPIS},
+                   {"vCOFINS", tCOFINS},
+                   {"vPISST", tPISST},
+                   {"vCOFINSST", tCOFINSST},
+                   {"vOutro", tOutro}});
     d.vCFe = Dinheiro(vCFe);
     Novo(oTotal, "vCFe", d.vCFe);
     GrupoDeTotais(oTotal, "ISSQNtot",
-                  {{"vBC", sBC}, {"vISS", sISS}, {"vPIS", sPIS}, {"vCOFINS", sCOFINS}, {"vPISST", sPISST},
+                  {{"vBC", sBC},
+                   {"vISS", sISS},
+                   {"vPIS", sPIS},
+                   {"vCOFINS", sCOFINS},
+                   {"vPISST", sPISST},
                    {"vCOFINSST", sCOFINSST}});
     if (vDescSubtot > 0 || vAcresSubtot > 0) {
         xmlNodePtr t = NovoGrupo(oTotal, "DescAcrEntr");

@@ -78,14 +78,14 @@ SIM_EXPORTA int32_t IniciaFuncaoSiTefInterativo(int32_t Modalidade, const char* 
                                                 const char* Data, const char* Hora, const char* Operador,
                                                 const char* Restricoes) {
     Recarregar();
-    Diario("Inicia " + std::to_string(Modalidade) + " " + T(Valor) + " " + T(Documento) + " " + T(Data) + " " +
-           T(Hora) + " " + T(Operador) + " " + T(Restricoes));
+    Diario("Inicia " + std::to_string(Modalidade) + " " + T(Valor) + " " + T(Documento) + " " + T(Data) +
+           " " + T(Hora) + " " + T(Operador) + " " + T(Restricoes));
     return E().roteiro.Numero("inicia", 10000);
 }
 
 SIM_EXPORTA int32_t ContinuaFuncaoSiTefInterativo(int16_t* ProximoComando, int32_t* TipoCampo,
-                                                  int16_t* TamanhoMinimo, int16_t* TamanhoMaximo, char* Buffer,
-                                                  int32_t TamanhoBuffer, int32_t Continua) {
+                                                  int16_t* TamanhoMinimo, int16_t* TamanhoMaximo,
+                                                  char* Buffer, int32_t TamanhoBuffer, int32_t Continua) {
     Estado& e = E();
     const std::string recebido(Buffer, strnlen(Buffer, static_cast<size_t>(TamanhoBuffer)));
     Diario("Continua " + std::to_string(Continua) + " Tamanho " + std::to_string(TamanhoBuffer) + " Buffer " +
@@ -107,9 +107,10 @@ SIM_EXPORTA int32_t ContinuaFuncaoSiTefInterativo(int16_t* ProximoComando, int32
     return 10000;
 }
 
-SIM_EXPORTA int32_t FinalizaTransacaoSiTefInterativo(int16_t Confirma, const char* Documento, const char* Data,
-                                                     const char* Hora) {
-    Diario(std::string(Confirma == 1 ? "Confirma " : "Desfaz ") + T(Documento) + " " + T(Data) + " " + T(Hora));
+SIM_EXPORTA int32_t FinalizaTransacaoSiTefInterativo(int16_t Confirma, const char* Documento,
+                                                     const char* Data, const char* Hora) {
+    Diario(std::string(Confirma == 1 ? "Confirma " : "Desfaz ") + T(Documento) + " " + T(Data) + " " +
+           T(Hora));
     return 0;
 }
 
@@ -133,15 +134,15 @@ SIM_EXPORTA int32_t ValidaCampoCodigoEmBarras(const char* Dados, int16_t* Tipo) 
 }
 
 SIM_EXPORTA int32_t EnviaRecebeSiTefDireto(int16_t RedeDestino, int16_t FuncaoSiTef, int16_t OffsetCartao,
-                                           const char* DadosTx, int32_t TamDadosTx, char* DadosRx, int32_t TamMaxRx,
-                                           int16_t* CodigoResposta, int16_t TempoEsperaRx, const char* Cupom,
-                                           const char* Data, const char* Hora, const char* Operador,
-                                           int32_t Confirmar) {
+                                           const char* DadosTx, int32_t TamDadosTx, char* DadosRx,
+                                           int32_t TamMaxRx, int16_t* CodigoResposta, int16_t TempoEsperaRx,
+                                           const char* Cupom, const char* Data, const char* Hora,
+                                           const char* Operador, int32_t Confirmar) {
     Recarregar();
     Diario("EnviaRecebe " + std::to_string(RedeDestino) + " " + std::to_string(FuncaoSiTef) + " " +
            std::to_string(OffsetCartao) + " " + T(DadosTx) + " " + std::to_string(TamDadosTx) + " " +
-           std::to_string(TamMaxRx) + " " + std::to_string(TempoEsperaRx) + " " + T(Cupom) + " " + T(Data) + " " +
-           T(Hora) + " " + T(Operador) + " " + std::to_string(Confirmar));
+           std::to_string(TamMaxRx) + " " + std::to_string(TempoEsperaRx) + " " + T(Cupom) + " " + T(Data) +
+           " " + T(Hora) + " " + T(Operador) + " " + std::to_string(Confirmar));
     const std::string rx = E().roteiro.Texto("envia_rx");
     std::memcpy(DadosRx, rx.data(), std::min(rx.size(), static_cast<size_t>(TamMaxRx)));
     *CodigoResposta = static_cast<int16_t>(E().roteiro.Numero("envia_codigo", 0));

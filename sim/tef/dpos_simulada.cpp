@@ -56,7 +56,8 @@ int32_t Ultimo(const std::string& nome, const std::string& argumentos) {
     Recarregar();
     Diario(nome + argumentos);
     const int32_t r = R().Numero("resultado", 0);
-    if (r == 0 && R().valores.count("ultimo")) Escrever(R().Texto("pasta") + "ULTIMO.PRN", R().Texto("ultimo"));
+    if (r == 0 && R().valores.count("ultimo"))
+        Escrever(R().Texto("pasta") + "ULTIMO.PRN", R().Texto("ultimo"));
     return r;
 }
 
@@ -78,7 +79,8 @@ SIM_EXPORTA void InicializaDPOS() {
     Diario("InicializaDPOS");
 }
 SIM_EXPORTA void FinalizaDPOS() { Diario("FinalizaDPOS"); }
-SIM_EXPORTA void IdentificacaoAutomacaoComercial(const char* Nome, const char* Versao, const char* Reservado) {
+SIM_EXPORTA void IdentificacaoAutomacaoComercial(const char* Nome, const char* Versao,
+                                                 const char* Reservado) {
     Diario("IdentificacaoAutomacaoComercial " + T(Nome) + " " + T(Versao) + " " + T(Reservado));
 }
 
@@ -94,8 +96,8 @@ SIM_EXPORTA int32_t TransacaoCartaoVoucher(const char* Valor, const char* Docume
 SIM_EXPORTA int32_t TransacaoCartaoFrota(const char* Valor, const char* Documento, char* NumeroControle) {
     return Transacao("TransacaoCartaoFrota", T(Valor) + " " + T(Documento), NumeroControle);
 }
-SIM_EXPORTA int32_t TransacaoCheque(const char* Valor, const char* Documento, char* NumeroControle, const char* A,
-                                    const char* B, const char* C, const char* D) {
+SIM_EXPORTA int32_t TransacaoCheque(const char* Valor, const char* Documento, char* NumeroControle,
+                                    const char* A, const char* B, const char* C, const char* D) {
     return Transacao("TransacaoCheque",
                      T(Valor) + " " + T(Documento) + " " + T(A) + " " + T(B) + " " + T(C) + " " + T(D),
                      NumeroControle);
@@ -119,9 +121,13 @@ SIM_EXPORTA int32_t TransacaoPreAutorizacaoCartaoCredito(const char* Valor, cons
 }
 
 SIM_EXPORTA int32_t ConfirmaCartao(const char* NSU) { return Confirmacao("ConfirmaCartao", NSU); }
-SIM_EXPORTA int32_t ConfirmaCartaoCredito(const char* NSU) { return Confirmacao("ConfirmaCartaoCredito", NSU); }
+SIM_EXPORTA int32_t ConfirmaCartaoCredito(const char* NSU) {
+    return Confirmacao("ConfirmaCartaoCredito", NSU);
+}
 SIM_EXPORTA int32_t ConfirmaCartaoDebito(const char* NSU) { return Confirmacao("ConfirmaCartaoDebito", NSU); }
-SIM_EXPORTA int32_t ConfirmaCartaoVoucher(const char* NSU) { return Confirmacao("ConfirmaCartaoVoucher", NSU); }
+SIM_EXPORTA int32_t ConfirmaCartaoVoucher(const char* NSU) {
+    return Confirmacao("ConfirmaCartaoVoucher", NSU);
+}
 SIM_EXPORTA int32_t ConfirmaCartaoFrota(const char* NSU) { return Confirmacao("ConfirmaCartaoFrota", NSU); }
 
 SIM_EXPORTA int32_t FinalizaTransacao() {

@@ -19,7 +19,7 @@ namespace sim_tef {
 
 struct Roteiro {
     std::map<std::string, std::string> valores;  // a key given again replaces the value
-    std::vector<std::string> ordem;  // "key=value" lines in order
+    std::vector<std::string> ordem;              // "key=value" lines in order
 
     std::string Texto(const std::string& chave, const std::string& padrao = "") const {
         auto it = valores.find(chave);

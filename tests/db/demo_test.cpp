@@ -10,7 +10,7 @@ namespace pdv::test {
 namespace {
 
 class Demo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { db_.LoadSchema(true); }
     TestDatabase db_;
 };
@@ -55,7 +55,8 @@ TEST_F(Demo, CodigosTemDigitosVerificadoresValidos) {
 // the connection module's look-ups read it.
 TEST_F(Demo, CadaProdutoTemAsDefinicoesQueAVendaLe) {
     SessaoBanco s(db_);
-    const auto param = s.Consultar("SELECT Filial, ID_TipoLancamento, ConsumidorFinal FROM parametros_cfe WHERE ID = 1");
+    const auto param =
+        s.Consultar("SELECT Filial, ID_TipoLancamento, ConsumidorFinal FROM parametros_cfe WHERE ID = 1");
     ASSERT_EQ(param.size(), 1u);
     const std::string filial = *param[0][0], tipoLanc = *param[0][1];
     const auto local = s.Consultar("SELECT Local FROM tipooperacao WHERE codigo = '900'");
@@ -63,25 +64,29 @@ TEST_F(Demo, CadaProdutoTemAsDefinicoesQueAVendaLe) {
 
     const auto produtos = s.Consultar(
         "SELECT Codigo, NCM, DefinicaoBC, DefinicaoPisCofins, unidade, codigobarras FROM produto "
-        "WHERE Ativo = 'Sim' AND TipoItem = 'M' AND ExibirMaterialTelaVendas = 'Sim' AND ControlaEstoque = 'Sim'");
+        "WHERE Ativo = 'Sim' AND TipoItem = 'M' AND ExibirMaterialTelaVendas = 'Sim' AND ControlaEstoque = "
+        "'Sim'");
     ASSERT_EQ(produtos.size(), 5u);
     int csosn500 = 0, pesaveis = 0;
     for (const auto& p : produtos) {
         const std::string codigo = *p[0];
         SCOPED_TRACE(codigo);
-        EXPECT_EQ(s.Consultar("SELECT C.CEST FROM produto P LEFT JOIN classfiscal C ON C.codigo = P.classfiscal "
-                              "WHERE P.Codigo = ? AND C.codigo IS NOT NULL",
-                              {codigo})
-                      .size(),
-                  1u);
+        EXPECT_EQ(
+            s.Consultar("SELECT C.CEST FROM produto P LEFT JOIN classfiscal C ON C.codigo = P.classfiscal "
+                        "WHERE P.Codigo = ? AND C.codigo IS NOT NULL",
+                        {codigo})
+                .size(),
+            1u);
         EXPECT_EQ(s.Consultar("SELECT 1 FROM saldos WHERE Codigo = ? AND Filial = ? AND Local = ?",
                               {codigo, filial, *local[0][0]})
                       .size(),
                   1u);
-        EXPECT_GE(s.Consultar("SELECT * FROM basepiscofins_itens WHERE ID_Pai = ? AND TipoLanc = ? AND TipoPessoa = 'C'",
-                              {*p[3], tipoLanc})
-                      .size(),
-                  1u);
+        EXPECT_GE(
+            s.Consultar(
+                 "SELECT * FROM basepiscofins_itens WHERE ID_Pai = ? AND TipoLanc = ? AND TipoPessoa = 'C'",
+                 {*p[3], tipoLanc})
+                .size(),
+            1u);
         const auto icms = s.Consultar(
             "SELECT T.CSOSN, B.CFOP_DEFAULT, C.CEST FROM basereduzitem B "
             "LEFT JOIN codigotributario T ON T.codigo = B.CodTrib "
@@ -93,12 +98,15 @@ TEST_F(Demo, CadaProdutoTemAsDefinicoesQueAVendaLe) {
         if (*icms[0][0] == "500") {
             ++csosn500;
             EXPECT_EQ(icms[0][2].value_or("").size(), 7u);  // a CEST
-            EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_CEST WHERE CEST = ? AND NCM = ?", {*icms[0][2], *p[1]}).size(), 1u);
+            EXPECT_EQ(
+                s.Consultar("SELECT 1 FROM TB_CEST WHERE CEST = ? AND NCM = ?", {*icms[0][2], *p[1]}).size(),
+                1u);
         } else {
             EXPECT_EQ(*icms[0][0], "102");
         }
         EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_CFOP WHERE CFOP = ?", {*icms[0][1]}).size(), 1u);
-        EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_IBPT WHERE ID_CODIGO = ? AND EXTIPI = ?", {*p[1], ""}).size(), 1u);
+        EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_IBPT WHERE ID_CODIGO = ? AND EXTIPI = ?", {*p[1], ""}).size(),
+                  1u);
         EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_UNIDADE WHERE ID_UNIDADE = ?", {*p[4]}).size(), 1u);
         if (*p[4] == "KG") {
             ++pesaveis;
@@ -114,7 +122,8 @@ TEST_F(Demo, TerminaisClientePadraoVendedorEFormasDePagamento) {
     SessaoBanco s(db_);
     // Terminal 1: NFC-e in homologation for the company's state, ESC/POS
     // printer, no TEF. Terminal 2: the SAT emulator.
-    const auto uf = s.Consultar("SELECT C.ID_UF FROM TB_EMPRESA E JOIN TB_CIDADE C ON C.COD_IBGE = E.CIDADE")[0][0];
+    const auto uf =
+        s.Consultar("SELECT C.ID_UF FROM TB_EMPRESA E JOIN TB_CIDADE C ON C.COD_IBGE = E.CIDADE")[0][0];
     EXPECT_NE(uf, "CE");  // a Ceará company would need the MF-e
     const auto t = s.Consultar(
         "SELECT NUMERO_CAIXA, TIPO_APLICATIVO, WS_TIPO_AMBIENTE, WS_UF_DESTINO, IMPRESSORA, IMP_MODELO, "
@@ -124,7 +133,8 @@ TEST_F(Demo, TerminaisClientePadraoVendedorEFormasDePagamento) {
                            "gpNenhum", std::nullopt}));
     EXPECT_EQ(t[1], (Linha{"2", "SAT", "H", uf, "ESCPOS (COMUNICAÇÃO DIRETA)", "ppEscPosEpson", "pc1252",
                            "gpNenhum", "Emulador"}));
-    EXPECT_EQ(db_.Scalar("SELECT CHAR_LENGTH(SAT_SH_ASSINATURA) FROM TB_CONFIGURACAO WHERE NUMERO_CAIXA = 2"), "344");
+    EXPECT_EQ(db_.Scalar("SELECT CHAR_LENGTH(SAT_SH_ASSINATURA) FROM TB_CONFIGURACAO WHERE NUMERO_CAIXA = 2"),
+              "344");
     for (const char* caixa : {"1", "2"}) {
         SCOPED_TRACE(caixa);
         EXPECT_EQ(s.Consultar("SELECT 1 FROM TB_CAIXA WHERE ID_CAIXA = ?", {caixa}).size(), 1u);
@@ -151,7 +161,8 @@ TEST_F(Demo, TerminaisClientePadraoVendedorEFormasDePagamento) {
               1u);
     // Cash, credit and debit card; each id is its SAT code, as the export joins.
     EXPECT_EQ(s.Consultar("SELECT ID, TIPO, ID_NFE, ID_SAT, FPG_BRIVO FROM TB_FORMA_PAGAMENTO ORDER BY ID"),
-              (std::vector<Linha>{{"1", "1", "1", "1", "001"}, {"3", "3", "3", "3", "003"}, {"4", "3", "4", "4", "004"}}));
+              (std::vector<Linha>{
+                  {"1", "1", "1", "1", "001"}, {"3", "3", "3", "3", "003"}, {"4", "3", "4", "4", "004"}}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace pdv::test {
 namespace {
 
 class Esquema : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { db_.LoadSchema(); }
     TestDatabase db_;
 };
@@ -28,11 +28,14 @@ TEST(EsquemaCarga, TodosOsArquivosCarregamSemAvisosNoServidorEstrito) {
 
     // Program tables are utf8mb4 with a case-insensitive collation, the
     // back-office stand-in latin1; everything InnoDB.
-    const std::string base = "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                             "AND TABLE_TYPE = 'BASE TABLE' ";
+    const std::string base =
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+        "AND TABLE_TYPE = 'BASE TABLE' ";
     EXPECT_EQ(db.Scalar(base + "AND TABLE_NAME LIKE 'tb\\_%'"), "31");
-    EXPECT_EQ(db.Scalar(base + "AND TABLE_NAME LIKE 'tb\\_%' AND TABLE_COLLATION <> 'utf8mb4_general_ci'"), "0");
-    EXPECT_EQ(db.Scalar(base + "AND TABLE_NAME NOT LIKE 'tb\\_%' AND TABLE_COLLATION NOT LIKE 'latin1\\_%'"), "0");
+    EXPECT_EQ(db.Scalar(base + "AND TABLE_NAME LIKE 'tb\\_%' AND TABLE_COLLATION <> 'utf8mb4_general_ci'"),
+              "0");
+    EXPECT_EQ(db.Scalar(base + "AND TABLE_NAME NOT LIKE 'tb\\_%' AND TABLE_COLLATION NOT LIKE 'latin1\\_%'"),
+              "0");
     EXPECT_EQ(db.Scalar(base + "AND ENGINE <> 'InnoDB'"), "0");
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
                         "AND TABLE_NAME = 'vw_resumo_caixa' AND SECURITY_TYPE = 'INVOKER'"),
@@ -85,7 +88,8 @@ TEST_F(Esquema, ConsultasDoModuloDeConexaoPreparamNoServidor) {
         {"buscas.dspCstPis", "SELECT * FROM TB_CSTPIS ORDER BY ID_CSTPIS"},
         {"buscas.dspCstCofins", "SELECT * FROM TB_CSTCOFINS ORDER BY ID_CSTCOFINS"},
         {"buscas.dspUnidade", "SELECT * FROM TB_UNIDADE ORDER BY ID_UNIDADE"},
-        {"buscas.dspInutilizacao", "SELECT * FROM TB_NFE_INUTILIZACAO ORDER BY ANO, SERIE, NUM_INICIAL, NUM_FINAL"},
+        {"buscas.dspInutilizacao",
+         "SELECT * FROM TB_NFE_INUTILIZACAO ORDER BY ANO, SERIE, NUM_INICIAL, NUM_FINAL"},
         {"buscas.dspCEST", "SELECT CEST, NCM, DESCRICAO FROM TB_CEST ORDER BY CEST"},
         {"buscas.dspFormasPagto", "SELECT * FROM TB_FORMA_PAGAMENTO ORDER BY TIPO"},
         {"buscas.dspAdquirente", "SELECT * FROM TB_ADQUIRENTE WHERE ID_POS = ?"},
@@ -100,14 +104,17 @@ TEST_F(Esquema, ConsultasDoModuloDeConexaoPreparamNoServidor) {
         {"buscas.dspProduto",
          "SELECT P.CodigoPalm AS ID_PRODUTO, P.Codigo AS CodigoBrivo, P.Referencia, P.codigobarras AS GTIN, "
          "P.descricao AS DESCRICAO, LEFT(P.Ativo, 1) AS ATIVO, 'S' AS PERMITE_FRACIONAR, P.unidade AS UND, "
-         "P.precoVenda AS VL_UNITARIO, P.NCM, C.EXTipi AS EXTIPI, C.CEST, 5403 AS CFOP, 0 AS ORIGEM, '102' AS CST, "
+         "P.precoVenda AS VL_UNITARIO, P.NCM, C.EXTipi AS EXTIPI, C.CEST, 5403 AS CFOP, 0 AS ORIGEM, '102' "
+         "AS CST, "
          "P.icmss AS ICMS_ALIQUOTA, P.icmse AS SN_ALIQCREDITO FROM produto P "
          "LEFT JOIN classfiscal C ON C.codigo = P.classfiscal WHERE P.Ativo = 'Sim' AND P.TipoItem = 'M' "
          "AND P.ExibirMaterialTelaVendas = 'Sim' AND P.ControlaEstoque = 'Sim' "
-         "AND CONCAT_WS('|', P.Codigo, P.Referencia, P.descricao, P.codigoBarras) LIKE ? ORDER BY P.descricao"},
+         "AND CONCAT_WS('|', P.Codigo, P.Referencia, P.descricao, P.codigoBarras) LIKE ? ORDER BY "
+         "P.descricao"},
         {"buscas.dspPessoa",
          "SELECT CodigoPalm AS ID_PESSOA, cnpj AS CNPJ_CPF, NOME, IF(Ativo = 'True', 'S', 'N') AS ATIVO, "
-         "TipoPessoa AS TIPO_PESSOA, fone1 AS FONE, CONCAT_WS(' ', NULLIF(tipologr, ''), NULLIF(logradouro, '')) "
+         "TipoPessoa AS TIPO_PESSOA, fone1 AS FONE, CONCAT_WS(' ', NULLIF(tipologr, ''), NULLIF(logradouro, "
+         "'')) "
          "AS ENDERECO, logrnumero AS NUMERO, logrcomplemento AS COMPLEMENTO, bairro AS BAIRRO, CEP, EMAIL, "
          "cidade AS CIDADE, Codigo AS CodigoBrivo, municipio AS CIDADE_IBGE, UF FROM CP "
          "WHERE Ativo = 'True' AND CONCAT_WS('|', Codigo, Nome, Apelido, cnpj) LIKE ?"},
@@ -134,8 +141,10 @@ TEST_F(Esquema, ConsultasDoModuloDeConexaoPreparamNoServidor) {
          "ON C.codigo = P.classfiscal WHERE P.Codigo = ?"},
         {"QSaldo",
          "SELECT Filial, Local, Codigo, Custo_Atual, Saldo_Atual, Saldo_Reservado, "
-         "Saldo_Atual - Saldo_Reservado AS Disponivel FROM saldos WHERE Codigo = ? AND Filial = ? AND Local = ?"},
-        {"QBasePis", "SELECT * FROM basepiscofins_itens WHERE ID_Pai = ? AND TipoLanc = ? AND TipoPessoa = 'C'"},
+         "Saldo_Atual - Saldo_Reservado AS Disponivel FROM saldos WHERE Codigo = ? AND Filial = ? AND Local "
+         "= ?"},
+        {"QBasePis",
+         "SELECT * FROM basepiscofins_itens WHERE ID_Pai = ? AND TipoLanc = ? AND TipoPessoa = 'C'"},
         {"QBaseIcms",
          "SELECT B.*, T.cod_situacao_tributaria, T.CSOSN FROM basereduzitem B LEFT JOIN codigotributario T "
          "ON T.codigo = B.CodTrib WHERE B.TipoLanc = ? AND B.base = ? AND B.UF = 'CE' AND B.TipoCP = 'C'"},
@@ -153,7 +162,8 @@ TEST_F(Esquema, ConsultasDoModuloDeConexaoPreparamNoServidor) {
 TEST_F(Esquema, ExcluirVendaRemoveItensPagamentosEPedidos) {
     db_.Exec(
         "INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO) VALUES (1, 10, 'A'), (1, 11, 'A');"
-        "INSERT INTO TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO) VALUES (1, 10, 1, 5), (1, 10, 2, 6), (1, 11, 1, 5);"
+        "INSERT INTO TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO) VALUES (1, 10, 1, 5), (1, 10, 2, 6), (1, "
+        "11, 1, 5);"
         "INSERT INTO TB_NFE_PAGAMENTO VALUES (1, 10, 1, 10.00), (1, 11, 1, 3.00);"
         "INSERT INTO TB_NFE_RELAC VALUES (1, 10, 'P', '00000042'), (1, 10, 'O', '17');"
         "DELETE FROM TB_NFE WHERE SERIE = 1 AND NUMERO = 10");
@@ -169,15 +179,17 @@ TEST_F(Esquema, LargurasEChavesCorrigidas) {
     SessaoBanco s(db_);
     // A four-character unit (the unit register allows four) fits the product.
     EXPECT_EQ(s.Executar("INSERT INTO TB_UNIDADE VALUES (?, ?)", {"PACO", "Pacote"}), 0u);
-    EXPECT_EQ(s.Executar("INSERT INTO TB_PRODUTO (ID_PRODUTO, DESCRICAO, UND, VL_UNITARIO, NCM, CFOP, ORIGEM, CST) "
-                         "VALUES (1, 'ARROZ', ?, 25.9, '10063021', 5102, 0, '102')",
-                         {"PACO"}),
-              0u);
+    EXPECT_EQ(
+        s.Executar("INSERT INTO TB_PRODUTO (ID_PRODUTO, DESCRICAO, UND, VL_UNITARIO, NCM, CFOP, ORIGEM, CST) "
+                   "VALUES (1, 'ARROZ', ?, 25.9, '10063021', 5102, 0, '102')",
+                   {"PACO"}),
+        0u);
     EXPECT_EQ(db_.Scalar("SELECT UND FROM TB_PRODUTO WHERE ID_PRODUTO = 1"), "PACO");
 
     // Two voidings registered in the same second are both kept.
     db_.Exec(
-        "INSERT INTO TB_NFE_INUTILIZACAO (DTHR_CADASTRO, ANO, NUM_INICIAL, NUM_FINAL, SERIE, PROTOCOLO) VALUES "
+        "INSERT INTO TB_NFE_INUTILIZACAO (DTHR_CADASTRO, ANO, NUM_INICIAL, NUM_FINAL, SERIE, PROTOCOLO) "
+        "VALUES "
         "('2024-03-05 10:00:00', 24, 10, 12, 1, '135240000000001'),"
         "('2024-03-05 10:00:00', 24, 20, 20, 1, '135240000000002')");
     EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM TB_NFE_INUTILIZACAO"), "2");
@@ -195,13 +207,15 @@ TEST_F(Esquema, LargurasEChavesCorrigidas) {
 
     // The tax-rate look-up binds an empty IPI exception; the key holds it.
     db_.Exec("INSERT INTO TB_IBPT (ID_CODIGO, TIPO, ALIQ_NACIONAL) VALUES ('10063021', 0, 7.5)");
-    EXPECT_EQ(s.Consultar("SELECT ALIQ_NACIONAL FROM TB_IBPT WHERE ID_CODIGO = ? AND EXTIPI = ?", {"10063021", ""})
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        s.Consultar("SELECT ALIQ_NACIONAL FROM TB_IBPT WHERE ID_CODIGO = ? AND EXTIPI = ?", {"10063021", ""})
+            .size(),
+        1u);
 
     // One cash opening per register, operator, shift and day.
     db_.Exec("INSERT INTO TB_CAIXA_MOVIMENTO VALUES (1, 1, 1, 1, '2024-03-05', NULL, 'A')");
-    EXPECT_EQ(s.Executar("INSERT INTO TB_CAIXA_MOVIMENTO VALUES (2, 1, 1, 1, '2024-03-05', NULL, 'A')"), 1062u);
+    EXPECT_EQ(s.Executar("INSERT INTO TB_CAIXA_MOVIMENTO VALUES (2, 1, 1, 1, '2024-03-05', NULL, 'A')"),
+              1062u);
     EXPECT_EQ(s.Executar("INSERT INTO TB_CAIXA_MOVIMENTO VALUES (2, 1, 1, 2, '2024-03-05', NULL, 'A')"), 0u);
 
     // Events of the same sequence are all recorded.
@@ -229,8 +243,8 @@ TEST_F(Esquema, SegredoProtegidoPeloProgramaDeInstalacaoCabeNaColuna) {
     for (int i = 0; i < 100; ++i) claro += "\U0001F512";  // 4 bytes each
     const std::string entrada = pasta.str() + "/entrada", saida = pasta.str() + "/saida";
     std::ofstream(entrada, std::ios::binary) << claro << "\n";
-    ASSERT_EQ(std::system(("'" PDV_PROTEGER_SEGREDO "' --app-dir '" + pasta.str() + "' < '" + entrada + "' > '" +
-                           saida + "'")
+    ASSERT_EQ(std::system(("'" PDV_PROTEGER_SEGREDO "' --app-dir '" + pasta.str() + "' < '" + entrada +
+                           "' > '" + saida + "'")
                               .c_str()),
               0);
     std::string protegido = LerArquivo(saida);
@@ -246,16 +260,17 @@ TEST_F(Esquema, SegredoProtegidoPeloProgramaDeInstalacaoCabeNaColuna) {
     for (const char* coluna : {"CERTIFICADO_SENHA", "WS_PROXY_SENHA", "SMTP_SENHA", "NFCE_TOKEN_NUMERO",
                                "SAT_COD_ATIVACAO", "MFE_CHAVE_ACESSO"}) {
         std::string erro;
-        EXPECT_EQ(s.Executar(std::string("INSERT INTO TB_CONFIGURACAO (NUMERO_CAIXA, ") + coluna +
-                                 ") VALUES (1, ?) ON DUPLICATE KEY UPDATE " + coluna + " = VALUES(" + coluna + ")",
-                             {protegido}, nullptr, &erro),
-                  0u)
+        EXPECT_EQ(
+            s.Executar(std::string("INSERT INTO TB_CONFIGURACAO (NUMERO_CAIXA, ") + coluna +
+                           ") VALUES (1, ?) ON DUPLICATE KEY UPDATE " + coluna + " = VALUES(" + coluna + ")",
+                       {protegido}, nullptr, &erro),
+            0u)
             << coluna << ": " << erro;
-        EXPECT_EQ(s.Consultar(std::string("SELECT ") + coluna + " FROM TB_CONFIGURACAO WHERE NUMERO_CAIXA = 1")[0][0],
+        EXPECT_EQ(s.Consultar(std::string("SELECT ") + coluna +
+                              " FROM TB_CONFIGURACAO WHERE NUMERO_CAIXA = 1")[0][0],
                   protegido);
     }
 }
-
 
 // A signed document with accented text comes back from TB_NFE.XML byte for
 // byte, and its signature still verifies.
@@ -264,13 +279,17 @@ TEST_F(Esquema, XmlAssinadoVoltaIdenticoDoBanco) {
     const std::string id = "NFe35240327418596000109650010000000011000000015";
     const std::string modelo =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"" + id + "\" versao=\"4.00\">"
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"" +
+        id +
+        "\" versao=\"4.00\">"
         "<emit><xNome>EMPÓRIO AÇAÍ &amp; CIA LTDA</xNome><xFant>Pão de Açúcar – “ação” €</xFant></emit>"
         "<det nItem=\"1\"><prod><xProd>CAFÉ TORRADO E MOÍDO 500G</xProd></prod></det></infNFe>"
         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
         "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-        "<Reference URI=\"#" + id + "\"><Transforms>"
+        "<Reference URI=\"#" +
+        id +
+        "\"><Transforms>"
         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
         "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
         "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue>"
@@ -281,15 +300,17 @@ TEST_F(Esquema, XmlAssinadoVoltaIdenticoDoBanco) {
     std::ofstream(tmpl, std::ios::binary) << modelo;
     const std::string certs = TestCertsDir().string();
     const std::string idAttr = " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe ";
-    ASSERT_EQ(std::system(("xmlsec1 --sign --privkey-pem '" + certs + "/company.key','" + certs + "/company.crt'" +
-                           idAttr + "--output '" + assinado + "' '" + tmpl + "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("xmlsec1 --sign --privkey-pem '" + certs + "/company.key','" + certs + "/company.crt'" +
+                     idAttr + "--output '" + assinado + "' '" + tmpl + "' >/dev/null 2>&1")
+                        .c_str()),
+        0);
     const std::string xml = LerArquivo(assinado);
     ASSERT_NE(xml.find("<SignatureValue>"), std::string::npos);
 
     SessaoBanco s(db_);
-    ASSERT_EQ(s.Executar("INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, XML) VALUES (1, 1, 'E', ?)", {xml}), 0u);
+    ASSERT_EQ(s.Executar("INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, XML) VALUES (1, 1, 'E', ?)", {xml}),
+              0u);
     const auto linhas = s.Consultar("SELECT XML FROM TB_NFE WHERE SERIE = 1 AND NUMERO = 1");
     ASSERT_EQ(linhas.size(), 1u);
     ASSERT_TRUE(linhas[0][0].has_value());
@@ -308,12 +329,16 @@ TEST_F(Esquema, XmlAssinadoVoltaIdenticoDoBanco) {
 TEST_F(Esquema, TextoAcentuadoNaRetaguardaLatin1) {
     SessaoBanco s(db_);
     const std::string nome = "JOÃO CONCEIÇÃO – “Zé” €5";
-    ASSERT_EQ(s.Executar("INSERT INTO cp (Codigo, CodigoPalm, NOME, Ativo, municipio) VALUES ('C1', 1, ?, 'True', '')",
-                         {nome}),
-              0u);
-    ASSERT_EQ(s.Executar("INSERT INTO vendedor (codigo, nome, ativo) VALUES ('001', 'ANA', ?), ('002', 'RUI', 'Sim')",
-                         {"Não"}),
-              0u);
+    ASSERT_EQ(
+        s.Executar(
+            "INSERT INTO cp (Codigo, CodigoPalm, NOME, Ativo, municipio) VALUES ('C1', 1, ?, 'True', '')",
+            {nome}),
+        0u);
+    ASSERT_EQ(
+        s.Executar(
+            "INSERT INTO vendedor (codigo, nome, ativo) VALUES ('001', 'ANA', ?), ('002', 'RUI', 'Sim')",
+            {"Não"}),
+        0u);
     EXPECT_EQ(s.Consultar("SELECT NOME FROM cp WHERE Codigo = 'C1'")[0][0], nome);
     // Stored as Windows-1252 bytes: Ã is C3, – is 96, € is 80.
     EXPECT_EQ(s.Consultar("SELECT HEX(NOME) FROM cp WHERE Codigo = 'C1'")[0][0],
@@ -323,8 +348,9 @@ TEST_F(Esquema, TextoAcentuadoNaRetaguardaLatin1) {
 
     for (const char* fora : {"Gödöllő", "Ação ✓", "😀"}) {
         std::string erro;
-        EXPECT_EQ(s.Executar("UPDATE cp SET NOME = ? WHERE Codigo = 'C1'", {std::string(fora)}, nullptr, &erro),
-                  1366u)
+        EXPECT_EQ(
+            s.Executar("UPDATE cp SET NOME = ? WHERE Codigo = 'C1'", {std::string(fora)}, nullptr, &erro),
+            1366u)
             << fora;
         EXPECT_NE(erro.find("Incorrect string value"), std::string::npos) << erro;
     }

@@ -16,7 +16,7 @@ const char* const kColunas =
     "VL_RECEBIDO, VL_VENDAS, VL_DESCONTO, VL_TROCO, VL_SUPRIMENTO, VL_SANGRIA FROM VW_RESUMO_CAIXA ";
 
 class ResumoCaixa : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db_.LoadSchema();
         // Opening 1: issued sales "E" and "O" count; the open sale "A" (paid
@@ -27,7 +27,8 @@ protected:
             " (1, 1, 1, 1, '2024-03-04', '2024-03-04', 'F'),"
             " (2, 2, 1, 2, '2024-03-04', NULL, 'A'),"
             " (3, 1, 2, 1, '2024-03-05', NULL, 'A');"
-            "INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, ID_CAIXA_MOVIMENTO) VALUES"
+            "INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, "
+            "ID_CAIXA_MOVIMENTO) VALUES"
             " (1, 1, 'E', 120.00, 5.00, 20.00, 1),"
             " (1, 2, 'O', 110.00, 2.50, 0.00, 1),"
             " (1, 3, 'A', 50.00, 0.00, 0.00, 1),"
@@ -52,12 +53,15 @@ TEST_F(ResumoCaixa, TotaisDeCadaAberturaPelasSituacoesQueContam) {
         Linha linha;
     };
     const Esperado esperados[] = {
-        {"1", {"1", "1", "1", "1", "2024-03-04", "2024-03-04", "F",
-               "250.00", "230.00", "7.50", "20.00", "100.00", "50.00"}},
-        {"2", {"2", "2", "1", "2", "2024-03-04", std::nullopt, "A",
-               "35.55", "33.55", "0.45", "2.00", "30.00", "0.00"}},
-        {"3", {"3", "1", "2", "1", "2024-03-05", std::nullopt, "A",
-               "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+        {"1",
+         {"1", "1", "1", "1", "2024-03-04", "2024-03-04", "F", "250.00", "230.00", "7.50", "20.00", "100.00",
+          "50.00"}},
+        {"2",
+         {"2", "2", "1", "2", "2024-03-04", std::nullopt, "A", "35.55", "33.55", "0.45", "2.00", "30.00",
+          "0.00"}},
+        {"3",
+         {"3", "1", "2", "1", "2024-03-05", std::nullopt, "A", "0.00", "0.00", "0.00", "0.00", "0.00",
+          "0.00"}},
     };
     for (const auto& e : esperados) {
         const auto linhas = s.Consultar(std::string(kColunas) + "WHERE ID_CAIXA_MOVIMENTO = ?", {e.id});
@@ -91,10 +95,12 @@ TEST_F(ResumoCaixa, SaldoDoCaixaPelaFormulaDoResumo) {
 }
 
 TEST_F(ResumoCaixa, MudancaDeSituacaoDaVendaMudaOsTotais) {
-    db_.Exec("UPDATE TB_NFE SET SITUACAO = 'C' WHERE SERIE = 1 AND NUMERO = 2;"
-             "UPDATE TB_NFE SET SITUACAO = 'E' WHERE SERIE = 1 AND NUMERO = 3");
+    db_.Exec(
+        "UPDATE TB_NFE SET SITUACAO = 'C' WHERE SERIE = 1 AND NUMERO = 2;"
+        "UPDATE TB_NFE SET SITUACAO = 'E' WHERE SERIE = 1 AND NUMERO = 3");
     SessaoBanco s(db_);
-    const auto l = s.Consultar("SELECT VL_RECEBIDO, VL_VENDAS, VL_DESCONTO FROM VW_RESUMO_CAIXA WHERE ID_CAIXA_MOVIMENTO = 1");
+    const auto l = s.Consultar(
+        "SELECT VL_RECEBIDO, VL_VENDAS, VL_DESCONTO FROM VW_RESUMO_CAIXA WHERE ID_CAIXA_MOVIMENTO = 1");
     EXPECT_EQ(l[0], (Linha{"170.00", "170.00", "5.00"}));
 }
 
@@ -121,8 +127,10 @@ TEST(ResumoCaixaVolume, LeituraTocaSoAsAberturasPedidas) {
     db.Exec(
         "INSERT INTO TB_CAIXA_MOVIMENTO SELECT seq, 1 + seq % 5, 1 + seq % 3, 1 + seq % 2,"
         " DATE '2020-01-01' + INTERVAL (seq DIV 6) DAY, NULL, 'F' FROM seq_1_to_10000;"
-        "INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, ID_CAIXA_MOVIMENTO)"
-        " SELECT 1 + seq % 3, seq, ELT(1 + seq % 4, 'A', 'E', 'O', 'C'), DATE '2020-01-01' + INTERVAL (seq DIV 120) DAY,"
+        "INSERT INTO TB_NFE (SERIE, NUMERO, SITUACAO, DT_EMISSAO, VL_TOTAL_NF, VL_DESCONTO, VL_TROCO, "
+        "ID_CAIXA_MOVIMENTO)"
+        " SELECT 1 + seq % 3, seq, ELT(1 + seq % 4, 'A', 'E', 'O', 'C'), DATE '2020-01-01' + INTERVAL (seq "
+        "DIV 120) DAY,"
         " 10.00, 0.50, 1.00, 1 + seq DIV 20 FROM seq_0_to_199999;"
         "INSERT INTO TB_NFE_PAGAMENTO SELECT SERIE, NUMERO, 1, 11.00 FROM TB_NFE;"
         "INSERT INTO TB_SUPRIMENTO_SANGRIA SELECT 1 + seq, 1 + seq DIV 2, IF(seq % 2, '+', '-'), 5.00, NULL"
@@ -132,8 +140,9 @@ TEST(ResumoCaixaVolume, LeituraTocaSoAsAberturasPedidas) {
 
     SessaoBanco s(db);
     const std::string porId = std::string(kColunas) + "WHERE ID_CAIXA_MOVIMENTO = ?";
-    const std::string porPeriodo = std::string(kColunas) +
-                                   "WHERE ID_CAIXA = ? AND ID_OPERADOR BETWEEN ? AND ? AND DATA_ABERTURA BETWEEN ? AND ?";
+    const std::string porPeriodo =
+        std::string(kColunas) +
+        "WHERE ID_CAIXA = ? AND ID_OPERADOR BETWEEN ? AND ? AND DATA_ABERTURA BETWEEN ? AND ?";
     const Linha paramId{"4321"};
     const Linha paramPeriodo{"2", "1", "999", "2021-01-01", "2021-01-31"};
     for (const auto& [sql, params] : {std::pair{porId, paramId}, std::pair{porPeriodo, paramPeriodo}}) {

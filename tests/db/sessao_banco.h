@@ -17,7 +17,7 @@ using Valor = std::optional<std::string>;  // nullopt binds NULL
 using Linha = std::vector<Valor>;
 
 class SessaoBanco {
-public:
+  public:
     explicit SessaoBanco(const TestDatabase& db);
     ~SessaoBanco();
     SessaoBanco(const SessaoBanco&) = delete;
@@ -34,7 +34,7 @@ public:
     // Like Executar, but a failure throws with the server's text.
     std::vector<Linha> Consultar(const std::string& sql, const Linha& params = {});
 
-private:
+  private:
     MYSQL* m_;
 };
 

@@ -24,14 +24,16 @@ TEST(ElementoXml, FoundByNameAndNamespaceWhereverTheNamespaceIsDeclared) {
         bool raiz;
     } casos[] = {
         {"own declaration", kDeclaracao + nfe, nfe, true},
-        {"ISO declaration over UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + nfe, nfe, true},
+        {"ISO declaration over UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + nfe, nfe,
+         true},
         {"inherited", "<nfeProc xmlns=\"" + kNs + "\">" + herdada + "<protNFe/></nfeProc>", herdada, false},
         {"prefixed", "<n:nfeProc xmlns:n=\"" + kNs + "\">" + prefixada + "</n:nfeProc>", prefixada, false},
         {"after a comment and CDATA that look like it",
-         "<a xmlns=\"" + kNs + "\"><!-- <NFe xmlns=\"" + kNs + "\"></NFe> --><b><![CDATA[<NFe xmlns=\"" + kNs +
-             "\"></NFe>]]></b>" + herdada + "</a>",
+         "<a xmlns=\"" + kNs + "\"><!-- <NFe xmlns=\"" + kNs + "\"></NFe> --><b><![CDATA[<NFe xmlns=\"" +
+             kNs + "\"></NFe>]]></b>" + herdada + "</a>",
          herdada, false},
-        {"far into a long text", "<a xmlns=\"" + kNs + "\"><b>" + longo + "</b>" + herdada + "</a>", herdada, false},
+        {"far into a long text", "<a xmlns=\"" + kNs + "\"><b>" + longo + "</b>" + herdada + "</a>", herdada,
+         false},
         {"declared again, with a prefix from above",
          "<a xmlns=\"" + kNs + "\" xmlns:x=\"urn:x\"><NFe xmlns=\"" + kNs + "\"><b x:c=\"1\"/></NFe></a>",
          "<NFe xmlns=\"" + kNs + "\"><b x:c=\"1\"/></NFe>", false},
@@ -50,7 +52,8 @@ TEST(ElementoXml, FoundByNameAndNamespaceWhereverTheNamespaceIsDeclared) {
         EXPECT_EQ(daMesmaLeitura, proprio);
         EXPECT_NE(proprio.find("xmlns"), std::string::npos) << proprio;
         EXPECT_EQ(LocalizarElementoXML(proprio, "NFe", kNs).has_value(), true) << proprio;
-        EXPECT_EQ(FormaCanonicaElementoXML(proprio, "NFe", kNs), FormaCanonicaElementoXML(k.texto, "NFe", kNs));
+        EXPECT_EQ(FormaCanonicaElementoXML(proprio, "NFe", kNs),
+                  FormaCanonicaElementoXML(k.texto, "NFe", kNs));
     }
     EXPECT_EQ(FormaCanonicaElementoXML(kDeclaracao + nfe, "infNFe", kNs),
               "<infNFe xmlns=\"" + kNs + "\" Id=\"NFe1\" a=\"x>y\">Ação</infNFe>");

@@ -86,12 +86,14 @@ TEST(Capicom, Messages) {
     ssl.SetSenha(Senha());
 
     // Nothing configured: the Windows part answers first.
-    EXPECT_EQ(Erro([&] { ssl.CarregarCertificado(); }), "DadosPFX, ArquivoPFX ou NumeroSerie não especificados !");
+    EXPECT_EQ(Erro([&] { ssl.CarregarCertificado(); }),
+              "DadosPFX, ArquivoPFX ou NumeroSerie não especificados !");
 
     // PFX bytes: the Windows part loads, CAPICOM refuses.
     ssl.SetDadosPFX(Pfx("company"));
     EXPECT_EQ(Erro([&] { ssl.CarregarCertificado(); }),
-              "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\nUtilize \"NumeroSerie\" ou \"ArquivoPFX\"");
+              "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\nUtilize \"NumeroSerie\" ou "
+              "\"ArquivoPFX\"");
     EXPECT_FALSE(ssl.CertificadoLido());
     ssl.SetDadosPFX("");
 
@@ -129,13 +131,14 @@ TEST(Capicom, SelectionCancelKeepsTheLoadedCertificate) {
     std::string titulo, texto;
     std::vector<std::string> series;
     std::optional<int> escolha;
-    DefinirDialogoSelecaoCertificado([&](const TListaCertificados& l, const std::string& t, const std::string& x) {
-        titulo = t;
-        texto = x;
-        series.clear();
-        for (const auto& d : l) series.push_back(d.NumeroSerie());
-        return escolha;
-    });
+    DefinirDialogoSelecaoCertificado(
+        [&](const TListaCertificados& l, const std::string& t, const std::string& x) {
+            titulo = t;
+            texto = x;
+            series.clear();
+            for (const auto& d : l) series.push_back(d.NumeroSerie());
+            return escolha;
+        });
     EXPECT_EQ(ssl.SelecionarCertificado(), "");
     EXPECT_EQ(titulo, "Certificado(s) Digital(is) disponível(is)");
     EXPECT_EQ(texto, "Selecione o Certificado Digital para uso no aplicativo");

@@ -122,7 +122,8 @@ TEST_F(TransportesDFe, ErrorsCarryTheLayersCode) {
     const std::string fechada = "https://127.0.0.1:" + std::to_string(PortaTCPFechada()) + "/ws";
     for (TSSLHttpLib lib : {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpIndy}) {
         auto ssl = lib == TSSLHttpLib::httpOpenSSL ? FacadePFX(lib) : FacadeStore(lib);
-        for (const auto& [url, codigo] : {std::pair{fechada, ERRO_HTTP_SEM_CONEXAO}, std::pair{srv.Url(), 0}}) {
+        for (const auto& [url, codigo] :
+             {std::pair{fechada, ERRO_HTTP_SEM_CONEXAO}, std::pair{srv.Url(), 0}}) {
             if (lib == TSSLHttpLib::httpIndy && codigo == 0) continue;
             SCOPED_TRACE(std::string(ssl->SSLHttpClass().NomeClasse()) + " " + url);
             std::string xml = kEnvelope;
@@ -326,9 +327,10 @@ TEST_F(TransportesDFe, DISABLED_BenchmarkHugeAnswerIsRefusedInBoundedMemory) {
     const auto t0 = Clock::now();
     const std::string msg = Erro([&] { ssl->Enviar(xml, srv.Url(), kAcao); });
     const int64_t depois = picoKiB();
-    std::printf("300 MB answer: refused in %lld ms, message of %zu bytes, peak RSS %lld KiB before, %lld KiB after\n",
-                static_cast<long long>(MilissegundosDesde(t0)), msg.size(), static_cast<long long>(antes),
-                static_cast<long long>(depois));
+    std::printf(
+        "300 MB answer: refused in %lld ms, message of %zu bytes, peak RSS %lld KiB before, %lld KiB after\n",
+        static_cast<long long>(MilissegundosDesde(t0)), msg.size(), static_cast<long long>(antes),
+        static_cast<long long>(depois));
     EXPECT_LT(msg.size(), 400u) << msg;
     EXPECT_LT((depois - antes) * 1024, static_cast<int64_t>(kTamanhoMaximoResposta) + 64 * 1024 * 1024);
 }

@@ -492,12 +492,13 @@ TEST_F(Token, AMissingTokenOrModuleNamesTheCertificateAndTheModule) {
         std::string modulo, serie, erro;
     } casos[] = {
         {kModuloSoftHSM, outra,
-         "Certificado \"" + outra + "\" não encontrado! Token não inserido (módulo PKCS#11 \"" + kModuloSoftHSM +
-             "\")."},
+         "Certificado \"" + outra + "\" não encontrado! Token não inserido (módulo PKCS#11 \"" +
+             kModuloSoftHSM + "\")."},
         {"/nao/existe/libtoken.so", serie_,
          "Certificado \"" + serie_ +
              "\" não encontrado! Módulo PKCS#11 não carregado. Não foi possível carregar a biblioteca "
-             "\"/nao/existe/libtoken.so\": /nao/existe/libtoken.so: cannot open shared object file: No such file "
+             "\"/nao/existe/libtoken.so\": /nao/existe/libtoken.so: cannot open shared object file: No such "
+             "file "
              "or directory"},
     };
     for (const auto& c : casos) {

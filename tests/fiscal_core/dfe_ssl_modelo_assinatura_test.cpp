@@ -45,25 +45,28 @@ TEST(ModeloAssinatura, NormalisedOutput) {
              "<X509Data><X509Certificate>A</X509Certificate></X509Data></KeyInfo></Signature></NFe>\n",
          "",
          "<NFe><infNFe Id=\"N1\">a\nb</infNFe><Signature><SignedInfo><Reference URI=\"#N1\"/></SignedInfo>"
-         "<SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>A</X509Certificate></X509Data>"
+         "<SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>A</X509Certificate></"
+         "X509Data>"
          "</KeyInfo></Signature></NFe>"},
-        {"UTF-8 declaration kept",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\n</a>", "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a></a>"},
+        {"UTF-8 declaration kept", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\n</a>", "",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a></a>"},
         {"certificate given: X509Data rebuilt",
-         assinado + "<X509Data><X509Certificate>A</X509Certificate><X509Certificate>B</X509Certificate></X509Data>"
-                    "</KeyInfo></Signature></NFe>",
+         assinado +
+             "<X509Data><X509Certificate>A</X509Certificate><X509Certificate>B</X509Certificate></X509Data>"
+             "</KeyInfo></Signature></NFe>",
          "CERT",
          "<NFe><infNFe Id=\"N1\">a\nb</infNFe><Signature><SignedInfo><Reference URI=\"#N1\"/></SignedInfo>"
          "<SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>CERT</X509Certificate>"
          "</X509Data></KeyInfo></Signature></NFe>"},
-        {"certificate given, KeyInfo empty: X509Data added",
-         assinado + "</KeyInfo></Signature></NFe>", "CERT",
+        {"certificate given, KeyInfo empty: X509Data added", assinado + "</KeyInfo></Signature></NFe>",
+         "CERT",
          "<NFe><infNFe Id=\"N1\">a\nb</infNFe><Signature><SignedInfo><Reference URI=\"#N1\"/></SignedInfo>"
          "<SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>CERT</X509Certificate>"
          "</X509Data></KeyInfo></Signature></NFe>"},
         {"no certificate: only the last certificate element stays",
-         assinado + "<X509Data><X509Certificate>A</X509Certificate><X509Certificate>B</X509Certificate></X509Data>"
-                    "</KeyInfo></Signature></NFe>",
+         assinado +
+             "<X509Data><X509Certificate>A</X509Certificate><X509Certificate>B</X509Certificate></X509Data>"
+             "</KeyInfo></Signature></NFe>",
          "",
          "<NFe><infNFe Id=\"N1\">a\nb</infNFe><Signature><SignedInfo><Reference URI=\"#N1\"/></SignedInfo>"
          "<SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>B</X509Certificate>"
@@ -73,7 +76,8 @@ TEST(ModeloAssinatura, NormalisedOutput) {
          "<a></X509Data><SignatureValue>X</SignatureValue><X509Data>"},
         {"no signature: only the line breaks go", "<a> b\r\n</a>", "CERT", "<a> b</a>"},
         {"empty URI: the document element keeps its line breaks",
-         "<?xml version=\"1.0\"?>\r\n<Doc>\n<a>x</a>\n<Signature><SignedInfo><Reference URI=\"\"/></SignedInfo>"
+         "<?xml version=\"1.0\"?>\r\n<Doc>\n<a>x</a>\n<Signature><SignedInfo><Reference "
+         "URI=\"\"/></SignedInfo>"
          "<SignatureValue>A B</SignatureValue><KeyInfo></KeyInfo></Signature></Doc>\r\n",
          "",
          "<Doc>\n<a>x</a>\n<Signature><SignedInfo><Reference URI=\"\"/></SignedInfo>"

@@ -61,8 +61,9 @@ class SignerMsXml : public ::testing::Test {
 
 // --- signing -------------------------------------------------------------------
 
-class AssinaturaMsXml : public SignerMsXml,
-                   public ::testing::WithParamInterface<std::tuple<TCasoAssinatura, bool, TSSLXmlSignLib>> {};
+class AssinaturaMsXml
+    : public SignerMsXml,
+      public ::testing::WithParamInterface<std::tuple<TCasoAssinatura, bool, TSSLXmlSignLib>> {};
 
 TEST_P(AssinaturaMsXml, SignedAndSignedAgainTheyVerifyWithAnIndependentChecker) {
     const auto& [caso, identar, lib] = GetParam();
@@ -119,8 +120,8 @@ TEST_F(SignerMsXml, SignatureNodeAndNamespaces) {
         {"//ds:Signature[2]", kNsDs, "//ds:Signature[2]", kNsDs},
         {"", "xmlns:n=\"urn:n\"", ".//ds:Signature", kNsDs + " xmlns:n=\"urn:n\""},
         // Only the exact 45 characters count as the ds declaration.
-        {"", "xmlns:ds='http://www.w3.org/2000/09/xmldsig#'",
-         ".//ds:Signature", kNsDs + " xmlns:ds='http://www.w3.org/2000/09/xmldsig#'"},
+        {"", "xmlns:ds='http://www.w3.org/2000/09/xmldsig#'", ".//ds:Signature",
+         kNsDs + " xmlns:ds='http://www.w3.org/2000/09/xmldsig#'"},
     };
     ASSERT_EQ(kNsDs.size(), 45u);
     for (auto c : casos) {
@@ -138,8 +139,9 @@ TEST_F(SignerMsXml, ACustomNodeAlwaysGetsANewTemplate) {
         const std::string um = ssl->Assinar(NFCe({}), "NFe", "infNFe");
         const std::string dois = ssl->Assinar(um, "NFe", "infNFe", no, "", " Id=\"Segunda\"");
         EXPECT_EQ(Contar(dois, "<Signature "), 2);
-        EXPECT_NE(dois.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Segunda\"><SignedInfo>"),
-                  std::string::npos);
+        EXPECT_NE(
+            dois.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Segunda\"><SignedInfo>"),
+            std::string::npos);
         std::string msg;
         EXPECT_TRUE(ssl->VerificarAssinatura(dois, msg, "infNFe", no)) << msg;
         EXPECT_TRUE(ssl->VerificarAssinatura(dois, msg, "infNFe")) << msg;
@@ -161,8 +163,10 @@ TEST_F(SignerMsXml, SigningMessages) {
     // The template goes in first, so the text shown is the one with it.
     const std::string quebrado = "<NFe><infNFe Id=\"NFe1\"><a></NFe>";
     const std::string msg = Erro([&] { ms->Assinar(quebrado, "NFe", "infNFe"); });
-    EXPECT_TRUE(IniciaCom(msg, "Não foi possível carregar XML\r\n<NFe><infNFe Id=\"NFe1\"><a><Signature ")) << msg;
-    EXPECT_EQ(Erro([&] { ms->Assinar(nfce, "evento", "infEvento"); }), "Não encontrei final do elemento: </evento>");
+    EXPECT_TRUE(IniciaCom(msg, "Não foi possível carregar XML\r\n<NFe><infNFe Id=\"NFe1\"><a><Signature "))
+        << msg;
+    EXPECT_EQ(Erro([&] { ms->Assinar(nfce, "evento", "infEvento"); }),
+              "Não encontrei final do elemento: </evento>");
 
     // The CAPICOM signer needs the CAPICOM provider.
     TDFeSSL win;
@@ -203,8 +207,9 @@ TEST_F(SignerMsXml, VerificationVerdicts) {
     const std::string xmlsec = AssinadoPorXmlsec(false);
     ASSERT_TRUE(XmlsecAceita(xmlsec, "infNFe"));
     const std::string nosso = ssl->Assinar(NFCe({2}), "NFe", "infNFe");
-    const std::string digest = "Erro ao verificar assinatura do arquivo: MSXML: o DigestValue da referência \"#NFe" +
-                               ChaveNFCe() + "\" não confere com o conteúdo";
+    const std::string digest =
+        "Erro ao verificar assinatura do arquivo: MSXML: o DigestValue da referência \"#NFe" + ChaveNFCe() +
+        "\" não confere com o conteúdo";
     auto danificar = [](std::string xml) {
         const size_t p = xml.find("<SignatureValue>") + 16;
         xml[p] = xml[p] == 'A' ? 'B' : 'A';
@@ -214,8 +219,8 @@ TEST_F(SignerMsXml, VerificationVerdicts) {
     auto duplicar = [](const std::string& xml) {
         const size_t ini = xml.find("<infNFe"), fim = xml.find("</infNFe>") + 9;
         const std::string original = xml.substr(ini, fim - ini);
-        return xml.substr(0, ini) + TrocarPrimeiro(original, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>") + original +
-               xml.substr(fim);
+        return xml.substr(0, ini) + TrocarPrimeiro(original, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>") +
+               original + xml.substr(fim);
     };
     struct {
         const char* nome;
@@ -229,15 +234,17 @@ TEST_F(SignerMsXml, VerificationVerdicts) {
         {"nossoAlterado", TrocarPrimeiro(nosso, "<vNF>20.00</vNF>", "<vNF>2.00</vNF>"), false, digest},
         {"valorDanificado", danificar(nosso), false, ""},
         {"idDuplicado", duplicar(nosso), false,
-         "Erro ao verificar assinatura do arquivo: MSXML: mais de um elemento tem o Id \"NFe" + ChaveNFCe() + "\""},
-        {"semCertificado", TrocarPrimeiro(TrocarPrimeiro(nosso, "<X509Data>", "<Outro>"), "</X509Data>", "</Outro>"),
-         false,
+         "Erro ao verificar assinatura do arquivo: MSXML: mais de um elemento tem o Id \"NFe" + ChaveNFCe() +
+             "\""},
+        {"semCertificado",
+         TrocarPrimeiro(TrocarPrimeiro(nosso, "<X509Data>", "<Outro>"), "</X509Data>", "</Outro>"), false,
          "Erro ao ler <X509Data> da Assinatura"},
         {"certificadoIlegivel", TrocarPrimeiro(nosso, "<X509Certificate>", "<X509Certificate>!!"), false,
          "Erro obter a Chave Publica de <X509Certificate>"},
         {"semAssinatura", NFCe({2}), false, "Não foi possível ler o nó de Assinatura (.//ds:Signature)"},
         {"naoInterpreta", nosso.substr(0, nosso.size() - 3), false, "Não foi possível carregar o arquivo."},
-        {"doctype", "<!DOCTYPE NFe [<!ENTITY x \"y\">]>" + nosso, false, "Não foi possível carregar o arquivo."},
+        {"doctype", "<!DOCTYPE NFe [<!ENTITY x \"y\">]>" + nosso, false,
+         "Não foi possível carregar o arquivo."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -264,7 +271,9 @@ class ValidacaoMsXml : public SignerMsXml {
         delete pasta_;
         pasta_ = nullptr;
     }
-    static std::string Schema(const std::string& nome) { return (pasta_->path() / "SCHEMAS" / nome).string(); }
+    static std::string Schema(const std::string& nome) {
+        return (pasta_->path() / "SCHEMAS" / nome).string();
+    }
     static TempDir* pasta_;
 };
 TempDir* ValidacaoMsXml::pasta_ = nullptr;
@@ -275,7 +284,8 @@ TEST_F(ValidacaoMsXml, VerdictsMatchXmllint) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         std::string saida;
-        const bool xmllint = RodarSobreXml(c.xml, "xmllint --noout --schema '" + c.schema + "'", "", &saida) == 0;
+        const bool xmllint =
+            RodarSobreXml(c.xml, "xmllint --noout --schema '" + c.schema + "'", "", &saida) == 0;
         std::string msg = "intocada";
         EXPECT_EQ(ssl->Validar(c.xml, c.schema, msg), xmllint) << saida << msg;
         if (xmllint)
@@ -291,7 +301,8 @@ TEST_F(ValidacaoMsXml, ParseErrorsAndSchemaNamespace) {
     std::string msg;
     EXPECT_FALSE(ssl->Validar("<NFe>\n  <infNFe></NFe>", nfe, msg));
     EXPECT_TRUE(IniciaCom(msg, "Não foi possível carregar o arquivo.\r\nErr: 76, Lin: 2, Pos: ")) << msg;
-    EXPECT_NE(msg.find(" - Opening and ending tag mismatch: infNFe line 2 and NFe"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(" - Opening and ending tag mismatch: infNFe line 2 and NFe"), std::string::npos)
+        << msg;
     EXPECT_FALSE(ssl->Validar("<!DOCTYPE NFe [<!ENTITY x \"y\">]><NFe/>", nfe, msg));
     EXPECT_TRUE(IniciaCom(msg, "Não foi possível carregar o arquivo.\r\nErr: -1, Lin: 1, Pos: ")) << msg;
     EXPECT_TRUE(TerminaCom(msg, " - DTD não é permitida")) << msg;
@@ -300,9 +311,11 @@ TEST_F(ValidacaoMsXml, ParseErrorsAndSchemaNamespace) {
 
     // The schema goes in under the facade's namespace.
     ssl->SetNameSpaceURI("urn:outro");
-    EXPECT_EQ(Erro([&] { ssl->Validar(NFCe({}), nfe, msg); }),
-              "MSXML: o namespace \"urn:outro\" não é o targetNamespace \"http://www.portalfiscal.inf.br/nfe\" do "
-              "schema \"" + nfe + "\"");
+    EXPECT_EQ(
+        Erro([&] { ssl->Validar(NFCe({}), nfe, msg); }),
+        "MSXML: o namespace \"urn:outro\" não é o targetNamespace \"http://www.portalfiscal.inf.br/nfe\" do "
+        "schema \"" +
+            nfe + "\"");
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(FerramentaCertificados, ListsTokenCertificatesAsA3BesideThePFXOnes) {
     NomearModulosPKCS11(app.path(), {kModuloSoftHSM, "/nao/existe/libtoken.so"});
     out = RunCommand(AmbienteToken() + "'" PDV_CERT_TOOL "' --app-dir '" + app.str() + "' listar 2>&1", &st);
     EXPECT_EQ(st, 0) << out;
-    const std::string a1 = LerComOpenSSL(Cert("san-none.crt")).serial, a3 = LerComOpenSSL(Cert("company.crt")).serial;
+    const std::string a1 = LerComOpenSSL(Cert("san-none.crt")).serial,
+                      a3 = LerComOpenSSL(Cert("company.crt")).serial;
     const size_t p1 = out.find(a1 + "  válido até "), p3 = out.find(a3 + "  válido até ");
     ASSERT_NE(p1, std::string::npos) << out;
     ASSERT_NE(p3, std::string::npos) << out;
@@ -100,7 +101,8 @@ TEST(FerramentaCertificados, ListsTokenCertificatesAsA3BesideThePFXOnes) {
     EXPECT_EQ(out.substr(out.find('\n', p1) - 4, 4), "  A1") << out;
     EXPECT_EQ(out.substr(out.find('\n', p3) - 4, 4), "  A3") << out;
     EXPECT_EQ(out.find("PDV Teste AC Raiz  válido"), std::string::npos) << out;  // the token's CA is no entry
-    EXPECT_NE(out.find("Não foi possível carregar a biblioteca \"/nao/existe/libtoken.so\""), std::string::npos)
+    EXPECT_NE(out.find("Não foi possível carregar a biblioteca \"/nao/existe/libtoken.so\""),
+              std::string::npos)
         << out;
 }
 

@@ -59,7 +59,8 @@ TEST(MsXmlDocumento, WhiteSpaceAndTheTextGivenBack) {
 
 TEST(MsXmlDocumento, SelectionWithTheDeclaredPrefixes) {
     msxml::TDOMDocument doc;
-    ASSERT_TRUE(doc.loadXML("<r xmlns=\"urn:r\"><x:a xmlns:x=\"urn:x\"><b/></x:a><a/><s:Sig xmlns:s=\"urn:s\"/></r>"));
+    ASSERT_TRUE(doc.loadXML(
+        "<r xmlns=\"urn:r\"><x:a xmlns:x=\"urn:x\"><b/></x:a><a/><s:Sig xmlns:s=\"urn:s\"/></r>"));
     EXPECT_EQ(Erro([&] { doc.selectSingleNode(".//p:a"); }), "MSXML: expressão XPath inválida: .//p:a");
     doc.setProperty("SelectionNamespaces", "xmlns:p='urn:x'  xmlns:q=\"urn:r\" xmlns:ds=\"urn:s\"");
     xmlNodePtr a = doc.selectSingleNode(".//p:a");
@@ -72,7 +73,8 @@ TEST(MsXmlDocumento, SelectionWithTheDeclaredPrefixes) {
     EXPECT_EQ(Nome(doc.selectSingleNode(".//q:nada")), "(nenhum)");
     EXPECT_EQ(Erro([&] { doc.setProperty("SelectionNamespaces", "xmlns:p=urn:x"); }),
               "MSXML: SelectionNamespaces inválido: xmlns:p=urn:x");
-    EXPECT_EQ(Erro([&] { doc.setProperty("ProhibitDTD", "true"); }), "MSXML: propriedade desconhecida: ProhibitDTD");
+    EXPECT_EQ(Erro([&] { doc.setProperty("ProhibitDTD", "true"); }),
+              "MSXML: propriedade desconhecida: ProhibitDTD");
 }
 
 }  // namespace

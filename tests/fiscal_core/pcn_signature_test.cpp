@@ -77,8 +77,8 @@ TEST(Signature, IndentedLevelsFollowTheBlockTableOutsideSignedInfo) {
     s.Gerador.Opcoes.IdentarXML = false;
     s.GerarXML();
     const std::string compacto = s.Gerador.ArquivoFormatoXML;
-    const std::string signedInfo = compacto.substr(compacto.find("<SignedInfo>"),
-                                                   compacto.find("</SignedInfo>") + 13 - compacto.find("<SignedInfo>"));
+    const std::string signedInfo = compacto.substr(
+        compacto.find("<SignedInfo>"), compacto.find("</SignedInfo>") + 13 - compacto.find("<SignedInfo>"));
     EXPECT_EQ(linhas[1], "   " + signedInfo);
     EXPECT_NE(linhas[1].find("<DigestValue>ZGlnZXN0</DigestValue>"), std::string::npos);
     EXPECT_EQ(s.Gerador.Opcoes.NivelIdentacao, 0);

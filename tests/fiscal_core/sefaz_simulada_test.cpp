@@ -1,6 +1,8 @@
 // The program's transports against the simulated tax authority: the form in
 // which each one posts (content type, SOAP action, client certificate) passes
 // the authority's checks, and a queued failure reaches the caller.
+#include "tests/support/sefaz_simulada.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/envio_http.h"
 #include "tests/support/certificados_teste.h"
-#include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
 namespace pdv {
@@ -22,10 +23,11 @@ const std::string kNs = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServic
 
 std::string EnvelopeStatus(const std::string& tpAmb = "2") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" +
-           kNs +
-           "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" + tpAmb +
+           kNs + "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+           tpAmb +
            "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body>"
            "</soap12:Envelope>";
 }
@@ -85,13 +87,15 @@ TEST_F(SefazSimuladaTransportes, FailedCheckAndQueuedFaultReachTheCaller) {
 
     sefaz.Roteiro("NfeStatusServico", {R"({"http": 500})"});
     envelope = EnvelopeStatus();
-    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Enviar(envelope, url, kNs + "/nfeStatusServicoNF"); })
-                  .find("Erro HTTP: 500"),
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] {
+                  ssl->Enviar(envelope, url, kNs + "/nfeStatusServicoNF");
+              }).find("Erro HTTP: 500"),
               std::string::npos);
     EXPECT_EQ(ssl->HTTPResultCode(), 500);
     envelope = EnvelopeStatus();
-    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { ssl->Enviar(envelope, url, kNs + "/outra"); })
-                  .find("Erro HTTP: 500"),
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] {
+                  ssl->Enviar(envelope, url, kNs + "/outra");
+              }).find("Erro HTTP: 500"),
               std::string::npos);
     EXPECT_EQ(sefaz.Diario().back().Falha(), "acao");
     sefaz.Reiniciar();

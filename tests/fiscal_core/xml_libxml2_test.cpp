@@ -181,7 +181,8 @@ TEST(XmlLibXml2, ADocumentIsWrittenAsTheLibraryWritesIt) {
 }
 
 TEST(XmlLibXml2, ElementsWithAnIdFoundInDocumentOrderUpToWhatIsAsked) {
-    PXmlDoc doc = LerDocumentoXml("<r><a Id=\"x\"><a Id=\"x\"/></a><b Id=\"x\"/><a Id=\"y\"/><a Id=\"x\"/></r>");
+    PXmlDoc doc =
+        LerDocumentoXml("<r><a Id=\"x\"><a Id=\"x\"/></a><b Id=\"x\"/><a Id=\"y\"/><a Id=\"x\"/></r>");
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
     std::vector<xmlNodePtr> todos, primeiro;
     ElementosComId(raiz, "a", "Id", "x", todos);

@@ -41,25 +41,46 @@ TEST(LayoutTXTTabelas, VersionsDifferAsTheLayoutsDo) {
     struct Caso {
         const char *versao, *chave, *registro, *campos;
     } casos[] = {
-        {"4.00", "B01", "B", "cUF,cNF,NatOp,mod,serie,nNF,dhEmi,dhSaiEnt,tpNF,idDest,cMunFG,tpImp,tpEmis,CDV,tpAmb,finNFe,indFinal,indPres,procEmi,verProc,dhCont,xJust"},
-        {"3.10", "B01", "B", "cUF,cNF,NatOp,indPag,mod,serie,nNF,dhEmi,dhSaiEnt,tpNF,idDest,cMunFG,tpImp,tpEmis,CDV,tpAmb,finNFe,indFinal,indPres,procEmi,verProc,dhCont,xJust"},
-        {"2.00", "B01", "B", "cUF,cNF,NatOp,indPag,mod,serie,nNF,dEmi,dSaiEnt,hSaiEnt,tpNF,cMunFG,TpImp,TpEmis,CDV,TpAmb,FinNFe,ProcEmi,VerProc,dhCont,xJust"},
-        {"1.10", "B01", "B", "cUF,cNF,NatOp,indPag,mod,serie,nNF,dEmi,dSaiEnt,tpNF,cMunFG,TpImp,TpEmis,CDV,TpAmb,FinNFe,ProcEmi,VerProc"},
-        {"4.00", "I01", "I", "CProd,CEAN,XProd,NCM,CEST,indEscala,CNPJFab,cBenef,EXTIPI,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,UTrib,QTrib,VUnTrib,VFrete,VSeg,VDesc,VOutro,indTot,xPed,nItemPed,nFCI"},
-        {"3.10", "I01", "I", "CProd,CEAN,XProd,NCM,EXTIPI,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,UTrib,QTrib,VUnTrib,VFrete,VSeg,VDesc,VOutro,indTot,xPed,nItemPed,nFCI"},
-        {"1.10", "I01", "I", "CProd,CEAN,XProd,NCM,EXTIPI,Genero,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,UTrib,QTrib,VUnTrib,VFrete,VSeg,VDesc"},
+        {"4.00", "B01", "B",
+         "cUF,cNF,NatOp,mod,serie,nNF,dhEmi,dhSaiEnt,tpNF,idDest,cMunFG,tpImp,tpEmis,CDV,tpAmb,finNFe,"
+         "indFinal,indPres,procEmi,verProc,dhCont,xJust"},
+        {"3.10", "B01", "B",
+         "cUF,cNF,NatOp,indPag,mod,serie,nNF,dhEmi,dhSaiEnt,tpNF,idDest,cMunFG,tpImp,tpEmis,CDV,tpAmb,finNFe,"
+         "indFinal,indPres,procEmi,verProc,dhCont,xJust"},
+        {"2.00", "B01", "B",
+         "cUF,cNF,NatOp,indPag,mod,serie,nNF,dEmi,dSaiEnt,hSaiEnt,tpNF,cMunFG,TpImp,TpEmis,CDV,TpAmb,FinNFe,"
+         "ProcEmi,VerProc,dhCont,xJust"},
+        {"1.10", "B01", "B",
+         "cUF,cNF,NatOp,indPag,mod,serie,nNF,dEmi,dSaiEnt,tpNF,cMunFG,TpImp,TpEmis,CDV,TpAmb,FinNFe,ProcEmi,"
+         "VerProc"},
+        {"4.00", "I01", "I",
+         "CProd,CEAN,XProd,NCM,CEST,indEscala,CNPJFab,cBenef,EXTIPI,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,"
+         "UTrib,QTrib,VUnTrib,VFrete,VSeg,VDesc,VOutro,indTot,xPed,nItemPed,nFCI"},
+        {"3.10", "I01", "I",
+         "CProd,CEAN,XProd,NCM,EXTIPI,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,UTrib,QTrib,VUnTrib,VFrete,VSeg,"
+         "VDesc,VOutro,indTot,xPed,nItemPed,nFCI"},
+        {"1.10", "I01", "I",
+         "CProd,CEAN,XProd,NCM,EXTIPI,Genero,CFOP,UCom,QCom,VUnCom,VProd,CEANTrib,UTrib,QTrib,VUnTrib,VFrete,"
+         "VSeg,VDesc"},
         {"4.00", "K01", "K", "cProdANVISA,vPMC"},
         {"3.10", "K01", "K", "NLote,QLote,DFab,DVal,VPMC"},
         {"4.00", "LA", "LA", "cProdANP,descANP,pGLP,pGNn,pGNi,vPart,CODIF,qTemp,UFCons"},
         {"3.10", "LA", "LA", "CProdANP,PpMixGN,CODIF,QTemp,UFCons"},
-        {"4.00", "N08", "N08", "Orig,CST,VBCSTRet,pST,VICMSSTRet,vICMSSTRet,vBCFCPSTRet,pFCPSTRet,vFCPSTRet,pRedBCEfet,vBCEfet,pICMSEfet,vICMSEfet"},
+        {"4.00", "N08", "N08",
+         "Orig,CST,VBCSTRet,pST,VICMSSTRet,vICMSSTRet,vBCFCPSTRet,pFCPSTRet,vFCPSTRet,pRedBCEfet,vBCEfet,"
+         "pICMSEfet,vICMSEfet"},
         {"3.10", "N08", "N08", "Orig,CST,VBCSTRet,VICMSSTRet"},
         {"1.10", "N08", "N08", "Orig,CST,VBCST,VICMSST"},
-        {"3.10", "N03", "N03", "Orig,CST,ModBC,VBC,PICMS,VICMS,ModBCST,PMVAST,PRedBCST,VBCST,PICMSST,VICMSST"},
-        {"2.00", "N10h", "N10h", "Orig,CSOSN,modBC,vBC,pRedBC,pICMS,vICMS,modBCST,pMVAST,pRedBCST,vBCST,pICMSST,vICMSST,pCredSN,vCredICMSSN"},
-        {"3.10", "W02", "W02", "vBC,vICMS,vICMSDeson,vBCST,vST,vProd,vFrete,vSeg,vDesc,vII,vIPI,vPIS,vCOFINS,vOutro,vNF,vTotTrib"},
+        {"3.10", "N03", "N03",
+         "Orig,CST,ModBC,VBC,PICMS,VICMS,ModBCST,PMVAST,PRedBCST,VBCST,PICMSST,VICMSST"},
+        {"2.00", "N10h", "N10h",
+         "Orig,CSOSN,modBC,vBC,pRedBC,pICMS,vICMS,modBCST,pMVAST,pRedBCST,vBCST,pICMSST,vICMSST,pCredSN,"
+         "vCredICMSSN"},
+        {"3.10", "W02", "W02",
+         "vBC,vICMS,vICMSDeson,vBCST,vST,vProd,vFrete,vSeg,vDesc,vII,vIPI,vPIS,vCOFINS,vOutro,vNF,vTotTrib"},
         {"3.10", "W04c", "W04c", "vFCPUFDest"},
-        {"2.00", "W02", "W02", "VBC,VICMS,VBCST,VST,VProd,VFrete,VSeg,VDesc,VII,VIPI,VPIS,VCOFINS,VOutro,VNF,VTotTrib"},
+        {"2.00", "W02", "W02",
+         "VBC,VICMS,VBCST,VST,VProd,VFrete,VSeg,VDesc,VII,VIPI,VPIS,VCOFINS,VOutro,VNF,VTotTrib"},
         {"2.00", "B12a", "B13", "refNFe"},
         {"2.00", "B20j", "B20j", "mod,nECF,nCOO"},
         {"2.00", "L109", "L109", "VBCICMS,VICMS,VBCICMSST,VICMSST"},
@@ -82,12 +103,14 @@ TEST(LayoutTXTTabelas, VersionsDifferAsTheLayoutsDo) {
     struct Ausente {
         const char *versao, *chave, *registro;
     } ausentes[] = {
-        {"3.10", "I80", "I80"},   {"3.10", "LA11", "LA11"}, {"3.10", "YA09", "YA09"}, {"2.00", "E01", "E03a"},
-        {"2.00", "G01", "GA02"},  {"2.00", "NA", "NA"},     {"2.00", "YA", "YA"},     {"2.00", "X26", "X33"},
-        {"2.00", "ZC", "ZB"},     {"1.10", "B20a", "B20a"}, {"1.10", "F01", "F02"},   {"1.10", "N10c", "N10c"},
+        {"3.10", "I80", "I80"},   {"3.10", "LA11", "LA11"},       {"3.10", "YA09", "YA09"},
+        {"2.00", "E01", "E03a"},  {"2.00", "G01", "GA02"},        {"2.00", "NA", "NA"},
+        {"2.00", "YA", "YA"},     {"2.00", "X26", "X33"},         {"2.00", "ZC", "ZB"},
+        {"1.10", "B20a", "B20a"}, {"1.10", "F01", "F02"},         {"1.10", "N10c", "N10c"},
         {"1.10", "Z07", "Z07"},   {"4.00", "B01", "NOTA FISCAL"},
     };
-    for (const auto& a : ausentes) EXPECT_EQ(Registro(a.versao, a.chave, a.registro), "(nenhuma)") << a.versao << " " << a.registro;
+    for (const auto& a : ausentes)
+        EXPECT_EQ(Registro(a.versao, a.chave, a.registro), "(nenhuma)") << a.versao << " " << a.registro;
 
     // The fixed lines; the diaeresis survives the upper-casing.
     EXPECT_EQ(Registro("4.00", "B", "NOTA FISCAL"), "NOTA FISCAL|1");
@@ -118,7 +141,7 @@ std::string Linhas(std::initializer_list<std::string> l) {
 }
 
 class LayoutTXTRegistros : public ::testing::Test {
-protected:
+  protected:
     test::FusoPCN fuso;
 };
 
@@ -128,12 +151,14 @@ TEST_F(LayoutTXTRegistros, NFCeOfLayout400) {
     EXPECT_EQ(TXT(nfe),
               Linhas({
                   "A|4.00|NFe35261211222333000181650010000001231000305175",
-                  "B|35|00030517|VENDA AO CONSUMIDOR|65|1|123|2026-12-21T10:30:15-03:00||1|1|3550308|4|1|5|2|1|1|1|0|PDV 1.0||",
+                  "B|35|00030517|VENDA AO "
+                  "CONSUMIDOR|65|1|123|2026-12-21T10:30:15-03:00||1|1|3550308|4|1|5|2|1|1|1|0|PDV 1.0||",
                   "C|MERCADO EXEMPLO LTDA|MERCADO EXEMPLO|110042490114||||1",
                   "C02|11222333000181",
                   "C05|RUA DAS FLORES|100||CENTRO|3550308|SAO PAULO|SP|01001000|1058|BRASIL|1133334444",
                   "H|1|",
-                  "I|1001|SEM GTIN|NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL|22021000||||||5102|UN|"
+                  "I|1001|SEM GTIN|NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
+                  "FISCAL|22021000||||||5102|UN|"
                   "2.0000|1.5000000000|3.00|SEM GTIN|UN|2.0000|1.5000000000|||||1|||",
                   "M|",
                   "N",
@@ -145,7 +170,8 @@ TEST_F(LayoutTXTRegistros, NFCeOfLayout400) {
                   "S05|99|0.00",
                   "S07|0.00|0.0000",
                   "W",
-                  "W02|0.00|0.00|0.00|0.00||||0.00|0.00|0.00|0.00|3.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|3.00|",
+                  "W02|0.00|0.00|0.00|0.00||||0.00|0.00|0.00|0.00|3.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0."
+                  "00|0.00|3.00|",
                   "X|9",
               }));
 }
@@ -154,32 +180,35 @@ TEST_F(LayoutTXTRegistros, NFeOfLayout310WithIndPagAndTheRecipient) {
     TNFe nfe;
     test::PreencherNFe(nfe);
     nfe.infNFe.Versao = 3.10;
-    EXPECT_EQ(TXT(nfe),
-              Linhas({
-                  "A|3.10|NFe35261211222333000181550010000001231000305172",
-                  "B|35|00030517|VENDA DE MERCADORIA|0|55|1|123|2026-12-21T10:30:15-03:00||1|2|3550308|1|1|2|1|1|0|1|0|PDV 1.0||",
-                  "C|MERCADO EXEMPLO LTDA|MERCADO EXEMPLO|110042490114||||3",
-                  "C02|11222333000181",
-                  "C05|RUA DAS FLORES|100||CENTRO|3550308|SAO PAULO|SP|01001000|1058|BRASIL|1133334444",
-                  "E|DISTRIBUIDORA CLIENTE SA|9||||",
-                  "E02|12345678000195",
-                  "E05|AV RIO BRANCO|156|SALA 1|CENTRO|3304557|RIO DE JANEIRO|RJ|20040003|1058|BRASIL|2122223333",
-                  "H|1|",
-                  "I|1001|SEM GTIN|REFRIGERANTE LATA 350ML|22021000||5102|UN|2.0000|1.5000000000|3.00|SEM GTIN|UN|2.0000|"
-                  "1.5000000000|||||1|||",
-                  "M|",
-                  "N",
-                  "N06|0|41||",
-                  "Q",
-                  "Q05|99|0.00",
-                  "Q07|0.00|0.0000|0.00",
-                  "S",
-                  "S05|99|0.00",
-                  "S07|0.00|0.0000",
-                  "W",
-                  "W02|0.00|0.00|0.00|0.00|0.00|3.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|3.00|",
-                  "X|1",
-              }));
+    EXPECT_EQ(
+        TXT(nfe),
+        Linhas({
+            "A|3.10|NFe35261211222333000181550010000001231000305172",
+            "B|35|00030517|VENDA DE "
+            "MERCADORIA|0|55|1|123|2026-12-21T10:30:15-03:00||1|2|3550308|1|1|2|1|1|0|1|0|PDV 1.0||",
+            "C|MERCADO EXEMPLO LTDA|MERCADO EXEMPLO|110042490114||||3",
+            "C02|11222333000181",
+            "C05|RUA DAS FLORES|100||CENTRO|3550308|SAO PAULO|SP|01001000|1058|BRASIL|1133334444",
+            "E|DISTRIBUIDORA CLIENTE SA|9||||",
+            "E02|12345678000195",
+            "E05|AV RIO BRANCO|156|SALA 1|CENTRO|3304557|RIO DE JANEIRO|RJ|20040003|1058|BRASIL|2122223333",
+            "H|1|",
+            "I|1001|SEM GTIN|REFRIGERANTE LATA 350ML|22021000||5102|UN|2.0000|1.5000000000|3.00|SEM "
+            "GTIN|UN|2.0000|"
+            "1.5000000000|||||1|||",
+            "M|",
+            "N",
+            "N06|0|41||",
+            "Q",
+            "Q05|99|0.00",
+            "Q07|0.00|0.0000|0.00",
+            "S",
+            "S05|99|0.00",
+            "S07|0.00|0.0000",
+            "W",
+            "W02|0.00|0.00|0.00|0.00|0.00|3.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|3.00|",
+            "X|1",
+        }));
 }
 
 TEST_F(LayoutTXTRegistros, NFeOfLayout200WithVolumesAndSeals) {
@@ -202,14 +231,16 @@ TEST_F(LayoutTXTRegistros, NFeOfLayout200WithVolumesAndSeals) {
     nfe.Entrega.xMun = "RIO DE JANEIRO";
     nfe.Entrega.UF = "RJ";
     const std::string txt = TXT(nfe);
-    EXPECT_EQ(txt.substr(0, txt.find("C|")), Linhas({
-                                                 "NOTA FISCAL|1",
-                                                 "A|2.00|NFe35261211222333000181550010000001231000305172",
-                                                 "B|35|00030517|VENDA DE MERCADORIA|0|55|1|123|2026-12-21|||1|3550308|1|"
-                                                 "1|2|1|1|0|PDV 1.0||",
-                                             }));
+    EXPECT_EQ(txt.substr(0, txt.find("C|")),
+              Linhas({
+                  "NOTA FISCAL|1",
+                  "A|2.00|NFe35261211222333000181550010000001231000305172",
+                  "B|35|00030517|VENDA DE MERCADORIA|0|55|1|123|2026-12-21|||1|3550308|1|"
+                  "1|2|1|1|0|PDV 1.0||",
+              }));
     EXPECT_NE(txt.find(Linhas({"E|DISTRIBUIDORA CLIENTE SA|||", "E02|12345678000195"})), std::string::npos);
-    EXPECT_NE(txt.find(Linhas({"G|RUA B|001||CENTRO|3304557|RIO DE JANEIRO|RJ", "G02a|12345678909"})), std::string::npos)
+    EXPECT_NE(txt.find(Linhas({"G|RUA B|001||CENTRO|3304557|RIO DE JANEIRO|RJ", "G02a|12345678909"})),
+              std::string::npos)
         << txt;
     EXPECT_EQ(txt.find("GA0"), std::string::npos);
     EXPECT_NE(txt.find(Linhas({"N", "N06|0|41", "Q"})), std::string::npos);

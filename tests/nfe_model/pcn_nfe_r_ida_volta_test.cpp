@@ -131,9 +131,9 @@ TEST_F(IdaVolta, DateTimesKeepTheOffsetTheyWereWrittenWith) {
         std::string lido, escrito;
         int minutos;
     } casos[] = {
-        {"-02:00", "-02:00", -120}, {"-03:00", "-03:00", -180}, {"-04:00", "-04:00", -240},
-        {"-05:00", "-05:00", -300}, {"+01:00", "+01:00", 60},
-        {"-00:00", "-00:00", kOffsetMenosZero},  // UTC, written as it was read
+        {"-02:00", "-02:00", -120}, {"-03:00", "-03:00", -180},
+        {"-04:00", "-04:00", -240}, {"-05:00", "-05:00", -300},
+        {"+01:00", "+01:00", 60},   {"-00:00", "-00:00", kOffsetMenosZero},  // UTC, written as it was read
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.lido);
@@ -150,8 +150,9 @@ TEST_F(IdaVolta, DateTimesKeepTheOffsetTheyWereWrittenWith) {
         EXPECT_EQ(ide.dSaiEnt, base->Ide.dSaiEnt);
         EXPECT_EQ(ide.dhCont, base->Ide.dhCont);
         EXPECT_EQ(lido->procNFe.dhRecbto, base->procNFe.dhRecbto);
-        for (const std::optional<int>& offset : {ide.dEmiOffsetMinutos, ide.dSaiEntOffsetMinutos,
-                                                 ide.dhContOffsetMinutos, lido->procNFe.dhRecbtoOffsetMinutos})
+        for (const std::optional<int>& offset :
+             {ide.dEmiOffsetMinutos, ide.dSaiEntOffsetMinutos, ide.dhContOffsetMinutos,
+              lido->procNFe.dhRecbtoOffsetMinutos})
             EXPECT_EQ(offset, c.minutos);
         EXPECT_EQ(Escrever(*lido), esperado);
     }

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,7 +50,9 @@ double PicoMiB() {
     return uso.ru_maxrss / 1024.0;
 }
 
-double Ms(Relogio::time_point t0) { return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count(); }
+double Ms(Relogio::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
+}
 
 // The 990-item document grown to `bytes`: with `itens`, its items repeated
 // (renumbered) until the text is that long; otherwise its 990 items each
@@ -98,10 +100,12 @@ bool Carregar(const char* nome, const std::string& xml) {
     componente.NotasFiscais().LoadFromString(xml, false);
     const double ms = Ms(t0);
     const double pico = PicoMiB(), depois = AtualMiB(), picoVivo = g_pico / 1048576.0;
-    const int itens = componente.NotasFiscais().Count() == 1 ? componente.NotasFiscais().Items(0).NFe().Det.Count() : 0;
-    std::printf("%s: %d items, %.1f MiB of XML: loaded in %.0f ms; peak of memory held %.0f MiB = %.1fx the "
-                "text (the text itself included); peak RSS %.0f MiB (%.0f MiB before loading, %.0f MiB after)\n",
-                nome, itens, mib, ms, picoVivo, picoVivo / mib, pico, antes, depois);
+    const int itens =
+        componente.NotasFiscais().Count() == 1 ? componente.NotasFiscais().Items(0).NFe().Det.Count() : 0;
+    std::printf(
+        "%s: %d items, %.1f MiB of XML: loaded in %.0f ms; peak of memory held %.0f MiB = %.1fx the "
+        "text (the text itself included); peak RSS %.0f MiB (%.0f MiB before loading, %.0f MiB after)\n",
+        nome, itens, mib, ms, picoVivo, picoVivo / mib, pico, antes, depois);
     return itens > 0;
 }
 
@@ -120,7 +124,7 @@ int main() {
                   "1000000010\" versao=\"4.00\"></infNFe></NFe>\n";
     const auto t0 = Relogio::now();
     componente.NotasFiscais().LoadFromString(muitas, false);
-    std::printf("%d small NF-e in one text of %.2f MB: loaded in %.0f ms\n", componente.NotasFiscais().Count(),
-                muitas.size() / 1e6, Ms(t0));
+    std::printf("%d small NF-e in one text of %.2f MB: loaded in %.0f ms\n",
+                componente.NotasFiscais().Count(), muitas.size() / 1e6, Ms(t0));
     return ok && componente.NotasFiscais().Count() == 16000 ? 0 : 1;
 }

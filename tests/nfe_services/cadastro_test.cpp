@@ -28,11 +28,14 @@ std::string Resposta(int cStat, const std::string& xMotivo, const std::string& c
 // A company's head office, with a CNPJ sent without its leading zero.
 const std::string kMatriz =
     "<infCad><IE>110042490114</IE><CNPJ>1222333000181</CNPJ><UF>SP</UF><cSit>1</cSit>"
-    "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>Mercado Bom Pre\xC3\xA7o &amp; Cia Ltda</xNome>"
-    "<xFant>Bom Pre\xC3\xA7o</xFant><xRegApur>NORMAL - REGIME PERI\xC3\x93" "DICO DE APURA\xC3\x87\xC3\x83O</xRegApur>"
+    "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>Mercado Bom Pre\xC3\xA7o &amp; Cia "
+    "Ltda</xNome>"
+    "<xFant>Bom Pre\xC3\xA7o</xFant><xRegApur>NORMAL - REGIME PERI\xC3\x93"
+    "DICO DE APURA\xC3\x87\xC3\x83O</xRegApur>"
     "<CNAE>4711302</CNAE><dIniAtiv>2010-03-01</dIniAtiv><dUltSit>2015-07-20</dUltSit>"
     "<IEUnica>110042490114</IEUnica><ender><xLgr>Rua das Flores</xLgr><nro>100</nro><xCpl>Loja 2</xCpl>"
-    "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>S\xC3\xA3o Paulo</xMun><CEP>1001000</CEP></ender></infCad>";
+    "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>S\xC3\xA3o "
+    "Paulo</xMun><CEP>1001000</CEP></ender></infCad>";
 // A producer registered under a CPF sent without its leading zero, closed down.
 const std::string kProdutor =
     "<infCad><IE>110042490122</IE><CPF>1444777350</CPF><UF>SP</UF><cSit>0</cSit>"
@@ -42,8 +45,8 @@ const std::string kProdutor =
     "<CEP>13010000</CEP></ender></infCad>";
 
 TEST(RespostaCadastro, TwoEstablishmentsWithTheirAddresses) {
-    const std::string xml =
-        Resposta(111, "Consulta cadastro com uma ocorr\xC3\xAAncia", "<IE>110042490114</IE>", kMatriz + kProdutor);
+    const std::string xml = Resposta(111, "Consulta cadastro com uma ocorr\xC3\xAAncia",
+                                     "<IE>110042490114</IE>", kMatriz + kProdutor);
     test::ConferirSchema(xml, "retConsCad_v2.00.xsd");
 
     TRetConsCad r;
@@ -110,8 +113,8 @@ TEST(RespostaCadastro, QueriedNumbersPaddedOrKept) {
                           Caso{"<CPF>444777350</CPF>", "", "00444777350"},
                           Caso{"<CPF>11144477735</CPF>", "", "11144477735"}}) {
         SCOPED_TRACE(c.consultado);
-        const std::string xml = Resposta(259, "Rejei\xC3\xA7\xC3\xA3o: CNPJ da consulta n\xC3\xA3o cadastrado",
-                                         c.consultado, "");
+        const std::string xml =
+            Resposta(259, "Rejei\xC3\xA7\xC3\xA3o: CNPJ da consulta n\xC3\xA3o cadastrado", c.consultado, "");
         test::ConferirSchema(xml, "retConsCad_v2.00.xsd");
         TRetConsCad r;
         r.Leitor.Arquivo = xml;
@@ -137,8 +140,8 @@ TEST(RespostaCadastro, FailedReads) {
 
     // A consultation time cut short ends the read; what came before it stays.
     TRetConsCad curto;
-    curto.Leitor.Arquivo = Resposta(111, "Consulta cadastro com uma ocorr\xC3\xAAncia", "<IE>110042490114</IE>",
-                                    kMatriz, "2024-05-14T10:20:3");
+    curto.Leitor.Arquivo = Resposta(111, "Consulta cadastro com uma ocorr\xC3\xAAncia",
+                                    "<IE>110042490114</IE>", kMatriz, "2024-05-14T10:20:3");
     EXPECT_FALSE(curto.LerXML());
     EXPECT_EQ(curto.cStat, 111);
     EXPECT_EQ(curto.IE, "110042490114");

@@ -38,7 +38,8 @@ inline std::string AssinarEvento(const std::string& xml) {
     ssl.SetDadosPFX(Pfx());
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     const std::size_t inicio = xml.find("<evento "), fim = xml.find("</evento>");
-    if (inicio == std::string::npos || fim == std::string::npos) return ssl.Assinar(xml, "evento", "infEvento");
+    if (inicio == std::string::npos || fim == std::string::npos)
+        return ssl.Assinar(xml, "evento", "infEvento");
     std::string assinado = ssl.Assinar(xml.substr(inicio, fim + 9 - inicio), "evento", "infEvento");
     if (assinado.rfind("<?xml", 0) == 0) assinado.erase(0, assinado.find("?>") + 2);
     while (!assinado.empty() && (assinado.front() == '\n' || assinado.front() == '\r')) assinado.erase(0, 1);
@@ -49,11 +50,13 @@ inline std::string AssinarEvento(const std::string& xml) {
 // xmlsec1 must verify the text's signature against the test CA.
 inline void ConferirAssinaturaEvento(const std::string& xml) {
     std::string saida;
-    EXPECT_EQ(RodarSobreXml(xml, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() +
-                                     "' --id-attr:Id infEvento",
-                            "", &saida),
-              0)
-        << saida << "\n" << xml;
+    EXPECT_EQ(
+        RodarSobreXml(
+            xml, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id infEvento",
+            "", &saida),
+        0)
+        << saida << "\n"
+        << xml;
 }
 
 // xmllint must accept the text against a schema of the events package.

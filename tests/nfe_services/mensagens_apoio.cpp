@@ -21,8 +21,8 @@ std::string AssinarComNucleo(const std::string& xml, const std::string& docEleme
 void ConferirAssinaturaDe(const std::string& xml, const std::string& infElement) {
     std::string saida;
     const int status = RodarSobreXml(
-        xml, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id " + infElement, "",
-        &saida);
+        xml, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id " + infElement,
+        "", &saida);
     EXPECT_EQ(status, 0) << saida << "\n" << xml;
 }
 

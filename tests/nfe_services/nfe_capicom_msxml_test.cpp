@@ -21,7 +21,8 @@ class CapicomFimAFim : public NFeComSefaz, public ::testing::WithParamInterface<
   protected:
     CapicomFimAFim() {
         const TPFXImportado imp = ImportarDadosPFX(Pfx(), Senha());
-        const std::string serie = TCertStore::Gravar(TSSLStoreLocation::slCurrentUser, "My", Pfx(), *imp.cert);
+        const std::string serie =
+            TCertStore::Gravar(TSSLStoreLocation::slCurrentUser, "My", Pfx(), *imp.cert);
         auto& c = nfe_.Configuracoes();
         c.Geral().SetSSLLib(GetParam());
         c.Certificados().SetDadosPFX("");
@@ -55,9 +56,11 @@ TEST_P(CapicomFimAFim, SignedValidatedAndAuthorised) {
     EXPECT_EQ(n.NFe().procNFe.cStat, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(SSLLib, CapicomFimAFim, ::testing::Values(TSSLLib::libCapicom, TSSLLib::libCapicomSoap),
+INSTANTIATE_TEST_SUITE_P(SSLLib, CapicomFimAFim,
+                         ::testing::Values(TSSLLib::libCapicom, TSSLLib::libCapicomSoap),
                          [](const auto& info) {
-                             return std::string(info.param == TSSLLib::libCapicom ? "libCapicom" : "libCapicomSoap");
+                             return std::string(info.param == TSSLLib::libCapicom ? "libCapicom"
+                                                                                  : "libCapicomSoap");
                          });
 
 }  // namespace

@@ -40,8 +40,11 @@ TEST_F(CertificadoA3, SignsSendsAndQueriesWithTheTokensKey) {
     EXPECT_EQ(n.NFe().procNFe.cStat, 100);
     const std::string nfe = "<NFe" + TextoEntreMarcas(n.XMLOriginal(), "<NFe", "</NFe>") + "</NFe>";
     std::string saida;
-    EXPECT_EQ(RodarSobreXml(nfe, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() +
-                                     "' --id-attr:Id infNFe", "", &saida), 0) << saida;
+    EXPECT_EQ(RodarSobreXml(
+                  nfe, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id infNFe",
+                  "", &saida),
+              0)
+        << saida;
 
     // Every connection presented the token's certificate.
     const auto diario = Diario();

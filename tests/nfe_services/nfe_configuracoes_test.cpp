@@ -30,11 +30,12 @@ std::string Valores(TConfiguracoesNFe& c) {
     auto& a = c.Arquivos();
     std::ostringstream o;
     o << "FormaEmissao=" << Ordinal(g.FormaEmissao) << "\nSalvarGer=" << g.Salvar << "\nIdCSC=" << g.IdCSC()
-      << "\nCSC=" << g.CSC() << "\nModeloDF=" << Ordinal(g.ModeloDF()) << "\nModeloDFCodigo=" << g.ModeloDFCodigo()
-      << "\nVersaoDF=" << Ordinal(g.VersaoDF()) << "\nAtualizarXMLCancelado=" << g.AtualizarXMLCancelado
-      << "\nVersaoQRCode=" << Ordinal(g.VersaoQRCode) << "\nCamposFatObrigatorios=" << g.CamposFatObrigatorios
-      << "\nPathSalvar=" << a.PathSalvar() << "\nSalvarArq=" << a.Salvar
-      << "\nAdicionarLiteral=" << a.AdicionarLiteral << "\nSalvarEvento=" << a.SalvarEvento
+      << "\nCSC=" << g.CSC() << "\nModeloDF=" << Ordinal(g.ModeloDF())
+      << "\nModeloDFCodigo=" << g.ModeloDFCodigo() << "\nVersaoDF=" << Ordinal(g.VersaoDF())
+      << "\nAtualizarXMLCancelado=" << g.AtualizarXMLCancelado << "\nVersaoQRCode=" << Ordinal(g.VersaoQRCode)
+      << "\nCamposFatObrigatorios=" << g.CamposFatObrigatorios << "\nPathSalvar=" << a.PathSalvar()
+      << "\nSalvarArq=" << a.Salvar << "\nAdicionarLiteral=" << a.AdicionarLiteral
+      << "\nSalvarEvento=" << a.SalvarEvento
       << "\nSalvarApenasNFeProcessadas=" << a.SalvarApenasNFeProcessadas
       << "\nEmissaoPathNFe=" << a.EmissaoPathNFe << "\nNormatizarMunicipios=" << a.NormatizarMunicipios
       << "\nPathNFe=" << a.PathNFe << "\nPathInu=" << a.PathInu << "\nPathEvento=" << a.PathEvento
@@ -87,12 +88,27 @@ std::string LidoPeloPython(const std::string& arquivo) {
 
 // The keys of this list, in file order, out of all the section's.
 std::string ChavesNFe(const std::string& lidas) {
-    static const char* const nossas[] = {"FormaEmissao", "SalvarGer", "IdCSC", "CSC", "ModeloDF", "VersaoDF",
-                                          "AtualizarXMLCancelado", "VersaoQRCode", "CamposFatObrigatorios",
-                                          "PathSalvar", "SalvarArq", "SalvarEvento", "SalvarApenasNFeProcessadas",
-                                          "EmissaoPathNFe", "NormatizarMunicipios", "PathNFe", "PathInu",
-                                          "PathEvento", "PathArquivoMunicipios", "Download.PathDownload",
-                                          "Download.SepararPorNome"};
+    static const char* const nossas[] = {"FormaEmissao",
+                                         "SalvarGer",
+                                         "IdCSC",
+                                         "CSC",
+                                         "ModeloDF",
+                                         "VersaoDF",
+                                         "AtualizarXMLCancelado",
+                                         "VersaoQRCode",
+                                         "CamposFatObrigatorios",
+                                         "PathSalvar",
+                                         "SalvarArq",
+                                         "SalvarEvento",
+                                         "SalvarApenasNFeProcessadas",
+                                         "EmissaoPathNFe",
+                                         "NormatizarMunicipios",
+                                         "PathNFe",
+                                         "PathInu",
+                                         "PathEvento",
+                                         "PathArquivoMunicipios",
+                                         "Download.PathDownload",
+                                         "Download.SepararPorNome"};
     std::istringstream linha(lidas.substr(0, lidas.find('\n')));
     std::string r, k;
     while (linha >> k)
@@ -125,16 +141,17 @@ TEST_F(Configuracao, DefaultsAndSetters) {
     EXPECT_FALSE(g.AtualizarXMLCancelado);
     EXPECT_TRUE(g.CamposFatObrigatorios);
     auto& a = c.Arquivos();
-    EXPECT_FALSE(a.EmissaoPathNFe || a.SalvarEvento || a.SalvarApenasNFeProcessadas || a.NormatizarMunicipios ||
-                 a.DownloadNFe.SepararPorNome);
-    EXPECT_EQ(a.PathNFe + a.PathInu + a.PathEvento + a.PathArquivoMunicipios + a.DownloadNFe.PathDownload, "");
+    EXPECT_FALSE(a.EmissaoPathNFe || a.SalvarEvento || a.SalvarApenasNFeProcessadas ||
+                 a.NormatizarMunicipios || a.DownloadNFe.SepararPorNome);
+    EXPECT_EQ(a.PathNFe + a.PathInu + a.PathEvento + a.PathArquivoMunicipios + a.DownloadNFe.PathDownload,
+              "");
 
     struct {
         const char* valor;
         const char* idCSC;
     } ids[] = {
-        {"7", "000007"},  {"1234567", "123456"}, {"ab", "000000"}, {" 42 ", "000042"},
-        {"000001", "000001"}, {"-5", "000000"},  {"", "000000"},
+        {"7", "000007"},      {"1234567", "123456"}, {"ab", "000000"}, {" 42 ", "000042"},
+        {"000001", "000001"}, {"-5", "000000"},      {"", "000000"},
     };
     for (const auto& k : ids) {
         g.DefinirIdCSC(k.valor);
@@ -179,11 +196,12 @@ TEST_F(Configuracao, IniRoundTripKeepsTheCSCProtected) {
     EXPECT_EQ(Valores(para.Configuracoes()), Valores(de.Configuracoes()));
 
     const std::string lidas = LidoPeloPython(arquivo);
-    EXPECT_EQ(ChavesNFe(lidas),
-              "FormaEmissao SalvarGer IdCSC CSC ModeloDF VersaoDF AtualizarXMLCancelado VersaoQRCode "
-              "CamposFatObrigatorios PathSalvar SalvarArq SalvarEvento SalvarApenasNFeProcessadas EmissaoPathNFe "
-              "NormatizarMunicipios PathNFe PathInu PathEvento PathArquivoMunicipios Download.PathDownload "
-              "Download.SepararPorNome ");
+    EXPECT_EQ(
+        ChavesNFe(lidas),
+        "FormaEmissao SalvarGer IdCSC CSC ModeloDF VersaoDF AtualizarXMLCancelado VersaoQRCode "
+        "CamposFatObrigatorios PathSalvar SalvarArq SalvarEvento SalvarApenasNFeProcessadas EmissaoPathNFe "
+        "NormatizarMunicipios PathNFe PathInu PathEvento PathArquivoMunicipios Download.PathDownload "
+        "Download.SepararPorNome ");
     EXPECT_NE(lidas.find("\nCSC=ENC1:"), std::string::npos) << lidas;
     TIniFile ini(arquivo);
     EXPECT_EQ(ini.ReadString("NFe", "ModeloDF", ""), "1");

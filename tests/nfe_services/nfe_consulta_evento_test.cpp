@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "fiscal_core/texto_xml.h"
 #include "nfe_model/pcn_nfe.h"
@@ -24,8 +24,8 @@
 #include "tests/nfe_model/nfe_documentos.h"
 #include "tests/nfe_services/eventos_apoio.h"
 #include "tests/nfe_services/nfe_lista_apoio.h"
-#include "tests/support/certificados_teste.h"
 #include "tests/nfe_services/nfe_sefaz_teste.h"
+#include "tests/support/certificados_teste.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
@@ -41,7 +41,8 @@ std::string Verificacoes(const TEntradaDiario& e) {
 }
 
 bool TemArquivo(const std::vector<std::string>& arquivos, const std::string& fim) {
-    return std::any_of(arquivos.begin(), arquivos.end(), [&](const std::string& a) { return TerminaCom(a, fim); });
+    return std::any_of(arquivos.begin(), arquivos.end(),
+                       [&](const std::string& a) { return TerminaCom(a, fim); });
 }
 
 class ServicosSefaz : public NFeComSefaz {
@@ -131,7 +132,8 @@ TEST_F(ServicosSefaz, UnknownKeyAnswers217AndWritesNothing) {
     // only the request and the answer, no document
     std::vector<std::string> novos;
     for (const auto& a : ArquivosEm(App() + "docs/"))
-        if (std::find(antes.begin(), antes.end(), a) == antes.end()) novos.push_back(fs::path(a).filename().string());
+        if (std::find(antes.begin(), antes.end(), a) == antes.end())
+            novos.push_back(fs::path(a).filename().string());
     std::sort(novos.begin(), novos.end());
     EXPECT_EQ(novos, (std::vector<std::string>{n.NumID() + "-ped-sit.xml", n.NumID() + "-sit.xml"}));
 }
@@ -145,8 +147,9 @@ TEST_F(ServicosSefaz, DigestComparedRegardlessOfCase) {
     EXPECT_EQ(n.NFe().procNFe.cStat, 100);
 
     sefaz_->Roteiro("NfeConsultaProtocolo", {R"({"digVal": "b3V0cm8gZGlnZXN0"})"});
-    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { WS().Consulta().Executar(); })
-                  .find("DigestValue do documento " + n.NumID() + " não confere."),
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] {
+                  WS().Consulta().Executar();
+              }).find("DigestValue do documento " + n.NumID() + " não confere."),
               std::string::npos);
 }
 
@@ -154,7 +157,8 @@ TEST_F(ServicosSefaz, KeySetter) {
     NotaFiscal& n = NFCeAssinada(204);
     const std::string chave = n.NumID();
     std::string formatada;
-    for (size_t i = 0; i < chave.size(); i += 4) formatada += chave.substr(i, 4) + (i + 4 < chave.size() ? " " : "");
+    for (size_t i = 0; i < chave.size(); i += 4)
+        formatada += chave.substr(i, 4) + (i + 4 < chave.size() ? " " : "");
     std::string digitoErrado = chave;
     digitoErrado.back() = digitoErrado.back() == '0' ? '1' : '0';
     const std::string kSemErro = MensagemErro<EVIVaNFeException>([] {});
@@ -208,8 +212,8 @@ TEST_F(ServicosSefaz, CancellationOfTheAuthorisedNFCeAndItsSituation) {
     ConferirSchema(r.XML, "procEventoCancNFe_v1.00.xsd");
     ConferirAssinaturaEvento(r.XML);
     ASSERT_FALSE(r.NomeArquivo.empty());
-    EXPECT_TRUE(TerminaCom(r.NomeArquivo, ExtrairDigitos(nfe_.EventoNFe().Evento[0].InfEvento.id) +
-                                              "-procEventoNFe.xml"));
+    EXPECT_TRUE(TerminaCom(r.NomeArquivo,
+                           ExtrairDigitos(nfe_.EventoNFe().Evento[0].InfEvento.id) + "-procEventoNFe.xml"));
     EXPECT_EQ(LerArquivoBinario(r.NomeArquivo), r.XML);
     EXPECT_EQ(env.EventoRetorno().retEvento[0].RetInfEvento.XML, r.XML);
     // the request and answer files of the batch go to the event folder
@@ -271,8 +275,10 @@ TEST_F(ServicosSefaz, TwoEventsAnsweredInReverseOrderDuplicateAndEscapedText) {
         EXPECT_EQ(r.cStat, 135);
         ConferirXml(r.XML, "");
         ConferirAssinaturaEvento(r.XML);
-        EXPECT_EQ(XPathTexto(r.XML, "//*[local-name()='retEvento']/*[local-name()='infEvento']/*[local-name()='chNFe']"),
-                  ev[i].InfEvento.chNFe);
+        EXPECT_EQ(
+            XPathTexto(r.XML,
+                       "//*[local-name()='retEvento']/*[local-name()='infEvento']/*[local-name()='chNFe']"),
+            ev[i].InfEvento.chNFe);
         EXPECT_EQ(XPathTexto(r.XML, "//*[local-name()='retEvento']/*/*[local-name()='nProt']"), r.nProt);
     }
     EXPECT_NE(ev[0].RetInfEvento.nProt, ev[1].RetInfEvento.nProt);
@@ -309,7 +315,8 @@ TEST_F(ServicosSefaz, EventRouting) {
     nfe_.EventoNFe().Evento.Clear();
     NovoEvento(teEPECNFe, n.NumID());
     const size_t enviados = Diario().size();
-    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { EnviarEventos(6); }).find("\"EventoEPEC\""), std::string::npos);
+    EXPECT_NE(MensagemErro<DOREvEZaRererevoz>([&] { EnviarEventos(6); }).find("\"EventoEPEC\""),
+              std::string::npos);
     EXPECT_EQ(WS().EnvEvento().Layout(), TLayOut::LayNFCeEPEC);
     EXPECT_EQ(Diario().size(), enviados);
 }
@@ -335,13 +342,15 @@ TEST_F(ServicosSefaz, VoidingARangeAndVoidingItAgain) {
     // request and answer in the save folder and in the voiding folder
     const auto arquivos = ArquivosEm(App());
     EXPECT_TRUE(IniciaCom(inu.NomeArquivo, App() + "inu/")) << inu.NomeArquivo;
-    EXPECT_EQ(std::count_if(arquivos.begin(), arquivos.end(),
-                            [&](const std::string& a) { return TerminaCom(a, "/" + prefixo + "-ped-inu.xml"); }),
-              2)
+    EXPECT_EQ(
+        std::count_if(arquivos.begin(), arquivos.end(),
+                      [&](const std::string& a) { return TerminaCom(a, "/" + prefixo + "-ped-inu.xml"); }),
+        2)
         << ::testing::PrintToString(arquivos);
 
-    const std::string erro = MensagemErro<DOREvEZaRererevoz>(
-        [&] { WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha do sistema", 26, 65, 1, 10, 12); });
+    const std::string erro = MensagemErro<DOREvEZaRererevoz>([&] {
+        WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha do sistema", 26, 65, 1, 10, 12);
+    });
     EXPECT_EQ(inu.cStat(), 563);
     EXPECT_NE(erro.find(inu.xMotivo()), std::string::npos);
     ConferirSchema(inu.XML_ProcInutNFe(), "procInutNFe_v4.00.xsd");
@@ -351,17 +360,20 @@ TEST_F(ServicosSefaz, VoidingARangeAndVoidingItAgain) {
 TEST_F(ServicosSefaz, VoidingChecksBeforeSending) {
     const std::string quatorze = "  Quatorze letra  ";  // 14 characters once trimmed
     ASSERT_EQ(Trim(quatorze).size(), 14u);
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(quatorze); }),
-              "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 "
-              "caracteres");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(quatorze); }),
+        "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 "
+        "caracteres");
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa("   "); }),
               "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(" Quinze letras.. "); }),
-              MensagemErro<DOREvEZaRererevoz>([] {}));
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { WS().Inutilizacao().SetJustificativa(" Quinze letras.. "); }),
+        MensagemErro<DOREvEZaRererevoz>([] {}));
     EXPECT_EQ(WS().Inutilizacao().Justificativa(), "Quinze letras..");
 
-    EXPECT_EQ(MensagemErro<EVIVaNFeException>(
-                  [&] { WS().Inutiliza("12.345.678/0001-00", "Numeracao pulada por falha", 26, 65, 1, 1, 1); }),
+    EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] {
+                  WS().Inutiliza("12.345.678/0001-00", "Numeracao pulada por falha", 26, 65, 1, 1, 1);
+              }),
               "CNPJ: 12345678000100, inválido.");
     EXPECT_EQ(MensagemErro<EVIVaNFeException>(
                   [&] { WS().Inutiliza(kCNPJCertificado, "Numeracao pulada por falha", 26, 59, 1, 1, 1); }),
@@ -407,7 +419,8 @@ TEST_F(ServicosSefaz, RawSendReadsAnyPrefixAndTakesTheVersionFromTheRoot) {
     ws.URLEnvio = sefaz_->Url("/ws/NFCe_SP_H/NfeStatusServico_3.10");
     ws.SoapActionEnvio = "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2";
     ws.XMLEnvio =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><consStatServ "
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
         "versao=\"3.10\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
     sefaz_->Roteiro("NfeStatusServico", {R"({"prefixo": "env"})"});
     EXPECT_TRUE(ws.Executar()) << ws.Msg();
@@ -443,7 +456,9 @@ std::string ResNFe(const std::string& chave) {
 
 std::string ResEvento(const std::string& chave) {
     return "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>35</cOrgao>"
-           "<CNPJ>98765432000198</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>2026-03-03T09:00:00-03:00</dhEvento>"
+           "<CNPJ>98765432000198</CNPJ><chNFe>" +
+           chave +
+           "</chNFe><dhEvento>2026-03-03T09:00:00-03:00</dhEvento>"
            "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
            "<dhRecbto>2026-03-03T09:00:02-03:00</dhRecbto><nProt>135260000000002</nProt></resEvento>";
 }
@@ -461,11 +476,14 @@ TEST(DistDFeIntEscrita, QueryGroupsAndNSUs) {
         bool semAlerta;
     } casos[] = {
         {"ultimo vazio", "", "", "", 35, "12345678000195",
-         "<cUFAutor>35</cUFAutor><CNPJ>12345678000195</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU>", true},
+         "<cUFAutor>35</cUFAutor><CNPJ>12345678000195</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></"
+         "distNSU>",
+         true},
         {"NSU primeiro", "15", kChaveTerceiro, "99", 0, "12345678000195",
          "<CNPJ>12345678000195</CNPJ><consNSU><NSU>000000000000015</NSU></consNSU>", true},
         {"chave", "", kChaveTerceiro, "99", 0, "12345678909",
-         "<CPF>12345678909</CPF><consChNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe></consChNFe>", true},
+         "<CPF>12345678909</CPF><consChNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe></consChNFe>",
+         true},
         {"acima de 32 bits", "", "", " 2147483648 ", 0, "12345678000195",
          "<CNPJ>12345678000195</CNPJ><distNSU><ultNSU>000002147483648</ultNSU></distNSU>", true},
         {"quinze digitos", "", "", "999999999999999", 0, "12345678000195",
@@ -486,9 +504,11 @@ TEST(DistDFeIntEscrita, QueryGroupsAndNSUs) {
         EXPECT_EQ(d.GerarXML(), c.semAlerta);
         EXPECT_EQ(d.Gerador.ArquivoFormatoXML,
                   "<nfeDadosMsg><distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\">"
-                  "<tpAmb>2</tpAmb>" + c.esperado + "</distDFeInt></nfeDadosMsg>");
+                  "<tpAmb>2</tpAmb>" +
+                      c.esperado + "</distDFeInt></nfeDadosMsg>");
         if (c.semAlerta)
-            ConferirSchema(LerConteudoTag(d.Gerador.ArquivoFormatoXML, "nfeDadosMsg"), "distDFeInt_v1.01.xsd");
+            ConferirSchema(LerConteudoTag(d.Gerador.ArquivoFormatoXML, "nfeDadosMsg"),
+                           "distDFeInt_v1.01.xsd");
         else
             EXPECT_NE(d.Gerador.ListaDeAlertas.front().find("Conteúdo inválido"), std::string::npos);
     }
@@ -496,13 +516,14 @@ TEST(DistDFeIntEscrita, QueryGroupsAndNSUs) {
 
 TEST(RetDistDFeIntLeitura, UndecodableContentRaisesAndKeepsTheEarlierItems) {
     TRetDistDFeInt r;
-    r.Leitor.Arquivo = "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
-                       "<cStat>138</cStat><xMotivo>Documento localizado</xMotivo><ultNSU>000000000000002</ultNSU>"
-                       "<maxNSU>000000000000009</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" "
-                       "schema=\"resNFe_v1.01.xsd\">" +
-                       Base64Encode(Comprimir(ResNFe(kChaveTerceiro), TFormatoCompressao::Gzip)) +
-                       "</docZip><docZip NSU=\"000000000000002\" schema=\"resNFe_v1.01.xsd\">" +
-                       Base64Encode("isto não é gzip") + "</docZip></loteDistDFeInt></retDistDFeInt>";
+    r.Leitor.Arquivo =
+        "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+        "<cStat>138</cStat><xMotivo>Documento localizado</xMotivo><ultNSU>000000000000002</ultNSU>"
+        "<maxNSU>000000000000009</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" "
+        "schema=\"resNFe_v1.01.xsd\">" +
+        Base64Encode(Comprimir(ResNFe(kChaveTerceiro), TFormatoCompressao::Gzip)) +
+        "</docZip><docZip NSU=\"000000000000002\" schema=\"resNFe_v1.01.xsd\">" +
+        Base64Encode("isto não é gzip") + "</docZip></loteDistDFeInt></retDistDFeInt>";
     EXPECT_THROW(r.LerXml(), std::runtime_error);
     ASSERT_EQ(r.docZip.Count(), 2);
     EXPECT_EQ(r.docZip[0].resNFe.chNFe, kChaveTerceiro);
@@ -514,9 +535,10 @@ TEST(RetDistDFeIntLeitura, UndecodableContentRaisesAndKeepsTheEarlierItems) {
 
     // a document that inflates past the cap is a failed read, refused quickly
     TRetDistDFeInt b;
-    b.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>138</cStat><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">" +
-                       Base64Encode(Comprimir(std::string(kLimiteDescompressao + 1, '\0'), TFormatoCompressao::Gzip)) +
-                       "</docZip></retDistDFeInt>";
+    b.Leitor.Arquivo =
+        "<retDistDFeInt versao=\"1.01\"><cStat>138</cStat><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">" +
+        Base64Encode(Comprimir(std::string(kLimiteDescompressao + 1, '\0'), TFormatoCompressao::Gzip)) +
+        "</docZip></retDistDFeInt>";
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_THROW(b.LerXml(), std::runtime_error);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
@@ -528,7 +550,8 @@ TEST(RetDistDFeIntLeitura, UndecodableContentRaisesAndKeepsTheEarlierItems) {
         Base64Encode(Comprimir(std::string(63u * 1024 * 1024, '\0'), TFormatoCompressao::Gzip));
     c.Leitor.Arquivo = "<retDistDFeInt versao=\"1.01\"><cStat>138</cStat>";
     for (int i = 1; i <= 50; ++i)
-        c.Leitor.Arquivo += "<docZip NSU=\"" + std::to_string(i) + "\" schema=\"resNFe_v1.01.xsd\">" + zeros + "</docZip>";
+        c.Leitor.Arquivo +=
+            "<docZip NSU=\"" + std::to_string(i) + "\" schema=\"resNFe_v1.01.xsd\">" + zeros + "</docZip>";
     c.Leitor.Arquivo += "</retDistDFeInt>";
     EXPECT_EQ(MensagemErro<std::runtime_error>([&] { c.LerXml(); }),
               "Os documentos da resposta excedem, descomprimidos, o limite de 128 MiB");
@@ -560,13 +583,14 @@ TEST_F(ServicosSefaz, DistributionNamesFoldersAndSavesEachKind) {
 
     auto& arquivos = nfe_.Configuracoes().Arquivos();
     arquivos.SalvarEvento = false;
-    sefaz_->Roteiro("NFeDistribuicaoDFe",
-                    {"{\"ultNSU\": \"000000000000005\", \"maxNSU\": \"000000000000005\", \"documentos\": [" +
-                     Documento("resNFe_v1.01.xsd", ResNFe(kChaveTerceiro)) + ", " +
-                     Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + ", " +
-                     Documento("procNFe_v4.00.xsd", XMLSemDeclaracao(nfeProc)) + ", " +
-                     Documento("procEventoNFe_v1.00.xsd", XMLSemDeclaracao(procEvento)) + ", " +
-                     Documento("resNFe_v1.01.xsd", ResNFe("3526../../../../etc/passwd00000000000000000")) + "]}"});
+    sefaz_->Roteiro(
+        "NFeDistribuicaoDFe",
+        {"{\"ultNSU\": \"000000000000005\", \"maxNSU\": \"000000000000005\", \"documentos\": [" +
+         Documento("resNFe_v1.01.xsd", ResNFe(kChaveTerceiro)) + ", " +
+         Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + ", " +
+         Documento("procNFe_v4.00.xsd", XMLSemDeclaracao(nfeProc)) + ", " +
+         Documento("procEventoNFe_v1.00.xsd", XMLSemDeclaracao(procEvento)) + ", " +
+         Documento("resNFe_v1.01.xsd", ResNFe("3526../../../../etc/passwd00000000000000000")) + "]}"});
     TDistribuicaoDFe& d = WS().DistribuicaoDFe();
     d.CNPJCPF = kCNPJCertificado;
     d.cUFAutor = 35;
@@ -588,11 +612,14 @@ TEST_F(ServicosSefaz, DistributionNamesFoldersAndSavesEachKind) {
     EXPECT_EQ(r.docZip[2].resNFe.cSitNFe, TSituacaoDFe::snAutorizado);
     EXPECT_EQ(r.docZip[3].procEvento.RetInfEvento.cStat, 135);
     const std::string resEventoNome = "110111" + std::string(kChaveTerceiro) + "01-resEventoNFe.xml";
-    EXPECT_EQ(d.ListaArqs(), (std::vector<std::string>{std::string(kChaveTerceiro) + "-resNFe.xml", resEventoNome,
-                                                        n.NumID() + "-nfe.xml", idEvento + "-procEventoNFe.xml"}));
+    EXPECT_EQ(d.ListaArqs(),
+              (std::vector<std::string>{std::string(kChaveTerceiro) + "-resNFe.xml", resEventoNome,
+                                        n.NumID() + "-nfe.xml", idEvento + "-procEventoNFe.xml"}));
     const auto salvos = ArquivosEm(App() + "docs/");
-    const std::string pastaResumo = IncluirBarra(arquivos.GetPathDownload("Fornecedor & Filhos", "98765432000198"));
-    EXPECT_NE(std::find(salvos.begin(), salvos.end(), pastaResumo + kChaveTerceiro + "-resNFe.xml"), salvos.end())
+    const std::string pastaResumo =
+        IncluirBarra(arquivos.GetPathDownload("Fornecedor & Filhos", "98765432000198"));
+    EXPECT_NE(std::find(salvos.begin(), salvos.end(), pastaResumo + kChaveTerceiro + "-resNFe.xml"),
+              salvos.end())
         << ::testing::PrintToString(salvos);
     EXPECT_TRUE(TemArquivo(salvos, "/" + n.NumID() + "-nfe.xml"));
     EXPECT_FALSE(TemArquivo(salvos, "-resEventoNFe.xml"));
@@ -602,8 +629,9 @@ TEST_F(ServicosSefaz, DistributionNamesFoldersAndSavesEachKind) {
 
     // with SalvarEvento the events are saved too, in their event folders
     arquivos.SalvarEvento = true;
-    sefaz_->Roteiro("NFeDistribuicaoDFe", {"{\"documentos\": [" +
-                                           Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + "]}"});
+    sefaz_->Roteiro(
+        "NFeDistribuicaoDFe",
+        {"{\"documentos\": [" + Documento("resEvento_v1.01.xsd", ResEvento(kChaveTerceiro)) + "]}"});
     EXPECT_TRUE(d.Executar());
     EXPECT_EQ(d.ListaArqs(), std::vector<std::string>{resEventoNome});
     const std::string pastaEvento =
@@ -666,8 +694,8 @@ TEST_F(ServicosSefaz, DownloadSavesOnlyTheDocumentsFound) {
     pedido.CNPJ = kCNPJCertificado;
     pedido.Chaves.Add().chNFe = n.NumID();
     pedido.Chaves.Add().chNFe = kChaveTerceiro;
-    sefaz_->Roteiro("NfeDownloadNF", {"{\"documentos\": [{\"chNFe\": \"" + n.NumID() + "\", \"xml\": " +
-                                      JsonTexto(nfeProc) + "}]}"});
+    sefaz_->Roteiro("NfeDownloadNF", {"{\"documentos\": [{\"chNFe\": \"" + n.NumID() +
+                                      "\", \"xml\": " + JsonTexto(nfeProc) + "}]}"});
     TNFeDownloadNFe& d = WS().DownloadNFe();
     EXPECT_TRUE(d.Executar()) << d.Msg();
     const TEntradaDiario e = Diario().back();
@@ -683,9 +711,11 @@ TEST_F(ServicosSefaz, DownloadSavesOnlyTheDocumentsFound) {
     const auto salvos = ArquivosEm(App() + "docs/");
     std::vector<std::string> nfes;
     for (const auto& a : salvos)
-        if (TerminaCom(a, "-nfe.xml") && !TerminaCom(a, "-down-nfe.xml")) nfes.push_back(fs::path(a).filename().string());
+        if (TerminaCom(a, "-nfe.xml") && !TerminaCom(a, "-down-nfe.xml"))
+            nfes.push_back(fs::path(a).filename().string());
     EXPECT_EQ(nfes, std::vector<std::string>{n.NumID() + "-nfe.xml"}) << ::testing::PrintToString(salvos);
-    const std::string pasta = IncluirBarra(nfe_.Configuracoes().Arquivos().GetPathDownload("", kCNPJCertificado));
+    const std::string pasta =
+        IncluirBarra(nfe_.Configuracoes().Arquivos().GetPathDownload("", kCNPJCertificado));
     ConferirSchema(LerArquivoBinario(pasta + n.NumID() + "-nfe.xml"), "procNFe_v4.00.xsd");
 }
 
@@ -700,30 +730,34 @@ std::string Comprimido(const std::string& comando, const std::string& entrada) {
 }
 
 TEST(RetDownloadNFeLeitura, TheThreeDocumentForms) {
-    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" +
-                            std::string(kChaveTerceiro) + "\"><ide><dhEmi>2026-03-02T10:00:00-03:00</dhEmi></ide>"
-                            "</infNFe></NFe>";
+    const std::string nfe =
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" +
+        std::string(kChaveTerceiro) +
+        "\"><ide><dhEmi>2026-03-02T10:00:00-03:00</dhEmi></ide>"
+        "</infNFe></NFe>";
     const std::string prot = "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe>";
-    const std::string proc = "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nfe + prot +
-                             "</nfeProc>";
+    const std::string proc =
+        "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nfe + prot + "</nfeProc>";
     const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     const std::string zlib =
         "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open('doc.xml','rb').read()))\"";
-    const std::string raw = "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
-                            "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\"";
+    const std::string raw =
+        "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
+        "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\"";
     const auto retNFe = [&](const std::string& corpo) {
-        return "<retNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe><cStat>140</cStat><xMotivo>ok</xMotivo>" +
-               corpo + "</retNFe>";
+        return "<retNFe><chNFe>" + std::string(kChaveTerceiro) +
+               "</chNFe><cStat>140</cStat><xMotivo>ok</xMotivo>" + corpo + "</retNFe>";
     };
     TRetDownloadNFe r;
-    r.Leitor.Arquivo = "<retDownloadNFe versao=\"1.00\"><cStat>139</cStat><xMotivo>Pedido</xMotivo>" +
-                       retNFe("<procNFeZip>" + Comprimido("gzip -c doc.xml", declaracao + proc) + "</procNFeZip>") +
-                       retNFe("<procNFeZip>" + Comprimido("zip -q - doc.xml", proc) + "</procNFeZip>") +
-                       retNFe("<procNFe versao=\"4.00\">" + declaracao + proc + "</PROCNFE>") +
-                       retNFe("<procNFeGrupoZip><NFeZip>" + Comprimido(zlib, nfe) + "</NFeZip><protNFeZip>" +
-                              Comprimido(raw, declaracao + prot) + "</protNFeZip></procNFeGrupoZip>") +
-                       "<retNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe><cStat>632</cStat></retNFe>" +
-                       "</retDownloadNFe>";
+    r.Leitor.Arquivo =
+        "<retDownloadNFe versao=\"1.00\"><cStat>139</cStat><xMotivo>Pedido</xMotivo>" +
+        retNFe("<procNFeZip>" + Comprimido("gzip -c doc.xml", declaracao + proc) + "</procNFeZip>") +
+        retNFe("<procNFeZip>" + Comprimido("zip -q - doc.xml", proc) + "</procNFeZip>") +
+        retNFe("<procNFe versao=\"4.00\">" + declaracao + proc + "</PROCNFE>") +
+        retNFe("<procNFeGrupoZip><NFeZip>" + Comprimido(zlib, nfe) + "</NFeZip><protNFeZip>" +
+               Comprimido(raw, declaracao + prot) + "</protNFeZip></procNFeGrupoZip>") +
+        "<retNFe><chNFe>" + std::string(kChaveTerceiro) + "</chNFe><cStat>632</cStat></retNFe>" +
+        "</retDownloadNFe>";
     EXPECT_TRUE(r.LerXml());
     ASSERT_EQ(r.retNFe.Count(), 5);
     EXPECT_EQ(r.retNFe[0].NFeZip, declaracao + proc);
@@ -736,8 +770,8 @@ TEST(RetDownloadNFeLeitura, TheThreeDocumentForms) {
     EXPECT_TRUE(r.retNFe[4].procNFe.empty());
 
     TRetDownloadNFe semData;
-    semData.Leitor.Arquivo = "<retDownloadNFe versao=\"1.00\">" + retNFe("<procNFe><NFe/></procNFe>") +
-                             "</retDownloadNFe>";
+    semData.Leitor.Arquivo =
+        "<retDownloadNFe versao=\"1.00\">" + retNFe("<procNFe><NFe/></procNFe>") + "</retDownloadNFe>";
     EXPECT_FALSE(semData.LerXml());
     EXPECT_EQ(semData.retNFe.Count(), 1);
 }
@@ -753,8 +787,10 @@ TEST(MensagensNacionais, WritersWriteTheLayoutsTexts) {
     dest.indNFe = TpcnIndicadorNFe::inSemManifestacaoSemCiencia;
     EXPECT_TRUE(dest.GerarXML());
     EXPECT_EQ(dest.Gerador.ArquivoFormatoXML,
-              "<consNFeDest " + ns + " versao=\"1.01\"><tpAmb>2</tpAmb><xServ>CONSULTAR NFE DEST</xServ>"
-              "<CNPJ>12345678000195</CNPJ><indNFe>2</indNFe><indEmi>0</indEmi><ultNSU>0</ultNSU></consNFeDest>");
+              "<consNFeDest " + ns +
+                  " versao=\"1.01\"><tpAmb>2</tpAmb><xServ>CONSULTAR NFE DEST</xServ>"
+                  "<CNPJ>12345678000195</CNPJ><indNFe>2</indNFe><indEmi>0</indEmi><ultNSU>0</ultNSU></"
+                  "consNFeDest>");
     dest.ultNSU = "0042";
     dest.GerarXML();
     EXPECT_NE(dest.Gerador.ArquivoFormatoXML.find("<ultNSU>0042</ultNSU>"), std::string::npos);
@@ -763,13 +799,16 @@ TEST(MensagensNacionais, WritersWriteTheLayoutsTexts) {
     down.Versao = "1.00";
     down.CNPJ = kCNPJCertificado;
     EXPECT_FALSE(down.GerarXML());
-    EXPECT_EQ(down.Gerador.ArquivoFormatoXML, "<downloadNFe " + ns + " versao=\"1.00\"><tpAmb>1</tpAmb>"
-              "<xServ>DOWNLOAD NFE</xServ><CNPJ>12345678000195</CNPJ></downloadNFe>");
+    EXPECT_EQ(down.Gerador.ArquivoFormatoXML,
+              "<downloadNFe " + ns +
+                  " versao=\"1.00\"><tpAmb>1</tpAmb>"
+                  "<xServ>DOWNLOAD NFE</xServ><CNPJ>12345678000195</CNPJ></downloadNFe>");
     for (int i = 0; i < 11; ++i) down.Chaves.Add().chNFe = kChaveTerceiro;
     down.Gerador.ListaDeAlertas.clear();
     EXPECT_FALSE(down.GerarXML());
     size_t chaves = 0;
-    for (size_t p = 0; (p = down.Gerador.ArquivoFormatoXML.find("<chNFe>", p)) != std::string::npos; ++p) ++chaves;
+    for (size_t p = 0; (p = down.Gerador.ArquivoFormatoXML.find("<chNFe>", p)) != std::string::npos; ++p)
+        ++chaves;
     EXPECT_EQ(chaves, 11u);
     EXPECT_NE(down.Gerador.ListaDeAlertas.front().find("Máximo 10"), std::string::npos);
 
@@ -777,15 +816,17 @@ TEST(MensagensNacionais, WritersWriteTheLayoutsTexts) {
     csc.Versao = "1.00";
     csc.raizCNPJ = "12345678";
     EXPECT_TRUE(csc.GerarXML());
-    EXPECT_EQ(csc.Gerador.ArquivoFormatoXML, "<admCscNFCe " + ns + " versao=\"1.00\"><tpAmb>1</tpAmb><indOp>1</indOp>"
-              "<raizCNPJ>12345678</raizCNPJ></admCscNFCe>");
+    EXPECT_EQ(csc.Gerador.ArquivoFormatoXML, "<admCscNFCe " + ns +
+                                                 " versao=\"1.00\"><tpAmb>1</tpAmb><indOp>1</indOp>"
+                                                 "<raizCNPJ>12345678</raizCNPJ></admCscNFCe>");
     csc.indOP = TpcnIndOperacao::ioRevogaCSC;
     csc.idCsc = 2;
     csc.codigoCsc = "0123456789ABCDEF";
     EXPECT_TRUE(csc.GerarXML());
-    EXPECT_NE(csc.Gerador.ArquivoFormatoXML.find("<raizCNPJ>12345678</raizCNPJ><dadosCsc><idCsc>000002</idCsc>"
-                                                 "<codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>"),
-              std::string::npos);
+    EXPECT_NE(
+        csc.Gerador.ArquivoFormatoXML.find("<raizCNPJ>12345678</raizCNPJ><dadosCsc><idCsc>000002</idCsc>"
+                                           "<codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>"),
+        std::string::npos);
 
     TRetAdmCSCNFCe semCodigos;
     semCodigos.Leitor.Arquivo = "<retAdmCscNFCe versao=\"1.00\"><cStat>150</cStat></retAdmCscNFCe>";
@@ -794,14 +835,17 @@ TEST(MensagensNacionais, WritersWriteTheLayoutsTexts) {
     EXPECT_EQ(semCodigos.dadosCsc[0].idCsc, 0);
 
     TRetConsNFeDest semRet;
-    semRet.Leitor.Arquivo = "<retConsNFeDest versao=\"1.01\"><cStat>137</cStat><indCont>0</indCont>"
-                            "</retConsNFeDest>";
+    semRet.Leitor.Arquivo =
+        "<retConsNFeDest versao=\"1.01\"><cStat>137</cStat><indCont>0</indCont>"
+        "</retConsNFeDest>";
     EXPECT_TRUE(semRet.LerXml());
     EXPECT_EQ(semRet.ret.Count(), 1);
     TRetConsNFeDest comCCe;
-    comCCe.Leitor.Arquivo = "<retConsNFeDest versao=\"1.01\"><cStat>138</cStat><ret><resCCe NSU=\"7\"><chNFe>" +
-                            std::string(kChaveTerceiro) + "</chNFe><dhEvento>2026-03-02T10:00:00-03:00</dhEvento>"
-                            "<tpEvento>110110</tpEvento><nSeqEvento>2</nSeqEvento></resCCe></ret></retConsNFeDest>";
+    comCCe.Leitor.Arquivo =
+        "<retConsNFeDest versao=\"1.01\"><cStat>138</cStat><ret><resCCe NSU=\"7\"><chNFe>" +
+        std::string(kChaveTerceiro) +
+        "</chNFe><dhEvento>2026-03-02T10:00:00-03:00</dhEvento>"
+        "<tpEvento>110110</tpEvento><nSeqEvento>2</nSeqEvento></resCCe></ret></retConsNFeDest>";
     EXPECT_TRUE(comCCe.LerXml());
     ASSERT_EQ(comCCe.ret.Count(), 1);
     EXPECT_EQ(comCCe.ret[0].resCCe.NSU, "7");

@@ -29,10 +29,16 @@ TEST(NFeIniFormato, NumbersWrittenExactlyAndReadInEitherForm) {
     };
     const Caso casos[] = {
         // An exact half keeps the even digit, as every narrowing of a decimal.
-        {"1234,5", "1234.5", "1234.5"},    {"1234.5", "1234.5", "1234.5"}, {"0,12345", "0.1234", "0.12345"},
-        {"0,12355", "0.1236", "0.12355"},  {"0,123451", "0.1235", "0.123451"},
-        {"1E-7", "0", "0.0000001"},        {"-2,5e2", "-250", "-250"},
-        {"", "9", "9"},                   {"x", "9", "9"},                {"1.234,5", "9", "9"},
+        {"1234,5", "1234.5", "1234.5"},
+        {"1234.5", "1234.5", "1234.5"},
+        {"0,12345", "0.1234", "0.12345"},
+        {"0,12355", "0.1236", "0.12355"},
+        {"0,123451", "0.1235", "0.123451"},
+        {"1E-7", "0", "0.0000001"},
+        {"-2,5e2", "-250", "-250"},
+        {"", "9", "9"},
+        {"x", "9", "9"},
+        {"1.234,5", "9", "9"},
         {"1E", "9", "9"},
     };
     for (const Caso& c : casos) {
@@ -73,7 +79,8 @@ TEST(NFeIniFormato, TextsSectionsAndKeys) {
     EXPECT_EQ(Secao("Produto", {1234}), "Produto123");
 
     TMemIniFile ini(
-        "[emit]\nCNPJ=\nxNome=LOJA\n[Lacre001001]\nnLacre=1\n[lacres001001]\nnLacre=2\n[Total]\nvNF=FIM\nvProd=3\n");
+        "[emit]\nCNPJ=\nxNome=LOJA\n[Lacre001001]\nnLacre=1\n[lacres001001]\nnLacre=2\n[Total]\nvNF="
+        "FIM\nvProd=3\n");
     EXPECT_EQ(SecaoExistente(ini, "Emitente", "emit"), "emit");
     EXPECT_EQ(SecaoExistente(ini, "Total", "ICMSTot"), "Total");
     EXPECT_EQ(SecaoExistente(ini, "nada", "outra"), "nada");

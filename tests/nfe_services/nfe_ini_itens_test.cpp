@@ -81,21 +81,36 @@ TEST(NFeIniItens, PointOfSaleItemWrittenByteForByte) {
     TDetCollection det;
     det.Add() = ItemDeCaixa();
     const std::string esperado = Linhas({
-        "[Produto001]", "nItem=1", "infAdProd=Promoção", "cProd=7891", "cEAN=SEM GTIN", "xProd=ARROZ TIPO 1 5KG",
-        "NCM=10063021", "CEST=17.001.00", "indEscala=", "CNPJFab=", "cBenef=", "EXTIPI=", "CFOP=5102", "uCom=UN",
-        "qCom=2", "vUnCom=17,955", "vProd=35,91", "cEANTrib=SEM GTIN", "uTrib=UN", "qTrib=2", "vUnTrib=17,955",
-        "vFrete=0", "vSeg=0", "vDesc=0,91", "vOutro=0", "IndTot=1", "xPed=", "nItemPed=", "nFCI=", "nRECOPI=",
-        "pDevol=0", "vIPIDevol=0", "vTotTrib=6,5",
-        "[ICMS001]", "orig=0", "CST=00", "CSOSN=102", "modBC=0", "pRedBC=0", "vBC=0", "pICMS=0", "vICMS=0",
-        "vBCFCP=0", "pFCP=0", "vFCP=0", "modBCST=0", "pMVAST=0", "pRedBCST=0", "vBCST=0", "pICMSST=0",
-        "vICMSST=0", "vBCFCPST=0", "pFCPST=0", "vFCPST=0", "UFST=", "pBCOp=0", "vBCSTRet=0", "pST=0",
-        "vICMSSTRet=0", "vBCFCPSTRet=0", "pFCPSTRet=0", "vFCPSTRet=0", "motDesICMS=1", "pCredSN=0",
-        "vCredICMSSN=0", "vBCSTDest=0", "vICMSSTDest=0", "vICMSDeson=0", "vICMSOp=0", "pDif=0", "vICMSDif=0",
-        "pRedBCEfet=0", "vBCEfet=0", "pICMSEfet=0", "vICMSEfet=0",
-        "[ICMSUFDEST001]", "vBCUFDest=0", "vBCFCPUFDest=0", "pICMSUFDest=0", "pICMSInter=0", "pICMSInterPart=0",
-        "vICMSUFDest=0", "vICMSUFRemet=0", "pFCPUFDest=0", "vFCPUFDest=0",
-        "[PIS001]", "CST=49",
-        "[COFINS001]", "CST=49",
+        "[Produto001]",    "nItem=1",        "infAdProd=Promoção",
+        "cProd=7891",      "cEAN=SEM GTIN",  "xProd=ARROZ TIPO 1 5KG",
+        "NCM=10063021",    "CEST=17.001.00", "indEscala=",
+        "CNPJFab=",        "cBenef=",        "EXTIPI=",
+        "CFOP=5102",       "uCom=UN",        "qCom=2",
+        "vUnCom=17,955",   "vProd=35,91",    "cEANTrib=SEM GTIN",
+        "uTrib=UN",        "qTrib=2",        "vUnTrib=17,955",
+        "vFrete=0",        "vSeg=0",         "vDesc=0,91",
+        "vOutro=0",        "IndTot=1",       "xPed=",
+        "nItemPed=",       "nFCI=",          "nRECOPI=",
+        "pDevol=0",        "vIPIDevol=0",    "vTotTrib=6,5",
+        "[ICMS001]",       "orig=0",         "CST=00",
+        "CSOSN=102",       "modBC=0",        "pRedBC=0",
+        "vBC=0",           "pICMS=0",        "vICMS=0",
+        "vBCFCP=0",        "pFCP=0",         "vFCP=0",
+        "modBCST=0",       "pMVAST=0",       "pRedBCST=0",
+        "vBCST=0",         "pICMSST=0",      "vICMSST=0",
+        "vBCFCPST=0",      "pFCPST=0",       "vFCPST=0",
+        "UFST=",           "pBCOp=0",        "vBCSTRet=0",
+        "pST=0",           "vICMSSTRet=0",   "vBCFCPSTRet=0",
+        "pFCPSTRet=0",     "vFCPSTRet=0",    "motDesICMS=1",
+        "pCredSN=0",       "vCredICMSSN=0",  "vBCSTDest=0",
+        "vICMSSTDest=0",   "vICMSDeson=0",   "vICMSOp=0",
+        "pDif=0",          "vICMSDif=0",     "pRedBCEfet=0",
+        "vBCEfet=0",       "pICMSEfet=0",    "vICMSEfet=0",
+        "[ICMSUFDEST001]", "vBCUFDest=0",    "vBCFCPUFDest=0",
+        "pICMSUFDest=0",   "pICMSInter=0",   "pICMSInterPart=0",
+        "vICMSUFDest=0",   "vICMSUFRemet=0", "pFCPUFDest=0",
+        "vFCPUFDest=0",    "[PIS001]",       "CST=49",
+        "[COFINS001]",     "CST=49",
     });
     EXPECT_EQ(TextoDosItens(det), esperado);
 }
@@ -131,9 +146,8 @@ TEST(NFeIniItens, TaxSectionsByForm) {
              i.PIS.vPIS = C("5");
          },
          "PIS001", Linhas({"[PIS001]", "CST=04"})},
-        {"PIS 99 both forms",
-         [](TImposto& i) { i.PIS.CST = TpcnCstPis::pis99; },
-         "PIS001", Linhas({"[PIS001]", "CST=99", "vBC=0", "pPIS=0", "qBCProd=0", "vAliqProd=0", "vPIS=0"})},
+        {"PIS 99 both forms", [](TImposto& i) { i.PIS.CST = TpcnCstPis::pis99; }, "PIS001",
+         Linhas({"[PIS001]", "CST=99", "vBC=0", "pPIS=0", "qBCProd=0", "vAliqProd=0", "vPIS=0"})},
         {"COFINS 02 by rate",
          [](TImposto& i) {
              i.COFINS.CST = TpcnCstCofins::cof02;
@@ -143,9 +157,8 @@ TEST(NFeIniItens, TaxSectionsByForm) {
              i.COFINS.vBCProd = C("3");  // not exchanged
          },
          "COFINS001", Linhas({"[COFINS001]", "CST=02", "vBC=100", "pCOFINS=7,6", "vCOFINS=7,6"})},
-        {"COFINS 03 by quantity",
-         [](TImposto& i) { i.COFINS.CST = TpcnCstCofins::cof03; },
-         "COFINS001", Linhas({"[COFINS001]", "CST=03", "qBCProd=0", "vAliqProd=0", "vCOFINS=0"})},
+        {"COFINS 03 by quantity", [](TImposto& i) { i.COFINS.CST = TpcnCstCofins::cof03; }, "COFINS001",
+         Linhas({"[COFINS001]", "CST=03", "qBCProd=0", "vAliqProd=0", "vCOFINS=0"})},
         {"PIS ST with a base",
          [](TImposto& i) {
              i.PISST.vBc = C("100");
@@ -154,9 +167,7 @@ TEST(NFeIniItens, TaxSectionsByForm) {
          },
          "PISST001", Linhas({"[PISST001]", "vBc=100", "pPis=1,65", "qBCProd=0", "vAliqProd=0", "vPIS=1,65"})},
         {"PIS ST without a base", [](TImposto& i) { i.PISST.vPIS = C("1"); }, "PISST001", ""},
-        {"COFINS ST with a base",
-         [](TImposto& i) { i.COFINSST.vBC = C("50"); },
-         "COFINSST001",
+        {"COFINS ST with a base", [](TImposto& i) { i.COFINSST.vBC = C("50"); }, "COFINSST001",
          Linhas({"[COFINSST001]", "vBC=50", "pCOFINS=0", "qBCProd=0", "vAliqProd=0", "vCOFINS=0"})},
         {"IPI by rate",
          [](TImposto& i) {
@@ -167,16 +178,16 @@ TEST(NFeIniItens, TaxSectionsByForm) {
              i.IPI.vIPI = C("10");
          },
          "IPI001",
-         Linhas({"[IPI001]", "CST=50", "cEnq=101", "clEnq=", "CNPJProd=", "cSelo=", "qSelo=0", "vBC=100", "qUnid=0",
-                 "vUnid=0", "pIPI=10", "vIPI=10"})},
+         Linhas({"[IPI001]", "CST=50", "cEnq=101", "clEnq=", "CNPJProd=", "cSelo=", "qSelo=0", "vBC=100",
+                 "qUnid=0", "vUnid=0", "pIPI=10", "vIPI=10"})},
         {"IPI framed 999 without values",
          [](TImposto& i) {
              i.IPI.CST = TpcnCstIpi::ipi53;
              i.IPI.cEnq = "999";
          },
          "IPI001",
-         Linhas({"[IPI001]", "CST=53", "cEnq=999", "clEnq=", "CNPJProd=", "cSelo=", "qSelo=0", "vBC=0", "qUnid=0",
-                 "vUnid=0", "pIPI=0", "vIPI=0"})},
+         Linhas({"[IPI001]", "CST=53", "cEnq=999", "clEnq=", "CNPJProd=", "cSelo=", "qSelo=0", "vBC=0",
+                 "qUnid=0", "vUnid=0", "pIPI=0", "vIPI=0"})},
         {"IPI of another frame without values",
          [](TImposto& i) {
              i.IPI.CST = TpcnCstIpi::ipi53;
@@ -184,7 +195,9 @@ TEST(NFeIniItens, TaxSectionsByForm) {
          },
          "IPI001", ""},
         {"II with a base",
-         [](TImposto& i) { i.II = {C("100"), C("10"), C("12"), C("1")}; },
+         [](TImposto& i) {
+             i.II = {C("100"), C("10"), C("12"), C("1")};
+         },
          "II001", Linhas({"[II001]", "vBc=100", "vDespAdu=10", "vII=12", "vIOF=1"})},
         {"II without a base", [](TImposto& i) { i.II.vII = C("12"); }, "II001", ""},
         {"ISSQN of a service",
@@ -200,9 +213,9 @@ TEST(NFeIniItens, TaxSectionsByForm) {
              s.cPais = 1058;
          },
          "ISSQN001",
-         Linhas({"[ISSQN001]", "vBC=100", "vAliq=5", "vISSQN=5", "cMunFG=3550308", "cListServ=14.01", "cSitTrib=",
-                 "vDeducao=0", "vOutro=0", "vDescIncond=0", "vDescCond=0", "vISSRet=0", "indISS=3", "cServico=",
-                 "cMun=0", "cPais=1058", "nProcesso=", "indIncentivo=2"})},
+         Linhas({"[ISSQN001]", "vBC=100", "vAliq=5", "vISSQN=5", "cMunFG=3550308", "cListServ=14.01",
+                 "cSitTrib=", "vDeducao=0", "vOutro=0", "vDescIncond=0", "vDescCond=0", "vISSRet=0",
+                 "indISS=3", "cServico=", "cMun=0", "cPais=1058", "nProcesso=", "indIncentivo=2"})},
         {"ISSQN without a base", [](TImposto& i) { i.ISSQN.vISSQN = C("5"); }, "ISSQN001", ""},
         {"ICMS 60 keeps the CSOSN key, with the empty CSOSN's code",
          [](TImposto& i) {
@@ -410,12 +423,13 @@ TEST(NFeIniItens, ItemReadBackThroughTheModel) {
     std::string ordem;
     for (size_t i = texto.find('['); i != std::string::npos; i = texto.find('[', i + 1))
         ordem += texto.substr(i + 1, texto.find(']', i) - i - 1) + " ";
-    EXPECT_EQ(ordem,
-              "Produto001 NVE001001 Rastro001001 Rastro001002 DI001001 LADI001001001 LADI001001002 LADI001001003 "
-              "DI001002 LADI001002001 LADI001002002 LADI001002003 detExport001001 detExport001002 impostoDevol001 "
-              "Veiculo001 Medicamento001001 Medicamento001002 Arma001001 Combustivel001 CIDE001 encerrante001 "
-              "ICMSComb001 ICMSInter001 ICMSCons001 ICMS001 ICMSUFDEST001 IPI001 II001 PIS001 PISST001 COFINS001 "
-              "COFINSST001 ISSQN001 Produto002 ICMS002 ICMSUFDEST002 PIS002 COFINS002 ");
+    EXPECT_EQ(
+        ordem,
+        "Produto001 NVE001001 Rastro001001 Rastro001002 DI001001 LADI001001001 LADI001001002 LADI001001003 "
+        "DI001002 LADI001002001 LADI001002002 LADI001002003 detExport001001 detExport001002 impostoDevol001 "
+        "Veiculo001 Medicamento001001 Medicamento001002 Arma001001 Combustivel001 CIDE001 encerrante001 "
+        "ICMSComb001 ICMSInter001 ICMSCons001 ICMS001 ICMSUFDEST001 IPI001 II001 PIS001 PISST001 COFINS001 "
+        "COFINSST001 ISSQN001 Produto002 ICMS002 ICMSUFDEST002 PIS002 COFINS002 ");
     EXPECT_EQ(SecaoDoTexto(texto, "detExport001002"),
               Linhas({"[detExport001002]", "nDraw=20260000033", "nRe=RE-20260000033",
                       "chNFe=35261211222333000181550010000000011000000015", "qExport=2"}));
@@ -433,8 +447,8 @@ TEST(NFeIniItens, ItemReadBackThroughTheModel) {
     EXPECT_EQ(SecaoDoTexto(texto, "Medicamento001001"),
               Linhas({"[Medicamento001001]", "cProdANVISA=1234567890123", "qLote=10", "dFab=01/01/2026",
                       "dVal=01/01/2028", "vPMC=49,9"}));
-    EXPECT_EQ(SecaoDoTexto(texto, "encerrante001"),
-              Linhas({"[encerrante001]", "nBico=1", "nBomba=2", "nTanque=3", "vEncIni=1000", "vEncFin=1040,5"}));
+    EXPECT_EQ(SecaoDoTexto(texto, "encerrante001"), Linhas({"[encerrante001]", "nBico=1", "nBomba=2",
+                                                            "nTanque=3", "vEncIni=1000", "vEncFin=1040,5"}));
 
     const TDetCollection lido = LerItens(texto);
     ASSERT_EQ(lido.Count(), 2);
@@ -507,7 +521,8 @@ TEST(NFeIniItens, ReaderTakesTheOlderVocabularyAndItsDefaults) {
         "[PISST001]\nQuantidade=3\n"
         "[COFINS001]\nCST=04\nvCOFINS=3\n"
         "[COFINSST001]\nValorBase=FIM\npCOFINS=7\n"
-        "[ISSQN001]\nValorBase=50\nMunicipioFatoGerador=3550308\nCodigoServico=14.01\nvDescontoCondicional=1\n"
+        "[ISSQN001]\nValorBase=50\nMunicipioFatoGerador=3550308\nCodigoServico=14.01\nvDescontoCondicional="
+        "1\n"
         "[PRODUTO002]\nCPROD=\nXPROD=SEM CODIGO\n"
         "[ISSQN002]\nvBC=0\ncMunFG=x\n"
         "[Produto003]\nCodigo=C3\n"
@@ -627,7 +642,8 @@ TEST(NFeIniItens, NumberedListsStopAtTheLastNumberOfTheirOwn) {
     // Numbers above 999 keep their first three digits, so a reader counting
     // on would find item 100 again as 1000, and NVE 100 as 1000, and never end.
     std::string texto = "[Produto001]\ncProd=1\n[Produto100]\ncProd=100\n";
-    for (int i = 1; i <= 999; ++i) texto += "[" + Secao("NVE", {1, i}) + "]\nNVE=N" + std::to_string(i) + "\n";
+    for (int i = 1; i <= 999; ++i)
+        texto += "[" + Secao("NVE", {1, i}) + "]\nNVE=N" + std::to_string(i) + "\n";
     auto ini = CarregarIni(texto);
     TDetCollection det;
     ASSERT_TRUE(LerItemIni(*ini, det, 1));
@@ -666,8 +682,8 @@ TEST(NFeIniItens, ConversionErrorsKeepWhatWasRead) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        auto ini = CarregarIni(std::string("[Produto001]\ncProd=P1\n[Produto002]\ncProd=P2\n[ICMS001]\nCST=60\n") +
-                               c.texto);
+        auto ini = CarregarIni(
+            std::string("[Produto001]\ncProd=P1\n[Produto002]\ncProd=P2\n[ICMS001]\nCST=60\n") + c.texto);
         TDetCollection det;
         int n = 1;
         EXPECT_THROW(

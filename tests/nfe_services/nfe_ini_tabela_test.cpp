@@ -60,10 +60,11 @@ TEST(NFeIniTabela, WritesEveryKeyInTableOrderAndReadsItBack) {
 
     TMemIniFile ini;
     Escrever(ini, "Grupo", Tabela(), g);
-    EXPECT_EQ(TextoExportado(ini),
-              "[Grupo]\r\nnome=Loja;Centro\r\nxCpl=sala 2\r\nnumero=12\r\nestrito=-3\r\nvalor=1234,5\r\n"
-              "preco=0,0000000001\r\ndia=28/02/2026\r\nmomento=28/02/2026 13:04:05\r\ntipo=1\r\nunidade=UN\r\n"
-              "soEscrita=Loja;Centro!\r\n");
+    EXPECT_EQ(
+        TextoExportado(ini),
+        "[Grupo]\r\nnome=Loja;Centro\r\nxCpl=sala 2\r\nnumero=12\r\nestrito=-3\r\nvalor=1234,5\r\n"
+        "preco=0,0000000001\r\ndia=28/02/2026\r\nmomento=28/02/2026 13:04:05\r\ntipo=1\r\nunidade=UN\r\n"
+        "soEscrita=Loja;Centro!\r\n");
 
     TGrupo lido;
     Ler(ini, "Grupo", Tabela(), lido);
@@ -85,9 +86,9 @@ TEST(NFeIniTabela, ReaderTakesTheFirstPresentKeyOrTheDefault) {
         "tipo=0\nmomento=0\n");
     TGrupo g;
     Ler(ini, "Grupo", Tabela(), g);
-    EXPECT_EQ(g.nome, "");               // present, even empty, wins
+    EXPECT_EQ(g.nome, "");              // present, even empty, wins
     EXPECT_EQ(g.complemento, "antes");  // no non-empty key: unchanged
-    EXPECT_EQ(g.numero, 65);             // not an integer: the default
+    EXPECT_EQ(g.numero, 65);            // not an integer: the default
     EXPECT_EQ(g.estrito, 7);
     EXPECT_EQ(g.valor, Currency::FromString("2.5"));  // "FIM" counts as absent
     EXPECT_EQ(g.tipo, TpcnTipoNFe::tnEntrada);        // "Tipo" absent, "tipo" present

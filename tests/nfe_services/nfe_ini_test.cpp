@@ -1,8 +1,5 @@
 // The NF-e INI exchange format on whole documents: the writer's text, the
 // reader's vocabulary, and the document list's INI operations.
-#include "nfe_services/nfe_ini_escrita.h"
-#include "nfe_services/nfe_ini_leitura.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +8,9 @@
 
 #include "fiscal_core/estados_uf.h"
 #include "nfe_services/nfe_excecao.h"
+#include "nfe_services/nfe_ini_escrita.h"
 #include "nfe_services/nfe_ini_formato.h"
+#include "nfe_services/nfe_ini_leitura.h"
 #include "nfe_services/notas_fiscais.h"
 #include "platform/errors.h"
 #include "platform/texto.h"
@@ -69,8 +68,17 @@ void MontarCabecalhoEFechamento(TNFe& nfe) {
     nfe.Emit.IM = "12345";
     nfe.Emit.CNAE = "4711302";
     nfe.Emit.IEST = "";
-    nfe.Avulsa = {"00394460005887", "SEFAZ", "123", "AGENTE", "1133330000", "SP", "DAR1",
-                  EncodeDate(2026, 12, 20), C("12.34"), "REP", EncodeDate(2026, 12, 21)};
+    nfe.Avulsa = {"00394460005887",
+                  "SEFAZ",
+                  "123",
+                  "AGENTE",
+                  "1133330000",
+                  "SP",
+                  "DAR1",
+                  EncodeDate(2026, 12, 20),
+                  C("12.34"),
+                  "REP",
+                  EncodeDate(2026, 12, 21)};
     nfe.Dest.IM = "998877";
     nfe.Dest.ISUF = "";
     nfe.Retirada = {"11222333000181", "RUA A", "1", "FUNDOS", "CENTRO", 3550308, "SAO PAULO", "SP"};
@@ -80,7 +88,8 @@ void MontarCabecalhoEFechamento(TNFe& nfe) {
     nfe.Total.ISSQNtot.vDeducao = C("0.5");
 
     TTransp& t = nfe.Transp;
-    t.Transporta = {"04252011000110", "TRANSPORTES RAPIDOS LTDA", "ISENTO", "RUA DO PORTO 10", "SANTOS", "SP"};
+    t.Transporta = {
+        "04252011000110", "TRANSPORTES RAPIDOS LTDA", "ISENTO", "RUA DO PORTO 10", "SANTOS", "SP"};
     t.retTransp = {C("100"), C("100"), C("12"), C("12"), "5353", 3548500};
     t.veicTransp = {"ABC1D23", "SP", "12345678"};
     t.Reboque.Add() = {"XYZ9A87", "SP", "111"};
@@ -93,7 +102,8 @@ void MontarCabecalhoEFechamento(TNFe& nfe) {
         vol.nVol = std::to_string(v) + "/2";
         vol.pesoL = C("12.5");
         vol.pesoB = C("13.25");
-        for (int l = 1; l <= 3 - v; ++l) vol.Lacres.Add().nLacre = "L" + std::to_string(v) + std::to_string(l);
+        for (int l = 1; l <= 3 - v; ++l)
+            vol.Lacres.Add().nLacre = "L" + std::to_string(v) + std::to_string(l);
     }
 
     nfe.Cobr.Fat = {"FAT-123", C("300"), C("0"), C("300")};
@@ -531,10 +541,10 @@ TEST_F(NFeIni, HeaderAndClosingGroupsComeBackAsWritten) {
     const std::string ini = n.GerarNFeIni();
 
     // Numbered without gaps: the empty reference takes no number.
-    for (const char* s : {"[NFRef001]\r\nTipo=NFe\r\n", "[NFRef002]\r\nTipo=NF\r\n", "[NFRef003]\r\nTipo=NFP\r\n",
-                          "[NFRef004]\r\nTipo=CTe\r\n", "[NFRef005]\r\nTipo=ECF\r\nmodelo=2D\r\n",
-                          "[Lacre001002]\r\nnLacre=L12\r\n", "[Lacre002001]\r\n",
-                          "\r\ncAut=A1B2C3\r\nvTroco=50\r\n[DadosAdicionais]\r\n",
+    for (const char* s : {"[NFRef001]\r\nTipo=NFe\r\n", "[NFRef002]\r\nTipo=NF\r\n",
+                          "[NFRef003]\r\nTipo=NFP\r\n", "[NFRef004]\r\nTipo=CTe\r\n",
+                          "[NFRef005]\r\nTipo=ECF\r\nmodelo=2D\r\n", "[Lacre001002]\r\nnLacre=L12\r\n",
+                          "[Lacre002001]\r\n", "\r\ncAut=A1B2C3\r\nvTroco=50\r\n[DadosAdicionais]\r\n",
                           "infCpl=Obrigado pela preferência;[Total];vNF=0\r\n"})
         EXPECT_NE(ini.find(s), std::string::npos) << s;
     EXPECT_EQ(ini.find("NFRef006"), std::string::npos);
@@ -563,7 +573,6 @@ TEST_F(NFeIni, HeaderAndClosingGroupsComeBackAsWritten) {
     EXPECT_TRUE(lido == esperado);
 }
 
-
 // Written, read and written again: the same text but for the fields the
 // reader doesn't take back; read back, the document signs and validates.
 TEST_F(NFeIni, RichDocumentWrittenReadAndWrittenAgain) {
@@ -571,8 +580,8 @@ TEST_F(NFeIni, RichDocumentWrittenReadAndWrittenAgain) {
     MontarNFeRica(n.NFe());
     n.GerarXML();
     const std::string texto = n.GerarNFeIni();
-    for (const char* s : {"[LADI005001003]", "[detExport006002]\r\nnDraw=", "[encerrante009]", "[Medicamento007001]",
-                          "[Veiculo006]", "[ISSQN010]", "[Combustivel009]"})
+    for (const char* s : {"[LADI005001003]", "[detExport006002]\r\nnDraw=", "[encerrante009]",
+                          "[Medicamento007001]", "[Veiculo006]", "[ISSQN010]", "[Combustivel009]"})
         EXPECT_NE(texto.find(s), std::string::npos) << s;
     EXPECT_EQ(texto.find("[detExport006003]"), std::string::npos);
 
@@ -589,7 +598,8 @@ TEST_F(NFeIni, RichDocumentWrittenReadAndWrittenAgain) {
     EXPECT_EQ(l.Det[6].Prod.med[0].nLote, "");
     EXPECT_EQ(l.Det[8].Prod.comb.encerrante.vEncFin, C("1040.5"));
 
-    // The reader doesn't take back the recipient's IM and the protocol: the second text has what it made of them.
+    // The reader doesn't take back the recipient's IM and the protocol: the second text has what it made of
+    // them.
     TMemIniFile esperado(texto);
     esperado.WriteString("Destinatario", "IM", "");
     esperado.EraseSection("procNFe");
@@ -783,7 +793,8 @@ TEST_F(NFeIni, ReaderTakesTheOlderVocabulary) {
         {"NF by its CNPJ", ide.NFref[1].RefNF.CNPJ + "/" + std::to_string(ide.NFref[1].RefNF.modelo),
          "11222333000181/1"},
         {"NFP by its IE", ide.NFref[2].RefNFP.IE + "/" + ide.NFref[2].RefNFP.CNPJCPF, "110042490114/"},
-        {"unknown Tipo: an empty entry", ide.NFref[3] == TNFrefCollectionItem() ? "vazia" : "preenchida", "vazia"},
+        {"unknown Tipo: an empty entry", ide.NFref[3] == TNFrefCollectionItem() ? "vazia" : "preenchida",
+         "vazia"},
         {"ECF by nECF", ide.NFref[4].RefECF.nCOO + "/" + ECFModRefParaTexto(ide.NFref[4].RefECF.modelo),
          "000123/2C"},
         {"emit CNPJ", n.Emit.CNPJCPF, "11222333000181"},
@@ -809,10 +820,12 @@ TEST_F(NFeIni, ReaderTakesTheOlderVocabulary) {
         {"carrier", n.Transp.Transporta.xNome, "TRANSPORTADORA"},
         {"trailers until \"FIM\"", std::to_string(n.Transp.Reboque.Count()), "1"},
         {"volumes", std::to_string(n.Transp.Vol.Count()), "2"},
-        {"vol001", std::to_string(n.Transp.Vol[0].qVol) + n.Transp.Vol[0].esp + n.Transp.Vol[0].marca, "2CXM"},
-        {"seals, lacres first", n.Transp.Vol[0].Lacres.Count() == 2
-                                    ? n.Transp.Vol[0].Lacres[0].nLacre + n.Transp.Vol[0].Lacres[1].nLacre
-                                    : "?",
+        {"vol001", std::to_string(n.Transp.Vol[0].qVol) + n.Transp.Vol[0].esp + n.Transp.Vol[0].marca,
+         "2CXM"},
+        {"seals, lacres first",
+         n.Transp.Vol[0].Lacres.Count() == 2
+             ? n.Transp.Vol[0].Lacres[0].nLacre + n.Transp.Vol[0].Lacres[1].nLacre
+             : "?",
          "AB"},
         {"Volume002 preferred to vol002", std::to_string(n.Transp.Vol[1].qVol), "1"},
         {"fat", n.Cobr.Fat.nFat + "/" + n.Cobr.Fat.vOrig.ToString(), "F1/10.0000"},
@@ -822,15 +835,17 @@ TEST_F(NFeIni, ReaderTakesTheOlderVocabulary) {
         {"tBand default", BandeiraCartaoParaTexto(n.pag[0].tBand), "99"},
         {"vTroco of the last payment", n.pag.vTroco.ToString(), "0.0000"},
         {"infAdic", n.InfAdic.infAdFisco + "/" + n.InfAdic.infCpl, "F/C"},
-        {"obsCont first, then InfAdic", std::to_string(n.InfAdic.obsCont.Count()) + n.InfAdic.obsCont[0].xCampo +
-                                            n.InfAdic.obsCont[0].xTexto + n.InfAdic.obsCont[1].xCampo,
+        {"obsCont first, then InfAdic",
+         std::to_string(n.InfAdic.obsCont.Count()) + n.InfAdic.obsCont[0].xCampo +
+             n.InfAdic.obsCont[0].xTexto + n.InfAdic.obsCont[1].xCampo,
          "2abc"},
         {"obsFisco", n.InfAdic.obsFisco[0].xCampo, "x"},
-        {"procRef", n.InfAdic.procRef[0].nProc + "/" + IndicadorProcessoParaTexto(n.InfAdic.procRef[0].indProc),
-         "P1/0"},
+        {"procRef",
+         n.InfAdic.procRef[0].nProc + "/" + IndicadorProcessoParaTexto(n.InfAdic.procRef[0].indProc), "P1/0"},
         {"exporta read on an empty UFSaidaPais", n.exporta.xLocExporta, "PORTO"},
         {"compra on one value", n.compra.xPed, "P1"},
-        {"forDia", std::to_string(n.cana.fordia.Count()) + "/" + n.cana.fordia[0].qtde.ToString(), "1/2.5000"},
+        {"forDia", std::to_string(n.cana.fordia.Count()) + "/" + n.cana.fordia[0].qtde.ToString(),
+         "1/2.5000"},
         {"deduc empty", std::to_string(n.cana.deduc.Count()), "0"},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.lido, c.esperado) << c.campo;
@@ -943,11 +958,13 @@ TEST_F(NFeIni, ConversionErrorsStopTheReadingAndKeepWhatWasRead) {
         {"a date of another form", "[Identificacao]\nnatOp=VENDA\ndEmi=2026-02-01\n"},
         {"qVol=x", "[Identificacao]\nnatOp=VENDA\n[Volume001]\nqVol=x\n"},
         {"dia=x", "[Identificacao]\nnatOp=VENDA\n[forDia001]\ndia=x\n"},
-        {"nAdicao=x", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[DI001001]\nnDi=1\n"
-                      "[LADI001001001]\nnAdicao=x\n"},
+        {"nAdicao=x",
+         "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[DI001001]\nnDi=1\n"
+         "[LADI001001001]\nnAdicao=x\n"},
         {"ISSQN without cMunFG", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[ISSQN001]\nvBC=10\n"},
-        {"ISSQN with cMunFG=x", "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[ISSQN001]\nvBC=10\n"
-                                "cMunFG=x\n"},
+        {"ISSQN with cMunFG=x",
+         "[Identificacao]\nnatOp=VENDA\n[Produto001]\ncProd=1\n[ISSQN001]\nvBC=10\n"
+         "cMunFG=x\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -53,7 +53,9 @@ class TIntegradorRecusado : public TDFeIntegrador {
 
 class Autorizacao : public NFeComSefaz {
   protected:
-    Autorizacao() { relogio_.AoDormir([this](int64_t ms) { esperas_.push_back(ms); }); }
+    Autorizacao() {
+        relogio_.AoDormir([this](int64_t ms) { esperas_.push_back(ms); });
+    }
 
     // A signed and validated NFC-e of that number (and numeric code).
     NotaFiscal& NFCeAssinada(int numero, int cNF = 0) {
@@ -97,11 +99,13 @@ TEST_F(Autorizacao, SynchronousRoundTripAppliesTheProtocol) {
     ConferirAssinatura("<NFe" + TextoEntreMarcas(proc, "<NFe", "</NFe>") + "</NFe>");
 
     const auto arquivos = ArquivosEm(App() + "docs/");
-    const auto salvo = std::find_if(arquivos.begin(), arquivos.end(),
-                                    [&](const std::string& a) { return TerminaCom(a, "/" + chave + "-nfe.xml"); });
+    const auto salvo = std::find_if(arquivos.begin(), arquivos.end(), [&](const std::string& a) {
+        return TerminaCom(a, "/" + chave + "-nfe.xml");
+    });
     ASSERT_NE(salvo, arquivos.end()) << ::testing::PrintToString(arquivos);
-    EXPECT_EQ(fs::path(*salvo).parent_path().string() + "/",
-              IncluirBarra(nfe_.Configuracoes().Arquivos().GetPathNFe(n.NFe().Ide.dEmi, kCNPJCertificado, 65)));
+    EXPECT_EQ(
+        fs::path(*salvo).parent_path().string() + "/",
+        IncluirBarra(nfe_.Configuracoes().Arquivos().GetPathNFe(n.NFe().Ide.dEmi, kCNPJCertificado, 65)));
 }
 
 TEST_F(Autorizacao, DuplicateAndRejectionLeaveTheDocumentAlone) {
@@ -131,7 +135,8 @@ TEST_F(Autorizacao, DuplicateAndRejectionLeaveTheDocumentAlone) {
 
 TEST_F(Autorizacao, DeniedUseIsAppliedRebuiltAndSaved) {
     nfe_.Configuracoes().Arquivos().SalvarApenasNFeProcessadas = true;
-    sefaz_->Roteiro("NfeAutorizacao", {R"({"protocolos": [{"cStat": 110, "xMotivo": "Uso Denegado & fim"}]})"});
+    sefaz_->Roteiro("NfeAutorizacao",
+                    {R"({"protocolos": [{"cStat": 110, "xMotivo": "Uso Denegado & fim"}]})"});
     NotaFiscal& n = NFCeAssinada(103);
     EXPECT_TRUE(WS().Envia("1", true));
     EXPECT_EQ(n.NFe().procNFe.cStat, 110);
@@ -184,7 +189,8 @@ TEST_F(Autorizacao, AsynchronousExhaustedAndPartlyConfirmed) {
     nfe_.NotasFiscais().Clear();
     NotaFiscal& a = NFCeAssinada(107);
     NotaFiscal& b = NFCeAssinada(108);
-    sefaz_->Roteiro("NfeRetAutorizacao", {R"({"protocolos": [100, {"cStat": 539, "xMotivo": "Rejeitada"}]})"});
+    sefaz_->Roteiro("NfeRetAutorizacao",
+                    {R"({"protocolos": [100, {"cStat": 539, "xMotivo": "Rejeitada"}]})"});
     EXPECT_TRUE(WS().Envia("2", false));
     EXPECT_EQ(a.NFe().procNFe.cStat, 100);
     EXPECT_EQ(b.NFe().procNFe.cStat, 539);
@@ -196,9 +202,11 @@ TEST_F(Autorizacao, AsynchronousExhaustedAndPartlyConfirmed) {
     NotaFiscal& c = NFCeAssinada(109);
     const std::string outra = "35260399999999999999650010000001091000001090";
     sefaz_->Roteiro("NfeRetAutorizacao", {R"({"outraChave": ")" + outra + R"("})"});
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { WS().Envia("3", false); }),
-              "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
-              "chave " + outra + ").");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { WS().Envia("3", false); }),
+        "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
+        "chave " +
+            outra + ").");
     EXPECT_EQ(c.NFe().procNFe.cStat, 0);
     EXPECT_TRUE(c.NFe().procNFe.nProt.empty());
     EXPECT_NE(WS().Retorno().ChaveNFe(), outra);
@@ -340,7 +348,8 @@ TEST_F(Autorizacao, DISABLED_BenchmarkNFCeRoundTrip) {
         const auto t0 = std::chrono::steady_clock::now();
         NFCeAssinada(500 + i);
         ASSERT_TRUE(WS().Envia(std::to_string(i + 1), true));
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     std::printf("NFC-e round trip over %zu runs: median %.1f ms, min %.1f ms, max %.1f ms\n", ms.size(),

@@ -116,7 +116,8 @@ TEST_F(StatusServico, Layout400WithoutHeaderInOperation) {
     EXPECT_EQ(e["pedido"].find("Header"), std::string::npos);
     EXPECT_EQ(e["certificado.cnpj"], "12345678000195");
     EXPECT_EQ(e["resposta.schema"], "ok");
-    EXPECT_EQ(estados_, (std::vector<TStatusVIVaNFe>{TStatusVIVaNFe::stNFeStatusServico, TStatusVIVaNFe::stIdle}));
+    EXPECT_EQ(estados_,
+              (std::vector<TStatusVIVaNFe>{TStatusVIVaNFe::stNFeStatusServico, TStatusVIVaNFe::stIdle}));
     ConferirRestaurado(nfe_, "after a success");
 }
 
@@ -126,7 +127,8 @@ TEST_F(StatusServico, Layout310HeaderBahiaAndContingency) {
     EXPECT_TRUE(Status().Executar()) << Status().Msg();
     TEntradaDiario e = Ultima();
     EXPECT_TRUE(e.TudoOk()) << ::testing::PrintToString(e.Verificacoes());
-    EXPECT_NE(e["pedido"].find("<cUF>35</cUF><versaoDados>3.10</versaoDados>"), std::string::npos) << e["pedido"];
+    EXPECT_NE(e["pedido"].find("<cUF>35</cUF><versaoDados>3.10</versaoDados>"), std::string::npos)
+        << e["pedido"];
     EXPECT_EQ(e["acao"], kWsdl + "NfeStatusServico2");
     EXPECT_EQ(Status().HeaderElement(), "nfeCabecMsg");
 
@@ -164,11 +166,14 @@ TEST_F(StatusServico, StoppedServiceReturnsFalseWithReasonAndObservation) {
 
 TEST_F(StatusServico, FailuresRaiseAndHandBackTheSettings) {
     nfe_.Configuracoes().WebServices().SetTimeOut(1000);
-    const std::string prefixo = "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n";
+    const std::string prefixo =
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n";
     struct {
         const char* nome;
         std::string roteiro;
-    } casos[] = {{"HTTP 500", R"({"http": 500})"}, {"time-out", R"({"atraso": 3})"}, {"empty body", R"({"vazio": true})"}};
+    } casos[] = {{"HTTP 500", R"({"http": 500})"},
+                 {"time-out", R"({"atraso": 3})"},
+                 {"empty body", R"({"vazio": true})"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         sefaz_->Roteiro("NfeStatusServico", {caso.roteiro});
@@ -217,7 +222,8 @@ TEST_F(StatusServico, SharedAuthorityClockCorrection) {
         sefaz_->Roteiro("NfeStatusServico", {R"({"dhRecbto": "2020-01-15T12:00:00-03:00"})"});
         Status().HostSVRS = host;
         EXPECT_TRUE(Status().Executar()) << Status().Msg();
-        EXPECT_EQ(FormatDateTime("hh:nn", Status().dhRecbto()), std::string(host) == "127.0.0.1" ? "11:00" : "12:00");
+        EXPECT_EQ(FormatDateTime("hh:nn", Status().dhRecbto()),
+                  std::string(host) == "127.0.0.1" ? "11:00" : "12:00");
     }
     // A computer in UTC: an answer on time is the same instant, not three
     // hours off.

@@ -103,7 +103,9 @@ TEST_F(Lista, OwnerIndexesAndPrinting) {
 
     struct TDANFEContador : TVIVaNFeDANFEClass {
         std::vector<std::string> chamadas;
-        void Anotar(const char* o, const TNFe* d) { chamadas.push_back(std::string(o) + (d ? "(nota)" : "()")); }
+        void Anotar(const char* o, const TNFe* d) {
+            chamadas.push_back(std::string(o) + (d ? "(nota)" : "()"));
+        }
         void ImprimirDANFE(const TNFe* d) override { Anotar("DANFE", d); }
         void ImprimirDANFECancelado(const TNFe* d) override { Anotar("Cancelado", d); }
         void ImprimirDANFEResumido(const TNFe* d) override { Anotar("Resumido", d); }
@@ -226,8 +228,9 @@ TEST_F(Lista, TheCertificateOfAnotherCompanyWritesNothing) {
     // An application that signs by itself is not checked.
     nfe_.SetOnAntesDeAssinar([](std::string& xml, const std::string&, const std::string&, const std::string&,
                                 const std::string&, const std::string&) {
-        xml = SubstituirTexto(xml, "</NFe>", "<Signature><SignedInfo/><SignatureValue>QUJD</SignatureValue>"
-                                             "<KeyInfo/></Signature></NFe>");
+        xml = SubstituirTexto(xml, "</NFe>",
+                              "<Signature><SignedInfo/><SignatureValue>QUJD</SignatureValue>"
+                              "<KeyInfo/></Signature></NFe>");
     });
     n.NFe().Ide.modelo = 55;
     n.Assinar();
@@ -311,7 +314,8 @@ TEST_F(Lista, ReadingTheSignedTextSignsFirst) {
 TEST_F(Lista, NoCSCNoNFCeAndTheCodeIsNeverWritten) {
     nfe_.Configuracoes().Geral().DefinirCSC("");
     NotaFiscal& n = NovaNFCe(nfe_);
-    EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] { n.Assinar(); }), "CSC não informado para a emissão de NFC-e");
+    EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] { n.Assinar(); }),
+              "CSC não informado para a emissão de NFC-e");
     EXPECT_TRUE(n.XMLOriginal().empty());
     EXPECT_TRUE(ArquivosEm(Docs()).empty());
 
@@ -342,7 +346,8 @@ TEST_F(Lista, ValidarAgreesWithXmllint) {
     const std::string valido = n.XMLAssinado();
     const std::string schema = (fs::path(PastaSchemas()) / "nfe_v4.00.xsd").string();
     const auto xmllint = [&](const std::string& xml) {
-        return RodarSobreXml(xml, "cd '" + PastaSchemas() + "' && xmllint --noout --schema nfe_v4.00.xsd", "");
+        return RodarSobreXml(xml, "cd '" + PastaSchemas() + "' && xmllint --noout --schema nfe_v4.00.xsd",
+                             "");
     };
     EXPECT_NO_THROW(n.Validar());
     EXPECT_EQ(xmllint(valido), 0);
@@ -365,8 +370,8 @@ TEST_F(Lista, ValidarAgreesWithXmllint) {
     EXPECT_EQ(n.ErroValidacao(), esperado);
 
     // The signature check of a changed text.
-    const std::string alterado = SubstituirTexto(valido, "<xNome>MERCADO EXEMPLO LTDA</xNome>",
-                                                 "<xNome>MERCADO EXEMPLO LTDB</xNome>");
+    const std::string alterado =
+        SubstituirTexto(valido, "<xNome>MERCADO EXEMPLO LTDA</xNome>", "<xNome>MERCADO EXEMPLO LTDB</xNome>");
     ASSERT_NE(alterado, valido);
     n.SetXMLAssinado(alterado);
     EXPECT_FALSE(n.VerificarAssinatura());
@@ -379,7 +384,8 @@ TEST_F(Lista, ValidarAgreesWithXmllint) {
     const std::string proc = n.GerarXML();
     ASSERT_NE(proc.find("<nfeProc"), std::string::npos);
     EXPECT_NE(xmllint(proc), 0);  // no schema element for nfeProc in the document schema
-    EXPECT_EQ(xmllint(kDeclaracao + "<NFe xmlns" + TextoEntreMarcas(proc, "<NFe xmlns", "</NFe>") + "</NFe>"), 0);
+    EXPECT_EQ(xmllint(kDeclaracao + "<NFe xmlns" + TextoEntreMarcas(proc, "<NFe xmlns", "</NFe>") + "</NFe>"),
+              0);
     EXPECT_NO_THROW(n.Validar());
     EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
 
@@ -412,7 +418,9 @@ class Carga : public Lista {
 };
 
 TEST_F(Carga, LoadFromStringSplitsTheDocuments) {
-    const std::string protocolo = "<protNFe versao=\"4.00\">" + TextoEntreMarcas(bProc_, "<protNFe versao=\"4.00\">", "</protNFe>") + "</protNFe>";
+    const std::string protocolo = "<protNFe versao=\"4.00\">" +
+                                  TextoEntreMarcas(bProc_, "<protNFe versao=\"4.00\">", "</protNFe>") +
+                                  "</protNFe>";
     const std::string procAntigo = "<procNFe>" + b_ + protocolo + "</procNFe>";
     struct {
         const char* nome;
@@ -554,7 +562,8 @@ TEST_F(Carga, AnNFeTakingItsNamespaceFromNfeProcValidatesAndVerifies) {
         Notas().Clear();
     }
     // An NFe of another namespace is no NF-e.
-    ASSERT_TRUE(Notas().LoadFromString(SubstituirTexto(proprio, kNFeComNamespace, "<NFe xmlns=\"urn:outro\">"), false));
+    ASSERT_TRUE(Notas().LoadFromString(
+        SubstituirTexto(proprio, kNFeComNamespace, "<NFe xmlns=\"urn:outro\">"), false));
     EXPECT_THROW(Notas().Items(0).Validar(), EVIVaNFeException);
 }
 
@@ -643,8 +652,8 @@ TEST_F(Carga, BadBytesInADeclaredUtf8DocumentAreAnErrorNamingThePosition) {
     std::ofstream(arquivo, std::ios::binary) << xml;
     std::stringstream s(xml);
     for (const auto& carregar : std::vector<std::function<void()>>{[&] { Notas().LoadFromString(xml); },
-                                                                  [&] { Notas().LoadFromFile(arquivo); },
-                                                                  [&] { Notas().LoadFromStream(s); }}) {
+                                                                   [&] { Notas().LoadFromFile(arquivo); },
+                                                                   [&] { Notas().LoadFromStream(s); }}) {
         Notas().Clear();
         EXPECT_EQ(MensagemErro<EConvertError>(carregar), erro);
         EXPECT_EQ(Notas().Count(), 0);

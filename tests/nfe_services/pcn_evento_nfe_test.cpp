@@ -26,7 +26,8 @@ const std::string kNS = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 // A key of SP, December 2026, the company's CNPJ, model `modelo`, with its
 // check digit.
 std::string Chave(const std::string& modelo, const std::string& numero = "000000123") {
-    const std::string base = "352612" + std::string("12345678000195") + modelo + "001" + numero + "1" + "00000123";
+    const std::string base =
+        "352612" + std::string("12345678000195") + modelo + "001" + numero + "1" + "00000123";
     int dv = 0;
     CalcularDigitoDaChave(base, dv);
     return base + std::to_string(dv);
@@ -76,8 +77,8 @@ TEST_F(EscritaEvento, EachDetailBranchWritesItsFieldsSignsAndValidates) {
              d.xCorrecao = "Endereco do destinatario corrigido";
              d.SetxCondUso("");
          },
-         "<xCorrecao>Endereco do destinatario corrigido</xCorrecao><xCondUso>" + std::string(kCondicaoUsoCCe) +
-             "</xCondUso>",
+         "<xCorrecao>Endereco do destinatario corrigido</xCorrecao><xCondUso>" +
+             std::string(kCondicaoUsoCCe) + "</xCondUso>",
          "envCCe_v1.00.xsd"},
         {"cancellation", teCancelamento, k65,
          [&](TDetEvento& d) {
@@ -106,7 +107,8 @@ TEST_F(EscritaEvento, EachDetailBranchWritesItsFieldsSignsAndValidates) {
          },
          "<cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor><verAplic>PDV 1.0</verAplic>"
          "<dhEmi>2026-12-21T14:00:00-03:00</dhEmi><tpNF>1</tpNF><IE>110042490114</IE><dest><UF>RJ</UF>"
-         "<CNPJ>98765432000198</CNPJ><IE>12345678</IE><vNF>1234.50</vNF><vICMS>222.21</vICMS><vST>0.00</vST></dest>",
+         "<CNPJ>98765432000198</CNPJ><IE>12345678</IE><vNF>1234.50</vNF><vICMS>222.21</vICMS><vST>0.00</"
+         "vST></dest>",
          "envEvento_v1.00.xsd"},
         {"EPEC of an NFC-e", teEPECNFe, k65,
          [](TDetEvento& d) {
@@ -159,8 +161,9 @@ TEST_F(EscritaEvento, EachDetailBranchWritesItsFieldsSignsAndValidates) {
         EXPECT_EQ(e.id, id);
         EXPECT_EQ(xml, "<envEvento " + kNS + " versao=\"1.00\"><idLote>2612211414</idLote><evento " + kNS +
                            " versao=\"1.00\"><infEvento Id=\"" + id +
-                           "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + k.chave +
-                           "</chNFe><dhEvento>2026-12-21T14:10:00-03:00</dhEvento><tpEvento>" + e.TipoEvento() +
+                           "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" +
+                           k.chave + "</chNFe><dhEvento>2026-12-21T14:10:00-03:00</dhEvento><tpEvento>" +
+                           e.TipoEvento() +
                            "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento "
                            "versao=\"1.00\"><descEvento>" +
                            e.DescEvento() + "</descEvento>" + k.detalhe +
@@ -180,9 +183,12 @@ TEST_F(EscritaEvento, FileNamesByType) {
         TpcnTpEvento tipo;
         const char* nome;
     } casos[] = {
-        {teCCe, "2612211414-cce.xml"},           {teCancelamento, "2612211414-can-eve.xml"},
-        {teManifDestCiencia, "2612211414-man-des.xml"}, {teManifDestOperNaoRealizada, "2612211414-man-des.xml"},
-        {teEPECNFe, "K-ped-epec.xml"},           {tePedProrrog2, "K-ped-prorr.xml"},
+        {teCCe, "2612211414-cce.xml"},
+        {teCancelamento, "2612211414-can-eve.xml"},
+        {teManifDestCiencia, "2612211414-man-des.xml"},
+        {teManifDestOperNaoRealizada, "2612211414-man-des.xml"},
+        {teEPECNFe, "K-ped-epec.xml"},
+        {tePedProrrog2, "K-ped-prorr.xml"},
         {teCanPedProrrog1, "K-can-prorr.xml"},
     };
     for (const auto& k : casos) EXPECT_EQ(lote.ObterNomeArquivo(k.tipo), k.nome);
@@ -198,24 +204,70 @@ TEST_F(EscritaEvento, IdentifierAuthorAndOffset) {
         std::string id, cOrgao, autor, dhEvento;
         std::vector<std::string> alertas;  // the IDs of the alerts
     } casos[] = {
-        {"sequence 1", [](TInfEvento&) {}, "ID110111" + k + "01", "35", "<CNPJ>12345678000195</CNPJ>",
-         "2026-12-21T14:10:00-03:00", {}},
-        {"sequence 12", [](TInfEvento& e) { e.nSeqEvento = 12; }, "ID110111" + k + "12", "35",
-         "<CNPJ>12345678000195</CNPJ>", "2026-12-21T14:10:00-03:00", {}},
-        {"key with its prefix", [&](TInfEvento& e) { e.chNFe = "NFe" + k; }, "ID110111" + k + "01", "0",
-         "<CNPJ>12345678000195</CNPJ>", "2026-12-21T14:10:00-03:00", {"HP12"}},
-        {"13-digit CNPJ", [](TInfEvento& e) { e.CNPJ = "1234567800019"; }, "ID110111" + k + "01", "35", "",
-         "2026-12-21T14:10:00-03:00", {}},
-        {"CPF author", [](TInfEvento& e) { e.CNPJ = "123.456.789-09"; }, "ID110111" + k + "01", "35",
-         "<CPF>12345678909</CPF>", "2026-12-21T14:10:00-03:00", {}},
-        {"invalid CNPJ", [](TInfEvento& e) { e.CNPJ = "12345678000100"; }, "ID110111" + k + "01", "35",
-         "<CNPJ>12345678000100</CNPJ>", "2026-12-21T14:10:00-03:00", {"HP10"}},
-        {"national authority", [](TInfEvento& e) { e.SetcOrgao(91); }, "ID110111" + k + "01", "91",
-         "<CNPJ>12345678000195</CNPJ>", "2026-12-21T14:10:00-03:00", {}},
-        {"authority of AM", [](TInfEvento& e) { e.SetcOrgao(13); }, "ID110111" + k + "01", "13",
-         "<CNPJ>12345678000195</CNPJ>", "2026-12-21T14:10:00-04:00", {}},
-        {"short key", [](TInfEvento& e) { e.chNFe = "3526"; }, "ID1101113526" "01", "35",
-         "<CNPJ>12345678000195</CNPJ>", "2026-12-21T14:10:00-03:00", {"HP07", "HP12", "HP12"}},
+        {"sequence 1",
+         [](TInfEvento&) {},
+         "ID110111" + k + "01",
+         "35",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {}},
+        {"sequence 12",
+         [](TInfEvento& e) { e.nSeqEvento = 12; },
+         "ID110111" + k + "12",
+         "35",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {}},
+        {"key with its prefix",
+         [&](TInfEvento& e) { e.chNFe = "NFe" + k; },
+         "ID110111" + k + "01",
+         "0",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {"HP12"}},
+        {"13-digit CNPJ",
+         [](TInfEvento& e) { e.CNPJ = "1234567800019"; },
+         "ID110111" + k + "01",
+         "35",
+         "",
+         "2026-12-21T14:10:00-03:00",
+         {}},
+        {"CPF author",
+         [](TInfEvento& e) { e.CNPJ = "123.456.789-09"; },
+         "ID110111" + k + "01",
+         "35",
+         "<CPF>12345678909</CPF>",
+         "2026-12-21T14:10:00-03:00",
+         {}},
+        {"invalid CNPJ",
+         [](TInfEvento& e) { e.CNPJ = "12345678000100"; },
+         "ID110111" + k + "01",
+         "35",
+         "<CNPJ>12345678000100</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {"HP10"}},
+        {"national authority",
+         [](TInfEvento& e) { e.SetcOrgao(91); },
+         "ID110111" + k + "01",
+         "91",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {}},
+        {"authority of AM",
+         [](TInfEvento& e) { e.SetcOrgao(13); },
+         "ID110111" + k + "01",
+         "13",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-04:00",
+         {}},
+        {"short key",
+         [](TInfEvento& e) { e.chNFe = "3526"; },
+         "ID1101113526"
+         "01",
+         "35",
+         "<CNPJ>12345678000195</CNPJ>",
+         "2026-12-21T14:10:00-03:00",
+         {"HP07", "HP12", "HP12"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -321,7 +373,8 @@ TEST_F(LeituraEvento, StoredAuthorisedEventIsReadAndWrittenAgainWithItsSignature
 }
 
 TEST_F(LeituraEvento, AnEventDatedInAnotherZoneIsWrittenBackWithItsOffsetAndSignature) {
-    for (const auto& [fuso, minutos] : {std::pair{"-02:00", -120}, std::pair{"+01:00", 60}, std::pair{"-00:00", kOffsetMenosZero}}) {
+    for (const auto& [fuso, minutos] :
+         {std::pair{"-02:00", -120}, std::pair{"+01:00", 60}, std::pair{"-00:00", kOffsetMenosZero}}) {
         SCOPED_TRACE(fuso);
         TEventoNFe lote;
         ASSERT_TRUE(lote.LerXMLFromString(ProcEvento(fuso)));
@@ -354,16 +407,21 @@ TEST_F(LeituraEvento, EventsFromIni) {
     const std::string k = Chave("55");
     const std::string eventos =
         "[EVENTO]\nidLote=2612211414\n"
-        "[EVENTO001]\ncOrgao=35\nCNPJ=12345678000195\nchNFe=" + k +
+        "[EVENTO001]\ncOrgao=35\nCNPJ=12345678000195\nchNFe=" +
+        k +
         "\ndhEvento=21/12/2026 14:10:00\ntpEvento=110111\nnSeqEvento=2\nnProt=135260000000001\n"
         "xJust=Venda cancelada a pedido do cliente\n"
-        "[EVENTO003]\nchNFe=" + k + "\ntpEvento=110111\n";
+        "[EVENTO003]\nchNFe=" +
+        k + "\ntpEvento=110111\n";
     const std::string epec =
         "[CCE]\nidLote=77\n"
-        "[EVENTO001]\nchNFe=" + k +
+        "[EVENTO001]\nchNFe=" +
+        k +
         "\ntpEvento=110140\ndhEvento=21/12/2026 14:10\ncOrgaoAutor=35\nverAplic=PDV\ndhEmi=21/12/2026\n"
         "tpNF=0\nIE=110042490114\nvNF=1234,56789\nvICMS=22.5\n"
-        "[EVENTO002]\nchNFe=" + k + "\ntpEvento=110140\nvNF=1\n"
+        "[EVENTO002]\nchNFe=" +
+        k +
+        "\ntpEvento=110140\nvNF=1\n"
         "[DEST]\nDestUF=RJ\nDestCNPJCPF=98765432000198\nDestIE=12345678\n";
     const std::string arquivo = App() + "eventos.ini";
     std::ofstream(arquivo) << eventos;
@@ -441,7 +499,8 @@ TEST_F(LeituraEvento, EventsFromIni) {
     }
 
     TEventoNFe lote;
-    EXPECT_THROW(lote.LerFromIni("[EVENTO001]\nchNFe=" + k + "\ndhEvento=2026-12-21T14:10:00\n"), EConvertError);
+    EXPECT_THROW(lote.LerFromIni("[EVENTO001]\nchNFe=" + k + "\ndhEvento=2026-12-21T14:10:00\n"),
+                 EConvertError);
 }
 
 // --- the stand-alone correction letter ---------------------------------------
@@ -463,12 +522,18 @@ TEST_F(CartaCorrecaoAvulsa, DiffersFromTheBatchWriterExactlyWhereItShould) {
         std::vector<std::tuple<std::string, std::string, std::string>> campos;
     } casos[] = {
         {"the same letter", {}, {{"cOrgao", "35", "35"}, {"tpEvento", "110110", "110110"}}},
-        {"authority 0: the key's state against 0 and the DF offset", {.cOrgao = 0},
+        {"authority 0: the key's state against 0 and the DF offset",
+         {.cOrgao = 0},
          {{"cOrgao", "35", "0"}, {"dhEvento", "2026-12-21T14:10:00-03:00", "2026-12-21T14:10:00-03:00"}}},
-        {"authority of AM", {.cOrgao = 13}, {{"dhEvento", "2026-12-21T14:10:00-04:00", "2026-12-21T14:10:00-04:00"}}},
-        {"another event code in the stand-alone letter", {.tpEvento = 110111}, {{"tpEvento", "110110", "110111"}}},
+        {"authority of AM",
+         {.cOrgao = 13},
+         {{"dhEvento", "2026-12-21T14:10:00-04:00", "2026-12-21T14:10:00-04:00"}}},
+        {"another event code in the stand-alone letter",
+         {.tpEvento = 110111},
+         {{"tpEvento", "110110", "110111"}}},
         {"the event's own version", {.versaoEvento = "2.00"}, {{"verEvento", "1.00", "2.00"}}},
-        {"a description of its own", {.descEvento = "CCe de teste"},
+        {"a description of its own",
+         {.descEvento = "CCe de teste"},
          {{"descEvento", "Carta de Correcao", "CCe de teste"}}},
     };
     for (const auto& c : casos) {
@@ -528,7 +593,9 @@ TEST_F(CartaCorrecaoAvulsa, AlertsOfItsOwn) {
     a.nSeqEvento = 3;
     a.detEvento.xCorrecao = "Endereco do destinatario corrigido";
     EXPECT_FALSE(cce.GerarXML());
-    EXPECT_EQ(a.id, "ID1101103526" "03");
+    EXPECT_EQ(a.id,
+              "ID1101103526"
+              "03");
     const std::string alertas = JuntarTexto(cce.Gerador.ListaDeAlertas, "\n");
     EXPECT_NE(alertas.find("ID de carta de correção inválido"), std::string::npos) << alertas;
     EXPECT_NE(alertas.find("descEvento"), std::string::npos) << alertas;

@@ -48,12 +48,12 @@ std::string Requisicao() {
 
 std::string Resposta(const std::string& dhRecbto = "2024-06-10T14:05:06-03:00") {
     return "<retInutNFe " + kNs +
-           " versao=\"4.00\"><infInut Id=\"ID135240000000123\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+           " versao=\"4.00\"><infInut "
+           "Id=\"ID135240000000123\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
            "<cStat>102</cStat><xMotivo>Inutiliza&#xE7;&#xE3;o de número homologado</xMotivo><cUF>35</cUF>"
            "<ano>24</ano><CNPJ>" +
-           kCNPJ +
-           "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>" + dhRecbto +
-           "</dhRecbto><nProt>135240000000123</nProt></infInut></retInutNFe>";
+           kCNPJ + "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>" +
+           dhRecbto + "</dhRecbto><nProt>135240000000123</nProt></infInut></retInutNFe>";
 }
 
 // The stored voiding: the signed request followed by its answer.
@@ -78,15 +78,42 @@ TEST(InutNFe, IdentifierTable) {
         {"two-digit year", 35, 24, kCNPJ, 10, 12, kId, "24", {}},
         {"CNPJ with punctuation", 35, 2024, "11.222.333/0001-81", 10, 12, kId, "24", {}},
         {"year 2000", 35, 2000, kCNPJ, 10, 12, "ID35001122233300018165001000000010000000012", "00", {}},
-        {"11-digit CNPJ", 35, 24, curto, 10, 12, "ID3524" + curto + "65001000000010000000012", "24",
-         {"DP04/ID: ID de inutilização inválido", "DP09/CNPJ: Tamanho menor que o mínimo permitido [" + curto + "]",
-          "DP09/CNPJ: Conteúdo inválido"}},
-        {"final number below the initial", 35, 24, kCNPJ, 12, 10, "ID35241122233300018165001000000012000000010",
-         "24", {"DP13/nNFFin: O numero final não pode ser menor que o inicial"}},
-        {"unknown state code", 99, 24, kCNPJ, 10, 12, "ID99241122233300018165001000000010000000012", "24",
+        {"11-digit CNPJ",
+         35,
+         24,
+         curto,
+         10,
+         12,
+         "ID3524" + curto + "65001000000010000000012",
+         "24",
+         {"DP04/ID: ID de inutilização inválido",
+          "DP09/CNPJ: Tamanho menor que o mínimo permitido [" + curto + "]", "DP09/CNPJ: Conteúdo inválido"}},
+        {"final number below the initial",
+         35,
+         24,
+         kCNPJ,
+         12,
+         10,
+         "ID35241122233300018165001000000012000000010",
+         "24",
+         {"DP13/nNFFin: O numero final não pode ser menor que o inicial"}},
+        {"unknown state code",
+         99,
+         24,
+         kCNPJ,
+         10,
+         12,
+         "ID99241122233300018165001000000010000000012",
+         "24",
          {"DP07/cUF: Conteúdo inválido"}},
-        {"number too long keeps its first digits", 35, 24, kCNPJ, 10, 1234567890,
-         "ID35241122233300018165001000000010123456789", "24",
+        {"number too long keeps its first digits",
+         35,
+         24,
+         kCNPJ,
+         10,
+         1234567890,
+         "ID35241122233300018165001000000010123456789",
+         "24",
          {"DP13/nNFFin: Tamanho maior que o máximo permitido [1234567890]"}},
     };
     for (const Caso& c : casos) {
@@ -114,7 +141,8 @@ TEST(InutNFe, IdentifierTable) {
 TEST(InutNFe, RequestTextSignedValidAndVerified) {
     const std::string xml = Requisicao();
     EXPECT_EQ(xml, "<inutNFe " + kNs + " versao=\"4.00\"><infInut Id=\"" + kId +
-                       "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>24</ano><CNPJ>" + kCNPJ +
+                       "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>24</ano><CNPJ>" +
+                       kCNPJ +
                        "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><xJust>" +
                        kJust + "</xJust></infInut></inutNFe>");
     const std::string assinada = test::AssinarComNucleo(xml, "inutNFe", "infInut");
@@ -197,8 +225,8 @@ TEST(InutNFe, FileThatCannotBeReadRaises) {
     TinutNFe lido;
     EXPECT_ANY_THROW(lido.LerXML("/nao/existe/inut.xml"));
     test::TempDir dir;
-    const std::string arquivo =
-        test::GravarXml(dir, "inu.xml", Armazenado(test::AssinarComNucleo(Requisicao(), "inutNFe", "infInut")));
+    const std::string arquivo = test::GravarXml(
+        dir, "inu.xml", Armazenado(test::AssinarComNucleo(Requisicao(), "inutNFe", "infInut")));
     EXPECT_TRUE(lido.LerXML(arquivo));
     EXPECT_EQ(lido.RetInutNFe.nProt, "135240000000123");
 }

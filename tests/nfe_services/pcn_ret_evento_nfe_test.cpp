@@ -25,7 +25,8 @@ std::string InfRetorno(const std::string& id, int cStat, const std::string& extr
 // An answer to two events: a cancellation registered, a correction letter refused.
 std::string RetEnvEvento() {
     return "<retEnvEvento " + kNS +
-           " versao=\"1.00\"><idLote>2612211414</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+           " versao=\"1.00\"><idLote>2612211414</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</"
+           "verAplic>"
            "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
            "<retEvento versao=\"1.00\">" +
            InfRetorno("ID135260000012345", 135,
@@ -34,7 +35,8 @@ std::string RetEnvEvento() {
                       "<emailDest>cliente@example.com</emailDest>",
                       "2026-12-21T14:15:16-03:00") +
            "</retEvento><retEvento versao=\"1.00\">" +
-           InfRetorno("", 573, "<tpEvento>110110</tpEvento><nSeqEvento>2</nSeqEvento><CPFDest>12345678909</CPFDest>",
+           InfRetorno("", 573,
+                      "<tpEvento>110110</tpEvento><nSeqEvento>2</nSeqEvento><CPFDest>12345678909</CPFDest>",
                       "2026-12-21T15:16:17-02:00") +
            "</retEvento></retEnvEvento>";
 }
@@ -42,8 +44,7 @@ std::string RetEnvEvento() {
 // A cancellation event of kChave, signed through the core signer.
 std::string EventoCancelamentoAssinado() {
     return AssinarEvento(
-        "<evento " + kNS +
-        " versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
+        "<evento " + kNS + " versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
         "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + kChave +
         "</chNFe><dhEvento>2026-12-21T14:10:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
         "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
@@ -59,7 +60,8 @@ std::string ProcEventoCancelamento() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe " + kNS + " versao=\"1.00\">" + evento +
            "<retEvento versao=\"1.00\">" +
            InfRetorno("ID135260000012345", 135,
-                      "<tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>",
+                      "<tpEvento>110111</tpEvento><xEvento>Cancelamento "
+                      "registrado</xEvento><nSeqEvento>1</nSeqEvento>",
                       "2026-12-21T14:15:16-03:00", "<nProt>135260000012345</nProt>") +
            "</retEvento></procEventoNFe>";
 }
@@ -165,9 +167,10 @@ TEST_F(RetornoEvento, BrokenDateMidwayGivesFalseAndKeepsWhatWasRead) {
 TEST_F(RetornoEvento, PendingKeysAndTextsWithoutAnAnswer) {
     TRetEventoNFe r;
     r.Leitor.Arquivo = "<retEvento versao=\"1.00\">" +
-                       InfRetorno("", 135, "<tpEvento>110140</tpEvento><chNFePend>" + kChave +
-                                               "</chNFePend><chNFePend>35261212345678000195550010000001241000001240"
-                                               "</chNFePend>",
+                       InfRetorno("", 135,
+                                  "<tpEvento>110140</tpEvento><chNFePend>" + kChave +
+                                      "</chNFePend><chNFePend>35261212345678000195550010000001241000001240"
+                                      "</chNFePend>",
                                   "2026-12-21T14:15:16Z") +
                        "</retEvento>";
     ASSERT_TRUE(r.LerXml());
@@ -186,8 +189,8 @@ TEST_F(RetornoEvento, PendingKeysAndTextsWithoutAnAnswer) {
     } casos[] = {
         {"empty", "", false},
         {"another message", "<retConsStatServ versao=\"4.00\"><cStat>107</cStat></retConsStatServ>", false},
-        {"an event alone", "<evento versao=\"1.00\"><infEvento Id=\"ID1\"><cOrgao>91</cOrgao></infEvento></evento>",
-         true},
+        {"an event alone",
+         "<evento versao=\"1.00\"><infEvento Id=\"ID1\"><cOrgao>91</cOrgao></infEvento></evento>", true},
     };
     for (const auto& k : casos) {
         TRetEventoNFe s;

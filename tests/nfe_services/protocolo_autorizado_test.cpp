@@ -49,8 +49,11 @@ TNotaAssinada AssinarNFCe() {
 // The protocol as the authority writes it, its reason with an escaped "&".
 std::string Protocolo(const std::string& chave, const std::string& digVal) {
     return "<protNFe versao=\"4.00\"><infProt Id=\"ID135260000012345\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + chave + "</chNFe>"
-           "<dhRecbto>2026-12-21T10:30:20-03:00</dhRecbto><nProt>135260000012345</nProt><digVal>" + digVal +
+           "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
+           chave +
+           "</chNFe>"
+           "<dhRecbto>2026-12-21T10:30:20-03:00</dhRecbto><nProt>135260000012345</nProt><digVal>" +
+           digVal +
            "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e &amp; conferido</xMotivo>"
            "</infProt></protNFe>";
 }
@@ -72,11 +75,12 @@ TEST(ProtocoloAutorizado, FromTheReceiptAnswerIntoTheAuthorisedDocument) {
     test::ConferirAssinatura(nota.xml);
     const std::string prot = Protocolo(nota.chave, nota.digVal);
     // A line break and indentation between the protocols, as some authorities send.
-    const std::string resposta = "<retConsReciNFe " + kNs +
-                                 " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                                 "<nRec>351000000012345</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
-                                 "<cUF>35</cUF><dhRecbto>2026-12-21T10:30:21-03:00</dhRecbto>\r\n  " +
-                                 prot + "\r\n</retConsReciNFe>";
+    const std::string resposta =
+        "<retConsReciNFe " + kNs +
+        " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+        "<nRec>351000000012345</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2026-12-21T10:30:21-03:00</dhRecbto>\r\n  " +
+        prot + "\r\n</retConsReciNFe>";
     test::ConferirSchema(resposta, "retConsReciNFe_v4.00.xsd");
 
     TRetConsReciNFe r;

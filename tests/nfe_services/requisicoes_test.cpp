@@ -82,55 +82,93 @@ TEST(Requisicoes, WriterTable) {
         std::vector<std::string> alertas;
     };
     const std::vector<Caso> casos = {
-        {"status", [] { return Status(TpcnTipoAmbiente::taHomologacao, 35); },
-         "<consStatServ " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>",
-         "consStatServ_v4.00.xsd", {}},
-        {"status, one-digit state code padded", [] { return Status(TpcnTipoAmbiente::taProducao, 5); },
-         "<consStatServ " + kNs + " versao=\"4.00\"><tpAmb>1</tpAmb><cUF>05</cUF><xServ>STATUS</xServ></consStatServ>",
-         "", {}},
-        {"receipt", [] { return Recibo("351000000012345"); },
-         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>351000000012345</nRec></consReciNFe>",
-         "consReciNFe_v4.00.xsd", {}},
-        {"receipt with a letter", [] { return Recibo("35100000001234X"); },
-         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>35100000001234X</nRec></consReciNFe>", "",
+        {"status",
+         [] { return Status(TpcnTipoAmbiente::taHomologacao, 35); },
+         "<consStatServ " + kNs +
+             " versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>",
+         "consStatServ_v4.00.xsd",
+         {}},
+        {"status, one-digit state code padded",
+         [] { return Status(TpcnTipoAmbiente::taProducao, 5); },
+         "<consStatServ " + kNs +
+             " versao=\"4.00\"><tpAmb>1</tpAmb><cUF>05</cUF><xServ>STATUS</xServ></consStatServ>",
+         "",
+         {}},
+        {"receipt",
+         [] { return Recibo("351000000012345"); },
+         "<consReciNFe " + kNs +
+             " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>351000000012345</nRec></consReciNFe>",
+         "consReciNFe_v4.00.xsd",
+         {}},
+        {"receipt with a letter",
+         [] { return Recibo("35100000001234X"); },
+         "<consReciNFe " + kNs +
+             " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>35100000001234X</nRec></consReciNFe>",
+         "",
          {"BP04/nRec: Conteúdo inválido"}},
-        {"receipt too short", [] { return Recibo("35100000001234"); },
-         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>35100000001234</nRec></consReciNFe>", "",
+        {"receipt too short",
+         [] { return Recibo("35100000001234"); },
+         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>35100000001234</nRec></consReciNFe>",
+         "",
          {"BP04/nRec: Tamanho menor que o mínimo permitido [35100000001234]"}},
-        {"receipt empty", [] { return Recibo(""); },
-         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec/></consReciNFe>", "",
+        {"receipt empty",
+         [] { return Recibo(""); },
+         "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec/></consReciNFe>",
+         "",
          {"BP04/nRec: Conteúdo inválido", "BP04/nRec: Nenhum valor informado"}},
-        {"situation", [] { return Situacao(kChave); },
+        {"situation",
+         [] { return Situacao(kChave); },
          "<consSitNFe " + kNs + " versao=\"4.00\"><tpAmb>1</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + kChave +
              "</chNFe></consSitNFe>",
-         "consSitNFe_v4.00.xsd", {}},
-        {"situation, 43-digit key still written", [] { return Situacao(kChave.substr(0, 43)); },
+         "consSitNFe_v4.00.xsd",
+         {}},
+        {"situation, 43-digit key still written",
+         [] { return Situacao(kChave.substr(0, 43)); },
          "<consSitNFe " + kNs + " versao=\"4.00\"><tpAmb>1</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
              kChave.substr(0, 43) + "</chNFe></consSitNFe>",
-         "", {"EP05/chNFe: Tamanho menor que o mínimo permitido [" + kChave.substr(0, 43) + "]"}},
-        {"cadastre by CNPJ", [] { return Cadastro("", "11.222.333/0001-81", ""); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
+         "",
+         {"EP05/chNFe: Tamanho menor que o mínimo permitido [" + kChave.substr(0, 43) + "]"}},
+        {"cadastre by CNPJ",
+         [] { return Cadastro("", "11.222.333/0001-81", ""); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
              "<CNPJ>11222333000181</CNPJ></infCons></ConsCad>",
-         "consCad_v2.00.xsd", {}},
-        {"cadastre by IE wins over CNPJ", [] { return Cadastro("110042490114", "11222333000181", ""); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
+         "consCad_v2.00.xsd",
+         {}},
+        {"cadastre by IE wins over CNPJ",
+         [] { return Cadastro("110042490114", "11222333000181", ""); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
              "<IE>110042490114</IE></infCons></ConsCad>",
-         "consCad_v2.00.xsd", {}},
-        {"cadastre by CPF", [] { return Cadastro("", "", "111.444.777-35"); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
+         "consCad_v2.00.xsd",
+         {}},
+        {"cadastre by CPF",
+         [] { return Cadastro("", "", "111.444.777-35"); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
              "<CPF>11144477735</CPF></infCons></ConsCad>",
-         "consCad_v2.00.xsd", {}},
-        {"cadastre, 11 digits given as CNPJ become a CPF", [] { return Cadastro("", "11144477735", ""); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
+         "consCad_v2.00.xsd",
+         {}},
+        {"cadastre, 11 digits given as CNPJ become a CPF",
+         [] { return Cadastro("", "11144477735", ""); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
              "<CPF>11144477735</CPF></infCons></ConsCad>",
-         "consCad_v2.00.xsd", {}},
-        {"cadastre, short CNPJ zero-filled and refused", [] { return Cadastro("", "1222333000181", ""); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
+         "consCad_v2.00.xsd",
+         {}},
+        {"cadastre, short CNPJ zero-filled and refused",
+         [] { return Cadastro("", "1222333000181", ""); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF>"
              "<CNPJ>01222333000181</CNPJ></infCons></ConsCad>",
-         "", {"GP07/CNPJ: Conteúdo inválido"}},
-        {"cadastre without any identifier", [] { return Cadastro("", "", ""); },
-         "<ConsCad " + kNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF></infCons></ConsCad>",
-         "", {}},
+         "",
+         {"GP07/CNPJ: Conteúdo inválido"}},
+        {"cadastre without any identifier",
+         [] { return Cadastro("", "", ""); },
+         "<ConsCad " + kNs +
+             " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF></infCons></ConsCad>",
+         "",
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -24,13 +24,14 @@ const std::string kNs = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 const std::string kChave1 = "35240511222333000181650010000000101000000108";
 const std::string kChave2 = "35240511222333000181650010000000111000000111";
 const std::string kChave3 = "35240511222333000181650010000000121000000115";
-const std::string kCabecalho =
-    "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>";
+const std::string kCabecalho = "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>";
 
-std::string Protocolo(const std::string& chave, const std::string& nProt, int cStat, const std::string& xMotivo,
-                      const std::string& dhRecbto = "2024-05-14T10:20:31-03:00") {
-    return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-           "<chNFe>" + chave + "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>" + nProt +
+std::string Protocolo(const std::string& chave, const std::string& nProt, int cStat,
+                      const std::string& xMotivo, const std::string& dhRecbto = "2024-05-14T10:20:31-03:00") {
+    return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt +
+           "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+           "<chNFe>" +
+           chave + "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>" + nProt +
            "</nProt><digVal>R7j1Ixr6b+nF8kJ0iXcaQ1m0Vw8=</digVal><cStat>" + std::to_string(cStat) +
            "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
 }
@@ -38,27 +39,35 @@ std::string Protocolo(const std::string& chave, const std::string& nProt, int cS
 std::string Status(const std::string& dhRecbto = "2024-05-14T10:20:30-03:00") {
     return "<retConsStatServ " + kNs + " versao=\"4.00\">" + kCabecalho +
            "<cStat>107</cStat><xMotivo>Servi\xC3\xA7o em Opera\xC3\xA7\xC3\xA3o</xMotivo><cUF>35</cUF>"
-           "<dhRecbto>" + dhRecbto + "</dhRecbto><tMed>1</tMed><dhRetorno>2024-05-14T11:00:00-02:00</dhRetorno>"
+           "<dhRecbto>" +
+           dhRecbto +
+           "</dhRecbto><tMed>1</tMed><dhRetorno>2024-05-14T11:00:00-02:00</dhRetorno>"
            "<xObs>Manuten\xC3\xA7\xC3\xA3o &amp; testes</xObs></retConsStatServ>";
 }
 
 std::string Recibo(int cStat, const std::string& protocolos) {
-    return "<retConsReciNFe " + kNs + " versao=\"4.00\">" + kCabecalho + "<nRec>351000000012345</nRec><cStat>" +
-           std::to_string(cStat) + "</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+    return "<retConsReciNFe " + kNs + " versao=\"4.00\">" + kCabecalho +
+           "<nRec>351000000012345</nRec><cStat>" + std::to_string(cStat) +
+           "</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
            "<dhRecbto>2024-05-14T10:20:40-03:00</dhRecbto><cMsg>200</cMsg><xMsg>Mensagem da SEFAZ</xMsg>" +
            protocolos + "</retConsReciNFe>";
 }
 
 std::string Situacao(int cStat, const std::string& xMotivo, const std::string& depois) {
     return "<retConsSitNFe " + kNs + " versao=\"4.00\">" + kCabecalho + "<cStat>" + std::to_string(cStat) +
-           "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-05-20T08:00:00-03:00</dhRecbto>"
-           "<chNFe>" + kChave1 + "</chNFe>" + depois + "</retConsSitNFe>";
+           "</cStat><xMotivo>" + xMotivo +
+           "</xMotivo><cUF>35</cUF><dhRecbto>2024-05-20T08:00:00-03:00</dhRecbto>"
+           "<chNFe>" +
+           kChave1 + "</chNFe>" + depois + "</retConsSitNFe>";
 }
 
 std::string Cancelamento() {
     return "<retCancNFe versao=\"2.00\"><infCanc Id=\"ID135240000000999\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_NFE_PL_006</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
-           "<cUF>35</cUF><chNFe>" + kChave1 + "</chNFe><dhRecbto>2024-05-15T09:30:00-03:00</dhRecbto>"
+           "<verAplic>SP_NFE_PL_006</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
+           "homologado</xMotivo>"
+           "<cUF>35</cUF><chNFe>" +
+           kChave1 +
+           "</chNFe><dhRecbto>2024-05-15T09:30:00-03:00</dhRecbto>"
            "<nProt>135240000000999</nProt></infCanc></retCancNFe>";
 }
 
@@ -67,27 +76,31 @@ std::string Cancelamento() {
 std::string ProcEvento(const std::string& tpEvento, int nSeqEvento, const std::string& detalhe,
                        const std::string& xEvento, const std::string& nProt) {
     const std::string seq = std::to_string(nSeqEvento);
-    const std::string evento = test::AssinarEvento(
-        "<evento " + kNs + " versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + kChave1 + (nSeqEvento < 10 ? "0" : "") +
-        seq + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + kChave1 +
-        "</chNFe><dhEvento>2024-05-15T09:29:00-03:00</dhEvento><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" +
-        seq + "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
-        "</detEvento></infEvento></evento>");
+    const std::string evento =
+        test::AssinarEvento("<evento " + kNs + " versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + kChave1 +
+                            (nSeqEvento < 10 ? "0" : "") + seq +
+                            "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" +
+                            kChave1 + "</chNFe><dhEvento>2024-05-15T09:29:00-03:00</dhEvento><tpEvento>" +
+                            tpEvento + "</tpEvento><nSeqEvento>" + seq +
+                            "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
+                            "</detEvento></infEvento></evento>");
     return "<procEventoNFe versao=\"1.00\">" + XMLSemDeclaracao(evento) +
            "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + nProt +
            "\"><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
-           "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + kChave1 + "</chNFe><tpEvento>" +
-           tpEvento + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>" + seq +
+           "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
+           kChave1 + "</chNFe><tpEvento>" + tpEvento + "</tpEvento><xEvento>" + xEvento +
+           "</xEvento><nSeqEvento>" + seq +
            "</nSeqEvento><dhRegEvento>2024-05-15T09:30:00-03:00</dhRegEvento><nProt>" + nProt +
            "</nProt></infEvento></retEvento></procEventoNFe>";
 }
 
 std::string CartaCorrecao(int nSeqEvento, const std::string& nProt) {
-    return ProcEvento("110110", nSeqEvento,
-                      "<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do destinatario corrigido"
-                      "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do "
-                      "Convenio S/N, de 15 de dezembro de 1970</xCondUso>",
-                      "Carta de Correcao registrada", nProt);
+    return ProcEvento(
+        "110110", nSeqEvento,
+        "<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do destinatario corrigido"
+        "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do "
+        "Convenio S/N, de 15 de dezembro de 1970</xCondUso>",
+        "Carta de Correcao registrada", nProt);
 }
 
 TEST(RespostaStatus, FieldsAndOffsets) {
@@ -115,11 +128,11 @@ TEST(RespostaStatus, EnvironmentCodes) {
         std::string tpAmb;
         TpcnTipoAmbiente esperado;
     };
-    for (const Caso& c : {Caso{"<tpAmb>2</tpAmb>", TpcnTipoAmbiente::taHomologacao},
-                          Caso{"<tpAmb>1</tpAmb>", TpcnTipoAmbiente::taProducao},
-                          Caso{"<tpAmb>3</tpAmb>", TpcnTipoAmbiente::taProducao},
-                          Caso{"<tpAmb></tpAmb>", TpcnTipoAmbiente::taProducao},
-                          Caso{"", TpcnTipoAmbiente::taProducao}}) {
+    for (const Caso& c :
+         {Caso{"<tpAmb>2</tpAmb>", TpcnTipoAmbiente::taHomologacao},
+          Caso{"<tpAmb>1</tpAmb>", TpcnTipoAmbiente::taProducao},
+          Caso{"<tpAmb>3</tpAmb>", TpcnTipoAmbiente::taProducao},
+          Caso{"<tpAmb></tpAmb>", TpcnTipoAmbiente::taProducao}, Caso{"", TpcnTipoAmbiente::taProducao}}) {
         SCOPED_TRACE(c.tpAmb);
         TRetConsStatServ r;
         r.tpAmb = TpcnTipoAmbiente::taHomologacao;
@@ -151,8 +164,8 @@ TEST(RespostaRecepcao, AsynchronousReceipt) {
 
 TEST(RespostaRecibo, ProcessedBatchGivesEachProtocolInOrder) {
     const std::string p1 = Protocolo(kChave1, "135240000000101", 100, "Autorizado o uso da NF-e");
-    const std::string p2 = Protocolo(kChave2, "135240000000102", 100, "Autorizado &amp; conferido",
-                                     "2024-05-14T10:20:32+00:00");
+    const std::string p2 =
+        Protocolo(kChave2, "135240000000102", 100, "Autorizado &amp; conferido", "2024-05-14T10:20:32+00:00");
     const std::string p3 = Protocolo(kChave3, "", 539, "Rejei\xC3\xA7\xC3\xA3o: Duplicidade de NF-e");
     const std::string xml = Recibo(104, p1 + p2 + SubstituirTexto(p3, "<nProt></nProt>", ""));
     test::ConferirSchema(xml, "retConsReciNFe_v4.00.xsd");
@@ -247,7 +260,8 @@ TEST(RespostaSituacao, AuthorisedVoidedAndUnknownDocuments) {
     EXPECT_EQ(c.retCancNFe.nProt, "135240000000999");
     EXPECT_EQ(c.retCancNFe.versao, "");  // not read here
 
-    const std::string desconhecida = Situacao(217, "Rejei\xC3\xA7\xC3\xA3o: NF-e n\xC3\xA3o consta na base de dados da SEFAZ", "");
+    const std::string desconhecida =
+        Situacao(217, "Rejei\xC3\xA7\xC3\xA3o: NF-e n\xC3\xA3o consta na base de dados da SEFAZ", "");
     test::ConferirSchema(desconhecida, "retConsSitNFe_v4.00.xsd");
     TRetConsSitNFe d;
     d.protNFe.nProt = "anterior";
@@ -272,7 +286,8 @@ TEST(RespostaSituacao, VoidedDocumentWithItsEvents) {
     const std::string prot = Protocolo(kChave1, "135240000000101", 100, "Autorizado o uso da NF-e");
     const std::string cce = CartaCorrecao(1, "135240000001001");
     const std::string cancelamento =
-        ProcEvento("110111", 1, "<descEvento>Cancelamento</descEvento><nProt>135240000000101</nProt>"
+        ProcEvento("110111", 1,
+                   "<descEvento>Cancelamento</descEvento><nProt>135240000000101</nProt>"
                    "<xJust>Venda cancelada a pedido do cliente</xJust>",
                    "Cancelamento registrado", "135240000001002");
     const std::string cancelada =
@@ -305,7 +320,8 @@ TEST(RespostaSituacao, VoidedDocumentWithItsEvents) {
     EXPECT_EQ(e2.retEvento[0].RetInfEvento.dhRegEvento, EncodeDateTime(2024, 5, 15, 9, 30, 0));
 
     // A second answer read by the same object: only its own events remain.
-    const std::string depois = Situacao(100, "Autorizado o uso da NF-e", prot + CartaCorrecao(2, "135240000001003"));
+    const std::string depois =
+        Situacao(100, "Autorizado o uso da NF-e", prot + CartaCorrecao(2, "135240000001003"));
     test::ConferirSchema(depois, "retConsSitNFe_v4.00.xsd");
     r.Leitor.Arquivo = depois;
     ASSERT_TRUE(r.LerXml());
@@ -314,7 +330,8 @@ TEST(RespostaSituacao, VoidedDocumentWithItsEvents) {
     EXPECT_EQ(r.procEventoNFe[0].RetEventoNFe.retEvento[0].RetInfEvento.nProt, "135240000001003");
 
     // And one without events empties the list.
-    r.Leitor.Arquivo = Situacao(217, "Rejei\xC3\xA7\xC3\xA3o: NF-e n\xC3\xA3o consta na base de dados da SEFAZ", "");
+    r.Leitor.Arquivo =
+        Situacao(217, "Rejei\xC3\xA7\xC3\xA3o: NF-e n\xC3\xA3o consta na base de dados da SEFAZ", "");
     ASSERT_TRUE(r.LerXml());
     EXPECT_TRUE(r.procEventoNFe.Empty());
 }
@@ -402,8 +419,9 @@ TEST(Respostas, AMalformedDateTimeEndsTheReadAndKeepsWhatCameBefore) {
         const char* nome;
         std::string dhRecbto;
     };
-    for (const Caso& c : {Caso{"cut short", "2024-05-14T10:20:3"}, Caso{"impossible date", "2024-02-30T10:20:30"},
-                          Caso{"letters", "2024-05-14T1O:20:30-03:00"}}) {
+    for (const Caso& c :
+         {Caso{"cut short", "2024-05-14T10:20:3"}, Caso{"impossible date", "2024-02-30T10:20:30"},
+          Caso{"letters", "2024-05-14T1O:20:30-03:00"}}) {
         SCOPED_TRACE(c.nome);
         TRetConsStatServ s;
         s.Leitor.Arquivo = Status(c.dhRecbto);

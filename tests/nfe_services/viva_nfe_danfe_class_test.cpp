@@ -17,7 +17,8 @@ using namespace pdv::test;
 // --- the link with the component ------------------------------------------
 
 // Both sides of every pair name each other, and nobody else names them.
-void ConferirPares(const std::vector<TVIVaNFe*>& componentes, const std::vector<TVIVaNFeDANFEClass*>& impressoras) {
+void ConferirPares(const std::vector<TVIVaNFe*>& componentes,
+                   const std::vector<TVIVaNFeDANFEClass*>& impressoras) {
     for (TVIVaNFe* c : componentes)
         if (c->DANFE()) {
             EXPECT_EQ(c->DANFE()->VIVaNFe(), c);
@@ -89,9 +90,7 @@ TEST(LigacaoDANFE, AnotherPrinterGoingAwayLeavesTheLink) {
     TVIVaNFe a, b;
     TVIVaNFeDANFEClass p;
     a.DefinirDANFE(&p);
-    {
-        TVIVaNFeDANFEClass solta;
-    }
+    { TVIVaNFeDANFEClass solta; }
     {
         TVIVaNFeDANFEClass deB;
         deB.DefinirVIVaNFe(&b);
@@ -142,17 +141,18 @@ TEST(DANFE, DefaultsOfANewPrinter) {
     EXPECT_EQ(p.vTroco + p.vTribFed + p.vTribEst + p.vTribMun, Currency());
     EXPECT_EQ(p.ArquivoPDF() + p.Sistema + p.Site + p.Logo + p.Impressora + p.ProtocoloNFe, "");
 
-    const bool ligados[] = {p.MostrarPreview,   p.MostrarStatus,  p.ImprimirTotalLiquido,
-                            p.ImprimirDetalhamentoEspecifico, p.ImprimirItens, p.ViaConsumidor,
-                            p.ImprimirTributos, p.ImprimeEmUmaLinha, p.ImprimeDescAcrescItem};
+    const bool ligados[] = {
+        p.MostrarPreview,       p.MostrarStatus, p.ImprimirTotalLiquido, p.ImprimirDetalhamentoEspecifico,
+        p.ImprimirItens,        p.ViaConsumidor, p.ImprimirTributos,     p.ImprimeEmUmaLinha,
+        p.ImprimeDescAcrescItem};
     for (bool b : ligados) EXPECT_TRUE(b);
-    const bool desligados[] = {p.UsarSeparadorPathPDF, p.AgruparNumCopias,    p.ImprimeNomeFantasia,
-                               p.ImprimirDescPorc,     p.ExibirResumoCanhoto, p.FormularioContinuo,
-                               p.ExpandirLogoMarca,    p.NFeCancelada,        p.LogoemCima,
+    const bool desligados[] = {p.UsarSeparadorPathPDF,  p.AgruparNumCopias,      p.ImprimeNomeFantasia,
+                               p.ImprimirDescPorc,      p.ExibirResumoCanhoto,   p.FormularioContinuo,
+                               p.ExpandirLogoMarca,     p.NFeCancelada,          p.LogoemCima,
                                p.TributosSeparadamente, p.UsaCodigoEanImpressao, p.QRCodeLateral,
                                p.ImprimeLogoLateral};
     for (bool b : desligados) EXPECT_FALSE(b);
-    const int zeros[] = {p.ProdutosPorPagina, p.TamanhoLogoHeight, p.TamanhoLogoWidth, p.RecuoEndereco,
+    const int zeros[] = {p.ProdutosPorPagina, p.TamanhoLogoHeight,    p.TamanhoLogoWidth, p.RecuoEndereco,
                          p.RecuoEmpresa,      p.TamanhoFonteEndereco, p.RecuoLogo};
     for (int z : zeros) EXPECT_EQ(z, 0);
 }
@@ -301,17 +301,27 @@ TEST(DANFE, ReferencedDocuments) {
     } casos[] = {
         {"none", {}, ""},
         {"two NF-e keys", {chave1, chave2}, "NFe Ref.:(" + g(nfe1) + "), (" + g(nfe2) + ")|"},
-        {"NF-e and a paper invoice", {chave1, papel},
+        {"NF-e and a paper invoice",
+         {chave1, papel},
          "NFe Ref.:(" + g(nfe1) + "), NF Ref.:(série: 1 número: 123 emit: 12.345.678/0001-95 modelo: 1)|"},
-        {"NFC-e and CF-e keys", {[&](auto& r) { r.refNFe = nfce; }, [&](auto& r) { r.refNFe = cfe; }},
+        {"NFC-e and CF-e keys",
+         {[&](auto& r) { r.refNFe = nfce; }, [&](auto& r) { r.refNFe = cfe; }},
          "NFCe Ref.:(" + g(nfce) + "), CFe-SAT Ref.:(" + g(cfe) + ")|"},
         {"CT-e", {[&](auto& r) { r.refCTe = nfe1; }}, "CTe Ref.:(" + g(nfe1) + ")|"},
         {"fiscal-printer coupon", {ecf}, "ECF Ref.:(modelo: 2D ECF: 001 COO: 123456)|"},
-        {"producer invoice and a second key", {produtor, chave1},
-         "NFP Ref.:(série: 2 número: 45 modelo: 04 emit: 123.456.789-09 IE: 110042490114 UF: SP), NFe Ref.:(" +
+        {"producer invoice and a second key",
+         {produtor, chave1},
+         "NFP Ref.:(série: 2 número: 45 modelo: 04 emit: 123.456.789-09 IE: 110042490114 UF: SP), NFe "
+         "Ref.:(" +
              g(nfe1) + ")|"},
-        {"one reference of every kind", {[&](auto& r) { chave1(r); r.refCTe = nfe2; ecf(r); }},
-         "NFe Ref.:(" + g(nfe1) + "), CTe Ref.:(" + g(nfe2) + "), ECF Ref.:(modelo: 2D ECF: 001 COO: 123456)|"},
+        {"one reference of every kind",
+         {[&](auto& r) {
+             chave1(r);
+             r.refCTe = nfe2;
+             ecf(r);
+         }},
+         "NFe Ref.:(" + g(nfe1) + "), CTe Ref.:(" + g(nfe2) +
+             "), ECF Ref.:(modelo: 2D ECF: 001 COO: 123456)|"},
     };
     const TVIVaNFeDANFEClass p;
     for (const auto& k : casos) {
@@ -329,11 +339,8 @@ TEST_F(PastaPDF, StoredValueOrTheProgramFolder) {
         const char* valor;
         std::string esperado;
     } casos[] = {
-        {"", App() + "pdf/"},
-        {"   ", App() + "pdf/"},
-        {"/srv/pdf", "/srv/pdf/"},
-        {"/srv/pdf/", "/srv/pdf/"},
-        {"  /srv/pdf  ", "/srv/pdf/"},
+        {"", App() + "pdf/"},       {"   ", App() + "pdf/"},       {"/srv/pdf", "/srv/pdf/"},
+        {"/srv/pdf/", "/srv/pdf/"}, {"  /srv/pdf  ", "/srv/pdf/"},
     };
     for (const auto& k : casos) {
         TVIVaNFeDANFEClass p;

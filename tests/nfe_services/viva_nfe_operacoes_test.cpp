@@ -23,8 +23,8 @@
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/nfe_model/nfe_documentos.h"
 #include "tests/nfe_services/nfe_lista_apoio.h"
-#include "tests/support/certificados_teste.h"
 #include "tests/nfe_services/nfe_sefaz_teste.h"
+#include "tests/support/certificados_teste.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 #include "tests/support/smtp_teste.h"
@@ -42,7 +42,9 @@ class ImpressoraGravadora : public TVIVaNFeDANFEClass {
     std::string nome = "TImpressoraGravadora";
     std::vector<std::string> impressos;
     std::string className() const override { return nome; }
-    void ImprimirDANFE(const TNFe* NFE) override { impressos.push_back("DANFE " + (NFE ? NFE->infNFe.ID : "")); }
+    void ImprimirDANFE(const TNFe* NFE) override {
+        impressos.push_back("DANFE " + (NFE ? NFE->infNFe.ID : ""));
+    }
     void ImprimirEVENTO(const TNFe*) override {
         impressos.push_back("EVENTO " + VIVaNFe()->EventoNFe().Evento[0].InfEvento.chNFe);
     }
@@ -110,7 +112,8 @@ TEST_F(Operacoes, EnviarPrintsTheConfirmedDocumentsInOrder) {
         sefaz_->Roteiro("NfeRetAutorizacao", {R"({"protocolos": [100, 100, 539, 100]})"});
         EXPECT_TRUE(nfe_.Enviar("5", true, false));
         const auto& n = nfe_.NotasFiscais();
-        const std::vector<std::string> todos = {"DANFE " + n[0].NFe().infNFe.ID, "DANFE " + n[1].NFe().infNFe.ID,
+        const std::vector<std::string> todos = {"DANFE " + n[0].NFe().infNFe.ID,
+                                                "DANFE " + n[1].NFe().infNFe.ID,
                                                 "DANFE " + n[3].NFe().infNFe.ID};
         if (nome[1] == 'I')
             EXPECT_EQ(impressora.impressos, todos);
@@ -136,8 +139,11 @@ TEST_F(Operacoes, ThePOSRoadEndsAuthorisedAndCancels) {
     ConferirSchema(n.XMLOriginal(), "procNFe_v4.00.xsd");
     std::string saida;
     const std::string nfe = "<NFe" + TextoEntreMarcas(n.XMLOriginal(), "<NFe", "</NFe>") + "</NFe>";
-    EXPECT_EQ(RodarSobreXml(nfe, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() +
-                                     "' --id-attr:Id infNFe", "", &saida), 0) << saida;
+    EXPECT_EQ(RodarSobreXml(
+                  nfe, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id infNFe",
+                  "", &saida),
+              0)
+        << saida;
 
     const size_t antes = Diario().size();
     EXPECT_TRUE(nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 7));
@@ -178,19 +184,21 @@ TEST_F(Operacoes, CancelamentoKeepsTheTransportsMessage) {
     NFCe(440);
     ASSERT_TRUE(nfe_.Enviar("1", false, true));
     sefaz_->Roteiro("RecepcaoEvento", {R"({"http": 500, "xMotivo": "Falha simulada do transporte"})"});
-    const std::string erro =
-        MensagemErro<DOREvEZaRererevoz>([&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 8); });
+    const std::string erro = MensagemErro<DOREvEZaRererevoz>(
+        [&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 8); });
     EXPECT_NE(Trim(erro), "");
     EXPECT_NE(erro.find("500"), std::string::npos) << erro;
     EXPECT_EQ(Diario().back()["servico"], "RecepcaoEvento");
 
     // an answered but refused batch gives the authority's reason
     sefaz_->Roteiro("RecepcaoEvento", {R"({"cStat": 491, "xMotivo": "Rejeição: lote recusado"})"});
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 9); }),
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>(
+                  [&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 9); }),
               "Rejeição: lote recusado");
 
     nfe_.NotasFiscais().Clear();
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 9); }),
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>(
+                  [&] { nfe_.Cancelamento("Venda cancelada pelo cliente no caixa", 9); }),
               "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
 }
 
@@ -249,7 +257,8 @@ TEST_F(Operacoes, EnviarEventoCompletesFromTheLoadedDocuments) {
     EXPECT_NE(Diario().back()["pedido"].find("<CNPJ>98765432000198</CNPJ>"), std::string::npos);
 
     nfe_.EventoNFe().Evento.Clear();
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.EnviarEvento(15); }), "ERRO: Nenhum Evento adicionado ao Lote");
+    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.EnviarEvento(15); }),
+              "ERRO: Nenhum Evento adicionado ao Lote");
     for (int i = 0; i < 21; ++i) Evento(teCCe, "35260398765432000198550010000012341000012349");
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.EnviarEvento(16); }),
               "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21");
@@ -270,8 +279,9 @@ TEST_F(Operacoes, CorrectionLettersVoidingDistributionAndCsc) {
     EXPECT_NE(Diario().back()["pedido"].find("<mod>65</mod>"), std::string::npos);
 
     sefaz_->Roteiro("NFeDistribuicaoDFe", {R"({"cStat": 656, "xMotivo": "Rejeição: Consumo Indevido"})"});
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.DistribuicaoDFePorUltNSU(35, kCNPJCertificado, "0"); }),
-              "Rejeição: Consumo Indevido");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] { nfe_.DistribuicaoDFePorUltNSU(35, kCNPJCertificado, "0"); }),
+        "Rejeição: Consumo Indevido");
     EXPECT_TRUE(nfe_.DistribuicaoDFePorNSU(35, kCNPJCertificado, "12"));
     EXPECT_NE(Diario().back()["pedido"].find("<NSU>000000000000012</NSU>"), std::string::npos);
 
@@ -283,11 +293,13 @@ TEST_F(Operacoes, CorrectionLettersVoidingDistributionAndCsc) {
     EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] { nfe_.Download(); }),
               "Após 02/05/2017 o Web Service DownloadNFe foi desativado pela SEFAZ.\rFavor utilizar o método "
               "DistribuicaoDFe.");
-    EXPECT_EQ(MensagemErro<DOREvEZaRererevoz>([&] {
-                  nfe_.ConsultaNFeDest(kCNPJCertificado, TpcnIndicadorNFe::inTodas, TpcnIndicadorEmissor::ieTodos, "");
-              }),
-              "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ.\rFavor utilizar o método "
-              "DistribuicaoDFe.");
+    EXPECT_EQ(
+        MensagemErro<DOREvEZaRererevoz>([&] {
+            nfe_.ConsultaNFeDest(kCNPJCertificado, TpcnIndicadorNFe::inTodas, TpcnIndicadorEmissor::ieTodos,
+                                 "");
+        }),
+        "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ.\rFavor utilizar o método "
+        "DistribuicaoDFe.");
 }
 
 TEST_F(Operacoes, ConsultarAndThePrintOperations) {

@@ -19,8 +19,9 @@ using namespace pdv::test;
 class TNFeBaseFixa : public TVIVaNFe {
   public:
     std::string base, pedido;
-    std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
-                               const std::string& NomeServico, double VersaoBase) override {
+    std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                               TpcnTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                               double VersaoBase) override {
         pedido = ModeloDFe + " " + UF + " " + TipoAmbienteParaTexto(TipoAmbiente) + " " + NomeServico + " " +
                  std::to_string(static_cast<int>(VersaoBase));
         return base;
@@ -93,24 +94,27 @@ TEST_F(QRCode, TextsAsTheTaxAuthorityPublishesThem) {
     } casos[] = {
         {"v1 SP no buyer", 35, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taHomologacao, kChaveSP, "",
          "16.00", "0", "1", "https://sp.exemplo/qrcode", 1, "2026-12-21T10:30:15-03:00"},
-        {"v1 RS buyer, base with ?", 43, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taProducao, kChaveRS,
-         "  12345678909 ", "1234.5", "2.35", "123456", "https://rs.exemplo/NFCE-COM.aspx?x=1", 1,
+        {"v1 RS buyer, base with ?", 43, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taProducao,
+         kChaveRS, "  12345678909 ", "1234.5", "2.35", "123456", "https://rs.exemplo/NFCE-COM.aspx?x=1", 1,
          "2026-12-21T10:30:15-03:00"},
-        {"3.10 is v0 whatever is set", 41, 3.1, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taProducao, kChavePR,
-         "11222333000181", "16.00", "1.92", "2", "http://pr.exemplo/consulta", 0, "2026-12-21T10:30:15-03:00"},
-        {"4.00 set to v0 gets v1", 43, 4.0, TpcnVersaoQrCode::veqr000, TpcnTipoAmbiente::taHomologacao, kChaveRS,
-         "", "0", "0", "15", "https://rs.exemplo/qr", 1, "2026-12-21T10:30:15-03:00"},
-        {"v1 AM offset", 13, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taHomologacao, kChaveAM, "EX123",
-         "7.10", "0", "1", "http://am.exemplo/qr", 1, "2026-12-21T10:30:15-04:00"},
+        {"3.10 is v0 whatever is set", 41, 3.1, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taProducao,
+         kChavePR, "11222333000181", "16.00", "1.92", "2", "http://pr.exemplo/consulta", 0,
+         "2026-12-21T10:30:15-03:00"},
+        {"4.00 set to v0 gets v1", 43, 4.0, TpcnVersaoQrCode::veqr000, TpcnTipoAmbiente::taHomologacao,
+         kChaveRS, "", "0", "0", "15", "https://rs.exemplo/qr", 1, "2026-12-21T10:30:15-03:00"},
+        {"v1 AM offset", 13, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taHomologacao, kChaveAM,
+         "EX123", "7.10", "0", "1", "http://am.exemplo/qr", 1, "2026-12-21T10:30:15-04:00"},
         {"v2 SP online", 35, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao, kChaveSP, "",
          "16.00", "0", "1", "https://sp.exemplo/qrcode", 2, "2026-12-21T10:30:15-03:00"},
-        {"v2 SP offline", 35, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao, kChaveSPOffline,
-         "12345678909", "16.00", "0", "1", "https://sp.exemplo/qrcode", 2, "2026-12-21T10:30:15-03:00"},
+        {"v2 SP offline", 35, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao,
+         kChaveSPOffline, "12345678909", "16.00", "0", "1", "https://sp.exemplo/qrcode", 2,
+         "2026-12-21T10:30:15-03:00"},
         {"v2 MS offline, base with ?p=", 50, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taProducao,
          kChaveMSOffline, "", "99.99", "0", "000007", "http://ms.exemplo/qrcode?p=", 2,
          "2026-12-21T10:30:15-04:00"},
-        {"v2 RS offline", 43, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao, kChaveRSOffline,
-         "", "1234.5", "2.35", "123456", "https://rs.exemplo/qr?x=1", 2, "2026-12-21T10:30:15-03:00"},
+        {"v2 RS offline", 43, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao,
+         kChaveRSOffline, "", "1234.5", "2.35", "123456", "https://rs.exemplo/qr?x=1", 2,
+         "2026-12-21T10:30:15-03:00"},
         {"empty base v1", 35, 4.0, TpcnVersaoQrCode::veqr100, TpcnTipoAmbiente::taHomologacao, kChaveSP, "",
          "1.00", "0", "1", "", 1, "2026-12-21T10:30:15-03:00"},
         {"empty base v2", 35, 4.0, TpcnVersaoQrCode::veqr200, TpcnTipoAmbiente::taHomologacao, kChaveSP, "",
@@ -123,9 +127,9 @@ TEST_F(QRCode, TextsAsTheTaxAuthorityPublishesThem) {
         g.VersaoQRCode = k.configurada;
         g.DefinirIdCSC(k.idCSC);
         nfe_.base = k.base;
-        const std::string qr = nfe_.GetURLQRCode(k.cUF, k.amb, "NFe" + k.chave, k.dest, dEmi,
-                                                 Currency::FromString(k.vNF), Currency::FromString(k.vICMS),
-                                                 kDigest, k.layout);
+        const std::string qr =
+            nfe_.GetURLQRCode(k.cUF, k.amb, "NFe" + k.chave, k.dest, dEmi, Currency::FromString(k.vNF),
+                              Currency::FromString(k.vICMS), kDigest, k.layout);
         const std::string amb = TipoAmbienteParaTexto(k.amb);
         EXPECT_EQ(nfe_.pedido, "NFCe " + SiglaUFPorCodigo(k.cUF) + " " + amb + " URL-QRCode " +
                                    std::to_string(k.versaoPedida));
@@ -150,8 +154,8 @@ TEST_F(QRCode, TextsAsTheTaxAuthorityPublishesThem) {
 TEST_F(QRCode, NoCSCRaisesBeforeAnythingIsHashed) {
     nfe_.Configuracoes().Geral().DefinirCSC("");
     EXPECT_EQ(MensagemErro<EVIVaNFeException>([&] {
-                  nfe_.GetURLQRCode(35, TpcnTipoAmbiente::taHomologacao, kChaveSP, "", EncodeDate(2026, 12, 21),
-                                    Currency(1), Currency(), kDigest, 4.0);
+                  nfe_.GetURLQRCode(35, TpcnTipoAmbiente::taHomologacao, kChaveSP, "",
+                                    EncodeDate(2026, 12, 21), Currency(1), Currency(), kDigest, 4.0);
               }),
               "CSC não informado para a emissão de NFC-e");
 }
@@ -184,11 +188,12 @@ TEST(QRCodeTabela, BaseAddressesOfTheBuiltInTable) {
         return nfe.GetURLQRCode(41, TpcnTipoAmbiente::taHomologacao, kChavePR, "", EncodeDate(2026, 12, 21),
                                 Currency(1), Currency(), kDigest, layout);
     };
-    EXPECT_TRUE(IniciaCom(qr(4.0), "http://www.fazenda.pr.gov.br/nfce/qrcode?p=" + kChavePR + "|2|2|1|")) << qr(4.0);
+    EXPECT_TRUE(IniciaCom(qr(4.0), "http://www.fazenda.pr.gov.br/nfce/qrcode?p=" + kChavePR + "|2|2|1|"))
+        << qr(4.0);
     EXPECT_TRUE(IniciaCom(qr(3.1), "http://www.fazenda.pr.gov.br/nfce/qrcode?chNFe=" + kChavePR)) << qr(3.1);
     nfe.Configuracoes().Geral().VersaoQRCode = TpcnVersaoQrCode::veqr100;
-    EXPECT_TRUE(
-        IniciaCom(qr(4.0), "http://www.dfeportal.fazenda.pr.gov.br/dfe-portal/rest/servico/consultaNFCe?chNFe="))
+    EXPECT_TRUE(IniciaCom(
+        qr(4.0), "http://www.dfeportal.fazenda.pr.gov.br/dfe-portal/rest/servico/consultaNFCe?chNFe="))
         << qr(4.0);
     EXPECT_EQ(nfe.GetURLConsultaNFCe(41, TpcnTipoAmbiente::taHomologacao, 4.0),
               "http://www.fazenda.pr.gov.br/nfce/consulta");
@@ -221,25 +226,64 @@ TEST(ChaveContingencia, TableOfCases) {
         std::string sem_digito;
     } casos[] = {
         {"foreign buyer", "EX", 9999999, 3550308, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teContingencia,
-         "12345678000195", "100.00", "18", "0", 5, "992" + std::string(14, '0') + "00000000010000" + "12" + "05"},
+         "12345678000195", "100.00", "18", "0", 5,
+         "992" + std::string(14, '0') + "00000000010000" + "12" + "05"},
         {"tie to even down", "RJ", 3304557, 3550308, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teNormal,
-         "11222333000181", "1234.565", "0", "1.5", 21, "330" "11222333000181" "00000000123456" "21" "21"},
+         "11222333000181", "1234.565", "0", "1.5", 21,
+         "330"
+         "11222333000181"
+         "00000000123456"
+         "21"
+         "21"},
         {"tie to even up", "RJ", 3304557, 3550308, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teFSDA,
-         " 12345678909 ", "1234.575", "0", "0", 9, "335" "00012345678909" "00000000123458" "22" "09"},
+         " 12345678909 ", "1234.575", "0", "0", 9,
+         "335"
+         "00012345678909"
+         "00000000123458"
+         "22"
+         "09"},
         {"incoming: the issuer's city", "RJ", 3304557, 3550308, TpcnTipoNFe::tnEntrada,
          TpcnTipoEmissao::teSVCAN, "11222333000181", "0.0049", "0", "0", 30,
-         "356" "11222333000181" "00000000000000" "22" "30"},
+         "356"
+         "11222333000181"
+         "00000000000000"
+         "22"
+         "30"},
         {"SVC-RS and other forms", "SP", 3550308, 0, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teSVCRS,
-         "11222333000181", "0.015", "0", "0", 1, "357" "11222333000181" "00000000000002" "22" "01"},
+         "11222333000181", "0.015", "0", "0", 1,
+         "357"
+         "11222333000181"
+         "00000000000002"
+         "22"
+         "01"},
         {"offline counts as normal", "SP", 3550308, 0, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teOffLine,
-         "11222333000181", "1", "0", "0", 1, "350" "11222333000181" "00000000000100" "22" "01"},
+         "11222333000181", "1", "0", "0", 1,
+         "350"
+         "11222333000181"
+         "00000000000100"
+         "22"
+         "01"},
         {"punctuated buyer: not filtered, check digit 0", "RJ", 3304557, 0, TpcnTipoNFe::tnSaida,
          TpcnTipoEmissao::teNormal, "11.222.333/0001-81", "1", "0", "0", 1,
-         "330" "11.222.333/000" "00000000000100" "22" "01"},
+         "330"
+         "11.222.333/000"
+         "00000000000100"
+         "22"
+         "01"},
         {"longer buyer keeps its first 14", "RJ", 3304557, 0, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teNormal,
-         "123456789012345678", "1", "0", "0", 1, "330" "12345678901234" "00000000000100" "22" "01"},
+         "123456789012345678", "1", "0", "0", 1,
+         "330"
+         "12345678901234"
+         "00000000000100"
+         "22"
+         "01"},
         {"short of digits", "SP", 0, 0, TpcnTipoNFe::tnSaida, TpcnTipoEmissao::teNormal, "11222333000181",
-         "1", "0", "0", 1, "00" "11222333000181" "00000000000100" "22" "01"},
+         "1", "0", "0", 1,
+         "00"
+         "11222333000181"
+         "00000000000100"
+         "22"
+         "01"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nome);

@@ -83,10 +83,14 @@ TEST_F(Componente, EhAutorizacao) {
         int uf;
         bool esperado;
     } casos[] = {
-        {TpcnVersaoDF::ve200, TpcnModeloDF::moNFe, 35, false},  {TpcnVersaoDF::ve200, TpcnModeloDF::moNFCe, 35, false},
-        {TpcnVersaoDF::ve300, TpcnModeloDF::moNFe, 35, false},  {TpcnVersaoDF::ve310, TpcnModeloDF::moNFe, 13, true},
-        {TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 13, false}, {TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 35, true},
-        {TpcnVersaoDF::ve400, TpcnModeloDF::moNFCe, 13, true},  {TpcnVersaoDF::ve400, TpcnModeloDF::moNFe, 35, true},
+        {TpcnVersaoDF::ve200, TpcnModeloDF::moNFe, 35, false},
+        {TpcnVersaoDF::ve200, TpcnModeloDF::moNFCe, 35, false},
+        {TpcnVersaoDF::ve300, TpcnModeloDF::moNFe, 35, false},
+        {TpcnVersaoDF::ve310, TpcnModeloDF::moNFe, 13, true},
+        {TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 13, false},
+        {TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 35, true},
+        {TpcnVersaoDF::ve400, TpcnModeloDF::moNFCe, 13, true},
+        {TpcnVersaoDF::ve400, TpcnModeloDF::moNFe, 35, true},
     };
     for (const auto& k : casos)
         EXPECT_EQ(nfe_.EhAutorizacao(k.versao, k.modelo, k.uf), k.esperado)
@@ -98,9 +102,10 @@ TEST_F(Componente, StatusCodeSets) {
         int cStat;
         bool confirmada, cancelada;
     } casos[] = {
-        {100, true, false}, {110, true, false}, {150, true, false}, {301, true, false}, {302, true, false},
-        {303, true, false}, {101, false, true}, {151, false, true}, {155, false, true}, {0, false, false},
-        {103, false, false}, {104, false, false}, {135, false, false}, {204, false, false}, {304, false, false},
+        {100, true, false},  {110, true, false},  {150, true, false},  {301, true, false},
+        {302, true, false},  {303, true, false},  {101, false, true},  {151, false, true},
+        {155, false, true},  {0, false, false},   {103, false, false}, {104, false, false},
+        {135, false, false}, {204, false, false}, {304, false, false},
     };
     for (const auto& k : casos) {
         EXPECT_EQ(TVIVaNFe::CstatConfirmada(k.cStat), k.confirmada) << k.cStat;
@@ -167,7 +172,8 @@ TEST_F(Componente, ContingencyTakesTheSVCSectionWhateverTheState) {
         const char* servico;
         const char* acao;
     } casos[] = {
-        {TpcnTipoEmissao::teSVCAN, "https://svc-an.test/status", "http://an.test/ws", "http://an.test/ws/acao"},
+        {TpcnTipoEmissao::teSVCAN, "https://svc-an.test/status", "http://an.test/ws",
+         "http://an.test/ws/acao"},
         {TpcnTipoEmissao::teSVCRS, "https://svc-rs.test/status", "", ""},
         {TpcnTipoEmissao::teNormal, "https://mg.test/status", "", ""},
         {TpcnTipoEmissao::teOffLine, "https://mg.test/status", "", ""},
@@ -209,11 +215,12 @@ class Status : public NFeTeste {
 
 TEST_F(Status, OneNoticePerChange) {
     EXPECT_EQ(nfe_.Status(), TStatusVIVaNFe::stIdle);
-    for (auto s : {TStatusVIVaNFe::stIdle, TStatusVIVaNFe::stNFeStatusServico, TStatusVIVaNFe::stNFeStatusServico,
-                   TStatusVIVaNFe::stNFeRecepcao, TStatusVIVaNFe::stIdle, TStatusVIVaNFe::stIdle})
+    for (auto s :
+         {TStatusVIVaNFe::stIdle, TStatusVIVaNFe::stNFeStatusServico, TStatusVIVaNFe::stNFeStatusServico,
+          TStatusVIVaNFe::stNFeRecepcao, TStatusVIVaNFe::stIdle, TStatusVIVaNFe::stIdle})
         nfe_.SetStatus(s);
     EXPECT_EQ(vistos_, (std::vector<TStatusVIVaNFe>{TStatusVIVaNFe::stNFeStatusServico,
-                                                     TStatusVIVaNFe::stNFeRecepcao, TStatusVIVaNFe::stIdle}));
+                                                    TStatusVIVaNFe::stNFeRecepcao, TStatusVIVaNFe::stIdle}));
 }
 
 TEST_F(Status, EmailWithoutAMailComponent) {

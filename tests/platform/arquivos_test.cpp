@@ -1,3 +1,5 @@
+#include "platform/arquivos.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/arquivos.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
 
@@ -14,9 +15,7 @@ namespace fs = std::filesystem;
 namespace pdv {
 namespace {
 
-void Gravar(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+void Gravar(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 TEST(Arquivos, TextFileHelperTakesEveryStoredEncoding) {
     test::TempDir dir;
@@ -26,9 +25,16 @@ TEST(Arquivos, TextFileHelperTakesEveryStoredEncoding) {
         std::string esperado;
     } casos[] = {
         {"utf8", "A\xc3\xa7\xc3\xa3o", "Ação"},
-        {"utf8 com BOM", "\xEF\xBB\xBF" "A\xc3\xa7\xc3\xa3o", "Ação"},
+        {"utf8 com BOM",
+         "\xEF\xBB\xBF"
+         "A\xc3\xa7\xc3\xa3o",
+         "Ação"},
         {"win1252", "A\xe7\xe3o \x80 \x93x\x94", "Ação € “x”"},
-        {"utf16le", std::string("\xFF\xFE" "A\0\xe7\0\xe3\0o\0=\xd8\x00\xde", 14), "Ação😀"},
+        {"utf16le",
+         std::string("\xFF\xFE"
+                     "A\0\xe7\0\xe3\0o\0=\xd8\x00\xde",
+                     14),
+         "Ação😀"},
         {"utf16be", std::string("\xFE\xFF\0A\0\xe7\0\xe3\0o", 10), "Ação"},
         {"xml win1252", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe7</a>",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ç</a>"},
@@ -56,8 +62,9 @@ TEST(Arquivos, DeclaredUtf8WithABadByteIsRefusedByItsPosition) {
     } catch (const EConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "Texto declarado como UTF-8 com byte inválido na posição 43 (0xC3)");
     }
-    for (const char* texto : {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>S\xc3\x83O</a>",
-                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>S\xc3O</a>", "<a>S\xc3O</a>"})
+    for (const char* texto :
+         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>S\xc3\x83O</a>",
+          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>S\xc3O</a>", "<a>S\xc3O</a>"})
         EXPECT_NO_THROW(ConferirUtf8Declarado(texto)) << texto;
 }
 
@@ -139,7 +146,8 @@ TEST(Arquivos, StartUpTakesTheFolderFromOptionOrEnvironment) {
     EXPECT_EQ(Rodar("", "--app-dir '" + opcao.str() + "'"), opcao.str() + "/\n7\n");
     EXPECT_EQ(Rodar("PDV_APP_DIR='" + ambiente.str() + "'", ""), ambiente.str() + "/\n9\n");
     // The option wins over the variable.
-    EXPECT_EQ(Rodar("PDV_APP_DIR='" + outra.str() + "'", "--app-dir='" + opcao.str() + "'"), opcao.str() + "/\n7\n");
+    EXPECT_EQ(Rodar("PDV_APP_DIR='" + outra.str() + "'", "--app-dir='" + opcao.str() + "'"),
+              opcao.str() + "/\n7\n");
     EXPECT_TRUE(fs::is_directory(opcao.path() / "LOG"));
     EXPECT_TRUE(fs::is_directory(ambiente.path() / "LOG"));
     EXPECT_FALSE(fs::exists(outra.path() / "LOG"));

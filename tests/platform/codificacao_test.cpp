@@ -1,9 +1,10 @@
+#include "platform/codificacao.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 
-#include "platform/codificacao.h"
 #include "platform/errors.h"
 #include "platform/relogio.h"
 #include "tests/support/test_support.h"
@@ -36,7 +37,8 @@ TEST(Codificacao, HexUrlDigestsAndHmac) {
     // RFC 4231 case 2 and RFC 2202 case 2.
     EXPECT_EQ(ParaHex(HMAC_SHA256("Jefe", "what do ya want for nothing?")),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    EXPECT_EQ(ParaHex(HMAC_SHA1("Jefe", "what do ya want for nothing?")), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
+    EXPECT_EQ(ParaHex(HMAC_SHA1("Jefe", "what do ya want for nothing?")),
+              "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
 }
 
 TEST(Codificacao, CompressionRoundTripsAndSizeCap) {
@@ -79,16 +81,19 @@ std::string Ferramenta(const std::string& comando, const std::string& entrada) {
 }
 
 TEST(Codificacao, DocumentInEveryCompressedForm) {
-    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resNFe>São Paulo " + std::string(3000, 'x') +
-                            "</resNFe>";
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resNFe>São Paulo " + std::string(3000, 'x') + "</resNFe>";
     const struct {
         const char* nome;
         std::string comando;
     } formas[] = {
         {"gzip", "gzip -c doc.xml"},
-        {"zlib", "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open('doc.xml','rb').read()))\""},
-        {"raw", "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
-                "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\""},
+        {"zlib",
+         "python3 -c \"import sys,zlib; "
+         "sys.stdout.buffer.write(zlib.compress(open('doc.xml','rb').read()))\""},
+        {"raw",
+         "python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
+         "sys.stdout.buffer.write(c.compress(open('doc.xml','rb').read())+c.flush())\""},
         {"zip pipe", "cat doc.xml | zip -q - -"},
         {"zip stored", "zip -q -0 - doc.xml"},
         {"zip deflated", "zip -q -9 - doc.xml"},

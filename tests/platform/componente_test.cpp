@@ -1,10 +1,11 @@
+#include "platform/componente.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "platform/arquivos.h"
-#include "platform/componente.h"
 #include "platform/relogio.h"
 #include "tests/support/test_support.h"
 
@@ -13,12 +14,12 @@ namespace {
 
 // A receipt printer linked to a printer, both ways, as the receipts are.
 class TImpressora : public TVIVaComponent {
-public:
+  public:
     using TVIVaComponent::TVIVaComponent;
 };
 
 class TRecibo : public TVIVaComponent {
-public:
+  public:
     using TVIVaComponent::TVIVaComponent;
     ~TRecibo() override { SetPosPrinter(nullptr); }
     void SetPosPrinter(TImpressora* p) {
@@ -29,14 +30,14 @@ public:
     TImpressora* PosPrinter() const { return FPosPrinter; }
     int avisos = 0;
 
-protected:
+  protected:
     void TratarNotificacao(TVIVaComponent* c, TOperation op) override {
         TVIVaComponent::TratarNotificacao(c, op);
         ++avisos;
         if (op == opRemove && c == FPosPrinter) FPosPrinter = nullptr;
     }
 
-private:
+  private:
     TImpressora* FPosPrinter = nullptr;
 };
 
@@ -112,7 +113,8 @@ TEST(Componente, LogLineFormsAndHandler) {
     std::vector<std::thread> ts;
     for (int t = 0; t < 4; ++t)
         ts.emplace_back([&, t] {
-            for (int i = 0; i < 200; ++i) GravarLinhaLog(arq, std::string(100, static_cast<char>('a' + t)), TCarimboLog::Traco);
+            for (int i = 0; i < 200; ++i)
+                GravarLinhaLog(arq, std::string(100, static_cast<char>('a' + t)), TCarimboLog::Traco);
         });
     for (auto& t : ts) t.join();
     const std::string tudo = LerArquivoTexto(arq);

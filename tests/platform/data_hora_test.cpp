@@ -1,8 +1,9 @@
+#include "platform/data_hora.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "platform/data_hora.h"
 #include "platform/errors.h"
 
 namespace pdv {
@@ -71,7 +72,8 @@ TEST(DataHora, FormatterMasksUnderAnyLocale) {
     };
     for (const char* loc : {"C", "pt_BR.UTF-8"}) {
         std::setlocale(LC_ALL, loc);
-        for (const auto& c : casos) EXPECT_EQ(FormatDateTime(c.mascara, dt), c.esperado) << c.mascara << " " << loc;
+        for (const auto& c : casos)
+            EXPECT_EQ(FormatDateTime(c.mascara, dt), c.esperado) << c.mascara << " " << loc;
     }
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(FormatDateTime("dd/mm/yy", EncodeDate(2000, 1, 2)), "02/01/00");
@@ -84,7 +86,8 @@ TEST(DataHora, ParsesBrazilianAndMaskForms) {
     EXPECT_EQ(StrToDateTime("07/03/2026 09:05"), EncodeDateTime(2026, 3, 7, 9, 5, 0));
     EXPECT_EQ(StrToDateTime("07/03/2026 09:05:04"), EncodeDateTime(2026, 3, 7, 9, 5, 4));
     EXPECT_EQ(StrToTime("23:59:58"), EncodeTime(23, 59, 58));
-    for (const char* junk : {"", "abc", "31/02/2026", "07/03/2026 25:00", "07/03/2026x", "07-03-2026", "12:60"})
+    for (const char* junk :
+         {"", "abc", "31/02/2026", "07/03/2026 25:00", "07/03/2026x", "07-03-2026", "12:60"})
         EXPECT_THROW(StrToDateTime(junk), EConvertError) << junk;
     EXPECT_FALSE(TryStrToDateTime("32/01/2026"));
 
@@ -134,7 +137,8 @@ TEST(DataHora, Iso8601WithOffsets) {
         EXPECT_EQ(r.DataHora, c.hora) << c.texto;
         EXPECT_EQ(r.OffsetMinutos, c.offset) << c.texto;
     }
-    EXPECT_EQ(Iso8601ParaUTC(Iso8601ToDateTime("2026-12-21T22:00:00-03:00")), EncodeDateTime(2026, 12, 22, 1, 0, 0));
+    EXPECT_EQ(Iso8601ParaUTC(Iso8601ToDateTime("2026-12-21T22:00:00-03:00")),
+              EncodeDateTime(2026, 12, 22, 1, 0, 0));
     for (const char* junk : {"2026-12-21T", "2026-13-01", "2026-12-21T10:11:12-3", "2026/12/21", "x",
                              "2026-12-21T10:11:12+25:00", "2026-12-21T10:11:12.Z"})
         EXPECT_THROW(Iso8601ToDateTime(junk), EConvertError) << junk;

@@ -1,3 +1,5 @@
+#include "platform/ini.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,7 +7,6 @@
 #include <fstream>
 
 #include "platform/arquivos.h"
-#include "platform/ini.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -58,9 +59,10 @@ TEST(Ini, ReadsKeysWithoutCaseAndWithDefaults) {
     }
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Config", "CAIXA", "BALANCA"}));
-    EXPECT_EQ(ini.ReadSection("caixa"),
-              (std::vector<std::string>{"numero_caixa", "MascaraBalanca", "ativo", "fator", "abertura", "texto"}));
-    EXPECT_EQ(ini.ReadSectionValues("balanca"), (std::vector<std::string>{"Modelo=BALTOLEDO", "Baudrate=abc"}));
+    EXPECT_EQ(ini.ReadSection("caixa"), (std::vector<std::string>{"numero_caixa", "MascaraBalanca", "ativo",
+                                                                  "fator", "abertura", "texto"}));
+    EXPECT_EQ(ini.ReadSectionValues("balanca"),
+              (std::vector<std::string>{"Modelo=BALTOLEDO", "Baudrate=abc"}));
     EXPECT_TRUE(ini.SectionExists("config"));
     EXPECT_TRUE(ini.ValueExists("CONFIG", "PASSWORD"));
     EXPECT_FALSE(ini.ValueExists("CONFIG", "porta"));

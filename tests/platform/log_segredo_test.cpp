@@ -24,7 +24,8 @@ TEST(Log, DailyFilesUnderTheProgramFolder) {
     GravarLog("último do ano");
     relogio.Avancar(1);
     GravarLog("primeiro", "TEF");
-    EXPECT_EQ(LerArquivoTexto(dir.str() + "/LOG/PDV_20261231.log"), "31/12/2026 23:59:59:999 - último do ano\n");
+    EXPECT_EQ(LerArquivoTexto(dir.str() + "/LOG/PDV_20261231.log"),
+              "31/12/2026 23:59:59:999 - último do ano\n");
     EXPECT_EQ(LerArquivoTexto(dir.str() + "/LOG/TEF_20270101.log"), "01/01/2027 00:00:00:000 - primeiro\n");
     // Only the owner reads a log, also one an older run left open to others.
     const std::string antigo = dir.str() + "/LOG/PDV_20270101.log";
@@ -111,8 +112,9 @@ TEST(Biblioteca, LoadsAndNamesFileAndSymbolInErrors) {
         TBiblioteca falta("/nao/existe/libsat.so");
         FAIL();
     } catch (const EBibliotecaErro& e) {
-        EXPECT_NE(std::string(e.what()).find("Não foi possível carregar a biblioteca \"/nao/existe/libsat.so\""),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(e.what()).find("Não foi possível carregar a biblioteca \"/nao/existe/libsat.so\""),
+            std::string::npos);
     }
 }
 

@@ -21,7 +21,8 @@ void Gravar(const fs::path& p, const std::string& texto) {
 std::map<std::string, std::string> Conteudo(const fs::path& pasta) {
     std::map<std::string, std::string> r;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
-        r[fs::relative(e.path(), pasta).string()] = e.is_regular_file() ? test::ReadFile(e.path()) : "<pasta>";
+        r[fs::relative(e.path(), pasta).string()] =
+            e.is_regular_file() ? test::ReadFile(e.path()) : "<pasta>";
     return r;
 }
 

@@ -40,7 +40,8 @@ TEST(Processo, FailureNamesTheProgramAndTheCause) {
         IniciarProgramaDesacoplado({"/nao/existe/gp.exe"});
         FAIL();
     } catch (const EProcessoErro& e) {
-        EXPECT_STREQ(e.what(), "Não foi possível iniciar o programa \"/nao/existe/gp.exe\": No such file or directory");
+        EXPECT_STREQ(e.what(),
+                     "Não foi possível iniciar o programa \"/nao/existe/gp.exe\": No such file or directory");
     }
     EXPECT_THROW(IniciarProgramaDesacoplado({}), EProcessoErro);
 }

@@ -1,10 +1,10 @@
+#include "platform/relogio.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
 #include <thread>
-
-#include "platform/relogio.h"
 
 namespace pdv {
 namespace {

@@ -16,10 +16,12 @@ using namespace pdv::test;
 
 bool AssinaturaConfere(X509* cert, const std::string& digest, const std::string& assinatura) {
     ossl::EVP_PKEY_CTXPtr ctx(EVP_PKEY_CTX_new(X509_get0_pubkey(cert), nullptr));
-    return EVP_PKEY_verify_init(ctx.get()) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) > 0 &&
+    return EVP_PKEY_verify_init(ctx.get()) > 0 &&
+           EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) > 0 &&
            EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha1()) > 0 &&
-           EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.data()), assinatura.size(),
-                           reinterpret_cast<const unsigned char*>(digest.data()), digest.size()) == 1;
+           EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.data()),
+                           assinatura.size(), reinterpret_cast<const unsigned char*>(digest.data()),
+                           digest.size()) == 1;
 }
 
 TEST(TokenPKCS11, TheStoreListsTheTokensCertificateWhoseKeySignsOnlyAfterThePIN) {
@@ -34,9 +36,10 @@ TEST(TokenPKCS11, TheStoreListsTheTokensCertificateWhoseKeySignsOnlyAfterThePIN)
     ASSERT_EQ(store->ModulosToken().size(), 2u);
     EXPECT_EQ(store->ModulosToken()[0].caminho, kModuloSoftHSM);
     EXPECT_EQ(store->ModulosToken()[0].erro, "");
-    EXPECT_EQ(store->ModulosToken()[1].erro,
-              "Módulo PKCS#11 não carregado. Não foi possível carregar a biblioteca \"/nao/existe/libtoken.so\": "
-              "/nao/existe/libtoken.so: cannot open shared object file: No such file or directory");
+    EXPECT_EQ(
+        store->ModulosToken()[1].erro,
+        "Módulo PKCS#11 não carregado. Não foi possível carregar a biblioteca \"/nao/existe/libtoken.so\": "
+        "/nao/existe/libtoken.so: cannot open shared object file: No such file or directory");
     // The company certificate; the CA certificate of the token is its chain.
     ASSERT_EQ(store->Certificados().size(), 1u);
     const PCertContext c = store->Certificados()[0];
@@ -76,7 +79,8 @@ TEST(TokenPKCS11, LoginStatusesInCardCodes) {
     const struct {
         unsigned long ckr;
         std::uint32_t status;
-    } casos[] = {{0x000, 0}, {0x100, 0}, {0x0A0, 0x8010006B}, {0x0A4, 0x8010006C}, {0x0E0, 0x0E0}, {0x005, 0x005}};
+    } casos[] = {{0x000, 0},          {0x100, 0},     {0x0A0, 0x8010006B},
+                 {0x0A4, 0x8010006C}, {0x0E0, 0x0E0}, {0x005, 0x005}};
     for (const auto& c : casos) EXPECT_EQ(StatusPINPKCS11(c.ckr), c.status) << std::hex << c.ckr;
 }
 

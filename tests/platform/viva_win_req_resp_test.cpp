@@ -63,10 +63,10 @@ TEST_F(PedidosHttp, HeadersAndBodyArriveAsGiven) {
         std::string soap_action, tipo_midia, content_type;
         TSSLType tipo;
         const char* tls;
-    } casos[] = {{"urn:acao", "application/soap+xml; charset=utf-8; action=\"urn:acao\"",
-                  "application/soap+xml; charset=utf-8; action=\"urn:acao\"", TSSLType::LT_all, "TLSv1.3"},
-                 {"", "application/soap+xml", "application/soap+xml; charset=utf-8", TSSLType::LT_TLSv1_2,
-                  "TLSv1.2"}};
+    } casos[] = {
+        {"urn:acao", "application/soap+xml; charset=utf-8; action=\"urn:acao\"",
+         "application/soap+xml; charset=utf-8; action=\"urn:acao\"", TSSLType::LT_all, "TLSv1.3"},
+        {"", "application/soap+xml", "application/soap+xml; charset=utf-8", TSSLType::LT_TLSv1_2, "TLSv1.2"}};
     for (const auto& c : casos) {
         TVIVaWinHTTPReqResp r;
         Configurar(r, srv.Url("/ws/NFeAutorizacao4.asmx?wsdl"));
@@ -333,8 +333,10 @@ TEST_F(PedidosHttp, AnswerPastTheCapIsRefused) {
     srv.ResponderGrande("<x>", kTamanhoMaximoResposta + 1);
     for (const bool inet : {false, true}) {
         std::unique_ptr<TVIVaWinReqResp> r;
-        if (inet) r = std::make_unique<TVIVaWinINetReqResp>();
-        else r = std::make_unique<TVIVaWinHTTPReqResp>();
+        if (inet)
+            r = std::make_unique<TVIVaWinINetReqResp>();
+        else
+            r = std::make_unique<TVIVaWinHTTPReqResp>();
         Configurar(*r, srv.Url());
         std::string resp = "antes";
         const std::string erro = Falha([&] { r->Execute(kEnvelope, resp); });

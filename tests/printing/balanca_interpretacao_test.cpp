@@ -21,8 +21,10 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         int posIni = -1;  // set PosIni/PosFim when not -1
         int posFim = -1;
     };
-    const std::string eth = std::string("\x02") + "02" + "xxx" + "001250" + std::string(48, '0') + "\x03" + "zz";
-    const std::string protocoloA = std::string("\x02") + "x" + "001250" + "0" + std::string(12, '0') + "\r" + "c";
+    const std::string eth =
+        std::string("\x02") + "02" + "xxx" + "001250" + std::string(48, '0') + "\x03" + "zz";
+    const std::string protocoloA =
+        std::string("\x02") + "x" + "001250" + "0" + std::string(12, '0') + "\r" + "c";
     const Caso casos[] = {
         // generic: PosIni is 1-based, PosFim a count
         {M::balGenerica, "X01250Y", 1.25, 2, 5},
@@ -35,9 +37,18 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balGenerica, "", 0, 2, 5},
         {M::balNenhum, "X01250Y", 0, 0, 0},
         // Filizola
-        {M::balFilizola, "\x02" "001250\x03", 1.25},
-        {M::balFilizola, "\x02" "01,250\x03", 1.25},
-        {M::balFilizola, "\x02" "01.250\r", 1.25},
+        {M::balFilizola,
+         "\x02"
+         "001250\x03",
+         1.25},
+        {M::balFilizola,
+         "\x02"
+         "01,250\x03",
+         1.25},
+        {M::balFilizola,
+         "\x02"
+         "01.250\r",
+         1.25},
         {M::balFilizola, "001250123456", 1.25},
         {M::balFilizola, "\x02I\x03", -1},
         {M::balFilizola, "\x02N\x03", -2},
@@ -46,11 +57,20 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balFilizola, "", 0},
         // Toledo (variants below as well)
         {M::balToledo, "\x02 01250\x03", 1.25},
-        {M::balToledo, "\x02xx\x02" "01,25\x03", 1.25},
+        {M::balToledo,
+         "\x02xx\x02"
+         "01,25\x03",
+         1.25},
         {M::balToledo, eth, 1.25},
         {M::balToledo, protocoloA, 1.25},
-        {M::balToledo, "\x02" "01250\r", 1.25},
-        {M::balToledo, "\x02" "01250", 1.25},
+        {M::balToledo,
+         "\x02"
+         "01250\r",
+         1.25},
+        {M::balToledo,
+         "\x02"
+         "01250",
+         1.25},
         {M::balToledo, "\x02I\x03", -1},
         {M::balToledo, "\x02N\x03", -2},
         {M::balToledo, "\x02S\x03", -10},
@@ -62,7 +82,7 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balToledo2090, "linha\r\n\x02xSx0001250000000", -10},
         {M::balToledo2090, "linha\r\n\x02xxx0001250000000", 12.5},
         {M::balToledo2090, "linha\r\nx\x02xx001,250000000", 1.25},
-        {M::balToledo2090, "linha\r\n\x02xxx00012500000", 0},   // 15 characters
+        {M::balToledo2090, "linha\r\n\x02xxx00012500000", 0},    // 15 characters
         {M::balToledo2090, "linha\r\nxxxx0001250000000", 0},     // no STX
         {M::balToledo2090, "linha\r\n\x02xsxIIIIIII000000", 0},  // no number: 0 even with "s"
         {M::balToledo2090, "", 0},
@@ -82,7 +102,10 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balUrano, "", 0},
         // LucasTec: the last word before each label
         {M::balLucasTec, "0.500 kg L 0.500 kg T 1.250 kg B ", 1.25},
-        {M::balLucasTec, "\x02" "0.500 kg L 2.000 kg T 1.250 kg B ", -2},
+        {M::balLucasTec,
+         "\x02"
+         "0.500 kg L 2.000 kg T 1.250 kg B ",
+         -2},
         {M::balLucasTec, "x 0.300 KG L 0.500 kg T 1.250 kg B ", 0.3},
         {M::balLucasTec, "0.500 kg L 0.500 kg T 1.250 kg B", 0},
         {M::balLucasTec, "x 1250 kg B ", 1.25},
@@ -95,16 +118,31 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balMagna, "P 01.250kg", 0},
         {M::balMagna, "", 0},
         // Digitron: integers in hundredths
-        {M::balDigitron, "\x02" "00125\x03", 1.25},
-        {M::balDigitron, "\x02" "1,25\x03", 1.25},
+        {M::balDigitron,
+         "\x02"
+         "00125\x03",
+         1.25},
+        {M::balDigitron,
+         "\x02"
+         "1,25\x03",
+         1.25},
         {M::balDigitron, "\x02I\x03", -1},
         {M::balDigitron, "\x02N\x03", -2},
         {M::balDigitron, "\x02S\x03", -10},
         {M::balDigitron, "", 0},
         // Magellan: only "." is turned into the separator
-        {M::balMagellan, "\x02" "1.25\x03", 1.25},
-        {M::balMagellan, "\x02" "1,25\x03", 1.25},
-        {M::balMagellan, "\x02" "01250\r", 1.25},
+        {M::balMagellan,
+         "\x02"
+         "1.25\x03",
+         1.25},
+        {M::balMagellan,
+         "\x02"
+         "1,25\x03",
+         1.25},
+        {M::balMagellan,
+         "\x02"
+         "01250\r",
+         1.25},
         {M::balMagellan, "\x02I\x03", -1},
         {M::balMagellan, "\x02N\x03", -2},
         {M::balMagellan, "\x02S\x03", -10},
@@ -135,7 +173,11 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balMuller, "+I     \x03", -1},
         {M::balMuller, "", 0},
         // Saturno: high-bit digits, no separator replacement
-        {M::balSaturno, Bytes("\xb0\xb1,\xb2\xb5\xb0" "E", 7), 1.25},
+        {M::balSaturno,
+         Bytes("\xb0\xb1,\xb2\xb5\xb0"
+               "E",
+               7),
+         1.25},
         {M::balSaturno, "01,250O", 1.25},
         {M::balSaturno, "01.250E", 0},
         {M::balSaturno, "I", -1},
@@ -143,15 +185,27 @@ TEST(BalancaInterpretacao, AnswersOfEveryModel) {
         {M::balSaturno, "S", -10},
         {M::balSaturno, "", 0},
         // AFTS: the field comes reversed
-        {M::balAFTS, "\x02" "052,10 \x03", 1.25},
-        {M::balAFTS, "\x02" "052.10 \x03", 1.25},
+        {M::balAFTS,
+         "\x02"
+         "052,10 \x03",
+         1.25},
+        {M::balAFTS,
+         "\x02"
+         "052.10 \x03",
+         1.25},
         {M::balAFTS, "\x02      I", -1},
         {M::balAFTS, "\x02      N", -2},
         {M::balAFTS, "\x02      S", -10},
         {M::balAFTS, "", 0},
         // Micheletti: no status letters
-        {M::balMicheletti, "\x02I0" "01,250 \x03", 1.25},
-        {M::balMicheletti, "\x02xx" "1.25", 1.25},
+        {M::balMicheletti,
+         "\x02I0"
+         "01,250 \x03",
+         1.25},
+        {M::balMicheletti,
+         "\x02xx"
+         "1.25",
+         1.25},
         {M::balMicheletti, "\x02xxI", 0},
         {M::balMicheletti, "\x02xxS", 0},
         {M::balMicheletti, "", 0},
@@ -182,17 +236,24 @@ TEST(BalancaInterpretacao, ToledoVariantsAndItsStickyDivisor) {
     EXPECT_EQ(t.Protocolo(), "Não Definido");
     EXPECT_EQ(t.Decimais(), 1000);
 
-    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02" "01250\x03"), 1.25);
+    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02"
+                                              "01250\x03"),
+                     1.25);
     EXPECT_EQ(t.Protocolo(), "Protocolo B");
     EXPECT_EQ(t.Decimais(), 1000);
 
     // Without a CR the variant C is not recorded.
-    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02" "01250"), 1.25);
+    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02"
+                                              "01250"),
+                     1.25);
     EXPECT_EQ(t.Protocolo(), "Protocolo B");
-    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02" "01250\r"), 1.25);
+    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02"
+                                              "01250\r"),
+                     1.25);
     EXPECT_EQ(t.Protocolo(), "Protocolo C");
 
-    const std::string eth = std::string("\x02") + "02" + "xxx" + "001250" + std::string(48, '0') + "\x03" + "zz";
+    const std::string eth =
+        std::string("\x02") + "02" + "xxx" + "001250" + std::string(48, '0') + "\x03" + "zz";
     EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso(eth), 1.25);
     EXPECT_EQ(t.Protocolo(), "Protocolo Eth");
     EXPECT_EQ(t.UltimaResposta(), eth.substr(0, 60));
@@ -206,8 +267,12 @@ TEST(BalancaInterpretacao, ToledoVariantsAndItsStickyDivisor) {
     EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso(a8), 12.5);
     EXPECT_EQ(t.Decimais(), 100);
     EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso(a0), 12.5);
-    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02" "01250\x03"), 12.5);
-    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02" "1,250\x03"), 1.25);  // decimals are kilograms
+    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02"
+                                              "01250\x03"),
+                     12.5);
+    EXPECT_DOUBLE_EQ(t.InterpretarRepostaPeso("\x02"
+                                              "1,250\x03"),
+                     1.25);  // decimals are kilograms
 }
 
 TEST(BalancaInterpretacao, MagellanStickyDivisor) {
@@ -218,7 +283,9 @@ TEST(BalancaInterpretacao, MagellanStickyDivisor) {
     EXPECT_DOUBLE_EQ(m.InterpretarRepostaPeso(longa0), 1.25);
     EXPECT_EQ(m.Decimais(), 1000);
     EXPECT_DOUBLE_EQ(m.InterpretarRepostaPeso(longa8), 12.5);
-    EXPECT_DOUBLE_EQ(m.InterpretarRepostaPeso("\x02" "01250\x03"), 12.5);
+    EXPECT_DOUBLE_EQ(m.InterpretarRepostaPeso("\x02"
+                                              "01250\x03"),
+                     12.5);
     EXPECT_EQ(m.Decimais(), 100);
 }
 

@@ -62,34 +62,60 @@ TEST(BalancaProtocolos, EveryModelOverASerialLine) {
         std::string recebido;
         int timeoutMs = 3000;
     };
-    const std::string lucas = "\x02" "0.500 kg L 0.500 kg T 1.250 kg B \r";
+    const std::string lucas =
+        "\x02"
+        "0.500 kg L 0.500 kg T 1.250 kg B \r";
     const std::string t2180 = "\x02`001234\r";
     const Caso casos[] = {
-        {M::balFilizola, Responde(ENQ, {"\x02" "001250\x03"}), 1.25, ENQ},
+        {M::balFilizola,
+         Responde(ENQ, {"\x02"
+                        "001250\x03"}),
+         1.25, ENQ},
         {M::balToledo, Responde(ENQ, {"\x02 01250\x03"}), 1.25, ENQ},
         {M::balToledo2090, Responde(ENQ, {"P1\r\n\x02xxx000125000000\r\n"}), 1.25, ENQ},
         {M::balToledo2180, Responde(ENQ, {t2180, t2180, t2180, t2180, t2180}, 30), 123.4, ENQ},
-        {M::balToledo2180, Responde(ENQ, {"\x02`001000\r", "\x02`001200\r", "\x02`001234\r", t2180, t2180}, 30),
-         123.4, ENQ},
+        {M::balToledo2180,
+         Responde(ENQ, {"\x02`001000\r", "\x02`001200\r", "\x02`001234\r", t2180, t2180}, 30), 123.4, ENQ},
         {M::balToledo2180, Responde(ENQ, {t2180, t2180, t2180, t2180, "\x02`001235\r"}, 30), -1, ENQ},
         {M::balUrano, Responde(ENQ, {"PESO L:  1,250 kg"}), 1.25, ENQ},
         {M::balLucasTec, Responde(ENQ, {lucas, lucas, lucas, lucas}, 30), 1.25, ENQ},
-        {M::balLucasTec, Responde(ENQ, {lucas, lucas, lucas, "\x02" "0.500 kg L 0.500 kg T 1.200 kg B \r"}, 30),
+        {M::balLucasTec,
+         Responde(ENQ,
+                  {lucas, lucas, lucas,
+                   "\x02"
+                   "0.500 kg L 0.500 kg T 1.200 kg B \r"},
+                  30),
          -1, ENQ},
         {M::balMagna, Responde("P", {"  01.250kg\n"}), 1.25, "P"},
-        {M::balDigitron, Responde(ENQ, {"\x02" "00125\x03"}), 1.25, ENQ},
-        {M::balMagellan, Responde("W", {"\x02" "1.25\x03"}), 1.25, "W"},
+        {M::balDigitron,
+         Responde(ENQ, {"\x02"
+                        "00125\x03"}),
+         1.25, ENQ},
+        {M::balMagellan,
+         Responde("W", {"\x02"
+                        "1.25\x03"}),
+         1.25, "W"},
         {M::balUranoPOP, Responde(ENQ, {"PESO L: 1,250 kg"}), 1.25, ENQ},
         {M::balLider, Transmite("\x01 1.250E\x02"), 1.25, ""},
         {M::balRinnert, Responde(ENQ, {"+01,250\x03"}), 1.25, ENQ},
         {M::balMuller, Responde(ENQ, {"+01,250\x03"}), 1.25, ENQ},
-        {M::balSaturno, Responde(ENQ, {std::string("\xb0\xb1,\xb2\xb5\xb0" "E", 7)}), 1.25, ENQ},
-        {M::balAFTS, Responde(ENQ, {"\x02" "052,10 \x03"}), 1.25, ENQ},
+        {M::balSaturno,
+         Responde(ENQ, {std::string("\xb0\xb1,\xb2\xb5\xb0"
+                                    "E",
+                                    7)}),
+         1.25, ENQ},
+        {M::balAFTS,
+         Responde(ENQ, {"\x02"
+                        "052,10 \x03"}),
+         1.25, ENQ},
         {M::balLibratek, Transmite("ST,GS,+0001.250kg\r\n"), 1.25, ""},
         {M::balLibratek, Transmite("OL,GS,-0001.250kg\r\n"), -2, "", 1000},
         // Unstable frames keep the loop reading until the deadline.
         {M::balLibratek, Transmite("US,GS,+0001.250kg\r\n"), -1, "", 1000},
-        {M::balMicheletti, Responde(ENQ, {"\x02I0" "01,250 \x03"}), 1.25, ENQ},
+        {M::balMicheletti,
+         Responde(ENQ, {"\x02I0"
+                        "01,250 \x03"}),
+         1.25, ENQ},
         {M::balAlfa, Responde(ENQ, {"\x02xyz000125\x03"}), 1.25, ENQ},
         {M::balGenerica, Responde(ENQ, {"X01250Y"}), 1.25, ENQ},
         // Without positions the generic model reads 0, which ends its loop at once.

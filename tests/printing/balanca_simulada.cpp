@@ -53,8 +53,8 @@ TBalancaSimulada::TBalancaSimulada(const std::vector<TPassoBalanca>& passos) {
         json += std::string("\"") + (p.semPedido ? "envia" : "responde") + "\": [";
         for (std::size_t k = 0; k < p.quadros.size(); ++k) json += (k ? ", " : "") + JsonBytes(p.quadros[k]);
         json += "], \"atraso_ms\": " + std::to_string(p.atrasoMs) +
-                ", \"intervalo_ms\": " + std::to_string(p.intervaloMs) + ", \"vezes\": " + std::to_string(p.vezes) +
-                "}";
+                ", \"intervalo_ms\": " + std::to_string(p.intervaloMs) +
+                ", \"vezes\": " + std::to_string(p.vezes) + "}";
     }
     json += "]}";
     char modelo[] = "/tmp/pdv-balanca-XXXXXX";

@@ -2,8 +2,9 @@
 // that opens a pseudo-terminal and follows a script of requests and frames.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace pdv::test {
@@ -21,7 +22,7 @@ struct TPassoBalanca {
 };
 
 class TBalancaSimulada {
-public:
+  public:
     explicit TBalancaSimulada(const std::vector<TPassoBalanca>& passos);
     ~TBalancaSimulada();
     TBalancaSimulada(const TBalancaSimulada&) = delete;
@@ -32,7 +33,7 @@ public:
     // Stops the scale; every byte it received.
     std::string Encerrar();
 
-private:
+  private:
     std::string script_;
     std::string porta_;
     pid_t pid_ = -1;

@@ -1,5 +1,7 @@
 // The scale component: activation around a weighing, the model change rules,
 // monitoring and the log.
+#include "printing/balanca.h"
+
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/relogio.h"
-#include "printing/balanca.h"
 #include "tests/printing/balanca_simulada.h"
 #include "tests/support/dispositivos_teste.h"
 #include "tests/support/test_support.h"
@@ -18,7 +19,7 @@ namespace {
 using M = TVIVaBALModelo;
 
 class TTimerTeste : public IVIVaTimer {
-public:
+  public:
     bool Enabled() const override { return enabled; }
     void SetEnabled(bool valor) override { enabled = valor; }
     int Interval() const override { return interval; }
@@ -38,8 +39,10 @@ struct TBalancaGancho {
         bal.Device().HookDesativar = [this](const std::string&) { ++desativacoes; };
         bal.Device().HookEnviaString = [this](const std::string& b) { enviado += b; };
         bal.Device().HookLeString = [this](int, int timeOut, std::string& r) {
-            if (proximo < quadros.size()) r = quadros[proximo++];
-            else Dormir(timeOut + 1);
+            if (proximo < quadros.size())
+                r = quadros[proximo++];
+            else
+                Dormir(timeOut + 1);
         };
     }
     std::vector<std::string> quadros;
@@ -77,7 +80,9 @@ TEST(Balanca, CreatedInactiveWithItsDevice) {
 TEST(Balanca, WeighingOpensAndClosesTheLineAndReportsTheAnswer) {
     test::TPassoBalanca p;
     p.espera = "\x05";
-    p.quadros = {"\x02" "001250\x03"};
+    p.quadros = {
+        "\x02"
+        "001250\x03"};
     p.vezes = 2;
     test::TBalancaSimulada balanca({p});
     TVIVaBAL bal;
@@ -94,8 +99,12 @@ TEST(Balanca, WeighingOpensAndClosesTheLineAndReportsTheAnswer) {
     EXPECT_FALSE(bal.Device().Serial.Aberto());
     ASSERT_EQ(eventos.size(), 1u);
     EXPECT_DOUBLE_EQ(eventos[0].first, 1.25);
-    EXPECT_EQ(eventos[0].second, "\x02" "001250\x03");
-    EXPECT_EQ(bal.UltimaResposta(), "\x02" "001250\x03");
+    EXPECT_EQ(eventos[0].second,
+              "\x02"
+              "001250\x03");
+    EXPECT_EQ(bal.UltimaResposta(),
+              "\x02"
+              "001250\x03");
 
     // An active component stays active and open.
     bal.Ativar();
@@ -272,18 +281,20 @@ TEST(Balanca, LogLines) {
         TVIVaBAL bal;
         bal.SetModelo(M::balFilizola);
         bal.SetArqLOG(arq);
-        TBalancaGancho gancho(bal, {"\x02" "001250\x03"});
+        TBalancaGancho gancho(bal, {"\x02"
+                                    "001250\x03"});
         const std::string params = bal.Device().DeviceToString(false);
         EXPECT_DOUBLE_EQ(bal.LePeso(1000), 1.25);
         esperado += "\r\n" + traco + "\r\nATIVAR - 09/03/26 14:05:07:042 - Modelo: Filizola - Porta: USB" +
                     "         Device: " + params + "\r\n" + traco + "\r\n\r\n" +
-                    " - 14:05:07:042 TX -> [ENQ]\r\n" +
-                    " - 14:05:07:242 RX <- [STX]001250[ETX]\r\n" +
+                    " - 14:05:07:042 TX -> [ENQ]\r\n" + " - 14:05:07:242 RX <- [STX]001250[ETX]\r\n" +
                     "              UltimoPesoLido: 1,25 - Resposta: [STX]001250[ETX]\r\n";
         EXPECT_EQ(gancho.enviado, "\x05");
     }
     const std::string bloco = "\r\n" + traco + "\r\n";
-    auto SemAtivacao = [&](const std::string& log) { return log.substr(log.rfind(bloco) + bloco.size() + 2); };
+    auto SemAtivacao = [&](const std::string& log) {
+        return log.substr(log.rfind(bloco) + bloco.size() + 2);
+    };
     EXPECT_EQ(test::ReadFile(arq), esperado);
 
     struct Caso {
@@ -292,20 +303,26 @@ TEST(Balanca, LogLines) {
         std::string linhas;  // after the activation block, times from 14:05:07:242
     };
     const Caso casos[] = {
-        {M::balToledo, {"\x02 01250\x03"},
+        {M::balToledo,
+         {"\x02 01250\x03"},
          " - 14:05:07:242 TX -> [ENQ]\r\n - 14:05:07:442 RX <- [STX] 01250[ETX]\r\n"
          "              UltimoPesoLido: 1,25 - Resposta: [STX] 01250[ETX] - Protocolo: Protocolo B\r\n"},
-        {M::balLider, {"\x01 1.250E\x02"},
+        {M::balLider,
+         {"\x01 1.250E\x02"},
          " - 14:05:07:242 RX <- [SOH] 1.250E[STX]\r\n"
          "              UltimoPesoLido: 1,25 , Resposta: [SOH] 1.250E[STX]\r\n"},
-        {M::balLibratek, {"ST,GS,+0001.250kg\r\n"},
+        {M::balLibratek,
+         {"ST,GS,+0001.250kg\r\n"},
          "- 14:05:07:242 RX <- ST,GS,+0001.250kg[CR][LF]\r\n"
          "              UltimoPesoLido: 1,25 , Resposta: +0001,250\r\n"},
-        {M::balLucasTec, {"x 0.5 kg B \r", "x 1.2 kg B \r", "x 1.2 kg B \r", "x 1.2 kg B \r"},
-         " - 14:05:07:242 TX -> [ENQ]\r\n - 14:05:07:442 RX <- x 0.5 kg B \r\n - 14:05:07:442 RX <- x 1.2 kg B \r\n"
+        {M::balLucasTec,
+         {"x 0.5 kg B \r", "x 1.2 kg B \r", "x 1.2 kg B \r", "x 1.2 kg B \r"},
+         " - 14:05:07:242 TX -> [ENQ]\r\n - 14:05:07:442 RX <- x 0.5 kg B \r\n - 14:05:07:442 RX <- x 1.2 kg "
+         "B \r\n"
          " - 14:05:07:442 RX <- x 1.2 kg B \r\n - 14:05:07:442 RX <- x 1.2 kg B \r\n"
          "              UltimoPesoLido: 1,2 , Resposta: x 1.2 kg B \r\n"},
-        {M::balToledo2090, {"uma linha só"},
+        {M::balToledo2090,
+         {"uma linha só"},
          " - 14:05:07:242 TX -> [ENQ]\r\n - 14:05:07:442 RX <- uma linha s[195][179]\r\n"
          "              UltimoPesoLido: -9 - Resposta: uma linha s[195][179]\r\n"},
     };

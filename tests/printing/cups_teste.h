@@ -32,7 +32,7 @@ inline void AdminCups(const std::string& comando) {
 }
 
 class FilaCupsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(ServidorCups().empty()) << "PDV_TEST_CUPS_SERVER is not set: run the tests through "
                                                 "scripts/test, which starts a private CUPS "

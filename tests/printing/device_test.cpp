@@ -42,7 +42,7 @@ bool Aguardar(F&& pronto) {
 }
 
 class DeviceTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<TSpoolerFalso> spooler = std::make_shared<TSpoolerFalso>();
     TVIVaDevice dev{nullptr, spooler};
     test::TempDir pasta;
@@ -130,7 +130,8 @@ TEST_F(DeviceTest, ResolvesSpoolerPrinters) {
     EXPECT_EQ(spooler->jobs.back().dados, std::string("\x1b@\x00z\x00", 5));
 
     spooler->lista.clear();
-    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.Ativar(); }), "Erro Nenhuma impressora Padrão foi detectada");
+    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.Ativar(); }),
+              "Erro Nenhuma impressora Padrão foi detectada");
 }
 
 TEST_F(DeviceTest, SpoolerFailuresAreNotReportedAsPrinted) {
@@ -141,7 +142,8 @@ TEST_F(DeviceTest, SpoolerFailuresAreNotReportedAsPrinted) {
     EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.EnviaString("a"); }),
               "Erro ao imprimir na impressora [Caixa01]: Printer not accepting jobs");
     spooler->resposta = {TSpoolerResultado::ImpressoraInexistente, "gone"};
-    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.EnviaString("a"); }), "Impressora não encontrada [Caixa01]");
+    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.EnviaString("a"); }),
+              "Impressora não encontrada [Caixa01]");
 }
 
 TEST_F(DeviceTest, ParamsStringReadsAndWritesSerialSettings) {
@@ -183,13 +185,16 @@ TEST_F(DeviceTest, ParamsStringReadsAndWritesSerialSettings) {
     EXPECT_EQ(dev.HandShake(), TVIVaHandShake::hsNenhum);
     dev.SetMaxBandwidth(0);
     dev.SendBytesCount = dev.SendBytesInterval = 0;
-    EXPECT_EQ(dev.DeviceToString(false),
-              "BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 SENDBYTESINTERVAL=0");
+    EXPECT_EQ(
+        dev.DeviceToString(false),
+        "BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 SENDBYTESINTERVAL=0");
 }
 
 TEST_F(DeviceTest, SettersCheckTheirRanges) {
-    const std::string baud = "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600";
-    const std::string data = "Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8";
+    const std::string baud =
+        "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600";
+    const std::string data =
+        "Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8";
     for (int v : {49, 4000001, 0}) EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { dev.SetBaud(v); }), baud) << v;
     for (int v : {50, 4000000}) {
         dev.SetBaud(v);
@@ -208,9 +213,9 @@ TEST_F(DeviceTest, SettersCheckTheirRanges) {
         bool aceito;
     };
     const Caso casos[] = {
-        {"COM1", T::dtTCP, false},        {"COM1", T::dtFile, false},     {"COM1", T::dtParallel, true},
-        {"LPT1", T::dtFile, true},        {"LPT1", T::dtSerial, true},    {"LPT1", T::dtHook, false},
-        {"USB", T::dtRawPrinter, false},  {"TCP:h", T::dtSerial, true},   {"cupom.txt", T::dtSerial, false},
+        {"COM1", T::dtTCP, false},       {"COM1", T::dtFile, false},   {"COM1", T::dtParallel, true},
+        {"LPT1", T::dtFile, true},       {"LPT1", T::dtSerial, true},  {"LPT1", T::dtHook, false},
+        {"USB", T::dtRawPrinter, false}, {"TCP:h", T::dtSerial, true}, {"cupom.txt", T::dtSerial, false},
         {"RAW:x", T::dtTCP, false},
     };
     for (const auto& c : casos) {
@@ -252,7 +257,7 @@ TEST_F(DeviceTest, EmptyPortIsRefused) {
 // ---- serial, on a pseudo-terminal ----
 
 class DeviceSerialTest : public DeviceTest {
-protected:
+  protected:
     void SetUp() override {
         dev.SetPorta(pty.SlavePath());
         ASSERT_EQ(dev.DeviceType(), T::dtSerial);
@@ -341,7 +346,8 @@ TEST_F(DeviceSerialTest, UnreadPortFailsAfterTenEmptyWrites) {
 
 TEST_F(DeviceTest, SerialPortStates) {
     dev.SetPorta("/dev/ttyNaoExiste7");
-    EXPECT_EQ(MensagemDe<EVIVaDeviceComunicacao>([&] { dev.Ativar(); }), "Porta /dev/ttyNaoExiste7 não encontrada");
+    EXPECT_EQ(MensagemDe<EVIVaDeviceComunicacao>([&] { dev.Ativar(); }),
+              "Porta /dev/ttyNaoExiste7 não encontrada");
     EXPECT_FALSE(dev.Ativo());
     EXPECT_FALSE(dev.Serial.Aberto());
 
@@ -396,8 +402,9 @@ TEST_F(DeviceTest, TcpPortSendsAndReads) {
     EXPECT_EQ(dev.LeString(1000), "xyz");
     ouvinte.Escrever("Q");
     EXPECT_EQ(dev.LeByte(1000), 'Q');
-    EXPECT_NE(MensagemDe<EVIVaDeviceComunicacao>([&] { dev.LeString(50, 1); }).find("Tempo de espera esgotado"),
-              std::string::npos);
+    EXPECT_NE(
+        MensagemDe<EVIVaDeviceComunicacao>([&] { dev.LeString(50, 1); }).find("Tempo de espera esgotado"),
+        std::string::npos);
     ouvinte.Escrever("mn");
     EXPECT_TRUE(Aguardar([&] { return dev.BytesParaLer() == 2; }));
     dev.Limpar();
@@ -472,7 +479,8 @@ TEST_F(DeviceTest, ParallelPortIsRewrittenPerWrite) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     dev.SetPorta(fifo.string());
     dev.SetDeviceType(T::dtParallel);
-    EXPECT_EQ(MensagemDe<EVIVaDeviceArquivo>([&] { dev.Ativar(); }), "Porta " + fifo.string() + " não acessível");
+    EXPECT_EQ(MensagemDe<EVIVaDeviceArquivo>([&] { dev.Ativar(); }),
+              "Porta " + fifo.string() + " não acessível");
 
     dev.ArqLOG = (pasta.path() / "lpt.log").string();
     dev.SetPorta("LPT1");
@@ -498,7 +506,9 @@ TEST_F(DeviceTest, HookPortCallsTheApplication) {
     dev.SetPorta("USB");
     dev.SetParamsString("BAUD=4800");
     dev.Ativar();
-    dev.EnviaString("\x1b" "E");
+    dev.EnviaString(
+        "\x1b"
+        "E");
     EXPECT_EQ(dev.LeString(100, 4, "\r"), "123");
     respostas = {"456\r"};
     EXPECT_EQ(dev.LeString(100, 0, "\r"), "456");
@@ -506,11 +516,13 @@ TEST_F(DeviceTest, HookPortCallsTheApplication) {
     EXPECT_EQ(dev.LeByte(), 'o');
     EXPECT_EQ(dev.LeByte(), 0);
     dev.Desativar();
-    EXPECT_EQ(eventos, (std::vector<std::string>{
-                           "ativar USB BAUD=4800 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 "
-                           "SENDBYTESINTERVAL=0",
-                           "envia \x1b" "E", "le 4 100", "le 4 100", "le 4 100", "le 1 100", "le 1 3", "le 1 3",
-                           "desativar USB"}));
+    EXPECT_EQ(eventos,
+              (std::vector<std::string>{
+                  "ativar USB BAUD=4800 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 "
+                  "SENDBYTESINTERVAL=0",
+                  "envia \x1b"
+                  "E",
+                  "le 4 100", "le 4 100", "le 4 100", "le 1 100", "le 1 3", "le 1 3", "desativar USB"}));
 }
 
 // ---- log ----
@@ -546,7 +558,8 @@ TEST_F(DeviceTest, LogMatchesGoldenFile) {
     }
 
     // The golden file keeps the log's CR LF line ends byte for byte (.gitattributes).
-    EXPECT_EQ(LerArquivo(dev.ArqLOG), LerArquivo(std::filesystem::path(PDV_PRINTING_TEST_DATA) / "device_hook.log"));
+    EXPECT_EQ(LerArquivo(dev.ArqLOG),
+              LerArquivo(std::filesystem::path(PDV_PRINTING_TEST_DATA) / "device_hook.log"));
 }
 
 }  // namespace

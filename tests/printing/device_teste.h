@@ -13,7 +13,7 @@ namespace pdv::test {
 
 // A printer list the test sets, recording the raw jobs it gets.
 class TSpoolerFalso : public TSpooler {
-public:
+  public:
     struct Job {
         std::string impressora, documento, dados;
         bool texto = false;  // a text/plain job, else raw

@@ -94,7 +94,8 @@ TEST(EscPosDecodificadorTest, BarcodeDataArriveAsPrepared) {
         const test::TDecodificacao d = test::DecodificarEscPos(Capturar(modelo, texto), nome);
         ASSERT_EQ(d.status, 0) << nome << ": " << d.erro;
         std::vector<std::string> dados;
-        for (const std::string& l : test::LinhasDoComando(d.transcricao, "CODIGO_BARRAS")) dados.push_back(ValorCitado(l, "dados="));
+        for (const std::string& l : test::LinhasDoComando(d.transcricao, "CODIGO_BARRAS"))
+            dados.push_back(ValorCitado(l, "dados="));
         EXPECT_EQ(dados, esperados) << nome << "\n" << d.transcricao;
     }
 }
@@ -134,12 +135,13 @@ TEST(EscPosDecodificadorTest, LongAndNulHoldingBarcodesKeepTheirFraming) {
 }
 
 TEST(EscPosDecodificadorTest, QrCodeDataArriveWhole) {
-    const std::string nfce =
-        "https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=" + std::string(44, '3') + "|2|1|1|" + std::string(40, 'F');
+    const std::string nfce = "https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=" + std::string(44, '3') +
+                             "|2|1|1|" + std::string(40, 'F');
     std::string seiscentos = nfce;
     while (seiscentos.size() < 600) seiscentos += "&campo=" + std::to_string(seiscentos.size());
     const std::string conteudos[] = {"0123456789", std::string(300, 'Q'), seiscentos};
-    for (const M modelo : {M::ppEscPosEpson, M::ppEscDiebold, M::ppEscBematech, M::ppEscVox, M::ppEscDaruma}) {
+    for (const M modelo :
+         {M::ppEscPosEpson, M::ppEscDiebold, M::ppEscBematech, M::ppEscVox, M::ppEscDaruma}) {
         const std::string nome(NomeElemento(modelo));
         std::string texto = "</ce>";
         for (const std::string& c : conteudos) texto += "<qrcode>" + c + "</qrcode>\n";

@@ -52,7 +52,9 @@ TEST(EscPosSerialTest, StatusBitsByDialect) {
          {S::stImprimindo, S::stSemPapel, S::stGavetaAberta, S::stTampaAberta}},
         {M::ppEscBematech, "1D F8 31 = 00", {S::stErroLeitura}},  // short of its five bytes
         {M::ppEscVox, "05 = 09", {}},
-        {M::ppEscVox, "05 = 16", {S::stOffLine, S::stSemPapel, S::stGavetaAberta, S::stTampaAberta, S::stPoucoPapel}},
+        {M::ppEscVox,
+         "05 = 16",
+         {S::stOffLine, S::stSemPapel, S::stGavetaAberta, S::stTampaAberta, S::stPoucoPapel}},
         {M::ppEscDaruma, "05 = 10\n1D 05 = 10", {}},
         {M::ppEscDaruma, "05 = A9\n1D 05 = CB", todos},
         {M::ppEscDaruma, "05 = 01\n1D 05 =", {S::stImprimindo, S::stOffLine, S::stErroLeitura}},
@@ -66,7 +68,8 @@ TEST(EscPosSerialTest, StatusBitsByDialect) {
 }
 
 TEST(EscPosSerialTest, SilentPrinterReadsAsAReadErrorWithinTheTimeOuts) {
-    for (const M modelo : {M::ppEscPosEpson, M::ppEscDiebold, M::ppEscBematech, M::ppEscVox, M::ppEscDaruma}) {
+    for (const M modelo :
+         {M::ppEscPosEpson, M::ppEscDiebold, M::ppEscBematech, M::ppEscVox, M::ppEscDaruma}) {
         TBancadaSerial b(modelo, "");
         b.imp.SetAtivo(true);
         const auto inicio = std::chrono::steady_clock::now();
@@ -74,7 +77,8 @@ TEST(EscPosSerialTest, SilentPrinterReadsAsAReadErrorWithinTheTimeOuts) {
         EXPECT_NO_THROW(st = b.imp.LerStatusImpressora(2));
         EXPECT_EQ(NomesStatus(st), NomesStatus({S::stErroLeitura})) << NomeElemento(modelo);
         // Two attempts of one 500 ms exchange each.
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2500)) << NomeElemento(modelo);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2500))
+            << NomeElemento(modelo);
         EXPECT_TRUE(b.imp.Ativo());
     }
 }
@@ -99,10 +103,12 @@ TEST(EscPosSerialTest, IdentificationByDialect) {
          "1D F8 31 = 00 00 04 00 00",
          "Modelo=MP-4200 TH\r\nSerial=0123456789AB\r\nFirmware=015\r\nGuilhotina=0\r\n"},
         {M::ppEscVox,
-         "1D F9 27 00 = \"I9 ELGIN  \"\n1D F9 27 01 = \"S1\"\n1D F9 27 03 = \"1.0\"\n1D F8 31 = 00 00 00 00 00",
+         "1D F9 27 00 = \"I9 ELGIN  \"\n1D F9 27 01 = \"S1\"\n1D F9 27 03 = \"1.0\"\n1D F8 31 = 00 00 00 00 "
+         "00",
          "Modelo=I9 ELGIN  \r\nSerial=S1\r\nFirmware=1.0\r\nGuilhotina=1\r\n"},
         {M::ppEscDaruma, "1B C7 = 3A \"01.50.00\" 0D\n1B C3 = 3A \"2100\" 0D\n1B E5 = \"" + e5 + "\" 0D",
-         "Fabricante=Daruma\r\nFirmware=01.50.00\r\nModelo=2100\r\nGuilhotina=1\r\nColunas=34\r\nCodPage=8\r\n"},
+         "Fabricante=Daruma\r\nFirmware=01.50.00\r\nModelo=2100\r\nGuilhotina=1\r\nColunas=34\r\nCodPage="
+         "8\r\n"},
         {M::ppEscDiebold, "", "Fabricante=Diebold\r\n"},
         {M::ppEscEpsonP2, "", ""},
     };
@@ -147,7 +153,8 @@ TEST(EscPosSerialTest, DarumaOpeningConfiguresItsColumnsOnce) {
         }
         EXPECT_NE(recebido.find(comando), std::string::npos) << c.modelo;
         std::size_t vezes = 0;
-        for (auto p = recebido.find("\x1b\xc6"); p != std::string::npos; p = recebido.find("\x1b\xc6", p + 1)) ++vezes;
+        for (auto p = recebido.find("\x1b\xc6"); p != std::string::npos; p = recebido.find("\x1b\xc6", p + 1))
+            ++vezes;
         EXPECT_EQ(vezes, 1u) << c.modelo;
         EXPECT_TRUE(TerminaCom(recebido, "\x1b\x32x")) << c.modelo;
     }

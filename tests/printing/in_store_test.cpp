@@ -114,7 +114,9 @@ TEST(InStore, RefusedLabelKeepsThePreviousResults) {
 TEST(InStore, HandlerFailurePassesThrough) {
     TVIVaInStore d;
     d.SetCodificacao("2CCCCCTTTTTTDV");
-    d.OnGetPrecoUnitario = [](const std::string&, double&) { throw EVIVaException("Produto não encontrado"); };
+    d.OnGetPrecoUnitario = [](const std::string&, double&) {
+        throw EVIVaException("Produto não encontrado");
+    };
     EXPECT_EQ(MensagemDe(d, "2012340012504"), "Produto não encontrado");
 }
 

@@ -23,9 +23,10 @@ TEST_F(PosPrinterCupsTest, TaggedReceiptReachesTheQueueAsOneRawJobPerCopy) {
     imp.LinhasEntreCupons = 2;
     imp.LinhasBuffer = 5;
     imp.Ativar();
-    imp.Imprimir("<ce><n>CUPOM</n></ce>\nAção R$ 1,00\n<ean13>789123456789</ean13></corte_total>", false, true, true,
-                 2);
-    const std::string esperado = "{EP}{PC:pc850}" + std::string(3, ' ') + "{N+}CUPOM{N-}" + std::string(4, ' ') +
+    imp.Imprimir("<ce><n>CUPOM</n></ce>\nAção R$ 1,00\n<ean13>789123456789</ean13></corte_total>", false,
+                 true, true, 2);
+    const std::string esperado = "{EP}{PC:pc850}" + std::string(3, ' ') + "{N+}CUPOM{N-}" +
+                                 std::string(4, ' ') +
                                  "{LF}A\x87\xc6o R$ 1,00{LF}{BAR<ean13>789123456789} {LF} {LF}{CT}";
     EXPECT_EQ(Recebido(), esperado);
     EXPECT_EQ(Recebido(), esperado.substr(14));  // the second copy without the initialisation

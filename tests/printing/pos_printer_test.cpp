@@ -62,7 +62,7 @@ struct TBancada {
 };
 
 class PosPrinterTest : public ::testing::Test {
-protected:
+  protected:
     test::TDialetoInstalado instalado{M::ppEscPosEpson, test::FabricaTeste()};
     TRelogioTeste relogio;
     TRelogioInstalado relogioInstalado{relogio};
@@ -187,7 +187,8 @@ TEST_F(PosPrinterTest, TranslatesTheTagLanguage) {
         {"</ae></ce></ad></beep>", nada, "{AE}{AC}{AD}{BEEP}"},
         {"</logo>", nada, "{LOGO}"},
         {"</logo>", [](TVIVaPosPrinter& p) { p.ConfigLogo.IgnorarLogo = true; }, ""},
-        {"</abre_gaveta><abre_gaveta>2</abre_gaveta><abre_gaveta>x</abre_gaveta>", nada, "{GAV1}{GAV2}{GAV1}"},
+        {"</abre_gaveta><abre_gaveta>2</abre_gaveta><abre_gaveta>x</abre_gaveta>", nada,
+         "{GAV1}{GAV2}{GAV1}"},
         {"<mp>p</mp></mp_imprimir></mp_configurar>", nada, "{MP+}p{MPI}{MP-}{MPI}{MPC}"},
         {"<ean13>12345678901</ean13>", nada, "{BAR<ean13>012345678901}"},
         {"<ean13>123456789012</ean13>", nada, "{BAR<ean13>123456789012}"},
@@ -195,7 +196,8 @@ TEST_F(PosPrinterTest, TranslatesTheTagLanguage) {
         {"<inter>12345</inter>", nada, "{BAR<inter>012345}"},
         {"<EAN8>1234567</EAN8>", nada, "{BAR<ean8>1234567}"},
         {"<qrcode>abc</qrcode>", nada, "{QR2,4,0:abc}"},
-        {"<qrcode_largura>20</qrcode_largura><qrcode_tipo>1</qrcode_tipo><qrcode>a</qrcode>", nada, "{QR1,16,0:a}"},
+        {"<qrcode_largura>20</qrcode_largura><qrcode_tipo>1</qrcode_tipo><qrcode>a</qrcode>", nada,
+         "{QR1,16,0:a}"},
         {"<qrcode_error>x</qrcode_error><qrcode>a</qrcode>",
          [](TVIVaPosPrinter& p) { p.ConfigQRCode.SetErrorLevel(2); }, "{QR2,4,2:a}"},
         {"<XyZ>a<b", nada, "<XyZ>a<b"},                               // unregistered tags stay as written
@@ -302,7 +304,8 @@ TEST(PosPrinterBarcodeTest, PreparesTheCodeForItsSymbology) {
         {"<code128b>", longo, std::string(255, '7')},
         {"<ean13>", longo, std::string(12, '7')},
     };
-    for (const Caso& c : casos) EXPECT_EQ(PrepararCodBarras(c.tag, c.codigo), c.esperado) << c.tag << c.codigo;
+    for (const Caso& c : casos)
+        EXPECT_EQ(PrepararCodBarras(c.tag, c.codigo), c.esperado) << c.tag << c.codigo;
 }
 
 TEST_F(PosPrinterTest, ListsAndPrintsTheTags) {
@@ -323,10 +326,12 @@ TEST_F(PosPrinterTest, ListsAndPrintsTheTags) {
     ASSERT_EQ(b.escritas.size(), 1u);
     const std::string& s = b.escritas[0];
     // Condensed, its tags literal (accents in the code page), and cut.
-    EXPECT_EQ(s.rfind("{Z}" + kInicializa + "{C+}{LF}<e> - Liga Expandido{LF}</e> - Desliga Expandido{LF}", 0), 0u)
+    EXPECT_EQ(
+        s.rfind("{Z}" + kInicializa + "{C+}{LF}<e> - Liga Expandido{LF}</e> - Desliga Expandido{LF}", 0), 0u)
         << s.substr(0, 120);
     EXPECT_NE(s.find("</logo> - Imprime Logotipo j\xa0 gravado"), std::string::npos);
-    EXPECT_TRUE(TerminaCom(s, "<ignorar_tags> - Bloco - Ignora todas as Tags contidas no Bloco{LF}{LF} {LF}{CT}{LF}"))
+    EXPECT_TRUE(
+        TerminaCom(s, "<ignorar_tags> - Bloco - Ignora todas as Tags contidas no Bloco{LF}{LF} {LF}{CT}{LF}"))
         << s.substr(s.size() - 120);
 }
 
@@ -360,8 +365,9 @@ TEST(PosPrinterCodePageTest, MatchesPythonCodecsOnTheReducedText) {
         "日本 "
         "\x1b\x0d\x0a~";
     using P = TVIVaPosPaginaCodigo;
-    const std::pair<P, const char*> paginas[] = {{P::pc437, "cp437"}, {P::pc850, "cp850"},   {P::pc852, "cp852"},
-                                                 {P::pc860, "cp860"}, {P::pc1252, "cp1252"}, {P::pcUTF8, "utf-8"}};
+    const std::pair<P, const char*> paginas[] = {{P::pc437, "cp437"},   {P::pc850, "cp850"},
+                                                 {P::pc852, "cp852"},   {P::pc860, "cp860"},
+                                                 {P::pc1252, "cp1252"}, {P::pcUTF8, "utf-8"}};
     for (const auto& [pagina, codec] : paginas) {
         const std::string esperado = PorPython(texto, codec);
         ASSERT_FALSE(esperado.empty()) << codec;
@@ -371,7 +377,8 @@ TEST(PosPrinterCodePageTest, MatchesPythonCodecsOnTheReducedText) {
 
 TEST(PosPrinterCodePageTest, NoCodePageGivesPlainAscii) {
     // One blank per character, not per UTF-8 byte.
-    EXPECT_EQ(CodificarPaginaCodigo("Ação €Ω\tª\x1b\n\r\b!", TVIVaPosPaginaCodigo::pcNone), "Acao    a \n\r\b!");
+    EXPECT_EQ(CodificarPaginaCodigo("Ação €Ω\tª\x1b\n\r\b!", TVIVaPosPaginaCodigo::pcNone),
+              "Acao    a \n\r\b!");
     EXPECT_EQ(CodificarPaginaCodigo("ÉRRO º Ç", TVIVaPosPaginaCodigo::pcNone), "ERRO o C");
 }
 
@@ -423,7 +430,8 @@ TEST_F(PosPrinterTest, CommandOperations) {
     imp.AbrirGaveta(2);
     imp.Reset();
     EXPECT_FALSE(imp.Inicializada());
-    EXPECT_EQ(b.escritas, (Linhas{"{Z}", kInicializa, " {LF} {LF}", " {LF}", "{CT}", "{CP}", "{GAV2}", "{Z}"}));
+    EXPECT_EQ(b.escritas,
+              (Linhas{"{Z}", kInicializa, " {LF} {LF}", " {LF}", "{CT}", "{CP}", "{GAV2}", "{Z}"}));
     EXPECT_EQ(relogio.TotalDormido(), 3 * 500);
 }
 
@@ -504,7 +512,8 @@ TEST_F(PosPrinterTest, IdentificationOnlyOnSerialTcpOrHookPorts) {
     EXPECT_FALSE(imp.Ativo());
     // The port is opened before its kind is checked: a missing queue speaks first.
     imp.SetPorta("RAW:Sumida");
-    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { imp.LerInfoImpressora(); }), "Impressora não encontrada [Sumida]");
+    EXPECT_EQ(MensagemDe<EVIVaDeviceErro>([&] { imp.LerInfoImpressora(); }),
+              "Impressora não encontrada [Sumida]");
 }
 
 // ---- model ----
@@ -576,10 +585,11 @@ TEST(PosPrinterSerialTest, TxRxReadsAnAnswerAndRestoresTheTimeOut) {
     imp.OnGravarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
     imp.SetPorta(pty.SlavePath());
     imp.Ativar();
-    EXPECT_NE(log.front().find("\r\n  - Serial.: " + pty.SlavePath() +
-                               " - BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 "
-                               "SENDBYTESINTERVAL=0\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.front().find("\r\n  - Serial.: " + pty.SlavePath() +
+                         " - BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE= MAXBANDWIDTH=0 SENDBYTESCOUNT=0 "
+                         "SENDBYTESINTERVAL=0\r\n"),
+        std::string::npos)
         << log.front();
     const int anterior = imp.Device().TimeOutMilissegundos();
 
@@ -645,15 +655,16 @@ TEST_F(PosPrinterTest, BenchmarkOfA500ItemReceipt) {
         t += "<c><ae>" + n + " 7891234567895 Produto de número " + n + " açúcar</ae></c>\n";
         t += "<ad>2,000 UN x 10,00 = <n>20,00</n></ad>\n";
     }
-    t += "</linha_simples>\n<ce><qrcode>https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=" + std::string(44, '1') +
-         "|2|1|1|" + std::string(40, 'A') + "</qrcode></ce>\n</corte_total>";
+    t += "</linha_simples>\n<ce><qrcode>https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=" +
+         std::string(44, '1') + "|2|1|1|" + std::string(40, 'A') + "</qrcode></ce>\n</corte_total>";
     imp.Ativar();
     const auto inicio = std::chrono::steady_clock::now();
     imp.Imprimir(t);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
     ASSERT_EQ(b.escritas.size(), 1u);
-    std::cout << "500-item receipt: " << t.size() << " bytes of tagged text -> " << b.escritas[0].size() << " bytes in "
-              << ms << " ms\n";
+    std::cout << "500-item receipt: " << t.size() << " bytes of tagged text -> " << b.escritas[0].size()
+              << " bytes in " << ms << " ms\n";
     RecordProperty("milliseconds", std::to_string(ms));
 }
 

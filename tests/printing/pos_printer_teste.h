@@ -13,7 +13,7 @@
 namespace pdv::test {
 
 class TDialetoTeste : public TVIVaPosPrinterClass {
-public:
+  public:
     explicit TDialetoTeste(TVIVaPosPrinter& owner) : TVIVaPosPrinterClass(owner) {
         ModeloStr = "Teste";
         TVIVaPosComandos& c = Cmd;
@@ -86,14 +86,14 @@ public:
 
 // Plugs a dialect into the factory for one model while the guard lives.
 class TDialetoInstalado {
-public:
+  public:
     TDialetoInstalado(TVIVaPosPrinterModelo modelo, TFabricaDialeto fabrica)
         : modelo_(modelo), anterior_(RegistrarDialeto(modelo, std::move(fabrica))) {}
     ~TDialetoInstalado() { RegistrarDialeto(modelo_, std::move(anterior_)); }
     TDialetoInstalado(const TDialetoInstalado&) = delete;
     TDialetoInstalado& operator=(const TDialetoInstalado&) = delete;
 
-private:
+  private:
     TVIVaPosPrinterModelo modelo_;
     TFabricaDialeto anterior_;
 };

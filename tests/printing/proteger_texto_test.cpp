@@ -1,10 +1,11 @@
 // Data escaped by ProtegerTexto prints as text on the receipt printer, read
 // back by the independent ESC/POS decoder: a tag in a note neither opens the
 // drawer, cuts the paper nor swallows what follows.
+#include "printing/proteger_texto.h"
+
 #include <gtest/gtest.h>
 
 #include "printing/pos_printer.h"
-#include "printing/proteger_texto.h"
 #include "tests/printing/device_teste.h"
 #include "tests/support/escpos_sim.h"
 #include "tests/support/test_support.h"

@@ -11,7 +11,7 @@ namespace {
 // A processor with a small tag language whose callbacks write what they got,
 // so a result shows which tag was translated with which content.
 class TagProcessorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         p.AddTags({"<n>", "</n>", "<c>", "ignorar_tags"}, {"Negrito"}, false);
         p.Tags.Objects(3).EhBloco = true;
@@ -21,7 +21,8 @@ protected:
             EXPECT_TRUE(traduzida.empty());
             traduzida = tag == "<c>" ? "<x>" : "{" + tag.substr(1, tag.size() - 2) + "}";
         };
-        p.OnTraduzirTagBloco = [this](const std::string& tag, const std::string& conteudo, std::string& bloco) {
+        p.OnTraduzirTagBloco = [this](const std::string& tag, const std::string& conteudo,
+                                      std::string& bloco) {
             chamadas.push_back(tag);
             blocoRecebido.push_back(bloco);
             bloco = "[" + tag.substr(1, tag.size() - 2) + ":" + conteudo + "]";
@@ -41,19 +42,19 @@ TEST_F(TagProcessorTest, TranslatesTextsByTheScanRules) {
         {"sem tags", "sem tags"},
         {"", ""},
         {"a<n>b</n>c", "a{n}b{/n}c"},
-        {"<N>x</N>", "{n}x{/n}"},                      // registered tags in any case
-        {"<X>keep<Pre>", "<X>keep<Pre>"},               // unregistered: as written
-        {"a < b <n>c", "a < b {n}c"},                  // lone "<" before a tag
+        {"<N>x</N>", "{n}x{/n}"},          // registered tags in any case
+        {"<X>keep<Pre>", "<X>keep<Pre>"},  // unregistered: as written
+        {"a < b <n>c", "a < b {n}c"},      // lone "<" before a tag
         {"<<n>", "<{n}"},
-        {"x<n y", "x<n y"},                            // "<" without ">"
+        {"x<n y", "x<n y"},  // "<" without ">"
         {"a<n> b < c <n>", "a{n} b < c {n}"},
         {"<n>a<n", "{n}a<n"},
-        {"<c>z", "<x>z"},                              // a "<" in a callback result is not rescanned
+        {"<c>z", "<x>z"},  // a "<" in a callback result is not rescanned
         {"<ce>m<n>e</ce>r", "[ce:m{n}e]r"},
         {"<CE>a</Ce>", "[ce:a]"},
         // Blocks of one name do not nest: the inner opening tag has no closing tag left.
         {"<ce>a<ce>b</ce>c</ce>", "[ce:ab]c</ce>"},
-        {"<ce>sem fim <n>", "sem fim {n}"},           // missing closing tag drops the opening one
+        {"<ce>sem fim <n>", "sem fim {n}"},  // missing closing tag drops the opening one
         {"<ignorar_tags><n>lit</n></ignorar_tags>!", "<n>lit</n>!"},
         {"<code>12<n>3</code><ce>q</ce>", "[code:12{n}3][ce:q]"},
     };
@@ -102,8 +103,9 @@ TEST_F(TagProcessorTest, TagNamesAndListing) {
     p.RetornarTags(linhas, false);
     EXPECT_EQ(linhas, (std::vector<std::string>{"<n>", "</n>", "<c>", "<ignorar_tags>", "<ce>", "<code>"}));
     p.RetornarTags(linhas, true);
-    EXPECT_EQ(linhas, (std::vector<std::string>{"<n> - Negrito", "</n> - ", "<c> - ", "<ignorar_tags> - Bloco - ",
-                                                "<ce> - Bloco - Centraliza", "<code> - Bloco - Barras"}));
+    EXPECT_EQ(linhas,
+              (std::vector<std::string>{"<n> - Negrito", "</n> - ", "<c> - ", "<ignorar_tags> - Bloco - ",
+                                        "<ce> - Bloco - Centraliza", "<code> - Bloco - Barras"}));
 }
 
 }  // namespace

@@ -90,7 +90,6 @@ TEST_F(DanfceTranscricao, WholeReceiptsMatchTheirHandCheckedTranscripts) {
     ConferirTranscricao(Transcricao(), "danfce_cancelamento.txt");
 }
 
-
 // A line of the 64 condensed columns: `a` on the left, `b` on the right.
 std::string Colunas64(const std::string& a, const std::string& b) {
     return a + std::string(64 - TamanhoTexto(a) - TamanhoTexto(b), ' ') + b;
@@ -119,20 +118,36 @@ TEST_F(DanfceLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
     struct Caso {
         const char* nome;
         Ajuste ajuste;
-        std::vector<std::string> linhas;   // printed exactly so
-        std::vector<std::string> ausentes; // printed nowhere
+        std::vector<std::string> linhas;    // printed exactly so
+        std::vector<std::string> ausentes;  // printed nowhere
     };
     const std::string item1 = "001 1001 ";
     const std::string resto1 = " 2 UN X 25,90 51,80";
     const std::vector<Caso> casos = {
-        {"no consumer", [](TNFe& n, auto&) { n.Dest = TDest(); }, {"CONSUMIDOR NÃO IDENTIFICADO"}, {"CONSUMIDOR -"}},
-        {"CPF of 11 digits", [](TNFe& n, auto&) { n.Dest.EnderDest.xLgr = "RUA A"; n.Dest.EnderDest.nro = "9"; },
-         {"CONSUMIDOR - CPF 123.456.789-09 ", "MARIA DA SILVA", "RUA A 9"}, {"NÃO IDENTIFICADO"}},
-        {"CNPJ", [](TNFe& n, auto&) { n.Dest.CNPJCPF = "11222333000181"; n.Dest.EnderDest.nro = "9"; },
-         {"CONSUMIDOR - CNPJ 11.222.333/0001-81 "}, {"CPF"}},
-        {"foreign id wins", [](TNFe& n, auto&) { n.Dest.idEstrangeiro = "AB123456"; },
-         {"CONSUMIDOR - Id. Estrangeiro AB123456 "}, {"CPF"}},
-        {"no adjustments", [](TNFe& n, auto&) { SemAjustes(n); },
+        {"no consumer",
+         [](TNFe& n, auto&) { n.Dest = TDest(); },
+         {"CONSUMIDOR NÃO IDENTIFICADO"},
+         {"CONSUMIDOR -"}},
+        {"CPF of 11 digits",
+         [](TNFe& n, auto&) {
+             n.Dest.EnderDest.xLgr = "RUA A";
+             n.Dest.EnderDest.nro = "9";
+         },
+         {"CONSUMIDOR - CPF 123.456.789-09 ", "MARIA DA SILVA", "RUA A 9"},
+         {"NÃO IDENTIFICADO"}},
+        {"CNPJ",
+         [](TNFe& n, auto&) {
+             n.Dest.CNPJCPF = "11222333000181";
+             n.Dest.EnderDest.nro = "9";
+         },
+         {"CONSUMIDOR - CNPJ 11.222.333/0001-81 "},
+         {"CPF"}},
+        {"foreign id wins",
+         [](TNFe& n, auto&) { n.Dest.idEstrangeiro = "AB123456"; },
+         {"CONSUMIDOR - Id. Estrangeiro AB123456 "},
+         {"CPF"}},
+        {"no adjustments",
+         [](TNFe& n, auto&) { SemAjustes(n); },
          {Colunas64("Valor Total R$", "55,54")},
          {"Descontos", "Acréscimos", "Frete", "Valor a Pagar", "desconto", "acréscimo"}},
         {"freight alone",
@@ -140,49 +155,67 @@ TEST_F(DanfceLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
              SemAjustes(n);
              n.Total.ICMSTot.vFrete = C("5");
          },
-         {Colunas64("Frete", "+5,00"), "Valor a Pagar R$           55,54"}, {"Acréscimos", "Descontos"}},
+         {Colunas64("Frete", "+5,00"), "Valor a Pagar R$           55,54"},
+         {"Acréscimos", "Descontos"}},
         {"insurance and other costs add up",
          [](TNFe& n, auto&) {
              SemAjustes(n);
              n.Total.ICMSTot.vSeg = C("1.5");
              n.Total.ICMSTot.vOutro = C("0.25");
          },
-         {Colunas64("Acréscimos", "+1,75")}, {"Frete"}},
+         {Colunas64("Acréscimos", "+1,75")},
+         {"Frete"}},
         {"discount and surcharge on one item: the net once, on the last line",
          [](TNFe& n, auto&) { n.Det[0].Prod.vSeg = C("1"); },
-         {Colunas64("desconto           -1,80", ""), Colunas64("acréscimo           +1,00", "51,00")}, {}},
+         {Colunas64("desconto           -1,80", ""), Colunas64("acréscimo           +1,00", "51,00")},
+         {}},
         {"change from the property when the document has none",
          [](TNFe& n, auto& d) {
              n.pag.vTroco = Currency();
              d.vTroco = C("2.5");
          },
-         {Colunas64("Troco R$", "2,50")}, {}},
+         {Colunas64("Troco R$", "2,50")},
+         {}},
         {"no change at all", [](TNFe& n, auto&) { n.pag.vTroco = Currency(); }, {}, {"Troco"}},
-        {"short description padded to the width", [](TNFe& n, auto&) { n.Det[0].Prod.xProd = "SAL"; },
-         {item1 + "SAL" + std::string(64 - 9 - 3 - resto1.size(), ' ') + resto1}, {}},
+        {"short description padded to the width",
+         [](TNFe& n, auto&) { n.Det[0].Prod.xProd = "SAL"; },
+         {item1 + "SAL" + std::string(64 - 9 - 3 - resto1.size(), ' ') + resto1},
+         {}},
         {"long description cut to the width",
          [](TNFe& n, auto&) { n.Det[0].Prod.xProd = "ARROZ AGULHINHA TIPO 1 PACOTE ECONOMICO DE 5 QUILOS"; },
-         {item1 + std::string("ARROZ AGULHINHA TIPO 1 PACOTE ECONOMICO DE 5 QUILOS").substr(0, 64 - 9 - resto1.size()) +
+         {item1 +
+          std::string("ARROZ AGULHINHA TIPO 1 PACOTE ECONOMICO DE 5 QUILOS")
+              .substr(0, 64 - 9 - resto1.size()) +
           resto1},
          {"QUILOS"}},
         {"no room left: no description",
          [](TNFe& n, auto&) { n.Det[0].Prod.cProd = std::string(50, '7'); },
-         {"001 " + std::string(50, '7') + " " + resto1}, {"ARROZ"}},
-        {"two-line layout", [](TNFe&, auto& d) { d.ImprimeEmUmaLinha = false; },
-         {"001 1001 ARROZ TIPO 1 5KG", Colunas64("2               UN     X 25,90        ", "51,80")}, {}},
-        {"no item adjustment lines", [](TNFe&, auto& d) { d.ImprimeDescAcrescItem = false; }, {},
+         {"001 " + std::string(50, '7') + " " + resto1},
+         {"ARROZ"}},
+        {"two-line layout",
+         [](TNFe&, auto& d) { d.ImprimeEmUmaLinha = false; },
+         {"001 1001 ARROZ TIPO 1 5KG", Colunas64("2               UN     X 25,90        ", "51,80")},
+         {}},
+        {"no item adjustment lines",
+         [](TNFe&, auto& d) { d.ImprimeDescAcrescItem = false; },
+         {},
          {"desconto", "acréscimo"}},
-        {"EAN instead of the code", [](TNFe&, auto& d) { d.UsaCodigoEanImpressao = true; }, {},
+        {"EAN instead of the code",
+         [](TNFe&, auto& d) { d.UsaCodigoEanImpressao = true; },
+         {},
          {"001 1001 ", "SEM GTIN"}},
         {"split taxes",
          [](TNFe&, auto& d) {
              d.TributosSeparadamente = true;
              d.vTribMun = C("1");
          },
-         {"Tributos Incidentes Lei Federal 12.741/12 - Total R$ 1,00", "Federal R$ 0,00 Estadual R$ 0,00 Municipal R$ 1,00"},
+         {"Tributos Incidentes Lei Federal 12.741/12 - Total R$ 1,00",
+          "Federal R$ 0,00 Estadual R$ 0,00 Municipal R$ 1,00"},
          {"Totais"}},
-        {"split asked but nothing to split", [](TNFe&, auto& d) { d.TributosSeparadamente = true; },
-         {"Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,87"}, {}},
+        {"split asked but nothing to split",
+         [](TNFe&, auto& d) { d.TributosSeparadamente = true; },
+         {"Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,87"},
+         {}},
         {"no tax total", [](TNFe& n, auto&) { n.Total.ICMSTot.vTotTrib = Currency(); }, {}, {"Tributos"}},
         {"taxes switched off", [](TNFe&, auto& d) { d.ImprimirTributos = false; }, {}, {"Tributos"}},
         {"empty footer texts",
@@ -190,7 +223,8 @@ TEST_F(DanfceLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
              d.Sistema.clear();
              d.Site.clear();
          },
-         {}, {"PDV Exemplo", "www.exemplo.com.br"}},
+         {},
+         {"PDV Exemplo", "www.exemplo.com.br"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -203,13 +237,13 @@ TEST_F(DanfceLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
         danfe.ImprimirDANFE(&nfe);
         const std::string transcricao = Transcricao();
         const std::vector<std::string> linhas = LinhasImpressas(transcricao);
-        for (const std::string& l : c.linhas) EXPECT_TRUE(TemLinha(linhas, l)) << "[" << l << "]\n" << transcricao;
+        for (const std::string& l : c.linhas)
+            EXPECT_TRUE(TemLinha(linhas, l)) << "[" << l << "]\n" << transcricao;
         for (const std::string& a : c.ausentes) EXPECT_FALSE(Contem(linhas, a)) << a;
         // Always one cut, last.
         EXPECT_EQ(LinhasDoComando(transcricao, "CORTE").size(), 1u);
     }
 }
-
 
 using DanfceQRCode = DanfceTeste;
 
@@ -232,8 +266,9 @@ TEST_F(DanfceQRCode, TheStoredTextOrTheOneTheComponentBuilds) {
         danfe_.ImprimirDANFE(&nfe);
         t = Transcricao();
         const std::string esperado = nfe_.GetURLQRCode(
-            nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.ID, *estrangeiro ? estrangeiro : nfe.Dest.CNPJCPF, nfe.Ide.dEmi,
-            nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue, nfe.infNFe.ObterVersao());
+            nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.ID, *estrangeiro ? estrangeiro : nfe.Dest.CNPJCPF,
+            nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue,
+            nfe.infNFe.ObterVersao());
         EXPECT_NE(esperado.find(*estrangeiro ? "cDest=X99887766" : "cDest=12345678909"), std::string::npos);
         ASSERT_EQ(LinhasDoComando(t, "QRCODE").size(), 1u);
         EXPECT_EQ(ValorCitado(LinhasDoComando(t, "QRCODE")[0], "dados="), esperado);
@@ -261,8 +296,8 @@ TEST_F(DanfceQRCode, SideBySideLayoutAndItsRegions) {
                                         "REGIAO_PAGINA esquerda=37 topo=0 largura=233 altura=392",
                                         "REGIAO_PAGINA esquerda=270 topo=0 largura=325 altura=392"}));
     const std::vector<std::string> linhas = LinhasImpressas(t);
-    for (const char* l : {"NFC-e nº 000000123 Série 001", "21/12/2026 10:30:15", "Protocolo de Autorização:",
-                          "135260000012345", "CONSUMIDOR - CPF 123.456.789-09 "})
+    for (const char* l : {"NFC-e nº 000000123 Série 001", "21/12/2026 10:30:15",
+                          "Protocolo de Autorização:", "135260000012345", "CONSUMIDOR - CPF 123.456.789-09 "})
         EXPECT_TRUE(TemLinha(linhas, l)) << l << "\n" << t;
     EXPECT_EQ(ValorCitado(LinhasDoComando(t, "QRCODE").at(0), "dados="), doc_->infNFeSupl.qrCode);
 
@@ -361,7 +396,8 @@ TEST_F(DanfceDados, PrinterCommandsInTheDataPrintAsText) {
         nfe.Dest.xNome = "MARIA " + comandos;
         const std::string t = imprimir(nfe);
         for (const char* comando : {"INICIALIZA", "CORTE", "GAVETA"})
-            EXPECT_EQ(LinhasDoComando(t, comando).size(), LinhasDoComando(limpo, comando).size()) << comando << t;
+            EXPECT_EQ(LinhasDoComando(t, comando).size(), LinhasDoComando(limpo, comando).size())
+                << comando << t;
         EXPECT_TRUE(LinhasDoComando(t, "GAVETA").empty()) << t;
         const std::vector<std::string> linhas = LinhasImpressas(t);
         EXPECT_TRUE(TemLinha(linhas, Colunas64("001 1001 " + impresso, " 2 UN X 25,90 51,80"))) << t;
@@ -424,7 +460,8 @@ TEST_F(DanfceEnvio, AFailedReceiptLeavesNothingForTheNext) {
     // A receipt that fails while it is composed reaches nothing.
     TNFe semQR = *doc_;
     semQR.infNFeSupl.qrCode.clear();
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFE(&semQR); }), "CSC não informado para a emissão de NFC-e");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFE(&semQR); }),
+              "CSC não informado para a emissão de NFC-e");
     EXPECT_EQ(fila.Buffer.Count(), 0);
     ASSERT_EQ(spooler->jobs.size(), 2u);
 
@@ -471,14 +508,20 @@ using DanfceMensagens = DanfceTeste;
 
 TEST_F(DanfceMensagens, EachSituationRaisesItsMessageAndPrintsNothing) {
     TVIVaNFeDANFeESCPOS semNada;
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFE(doc_.get()); }), "Componente PosPrinter não associado");
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirRelatorio({"x"}); }), "Componente PosPrinter não associado");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFE(doc_.get()); }),
+              "Componente PosPrinter não associado");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirRelatorio({"x"}); }),
+              "Componente PosPrinter não associado");
     semNada.DefinirPosPrinter(&impressora_);
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFE(); }), "Componente VIVaNFe não atribuído");
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFECancelado(doc_.get()); }), "Componente VIVaNFe não atribuído");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFE(); }),
+              "Componente VIVaNFe não atribuído");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { semNada.ImprimirDANFECancelado(doc_.get()); }),
+              "Componente VIVaNFe não atribuído");
     // No document list, then a document but no event.
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFECancelado(); }), "XML da NFe não informado, obrigatório para o modelo ESCPOS");
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirEVENTO(doc_.get()); }), "Arquivo de Evento não informado!");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFECancelado(); }),
+              "XML da NFe não informado, obrigatório para o modelo ESCPOS");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirEVENTO(doc_.get()); }),
+              "Arquivo de Evento não informado!");
     EXPECT_THROW(danfe_.ImprimirDANFE(), EListError);
     EXPECT_THROW(danfe_.ImprimirDANFEPDF(doc_.get()), EVIVaNFeException);
     EXPECT_EQ(Capturado(), "");
@@ -514,7 +557,8 @@ TEST_F(DanfceMensagens, PrinterLinkClearedWhenThePrinterGoes) {
     danfe_.DefinirPosPrinter(terceira);
     delete terceira;
     EXPECT_EQ(danfe_.PosPrinter(), nullptr);
-    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFE(doc_.get()); }), "Componente PosPrinter não associado");
+    EXPECT_EQ(MensagemDe<EVIVaNFeException>([&] { danfe_.ImprimirDANFE(doc_.get()); }),
+              "Componente PosPrinter não associado");
 }
 
 TEST_F(DanfceMensagens, ReportLinesKeepTheirTags) {

@@ -27,7 +27,6 @@ namespace {
 
 using namespace pdv::test;
 
-
 const char* const kChave = "35261211222333000181599000040190012345678903";
 const char* const kChaveCanc = "35261211222333000181599000040190012351112224";
 
@@ -98,13 +97,14 @@ TEST_F(SatExtratoTranscricao, WholeReceiptsMatchTheirHandCheckedTranscripts) {
 }
 
 TEST_F(SatExtratoTranscricao, BarcodesAndQRCodesCarryTheKeys) {
-    const std::string qrVenda = extrato_.CalcularConteudoQRCode(kChave, cfe_.ide.DataHoraEmissao(), cfe_.Total.vCFe,
-                                                                cfe_.Dest.CNPJCPF, cfe_.ide.assinaturaQRCODE);
+    const std::string qrVenda = extrato_.CalcularConteudoQRCode(
+        kChave, cfe_.ide.DataHoraEmissao(), cfe_.Total.vCFe, cfe_.Dest.CNPJCPF, cfe_.ide.assinaturaQRCODE);
     EXPECT_EQ(qrVenda, std::string(kChave) + "|20261221143005|116.70|12345678909|QRSIG1234==");
-    const std::string qrCanc = extrato_.CalcularConteudoQRCode(kChaveCanc, canc_.ide.DataHoraEmissao(),
-                                                               canc_.Total.vCFe, canc_.Dest.CNPJCPF,
-                                                               canc_.ide.assinaturaQRCODE);
-    const std::vector<std::string> metades = {std::string(kChave).substr(0, 22), std::string(kChave).substr(22)};
+    const std::string qrCanc =
+        extrato_.CalcularConteudoQRCode(kChaveCanc, canc_.ide.DataHoraEmissao(), canc_.Total.vCFe,
+                                        canc_.Dest.CNPJCPF, canc_.ide.assinaturaQRCODE);
+    const std::vector<std::string> metades = {std::string(kChave).substr(0, 22),
+                                              std::string(kChave).substr(22)};
     const std::vector<std::string> metadesCanc = {std::string(kChaveCanc).substr(0, 22),
                                                   std::string(kChaveCanc).substr(22)};
     struct Caso {
@@ -117,7 +117,11 @@ TEST_F(SatExtratoTranscricao, BarcodesAndQRCodesCarryTheKeys) {
     };
     const std::vector<Caso> casos = {
         {"auto, 48 columns hold the key", 48, TAutoSimNao::rAuto, false, {kChave}, {kChaveCanc}},
-        {"auto, 42 columns do not; the cancellation ignores the width", 42, TAutoSimNao::rAuto, false, metades,
+        {"auto, 42 columns do not; the cancellation ignores the width",
+         42,
+         TAutoSimNao::rAuto,
+         false,
+         metades,
          {kChaveCanc}},
         {"always one", 42, TAutoSimNao::rSim, false, {kChave}, {kChaveCanc}},
         {"never one", 48, TAutoSimNao::rNao, false, metades, metadesCanc},
@@ -163,7 +167,9 @@ TEST_F(SatExtratoLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
         return a + std::string(64 - TamanhoTexto(a) - TamanhoTexto(b), ' ') + b;
     };
     const std::vector<Caso> casos = {
-        {"IM 0 left out", [](auto& c, auto&, auto&) { c.Emit.IM = "0"; }, {"CNPJ:11.222.333/0001-81 IE:110042490114"},
+        {"IM 0 left out",
+         [](auto& c, auto&, auto&) { c.Emit.IM = "0"; },
+         {"CNPJ:11.222.333/0001-81 IE:110042490114"},
          {"IM:"}},
         {"IM printed", [](auto&, auto&, auto&) {}, {"CNPJ:11.222.333/0001-81 IE:110042490114 IM:12345"}, {}},
         {"Simples Nacional without tax notes",
@@ -171,49 +177,72 @@ TEST_F(SatExtratoLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
              c.Emit.cRegTrib = TpcnRegTrib::RTSimplesNacional;
              c.InfAdic.obsFisco.Clear();
          },
-         {" ", "ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"}, {"xCampo1"}},
-        {"no tax notes, regime normal", [](auto& c, auto&, auto&) { c.InfAdic.obsFisco.Clear(); }, {},
+         {" ", "ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"},
+         {"xCampo1"}},
+        {"no tax notes, regime normal",
+         [](auto& c, auto&, auto&) { c.InfAdic.obsFisco.Clear(); },
+         {},
          {"LC 123/2006", "xCampo1"}},
-        {"no CPF, shown as unidentified", [](auto& c, auto&, auto&) { c.Dest.CNPJCPF = " "; },
-         {"CPF/CNPJ do Consumidor: CONSUMIDOR NÃO IDENTIFICADO"}, {}},
-        {"no CPF and not asked", [](auto& c, auto& e, auto&) {
+        {"no CPF, shown as unidentified",
+         [](auto& c, auto&, auto&) { c.Dest.CNPJCPF = " "; },
+         {"CPF/CNPJ do Consumidor: CONSUMIDOR NÃO IDENTIFICADO"},
+         {}},
+        {"no CPF and not asked",
+         [](auto& c, auto& e, auto&) {
              c.Dest.CNPJCPF.clear();
              c.Dest.xNome.clear();
              e.ImprimeCPFNaoInformado = false;
          },
-         {}, {"CPF/CNPJ", "Razão Social"}},
-        {"a CNPJ consumer", [](auto& c, auto&, auto&) { c.Dest.CNPJCPF = "99888777000100"; },
-         {"CPF/CNPJ do Consumidor: 99.888.777/0001-00", "Razão Social/Nome: MARIA DA SILVA"}, {}},
-        {"discount then surcharge on the running amount", [](auto&, auto&, auto&) {},
-         {L("desconto           -1,80", "50,00"), L("acréscimo           +0,50", "50,50")}, {}},
-        {"no item adjustment lines", [](auto&, auto& e, auto&) { e.ImprimeDescAcrescItem = false; }, {},
+         {},
+         {"CPF/CNPJ", "Razão Social"}},
+        {"a CNPJ consumer",
+         [](auto& c, auto&, auto&) { c.Dest.CNPJCPF = "99888777000100"; },
+         {"CPF/CNPJ do Consumidor: 99.888.777/0001-00", "Razão Social/Nome: MARIA DA SILVA"},
+         {}},
+        {"discount then surcharge on the running amount",
+         [](auto&, auto&, auto&) {},
+         {L("desconto           -1,80", "50,00"), L("acréscimo           +0,50", "50,50")},
+         {}},
+        {"no item adjustment lines",
+         [](auto&, auto& e, auto&) { e.ImprimeDescAcrescItem = false; },
+         {},
          {"desconto", "acréscimo"}},
         {"no totals adjustments",
          [](auto& c, auto&, auto&) {
              c.Total.ICMSTot.vDesc = c.Total.ICMSTot.vOutro = Currency();
              c.Total.DescAcrEntr = {};
          },
-         {}, {"Subtotal", "Descontos", "Acréscimos"}},
-        {"totals adjustments", [](auto&, auto&, auto&) {},
-         {L("Subtotal", "118,73"), L("Descontos", "-2,53"), L("Acréscimos", "+0,50")}, {}},
+         {},
+         {"Subtotal", "Descontos", "Acréscimos"}},
+        {"totals adjustments",
+         [](auto&, auto&, auto&) {},
+         {L("Subtotal", "118,73"), L("Descontos", "-2,53"), L("Acréscimos", "+0,50")},
+         {}},
         {"no delivery", [](auto& c, auto&, auto&) { c.Entrega = {}; }, {}, {"DADOS PARA ENTREGA"}},
-        {"delivery", [](auto&, auto&, auto&) {}, {"DADOS PARA ENTREGA", "RUA B 20  JARDIM SAO PAULO", "MARIA DA SILVA"},
+        {"delivery",
+         [](auto&, auto&, auto&) {},
+         {"DADOS PARA ENTREGA", "RUA B 20  JARDIM SAO PAULO", "MARIA DA SILVA"},
          {}},
         {"no change", [](auto& c, auto&, auto&) { c.Pagto.vTroco = Currency(); }, {}, {"Troco"}},
         {"tax lines off, observations still printed",
          [](auto&, auto& e, auto&) { e.ImprimeMsgOlhoNoImposto = false; },
-         {"OBSERVAÇÕES DO CONTRIBUINTE", "Obrigado pela preferência"}, {"Valor aproximado"}},
+         {"OBSERVAÇÕES DO CONTRIBUINTE", "Obrigado pela preferência"},
+         {"Valor aproximado"}},
         {"tax lines without observations: the heading once",
          [](auto& c, auto&, auto&) { c.InfAdic.infCpl.clear(); },
-         {"OBSERVAÇÕES DO CONTRIBUINTE", "*Valor aproximado dos tributos do item"}, {"Obrigado"}},
+         {"OBSERVAÇÕES DO CONTRIBUINTE", "*Valor aproximado dos tributos do item"},
+         {"Obrigado"}},
         {"neither: no heading",
          [](auto& c, auto&, auto&) {
              c.InfAdic.infCpl.clear();
              c.Total.vCFeLei12741 = Currency();
          },
-         {}, {"OBSERVAÇÕES", "Valor aproximado"}},
+         {},
+         {"OBSERVAÇÕES", "Valor aproximado"}},
         {"no QR code", [](auto&, auto& e, auto&) { e.ImprimeQRCode = false; }, {}, {}},
-        {"human-readable key by the printer", [](auto&, auto&, auto& p) { p.ConfigBarras.MostrarCodigo = true; }, {},
+        {"human-readable key by the printer",
+         [](auto&, auto&, auto& p) { p.ConfigBarras.MostrarCodigo = true; },
+         {},
          {"3526 1211"}},
         {"empty footer texts",
          [](auto&, auto& e, auto&) {
@@ -221,11 +250,14 @@ TEST_F(SatExtratoLinhas, LinesThatDependOnTheDocumentAndTheSettings) {
              e.Site.clear();
              e.MsgAppQRCode.clear();
          },
-         {}, {"Zidizaz", "www.exemplo", "Consulte o QR Code"}},
-        {"the cancellation's number and its block", [](auto&, auto&, auto&) {},
+         {},
+         {"Zidizaz", "www.exemplo", "Consulte o QR Code"}},
+        {"the cancellation's number and its block",
+         [](auto&, auto&, auto&) {},
          {"Extrato No. 001235", "DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO",
           "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO", "21/12/2026 14:45:10"},
-         {"Extrato No. 001234", "ARROZ", "Dinheiro", "Zidizaz"}, true},
+         {"Extrato No. 001234", "ARROZ", "Dinheiro", "Zidizaz"},
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -324,7 +356,8 @@ TEST_F(SatExtratoEnvio, TheSatComponentPrintsThroughTheLinkedReceipt) {
     extrato_.DefinirPosPrinter(outra);
     delete outra;
     EXPECT_EQ(extrato_.PosPrinter(), nullptr);
-    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { sat.ImprimirExtrato(); }), "Componente PosPrinter não associado");
+    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { sat.ImprimirExtrato(); }),
+              "Componente PosPrinter não associado");
 }
 
 using SatExtratoMFe = SatExtratoTeste;
@@ -356,13 +389,16 @@ TEST_F(SatExtratoMFe, FiscalPrintWithoutTagsOrQRCode) {
 
     // The SAT component's CF-e when none is given; the messages.
     TVIVaSATExtratoESCPOS semNada;
-    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { semNada.GerarImpressaoFiscalMFe(); }), "Componente VIVaSAT não atribuído");
+    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { semNada.GerarImpressaoFiscalMFe(); }),
+              "Componente VIVaSAT não atribuído");
     EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { semNada.GerarImpressaoFiscalMFe(&cfe_); }),
               "Componente PosPrinter não associado");
-    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { semNada.ImprimirExtrato(&cfe_); }), "Componente PosPrinter não associado");
+    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { semNada.ImprimirExtrato(&cfe_); }),
+              "Componente PosPrinter não associado");
     TVIVaSAT sat;
     extrato_.DefinirVIVaSAT(&sat);
-    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { extrato_.GerarImpressaoFiscalMFe(); }), "Nenhum CFe carregado na memória");
+    EXPECT_EQ(MensagemDe<EVIVaSATErro>([&] { extrato_.GerarImpressaoFiscalMFe(); }),
+              "Nenhum CFe carregado na memória");
     sat.CFe().SetXMLString(Dados("cfe_extrato.xml"));
     EXPECT_EQ(extrato_.GerarImpressaoFiscalMFe(), texto);
     EXPECT_FALSE(impressora_.Ativo());

@@ -1,6 +1,8 @@
 // The Integrador client against the simulated Integrador (a real process on
 // real folders): the MF-e through the simulated SAT library, the VFP-e, and
 // NFC-e commands forwarded to the simulated tax authority.
+#include "tests/support/integrador_simulado.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/sat/sat_teste.h"
 #include "tests/support/certificados_teste.h"
-#include "tests/support/integrador_simulado.h"
 #include "tests/support/sefaz_simulada.h"
 #include "tests/support/servidor_teste.h"
 
@@ -32,7 +33,7 @@ void Ligar(const TIntegradorSimulado& sim, TVIVaIntegrador& i) {
 }
 
 class IntegradorSimuladoTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Ligar(sim, integ);
         integ.OnGravarLog = [this](const std::string& l, bool& t) {
@@ -64,8 +65,8 @@ TEST_F(IntegradorSimuladoTeste, ConsultarMFePeloSATSimulado) {
         EXPECT_EQ(integ.Respostas()[1], "08000");
     }
     std::sort(tempos.begin(), tempos.end());
-    std::cout << "ConsultarMFe pelo Integrador simulado: mediana " << tempos[tempos.size() / 2] << " ms, pior "
-              << tempos.back() << " ms\n";
+    std::cout << "ConsultarMFe pelo Integrador simulado: mediana " << tempos[tempos.size() / 2]
+              << " ms, pior " << tempos.back() << " ms\n";
     RecordProperty("mediana_ms", static_cast<int>(tempos[tempos.size() / 2]));
     RecordProperty("pior_ms", static_cast<int>(tempos.back()));
     EXPECT_TRUE(fs::is_empty(sim.Entrada()));
@@ -119,7 +120,8 @@ TEST_F(IntegradorSimuladoTeste, ChavesDoValidador) {
     auto recusa = integ.EnviarPagamento(p);
     EXPECT_EQ(recusa->IntegradorResposta.Codigo, "EE");
     EXPECT_EQ(recusa->IDPagamento, 0);
-    EXPECT_NE(integ.ErroResposta().find("Chave de acesso do validador"), std::string::npos) << integ.ErroResposta();
+    EXPECT_NE(integ.ErroResposta().find("Chave de acesso do validador"), std::string::npos)
+        << integ.ErroResposta();
     EXPECT_EQ(log.find(kChaveTesteValidador), std::string::npos);
 }
 
@@ -150,7 +152,8 @@ TEST_F(IntegradorSimuladoTeste, ChavesDeFalhaDoSimulador) {
     }
     // Another session's answer stays in the folder.
     int outras = 0;
-    for (const auto& e : fs::directory_iterator(sim.Saida())) outras += e.path().filename().string().starts_with("outra");
+    for (const auto& e : fs::directory_iterator(sim.Saida()))
+        outras += e.path().filename().string().starts_with("outra");
     EXPECT_EQ(outras, 1);
 
     sim.Controle("erro_puro=1\n");
@@ -199,10 +202,11 @@ TEST(IntegradorSimuladoMFe, VendaPeloComponenteSAT) {
         if (e.is_regular_file()) salvo = e.path().string();
     ASSERT_NE(salvo.find(chave), std::string::npos) << salvo;
     std::string saida;
-    EXPECT_EQ(test::RodarSobreXml(test::ReadFile(salvo),
-                            "xmlsec1 --verify --trusted-pem '" + estado.Certificado() + "' --id-attr:Id infCFe", "",
-                            &saida),
-              0)
+    EXPECT_EQ(
+        test::RodarSobreXml(
+            test::ReadFile(salvo),
+            "xmlsec1 --verify --trusted-pem '" + estado.Certificado() + "' --id-attr:Id infCFe", "", &saida),
+        0)
         << saida;
     const std::string log = test::ReadFile(sat.ArqLOG);
     // The Integrador's lines went to the SAT log, the code masked.
@@ -219,9 +223,11 @@ TEST(IntegradorSimuladoNFCe, EncaminhaAoAutorizadorSimulado) {
     Ligar(sim, integ);
 
     const std::string envelope =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
+        "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
         "<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
-        "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>23</cUF>"
+        "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><tpAmb>2</tpAmb><cUF>23</cUF>"
         "<xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body></soap12:Envelope>";
     // As the web-service template builds it.
     auto enviar = [&] {

@@ -43,8 +43,11 @@ TRede Modelo(std::function<void(TRede&)> f) {
 
 TEST(Rede, CadaTipoDeRedeEscritoELidoDeVolta) {
     const std::vector<CasoRede> casos = {
-        {"cabo, DHCP, sem proxy", TRede(), {"<tipoInter>ETHE</tipoInter>", "<tipoLan>DHCP</tipoLan>", "<proxy>0</proxy>"}},
-        {"sem fio WPA2", Modelo([](TRede& r) {
+        {"cabo, DHCP, sem proxy",
+         TRede(),
+         {"<tipoInter>ETHE</tipoInter>", "<tipoLan>DHCP</tipoLan>", "<proxy>0</proxy>"}},
+        {"sem fio WPA2",
+         Modelo([](TRede& r) {
              r.tipoInter = TTipoInterface::infWIFI;
              r.SSID = "LOJA-CAIXAS";
              r.seg = TSegSemFio::segWPA2;
@@ -52,12 +55,15 @@ TEST(Rede, CadaTipoDeRedeEscritoELidoDeVolta) {
          }),
          {"<tipoInter>WIFI</tipoInter>", "<SSID>LOJA-CAIXAS</SSID>", "<seg>WPA2</seg>",
           "<codigo>chave wifi 123</codigo>", "<tipoLan>DHCP</tipoLan>", "<proxy>0</proxy>"}},
-        {"sem fio aberta", Modelo([](TRede& r) {
+        {"sem fio aberta",
+         Modelo([](TRede& r) {
              r.tipoInter = TTipoInterface::infWIFI;
              r.SSID = "ABERTA";
          }),
-         {"<tipoInter>WIFI</tipoInter>", "<SSID>ABERTA</SSID>", "<tipoLan>DHCP</tipoLan>", "<proxy>0</proxy>"}},
-        {"endereço fixo", Modelo([](TRede& r) {
+         {"<tipoInter>WIFI</tipoInter>", "<SSID>ABERTA</SSID>", "<tipoLan>DHCP</tipoLan>",
+          "<proxy>0</proxy>"}},
+        {"endereço fixo",
+         Modelo([](TRede& r) {
              r.tipoLan = L::lanIPFIX;
              r.lanIP = "192.168.0.50";
              r.lanMask = "255.255.255.0";
@@ -69,7 +75,8 @@ TEST(Rede, CadaTipoDeRedeEscritoELidoDeVolta) {
          {"<tipoInter>ETHE</tipoInter>", "<tipoLan>IPFIX</tipoLan>", "<lanIP>192.168.0.50</lanIP>",
           "<lanMask>255.255.255.0</lanMask>", "<lanGW>192.168.0.1</lanGW>", "<lanDNS1>8.8.8.8</lanDNS1>",
           "<lanDNS2>1.1.1.1</lanDNS2>", "<proxy>0</proxy>"}},
-        {"PPPoE", Modelo([](TRede& r) {
+        {"PPPoE",
+         Modelo([](TRede& r) {
              r.tipoLan = L::lanPPPoE;
              r.usuario = "loja@provedor";
              r.senha = "pppoe-s3nha";
@@ -77,7 +84,8 @@ TEST(Rede, CadaTipoDeRedeEscritoELidoDeVolta) {
          }),
          {"<tipoInter>ETHE</tipoInter>", "<tipoLan>PPPoE</tipoLan>", "<usuario>loja@provedor</usuario>",
           "<senha>pppoe-s3nha</senha>", "<proxy>0</proxy>"}},
-        {"proxy transparente com campos vazios", Modelo([](TRede& r) {
+        {"proxy transparente com campos vazios",
+         Modelo([](TRede& r) {
              r.proxy = 2;
              r.proxy_ip = "10.1.1.1";
              r.proxy_senha = "px-s3nha";
@@ -111,11 +119,13 @@ TEST(Rede, AlertasDoSSIDECodigos) {
     TRedeW sem(r);
     EXPECT_FALSE(sem.GerarXml());
     ASSERT_FALSE(sem.Gerador().ListaDeAlertas.empty());
-    EXPECT_NE(sem.Gerador().ListaDeAlertas[0].find("Tamanho maior que o máximo permitido"), std::string::npos);
+    EXPECT_NE(sem.Gerador().ListaDeAlertas[0].find("Tamanho maior que o máximo permitido"),
+              std::string::npos);
 
     TRede lido;
-    lido.SetAsXMLString("<config><tipoInter>wifi</tipoInter><seg>wpa2</seg><tipoLan>pppoe</tipoLan>"
-                        "<proxy_porta>3128</proxy_porta></config>");
+    lido.SetAsXMLString(
+        "<config><tipoInter>wifi</tipoInter><seg>wpa2</seg><tipoLan>pppoe</tipoLan>"
+        "<proxy_porta>3128</proxy_porta></config>");
     EXPECT_EQ(lido.tipoInter, TTipoInterface::infWIFI);
     EXPECT_EQ(lido.seg, TSegSemFio::segWPA2);
     EXPECT_EQ(lido.tipoLan, L::lanPPPoE);

@@ -1,26 +1,28 @@
 // The VFP-e requests as written and the answers as read.
+#include "sat/pcn_vfpe.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
-#include "sat/pcn_vfpe.h"
 #include "tests/support/test_support.h"
 
 namespace pdv {
 namespace {
 
 std::string P(const std::string& nome, const std::string& valor) {
-    return "<Parametro><Nome>" + nome + "</Nome>" + (valor.empty() ? "<Valor/>" : "<Valor>" + valor + "</Valor>") +
-           "</Parametro>";
+    return "<Parametro><Nome>" + nome + "</Nome>" +
+           (valor.empty() ? "<Valor/>" : "<Valor>" + valor + "</Valor>") + "</Parametro>";
 }
 
 std::string Envelope(int id, const std::string& metodo, const std::string& chave, const std::string& params) {
     return "<Integrador><Identificador><Valor>" + std::to_string(id) +
            "</Valor></Identificador><Componente Nome=\"VFP-e\"><Metodo Nome=\"" + metodo +
-           "\"><Construtor><Parametros>" + P("chaveAcessoValidador", chave) + "</Parametros></Construtor><Parametros>" +
-           params + "</Parametros></Metodo></Componente></Integrador>";
+           "\"><Construtor><Parametros>" + P("chaveAcessoValidador", chave) +
+           "</Parametros></Construtor><Parametros>" + params +
+           "</Parametros></Metodo></Componente></Integrador>";
 }
 
 // xmllint accepts the text as well-formed XML.
@@ -97,11 +99,11 @@ TEST(VFPeRequisicoes, CadaMensagemComoOGabarito) {
     rf.CNPJ = "11222333000181";
     rf.ImpressaoFiscal = "<linha>a</linha>";
     rf.NumeroDocumento = "321";
-    const std::string gabaritoRf =
-        Envelope(10, "RespostaFiscal", "k",
-                 P("idFila", "4") + P("ChaveAcesso", "CFe35") + P("Nsu", "N1") + P("NumerodeAprovacao", "A1") +
-                     P("Bandeira", "VISA") + P("Adquirente", "ADQ") + P("CNPJ", "11222333000181") +
-                     P("ImpressaoFiscal", "&lt;linha&gt;a&lt;/linha&gt;") + P("NumeroDocumento", "321"));
+    const std::string gabaritoRf = Envelope(
+        10, "RespostaFiscal", "k",
+        P("idFila", "4") + P("ChaveAcesso", "CFe35") + P("Nsu", "N1") + P("NumerodeAprovacao", "A1") +
+            P("Bandeira", "VISA") + P("Adquirente", "ADQ") + P("CNPJ", "11222333000181") +
+            P("ImpressaoFiscal", "&lt;linha&gt;a&lt;/linha&gt;") + P("NumeroDocumento", "321"));
     EXPECT_EQ(rf.GetAsXMLString(), gabaritoRf);
 
     for (const std::string& xml : {gabaritoPag, gabaritoSt, gabaritoV, gabaritoRf}) BemFormado(xml);
@@ -173,15 +175,16 @@ TEST(VFPeRequisicoes, FormaPlanaDoPagamento) {
 }
 
 std::string Resposta(const std::string& codigo, const std::string& corpo) {
-    return "<Integrador><Identificador><Valor>8</Valor></Identificador><IntegradorResposta><Codigo>" + codigo +
-           "</Codigo><Valor>Texto do integrador</Valor></IntegradorResposta><Resposta>" + corpo +
+    return "<Integrador><Identificador><Valor>8</Valor></Identificador><IntegradorResposta><Codigo>" +
+           codigo + "</Codigo><Valor>Texto do integrador</Valor></IntegradorResposta><Resposta>" + corpo +
            "</Resposta></Integrador>";
 }
 
 TEST(VFPeRespostas, CamposLidos) {
     TRespostaPagamento pag;
-    pag.SetXML(Resposta("AP", "<idpagamento>51</idpagamento><Mensagem>Pago &amp; ok</Mensagem>"
-                              "<StatusPagamento>1</StatusPagamento><retorno>R</retorno>"));
+    pag.SetXML(Resposta("AP",
+                        "<idpagamento>51</idpagamento><Mensagem>Pago &amp; ok</Mensagem>"
+                        "<StatusPagamento>1</StatusPagamento><retorno>R</retorno>"));
     EXPECT_EQ(pag.IDPagamento, 51);
     EXPECT_EQ(pag.Mensagem, "Pago & ok");
     EXPECT_EQ(pag.StatusPagamento, "1");
@@ -199,9 +202,10 @@ TEST(VFPeRespostas, CamposLidos) {
     EXPECT_EQ(st.IntegradorResposta.Codigo, "AP");
 
     TRespostaVerificarStatusValidador v;
-    v.SetXML(Resposta("AP", "<CodigoAutorizacao>A9</CodigoAutorizacao><Bin>123456</Bin><DonoCartao>M &lt;X&gt;"
-                            "</DonoCartao><UltimosQuatroDigitos>4321</UltimosQuatroDigitos>"
-                            "<ValorPagamento>10.5</ValorPagamento><IDFILA>7</IDFILA><Tipo>1</Tipo>"));
+    v.SetXML(Resposta("AP",
+                      "<CodigoAutorizacao>A9</CodigoAutorizacao><Bin>123456</Bin><DonoCartao>M &lt;X&gt;"
+                      "</DonoCartao><UltimosQuatroDigitos>4321</UltimosQuatroDigitos>"
+                      "<ValorPagamento>10.5</ValorPagamento><IDFILA>7</IDFILA><Tipo>1</Tipo>"));
     EXPECT_EQ(v.CodigoAutorizacao, "A9");
     EXPECT_EQ(v.Bin, "123456");
     EXPECT_EQ(v.DonoCartao, "M <X>");

@@ -35,13 +35,15 @@ std::string DadosCancelamento(const std::string& chCanc) {
 
 // The simulated device reached through the program's library model.
 class SatSimulado : public ::testing::Test {
-protected:
+  protected:
     SatSimulado() {
         dono.FNomeDLL = BibliotecaSatSimulado();
         modelo = new TVIVaSATDinamico_cdecl(&dono);
         modelo->Inicializar();
     }
-    std::string Venda(const std::string& dados) { return Proxima([&] { return modelo->EnviarDadosVenda(dados); }); }
+    std::string Venda(const std::string& dados) {
+        return Proxima([&] { return modelo->EnviarDadosVenda(dados); });
+    }
     template <class F>
     std::string Proxima(F f) {
         dono.FnumeroSessao = ++sessao;
@@ -51,9 +53,9 @@ protected:
     // trusted and Id declared as the identifier of infCFe.
     void ConferirAssinatura(const std::string& xml) {
         std::string saida;
-        const int status =
-            RodarSobreXml(xml, "xmlsec1 --verify --trusted-pem '" + sat.Certificado() + "' --id-attr:Id infCFe", "",
-                          &saida);
+        const int status = RodarSobreXml(
+            xml, "xmlsec1 --verify --trusted-pem '" + sat.Certificado() + "' --id-attr:Id infCFe", "",
+            &saida);
         EXPECT_EQ(status, 0) << saida << "\n" << xml;
     }
 
@@ -96,19 +98,37 @@ TEST_F(SatSimulado, VendaAutorizadaComTotaisTrocoChaveEAssinaturas) {
         const char* campo;
         const char* valor;
     } valores[] = {
-        {"det[1]/prod/vProd", "37.05"},       {"det[1]/prod/vRatDesc", "1.00"},  {"det[1]/prod/vItem", "35.05"},
-        {"det[2]/prod/vProd", "13.49"},       {"det[2]/prod/vRatDesc", "0.37"},  {"det[2]/prod/vItem", "13.12"},
-        {"det[2]/imposto/ICMS/ICMSSN900/vICMS", "1.57"}, {"det[2]/imposto/PIS/PISAliq/vPIS", "0.22"},
+        {"det[1]/prod/vProd", "37.05"},
+        {"det[1]/prod/vRatDesc", "1.00"},
+        {"det[1]/prod/vItem", "35.05"},
+        {"det[2]/prod/vProd", "13.49"},
+        {"det[2]/prod/vRatDesc", "0.37"},
+        {"det[2]/prod/vItem", "13.12"},
+        {"det[2]/imposto/ICMS/ICMSSN900/vICMS", "1.57"},
+        {"det[2]/imposto/PIS/PISAliq/vPIS", "0.22"},
         {"det[2]/imposto/COFINS/COFINSAliq/vCOFINS", "1.00"},
-        {"det[3]/prod/vProd", "21.98"},       {"det[3]/prod/vRatDesc", "0.63"},  {"det[3]/prod/vItem", "21.35"},
-        {"det[3]/imposto/PIS/PISQtde/vPIS", "0.07"}, {"det[3]/imposto/COFINS/COFINSOutr/vCOFINS", "0.64"},
-        {"total/ICMSTot/vICMS", "1.57"},      {"total/ICMSTot/vProd", "72.52"},  {"total/ICMSTot/vDesc", "1.00"},
-        {"total/ICMSTot/vPIS", "0.29"},       {"total/ICMSTot/vCOFINS", "1.64"}, {"total/vCFe", "69.52"},
-        {"total/DescAcrEntr/vDescSubtot", "2.00"}, {"total/vCFeLei12741", "7.00"}, {"pgto/vTroco", "10.48"},
-        {"emit/xNome", "EMPÓRIO AÇAÍ & CIA LTDA"}, {"emit/cRegTrib", "1"}, {"dest/CPF", "39053344705"},
-        {"det[1]/prod/xProd", "AÇAÍ 500 ML & GRANOLA"}, {"det[2]/infAdProd", "BICO 03"},
+        {"det[3]/prod/vProd", "21.98"},
+        {"det[3]/prod/vRatDesc", "0.63"},
+        {"det[3]/prod/vItem", "21.35"},
+        {"det[3]/imposto/PIS/PISQtde/vPIS", "0.07"},
+        {"det[3]/imposto/COFINS/COFINSOutr/vCOFINS", "0.64"},
+        {"total/ICMSTot/vICMS", "1.57"},
+        {"total/ICMSTot/vProd", "72.52"},
+        {"total/ICMSTot/vDesc", "1.00"},
+        {"total/ICMSTot/vPIS", "0.29"},
+        {"total/ICMSTot/vCOFINS", "1.64"},
+        {"total/vCFe", "69.52"},
+        {"total/DescAcrEntr/vDescSubtot", "2.00"},
+        {"total/vCFeLei12741", "7.00"},
+        {"pgto/vTroco", "10.48"},
+        {"emit/xNome", "EMPÓRIO AÇAÍ & CIA LTDA"},
+        {"emit/cRegTrib", "1"},
+        {"dest/CPF", "39053344705"},
+        {"det[1]/prod/xProd", "AÇAÍ 500 ML & GRANOLA"},
+        {"det[2]/infAdProd", "BICO 03"},
     };
-    for (const auto& v : valores) EXPECT_EQ(XPathTexto(xml, std::string("/CFe/infCFe/") + v.campo), v.valor) << v.campo;
+    for (const auto& v : valores)
+        EXPECT_EQ(XPathTexto(xml, std::string("/CFe/infCFe/") + v.campo), v.valor) << v.campo;
     EXPECT_EQ(f[9], "69.52");
     EXPECT_EQ(f[10], "39053344705");
 
@@ -129,7 +149,8 @@ TEST_F(SatSimulado, VendaAutorizadaComTotaisTrocoChaveEAssinaturas) {
     // What the program's text reader relies on: double quotes, versao before
     // versaoDadosEnt, no declaration.
     EXPECT_EQ(xml.find('\''), std::string::npos);
-    EXPECT_TRUE(IniciaCom(xml, "<CFe><infCFe versao=\"0.07\" versaoDadosEnt=\"0.07\" versaoSB=\"010000\" Id=\""))
+    EXPECT_TRUE(
+        IniciaCom(xml, "<CFe><infCFe versao=\"0.07\" versaoDadosEnt=\"0.07\" versaoSB=\"010000\" Id=\""))
         << xml.substr(0, 120);
 
     // The program's reader takes it as the SAT component hands it over.
@@ -166,7 +187,8 @@ TEST_F(SatSimulado, CancelamentoDaUltimaVendaEOutraChaveRecusada) {
     EXPECT_EQ(r[1], "07007");
     EXPECT_EQ(r[2], "1020");
 
-    r = Campos(Proxima([&] { return modelo->CancelarUltimaVenda(chaveVenda, DadosCancelamento(chaveVenda)); }));
+    r = Campos(
+        Proxima([&] { return modelo->CancelarUltimaVenda(chaveVenda, DadosCancelamento(chaveVenda)); }));
     ASSERT_EQ(r.size(), 12u);
     EXPECT_EQ(r[1], "07000");
     const std::string xml = Base64Decode(r[6]);
@@ -196,7 +218,8 @@ TEST_F(SatSimulado, CancelamentoDaUltimaVendaEOutraChaveRecusada) {
     EXPECT_EQ(canc.Dest.CNPJCPF, "39053344705");
 
     // Once cancelled, the sale cannot be cancelled again.
-    r = Campos(Proxima([&] { return modelo->CancelarUltimaVenda(chaveVenda, DadosCancelamento(chaveVenda)); }));
+    r = Campos(
+        Proxima([&] { return modelo->CancelarUltimaVenda(chaveVenda, DadosCancelamento(chaveVenda)); }));
     EXPECT_EQ(r.at(1), "07007");
     EXPECT_EQ(r.at(2), "1021");
 }
@@ -246,7 +269,8 @@ TEST_F(SatSimulado, TesteFimAFimStatusConsultaDeSessaoELogs) {
     ASSERT_EQ(r.size(), 6u) << resposta;
     EXPECT_EQ(r[1], "15000");
     const std::string log = Base64Decode(r[5]);
-    EXPECT_NE(log.find("sessao " + Int64ComZeros(sessaoDaVenda, 6) + " EnviarDadosVenda -> 06000"), std::string::npos)
+    EXPECT_NE(log.find("sessao " + Int64ComZeros(sessaoDaVenda, 6) + " EnviarDadosVenda -> 06000"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("TesteFimAFim -> 09000"), std::string::npos);
     // No activation code is written in the device's own files.
@@ -310,7 +334,8 @@ TEST_F(SatSimulado, RecusasNaFormaDeCadaOperacao) {
              return m.EnviarDadosVenda(venda);
          },
          "06006|1006|SAT bloqueado||"},
-        {"teste fim a fim bloqueado", [&](auto& m) { return m.TesteFimAFim(venda); }, "09006|SAT bloqueado|||"},
+        {"teste fim a fim bloqueado", [&](auto& m) { return m.TesteFimAFim(venda); },
+         "09006|SAT bloqueado|||"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -332,11 +357,13 @@ TEST_F(SatSimulado, AtivacaoEAssociacao) {
     r = Campos(Proxima([&] { return modelo->EnviarDadosVenda(VendaDeTeste()); }));
     EXPECT_EQ(r.at(1), "06003");
     const std::string cnpjs = std::string(kCnpjSoftwareHouseSAT) + kCnpjContribuinteSAT;
-    EXPECT_EQ(Campos(Proxima([&] { return modelo->AssociarAssinatura("11222333000181" + std::string(kCnpjSoftwareHouseSAT),
-                                                                     kAssinaturaAC); }))
-                  .at(1),
+    EXPECT_EQ(Campos(Proxima([&] {
+                  return modelo->AssociarAssinatura("11222333000181" + std::string(kCnpjSoftwareHouseSAT),
+                                                    kAssinaturaAC);
+              })).at(1),
               "13004");
-    EXPECT_EQ(Campos(Proxima([&] { return modelo->AssociarAssinatura(cnpjs, kAssinaturaAC); })).at(1), "13000");
+    EXPECT_EQ(Campos(Proxima([&] { return modelo->AssociarAssinatura(cnpjs, kAssinaturaAC); })).at(1),
+              "13000");
     EXPECT_EQ(Campos(Proxima([&] { return modelo->EnviarDadosVenda(VendaDeTeste()); })).at(1), "06000");
 }
 
@@ -377,7 +404,8 @@ TEST_F(SatSimulado, ChavesDoControle) {
 
     // Messages in UTF-8.
     sat.Controle(relogio + "mensagens_utf8=1\n");
-    EXPECT_EQ(Campos(Utf8ParaWin1252(Proxima([&] { return modelo->ConsultarSAT(); }))).at(2), "SAT em operação");
+    EXPECT_EQ(Campos(Utf8ParaWin1252(Proxima([&] { return modelo->ConsultarSAT(); }))).at(2),
+              "SAT em operação");
 
     // A delay before the answer.
     sat.Controle(relogio + "atraso_ms=300\n");

@@ -46,8 +46,9 @@ TSatSimuladoTeste::TSatSimuladoTeste(bool ativado) {
                  "\ncodigo_emergencia=" + kCodigoEmergencia + "\ncnpj=" + kCnpjContribuinteSAT +
                  "\ncuf=35\nIE=110120231018\nxNome=EMPÓRIO AÇAÍ & CIA LTDA\nxFant=EMPÓRIO AÇAÍ\n"
                  "xLgr=RUA DA CONSOLAÇÃO\nnro=1500\nxBairro=CONSOLAÇÃO\nxMun=SÃO PAULO\nCEP=01302000\n"
-                 "numero_serie=" + kSerieSAT + "\ncnpj_sh=" + kCnpjSoftwareHouseSAT + "\nassinatura_sh=" +
-                 kAssinaturaAC + "\n");
+                 "numero_serie=" +
+                 kSerieSAT + "\ncnpj_sh=" + kCnpjSoftwareHouseSAT + "\nassinatura_sh=" + kAssinaturaAC +
+                 "\n");
     }
     // The device's clock stands still for the tests.
     Controle("relogio=20260115103000\n");
@@ -73,7 +74,8 @@ std::map<std::string, std::string> TSatSimuladoTeste::Estado() const {
     return r;
 }
 
-std::pair<std::string, std::vector<std::pair<std::string, std::string>>> TSatSimuladoTeste::UltimaChamada() const {
+std::pair<std::string, std::vector<std::pair<std::string, std::string>>> TSatSimuladoTeste::UltimaChamada()
+    const {
     std::pair<std::string, std::vector<std::pair<std::string, std::string>>> r;
     std::istringstream in(ReadFile(Pasta() + "/ultima_chamada.txt"));
     std::string linha;

@@ -26,7 +26,7 @@ inline constexpr const char* kSerieSAT = "900004019";
 // Stands for the SAT component: answers what its owned objects ask and
 // counts the activation-code reads.
 class TDonoSATTeste : public TVIVaComponent, public IVIVaSATDono {
-public:
+  public:
     TDonoSATTeste();
 
     const std::string& NomeDLL() const override { return FNomeDLL; }
@@ -46,7 +46,7 @@ public:
     int LeiturasCodigo = 0;
     TVIVaSATCalcPathEvent OnCalcPath;
 
-private:
+  private:
     TDFeSSL FSSL;
     TVIVaSATConfig* FConfig;
 };
@@ -61,7 +61,7 @@ std::string BibliotecaSatSemConsultarSAT();
 // company and software house unless asked otherwise; the device's key pair
 // is made once and shared by the tests of the run.
 class TSatSimuladoTeste {
-public:
+  public:
     explicit TSatSimuladoTeste(bool ativado = true);
     ~TSatSimuladoTeste();
     TSatSimuladoTeste(const TSatSimuladoTeste&) = delete;
@@ -78,7 +78,7 @@ public:
     std::pair<std::string, std::vector<std::pair<std::string, std::string>>> UltimaChamada() const;
     std::string Certificado() const { return Pasta() + "/certificado.pem"; }
 
-private:
+  private:
     TempDir FPasta;
 };
 

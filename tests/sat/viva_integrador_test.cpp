@@ -28,7 +28,7 @@ std::string Resposta(int sessao, const std::string& corpo, const std::string& co
 }
 
 class IntegradorTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "in");
         fs::create_directories(dir.path() / "out");
@@ -84,7 +84,8 @@ TEST_F(IntegradorTeste, TempoDeEsperaEReescritaDoComando) {
     struct Caso {
         int timeout, explicito, esperadoS;
     };
-    for (const Caso c : {Caso{10, 0, 25}, Caso{40, 0, 40}, Caso{40, 30, 30}, Caso{40, 5, 25}, Caso{0, 0, 25}}) {
+    for (const Caso c :
+         {Caso{10, 0, 25}, Caso{40, 0, 40}, Caso{40, 30, 30}, Caso{40, 5, 25}, Caso{0, 0, 25}}) {
         integ.SetTimeout(c.timeout);
         vistos.clear();
         const int64_t inicio = relogio.TickMs();
@@ -112,13 +113,15 @@ TEST_F(IntegradorTeste, TempoDeEsperaEReescritaDoComando) {
 }
 
 TEST_F(IntegradorTeste, ComandoEscritoComSessaoEParametros) {
-    responder = [this] { Gravar(Saida("r.xml"), Resposta(sessao, "<retorno>4242|08000|SAT em operação</retorno>")); };
+    responder = [this] {
+        Gravar(Saida("r.xml"), Resposta(sessao, "<retorno>4242|08000|SAT em operação</retorno>"));
+    };
     integ.NomeComponente = "MF-e";
     integ.SetNomeMetodo("NfeAutorizacaoLote12", true);
     EXPECT_EQ(integ.NomeMetodo, "HNfeAutorizacaoLote12");
     integ.SetNomeMetodo("ConsultarMFe", false);
-    integ.Parametros() = {"dados=a & b   c", "xml=<![CDATA[<a> <b>é</b></a>]]>", "vazio=",
-                          "codigoDeAtivacao=segredo123"};
+    integ.Parametros() = {"dados=a & b   c", "xml=<![CDATA[<a> <b>é</b></a>]]>",
+                          "vazio=", "codigoDeAtivacao=segredo123"};
     const std::string r = integ.Enviar(true);
     EXPECT_EQ(r, "4242|08000|SAT em operação");
     EXPECT_EQ(integ.Respostas(), (std::vector<std::string>{"4242", "08000", "SAT em operação"}));
@@ -159,7 +162,13 @@ TEST_F(IntegradorTeste, ResultadosDaResposta) {
         std::vector<std::string> respostas;
     };
     const Caso casos[] = {
-        {"campos", "a.xml", "<retorno>1|08000|texto</retorno>", "AP", "1|08000|texto", "", {"1", "08000", "texto"}},
+        {"campos",
+         "a.xml",
+         "<retorno>1|08000|texto</retorno>",
+         "AP",
+         "1|08000|texto",
+         "",
+         {"1", "08000", "texto"}},
         {"vazios", "a.xml", "<retorno>1||</retorno>", "AP", "1||", "", {"1", "", ""}},
         {"barra-aspas", "a.xml", "<retorno>\\\"1|2</retorno>", "AP", "1|2", "", {"1", "2"}},
         {"maiusculas", "A.XML", "<retorno>ok</retorno>", "AP", "ok", "", {"ok"}},
@@ -172,9 +181,10 @@ TEST_F(IntegradorTeste, ResultadosDaResposta) {
         respondido = false;
         comandos.clear();
         // "-": a bare Erro, outside any Resposta.
-        const std::string texto = c.codigo != "-" ? Resposta(4242, c.corpo, c.codigo)
-                                                  : "<Integrador><Identificador><Valor>4242</Valor></Identificador>" +
-                                                        c.corpo + "</Integrador>";
+        const std::string texto = c.codigo != "-"
+                                      ? Resposta(4242, c.corpo, c.codigo)
+                                      : "<Integrador><Identificador><Valor>4242</Valor></Identificador>" +
+                                            c.corpo + "</Integrador>";
         responder = [&] { Gravar(Saida(c.arquivo), texto); };
         integ.Clear();
         integ.NomeMetodo = "ConsultarMFe";
@@ -214,8 +224,9 @@ TEST_F(IntegradorTeste, RecusaEEVoltaInteiraComErro) {
         EXPECT_EQ(integ.ComandoIntegrador().IntegradorResposta().Codigo, "EE");
     }
     // No Integrador text at all: the whole answer is the error.
-    const std::string nu = "<Integrador><Identificador><Valor>4242</Valor></Identificador><IntegradorResposta>"
-                           "<Codigo>EE</Codigo></IntegradorResposta></Integrador>";
+    const std::string nu =
+        "<Integrador><Identificador><Valor>4242</Valor></Identificador><IntegradorResposta>"
+        "<Codigo>EE</Codigo></IntegradorResposta></Integrador>";
     respondido = false;
     responder = [&] { Gravar(Saida("e.xml"), nu); };
     integ.NomeMetodo = "M";
@@ -232,7 +243,8 @@ TEST_F(IntegradorTeste, OutrasSessoesEArquivosIlegiveis) {
     // The right answer comes a second later.
     relogio.AoDormir([this](int64_t ms) {
         AoDormir(ms);
-        if (respondido && decorrido > 1000 && !fs::exists(Saida("certa.xml")) && comandos.size() == 1 && !achado) {
+        if (respondido && decorrido > 1000 && !fs::exists(Saida("certa.xml")) && comandos.size() == 1 &&
+            !achado) {
             Gravar(Saida("certa.xml"), Resposta(sessao, "<retorno>4242|ok</retorno>"));
             achado = true;
         }
@@ -274,8 +286,9 @@ TEST_F(IntegradorTeste, MetodoObrigatorioESessaoSorteada) {
 
 TEST_F(IntegradorTeste, MensagemVFPeEConsultaDeSessao) {
     responder = [this] {
-        Gravar(Saida("p.xml"), Resposta(sessao, "<IDPagamento>12</IDPagamento><StatusPagamento>ok</StatusPagamento>"
-                                                "<retorno>x</retorno>"));
+        Gravar(Saida("p.xml"), Resposta(sessao,
+                                        "<IDPagamento>12</IDPagamento><StatusPagamento>ok</StatusPagamento>"
+                                        "<retorno>x</retorno>"));
     };
     TEnviarPagamento p;
     p.ChaveAcessoValidador = "chave-secreta-do-validador";
@@ -296,8 +309,9 @@ TEST_F(IntegradorTeste, MensagemVFPeEConsultaDeSessao) {
     responder = [this] { Gravar(Saida("c.xml"), Resposta(sessao, "<retorno>17|08000|guardada</retorno>")); };
     EXPECT_EQ(integ.ConsultarNumeroSessaoIntegrador(17), "17|08000|guardada");
     ASSERT_EQ(comandos.size(), 1u);
-    EXPECT_NE(comandos[0].find("<Componente Nome=\"ConsultaNumeroSessao\"><Metodo Nome=\"numeroSessao\"><Parametros>"
-                               "<Parametro><Nome>numeroSessao</Nome><Valor>17</Valor></Parametro></Parametros>"),
+    EXPECT_NE(comandos[0].find(
+                  "<Componente Nome=\"ConsultaNumeroSessao\"><Metodo Nome=\"numeroSessao\"><Parametros>"
+                  "<Parametro><Nome>numeroSessao</Nome><Valor>17</Valor></Parametro></Parametros>"),
               std::string::npos)
         << comandos[0];
 }
@@ -309,7 +323,8 @@ TEST(MascararComandoIntegrador, SegredosDosParametros) {
         "<Parametro><Nome>confNovoCodigo</Nome><Valor>n1</Valor></Parametro>"
         "<Parametro><Nome>chaveAcessoValidador</Nome><Valor>k</Valor></Parametro>"
         "<Parametro><Nome>dadosConfiguracao</Nome><Valor><![CDATA[<config><tipoInter>WIFI</tipoInter>"
-        "<senha>wsenha</senha><codigo>c0d</codigo><proxy_senha>psenha</proxy_senha></config>|||]]></Valor></Parametro>"
+        "<senha>wsenha</senha><codigo>c0d</codigo><proxy_senha>psenha</proxy_senha></config>|||]]></Valor></"
+        "Parametro>"
         "<Parametro><Nome>cnpj</Nome><Valor>123</Valor></Parametro>";
     const std::string m = MascararComandoIntegrador(xml);
     for (const char* s : {"abc", "n1", "<Valor>k<", "wsenha", "c0d", "psenha"})
@@ -324,11 +339,13 @@ TEST(MascararComandoIntegrador, SegredosDosParametros) {
         "<Parametro><Nome>DataExpiracao</Nome><Valor>12/30</Valor></Parametro>"
         "<Parametro><Nome>UltimosQuatroDigitos</Nome><Valor>4321</Valor></Parametro>"
         "<Parametro><Nome>CodigoPagamento</Nome><Valor>NSU9</Valor></Parametro>";
-    const std::string resposta = "<Resposta><Bin>411111</Bin><DonoCartao>FULANO</DonoCartao>"
-                                 "<DataExpiracao>12/30</DataExpiracao><UltimosQuatroDigitos>4321"
-                                 "</UltimosQuatroDigitos><CodigoPagamento>NSU9</CodigoPagamento></Resposta>";
+    const std::string resposta =
+        "<Resposta><Bin>411111</Bin><DonoCartao>FULANO</DonoCartao>"
+        "<DataExpiracao>12/30</DataExpiracao><UltimosQuatroDigitos>4321"
+        "</UltimosQuatroDigitos><CodigoPagamento>NSU9</CodigoPagamento></Resposta>";
     for (const std::string& t : {MascararComandoIntegrador(cartao), MascararRespostaIntegrador(resposta)}) {
-        for (const char* s : {"411111", "FULANO", "12/30", "4321"}) EXPECT_EQ(t.find(s), std::string::npos) << s << " " << t;
+        for (const char* s : {"411111", "FULANO", "12/30", "4321"})
+            EXPECT_EQ(t.find(s), std::string::npos) << s << " " << t;
         EXPECT_NE(t.find("NSU9"), std::string::npos) << t;
     }
 }

@@ -1,6 +1,8 @@
 // The SAT configuration objects: defaults and Clear, the code page, the
 // coupled folder rules, the folders and CalcPath, the XML library and the
 // owner check.
+#include "sat/viva_sat_config.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include "fiscal_core/dfe_excecao.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
-#include "sat/viva_sat_config.h"
 #include "sat/viva_sat_config_arquivos.h"
 #include "sat/viva_sat_erro.h"
 #include "tests/sat/sat_teste.h"
@@ -101,7 +102,7 @@ TEST(SatConfig, SoOComponenteSATPodeSerDono) {
 }
 
 class SatConfigArquivos : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DefinirPathApp(app.str()); }
     test::TempDir app;
     TDonoSATTeste dono;
@@ -145,7 +146,8 @@ TEST_F(SatConfigArquivos, ClearGuardaPastaEnvioESepararPorAno) {
     arq->PrefixoArqCFeCanc = "Y";
     arq->Clear();
     EXPECT_FALSE(arq->SalvarCFe || arq->SalvarCFeCanc || arq->SalvarEnvio);
-    EXPECT_FALSE(arq->SepararPorCNPJ || arq->SepararPorModelo || arq->SepararPorMes() || arq->SepararPorDia());
+    EXPECT_FALSE(arq->SepararPorCNPJ || arq->SepararPorModelo || arq->SepararPorMes() ||
+                 arq->SepararPorDia());
     EXPECT_TRUE(arq->SepararPorAno);
     EXPECT_EQ(arq->PastaEnvio(), "/e");
     EXPECT_EQ(arq->PastaCFeVenda(), PathApp() + "Vendas");
@@ -175,14 +177,15 @@ TEST_F(SatConfigArquivos, CalcPathMontaOsNiveisDasRegras) {
          "/base/27418596000109/201902/", "27418596000109", false},
         {"sem CNPJ cai no do emitente; data 0 fica 0", "/base", "", true, true, false, false, false, false,
          "/base/11222333000181/", "11222333000181", false},
-        {"pasta vazia é a de vendas, gravada com separador", nullptr, kCnpjContribuinteSAT, false, true, false, false,
-         false, false, "/base/vendas/27418596000109/", kCnpjContribuinteSAT, false},
+        {"pasta vazia é a de vendas, gravada com separador", nullptr, kCnpjContribuinteSAT, false, true,
+         false, false, false, false, "/base/vendas/27418596000109/", kCnpjContribuinteSAT, false},
         {"modelo, ano, mês e dia com a data de agora", "/base", "x", true, false, true, true, true, true,
          "/base/CFe/2026/01/15/", "x", true},
-        {"só o dia liga o mês", "/base", "", false, false, false, false, false, true, "/base/201902/10/", "", false},
+        {"só o dia liga o mês", "/base", "", false, false, false, false, false, true, "/base/201902/10/", "",
+         false},
         {"só o ano", "/base/", "", false, false, false, true, false, false, "/base/2019/", "", false},
-        {"nenhuma regra: a pasta com separador; o CNPJ intacto", " /base ", "27.418.596/0001-09", false, false,
-         false, false, false, false, "/base/", "27.418.596/0001-09", false},
+        {"nenhuma regra: a pasta com separador; o CNPJ intacto", " /base ", "27.418.596/0001-09", false,
+         false, false, false, false, false, "/base/", "27.418.596/0001-09", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

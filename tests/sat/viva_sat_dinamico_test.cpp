@@ -1,5 +1,7 @@
 // The device models against the simulated SAT library, loaded with dlopen as
 // the program loads a maker's library.
+#include "sat/viva_sat_dinamico.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 
 #include "platform/texto.h"
 #include "sat/viva_sat_class.h"
-#include "sat/viva_sat_dinamico.h"
 #include "sat/viva_sat_erro.h"
 #include "tests/sat/sat_teste.h"
 
@@ -21,7 +22,7 @@ std::string VendaDeTeste() { return ReadFile(std::string(PDV_SAT_TEST_DATA) + "/
 // Records every binding the model asks for, and whether its entry point was
 // already bound when it asked.
 class TSATGravaVinculos : public TVIVaSATDinamico_cdecl {
-public:
+  public:
     using TVIVaSATDinamico_cdecl::TVIVaSATDinamico_cdecl;
     void CarregarFuncaoDLL(const std::string& funcao, void*& ponto) override {
         Pedidos.emplace_back(funcao, ponto != nullptr);
@@ -30,11 +31,21 @@ public:
     std::vector<std::pair<std::string, bool>> Pedidos;
 };
 
-const char* const kOrdem[] = {"AssociarAssinatura",  "AtivarSAT",        "AtualizarSoftwareSAT",
-                              "BloquearSAT",         "CancelarUltimaVenda", "ComunicarCertificadoICPBRASIL",
-                              "ConfigurarInterfaceDeRede", "ConsultarNumeroSessao", "ConsultarSAT",
-                              "ConsultarStatusOperacional", "DesbloquearSAT", "EnviarDadosVenda",
-                              "ExtrairLogs",         "TesteFimAFim",     "TrocarCodigoDeAtivacao"};
+const char* const kOrdem[] = {"AssociarAssinatura",
+                              "AtivarSAT",
+                              "AtualizarSoftwareSAT",
+                              "BloquearSAT",
+                              "CancelarUltimaVenda",
+                              "ComunicarCertificadoICPBRASIL",
+                              "ConfigurarInterfaceDeRede",
+                              "ConsultarNumeroSessao",
+                              "ConsultarSAT",
+                              "ConsultarStatusOperacional",
+                              "DesbloquearSAT",
+                              "EnviarDadosVenda",
+                              "ExtrairLogs",
+                              "TesteFimAFim",
+                              "TrocarCodigoDeAtivacao"};
 
 bool Carregada(const std::string& biblioteca) {
     void* h = dlopen(biblioteca.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -43,7 +54,7 @@ bool Carregada(const std::string& biblioteca) {
 }
 
 class SatDinamico : public ::testing::Test {
-protected:
+  protected:
     SatDinamico() { dono.FNomeDLL = BibliotecaSatSimulado(); }
     TSatSimuladoTeste sat;
     TDonoSATTeste dono;
@@ -60,27 +71,53 @@ struct CasoOperacao {
 TEST_F(SatDinamico, CadaOperacaoChegaABibliotecaComSeusArgumentosEDevolveAResposta) {
     const std::string venda = VendaDeTeste();
     const std::string cod = ComoSegredo(kCodigoAtivacao);
-    const std::string rede = "<config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>";
+    const std::string rede =
+        "<config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>";
     const std::string cnpjs = std::string(kCnpjSoftwareHouseSAT) + kCnpjContribuinteSAT;
     std::string chaveDaVenda;
     int sessaoDaVenda = 0;
     const std::vector<CasoOperacao> casos = {
-        {"AssociarAssinatura", [&](TVIVaSATClass& m) { return m.AssociarAssinatura(cnpjs, kAssinaturaAC); },
-         {{"codigoDeAtivacao", cod}, {"CNPJvalue", cnpjs}, {"assinaturaCNPJs", kAssinaturaAC}}, "13000", 1},
-        {"AtivarSAT", [](TVIVaSATClass& m) { return m.AtivarSAT(1, kCnpjContribuinteSAT, 35); },
-         {{"subComando", "1"}, {"codigoDeAtivacao", cod}, {"CNPJ", kCnpjContribuinteSAT}, {"cUF", "35"}}, "04003", 1},
-        {"AtualizarSoftwareSAT", [](TVIVaSATClass& m) { return m.AtualizarSoftwareSAT(); },
-         {{"codigoDeAtivacao", cod}}, "14000", 1},
-        {"BloquearSAT", [](TVIVaSATClass& m) { return m.BloquearSAT(); }, {{"codigoDeAtivacao", cod}}, "16000", 1},
-        {"DesbloquearSAT", [](TVIVaSATClass& m) { return m.DesbloquearSAT(); }, {{"codigoDeAtivacao", cod}},
-         "17000", 1},
-        {"ComunicarCertificadoICPBRASIL", [](TVIVaSATClass& m) { return m.ComunicarCertificadoICPBRASIL("MIIB"); },
-         {{"codigoDeAtivacao", cod}, {"certificado", "MIIB"}}, "05000", 1},
-        {"ConfigurarInterfaceDeRede", [&](TVIVaSATClass& m) { return m.ConfigurarInterfaceDeRede(rede); },
-         {{"codigoDeAtivacao", cod}, {"dadosConfiguracao", ComoSegredo(rede)}}, "12000", 1},
+        {"AssociarAssinatura",
+         [&](TVIVaSATClass& m) { return m.AssociarAssinatura(cnpjs, kAssinaturaAC); },
+         {{"codigoDeAtivacao", cod}, {"CNPJvalue", cnpjs}, {"assinaturaCNPJs", kAssinaturaAC}},
+         "13000",
+         1},
+        {"AtivarSAT",
+         [](TVIVaSATClass& m) { return m.AtivarSAT(1, kCnpjContribuinteSAT, 35); },
+         {{"subComando", "1"}, {"codigoDeAtivacao", cod}, {"CNPJ", kCnpjContribuinteSAT}, {"cUF", "35"}},
+         "04003",
+         1},
+        {"AtualizarSoftwareSAT",
+         [](TVIVaSATClass& m) { return m.AtualizarSoftwareSAT(); },
+         {{"codigoDeAtivacao", cod}},
+         "14000",
+         1},
+        {"BloquearSAT",
+         [](TVIVaSATClass& m) { return m.BloquearSAT(); },
+         {{"codigoDeAtivacao", cod}},
+         "16000",
+         1},
+        {"DesbloquearSAT",
+         [](TVIVaSATClass& m) { return m.DesbloquearSAT(); },
+         {{"codigoDeAtivacao", cod}},
+         "17000",
+         1},
+        {"ComunicarCertificadoICPBRASIL",
+         [](TVIVaSATClass& m) { return m.ComunicarCertificadoICPBRASIL("MIIB"); },
+         {{"codigoDeAtivacao", cod}, {"certificado", "MIIB"}},
+         "05000",
+         1},
+        {"ConfigurarInterfaceDeRede",
+         [&](TVIVaSATClass& m) { return m.ConfigurarInterfaceDeRede(rede); },
+         {{"codigoDeAtivacao", cod}, {"dadosConfiguracao", ComoSegredo(rede)}},
+         "12000",
+         1},
         {"ConsultarSAT", [](TVIVaSATClass& m) { return m.ConsultarSAT(); }, {}, "08000", 0},
-        {"ConsultarStatusOperacional", [](TVIVaSATClass& m) { return m.ConsultarStatusOperacional(); },
-         {{"codigoDeAtivacao", cod}}, "10000", 1},
+        {"ConsultarStatusOperacional",
+         [](TVIVaSATClass& m) { return m.ConsultarStatusOperacional(); },
+         {{"codigoDeAtivacao", cod}},
+         "10000",
+         1},
         {"EnviarDadosVenda",
          [&](TVIVaSATClass& m) {
              sessaoDaVenda = dono.FnumeroSessao;
@@ -88,21 +125,38 @@ TEST_F(SatDinamico, CadaOperacaoChegaABibliotecaComSeusArgumentosEDevolveARespos
              chaveDaVenda = Campos(r).at(8);
              return r;
          },
-         {{"codigoDeAtivacao", cod}, {"dadosVenda", venda}}, "06000", 1},
-        {"CancelarUltimaVenda", [](TVIVaSATClass& m) { return m.CancelarUltimaVenda("CFe123", "<CFeCanc/>"); },
-         {{"codigoDeAtivacao", cod}, {"chave", "CFe123"}, {"dadosCancelamento", "<CFeCanc/>"}}, "07007", 1},
-        {"ConsultarNumeroSessao", [&](TVIVaSATClass& m) { return m.ConsultarNumeroSessao(sessaoDaVenda); },
-         {{"codigoDeAtivacao", cod}, {"cNumeroDeSessao", ""}}, "06000", 1},
-        {"ExtrairLogs", [](TVIVaSATClass& m) { return m.ExtrairLogs(); }, {{"codigoDeAtivacao", cod}}, "15000", 1},
-        {"TesteFimAFim", [&](TVIVaSATClass& m) { return m.TesteFimAFim(venda); },
-         {{"codigoDeAtivacao", cod}, {"dadosVenda", venda}}, "09000", 1},
+         {{"codigoDeAtivacao", cod}, {"dadosVenda", venda}},
+         "06000",
+         1},
+        {"CancelarUltimaVenda",
+         [](TVIVaSATClass& m) { return m.CancelarUltimaVenda("CFe123", "<CFeCanc/>"); },
+         {{"codigoDeAtivacao", cod}, {"chave", "CFe123"}, {"dadosCancelamento", "<CFeCanc/>"}},
+         "07007",
+         1},
+        {"ConsultarNumeroSessao",
+         [&](TVIVaSATClass& m) { return m.ConsultarNumeroSessao(sessaoDaVenda); },
+         {{"codigoDeAtivacao", cod}, {"cNumeroDeSessao", ""}},
+         "06000",
+         1},
+        {"ExtrairLogs",
+         [](TVIVaSATClass& m) { return m.ExtrairLogs(); },
+         {{"codigoDeAtivacao", cod}},
+         "15000",
+         1},
+        {"TesteFimAFim",
+         [&](TVIVaSATClass& m) { return m.TesteFimAFim(venda); },
+         {{"codigoDeAtivacao", cod}, {"dadosVenda", venda}},
+         "09000",
+         1},
         // The new code goes twice, as the new code and as its confirmation.
-        {"TrocarCodigoDeAtivacao", [](TVIVaSATClass& m) { return m.TrocarCodigoDeAtivacao("", 1, "NOVO-1234"); },
+        {"TrocarCodigoDeAtivacao",
+         [](TVIVaSATClass& m) { return m.TrocarCodigoDeAtivacao("", 1, "NOVO-1234"); },
          {{"codigoDeAtivacaoOuEmergencia", cod},
           {"opcao", "1"},
           {"novoCodigo", ComoSegredo("NOVO-1234")},
           {"confNovoCodigo", ComoSegredo("NOVO-1234")}},
-         "18000", 1},
+         "18000",
+         1},
     };
 
     TVIVaSATDinamico_stdcall modelo(&dono);
@@ -206,7 +260,8 @@ TEST_F(SatDinamico, CaminhoDeArquivoInexistenteFalhaAntesDeCarregar) {
         modelo.Inicializar();
         FAIL();
     } catch (const EVIVaSATErro& e) {
-        EXPECT_STREQ(e.what(), "Erro ao carregar a função: AssociarAssinatura na Biblioteca: SAT_inexistente.so");
+        EXPECT_STREQ(e.what(),
+                     "Erro ao carregar a função: AssociarAssinatura na Biblioteca: SAT_inexistente.so");
     }
 }
 
@@ -291,7 +346,8 @@ TEST(SatModelos, OModeloBaseNaoImplementaNenhumaOperacao) {
             chamar();
             FAIL() << operacao;
         } catch (const EVIVaSATErro& e) {
-            EXPECT_EQ(e.what(), std::string("Procedure: ") + operacao + " \r\n não implementada para o SAT: Não Definido");
+            EXPECT_EQ(e.what(), std::string("Procedure: ") + operacao +
+                                    " \r\n não implementada para o SAT: Não Definido");
         }
     }
     EXPECT_EQ(dono.LeiturasCodigo, 0);

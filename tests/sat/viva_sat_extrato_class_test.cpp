@@ -31,10 +31,12 @@ TEST(SatExtratoBase, ConteudoDoQRCodeEQuantidades) {
     };
     const Caso casos[] = {
         {EncodeDateTime(2026, 12, 21, 9, 5, 7), "10", "11144477735", "|20261221090507|10.00|11144477735|SIG"},
-        {EncodeDateTime(2026, 1, 2, 23, 59, 58), "1234.5", " 99888777000100 ", "|20260102235958|1234.50|99888777000100|SIG"},
+        {EncodeDateTime(2026, 1, 2, 23, 59, 58), "1234.5", " 99888777000100 ",
+         "|20260102235958|1234.50|99888777000100|SIG"},
         {EncodeDateTime(2026, 6, 30, 13, 0, 0), "0.125", "", "|20260630130000|0.13||SIG"},
     };
-    for (const Caso& c : casos) EXPECT_EQ(e.CalcularConteudoQRCode(id, c.quando, C(c.valor), c.cnpjcpf, "SIG"), id + c.esperado);
+    for (const Caso& c : casos)
+        EXPECT_EQ(e.CalcularConteudoQRCode(id, c.quando, C(c.valor), c.cnpjcpf, "SIG"), id + c.esperado);
 
     EXPECT_EQ(e.FormatQuantidade(C("2"), false), "2");
     EXPECT_EQ(e.FormatQuantidade(C("2"), true), "2,0000");
@@ -49,15 +51,16 @@ TEST(SatExtratoBase, PadroesEAbout) {
     EXPECT_EQ(e.About(), "VIVaSATExtratoClass");
     e.SetAbout("outro");
     EXPECT_EQ(e.About(), "VIVaSATExtratoClass");
-    EXPECT_EQ(e.MsgAppQRCode,
-              "Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na AppStore (Apple) e PlayStore "
-              "(Android)");
+    EXPECT_EQ(
+        e.MsgAppQRCode,
+        "Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na AppStore (Apple) e PlayStore "
+        "(Android)");
     EXPECT_EQ(e.SoftwareHouse, "Zidizaz EVEd");
     EXPECT_EQ(e.Site, "");
     EXPECT_EQ(e.NumCopias, 1);
     EXPECT_EQ(e.Filtro, TVIVaSATExtratoFiltro::fiNenhum);
-    EXPECT_TRUE(e.ImprimeQRCode && e.ImprimeMsgOlhoNoImposto && e.ImprimeCPFNaoInformado && e.ImprimeEmUmaLinha &&
-                e.ImprimeDescAcrescItem);
+    EXPECT_TRUE(e.ImprimeQRCode && e.ImprimeMsgOlhoNoImposto && e.ImprimeCPFNaoInformado &&
+                e.ImprimeEmUmaLinha && e.ImprimeDescAcrescItem);
     EXPECT_FALSE(e.UsaCodigoEanImpressao || e.MostrarPreview || e.MostrarSetup);
 
     // Only a SAT component links; the link is left as it was.

@@ -54,7 +54,7 @@ TComandoLido Ler(const std::string& xml) {
 }
 
 class MFeTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "in");
         fs::create_directories(dir.path() / "out");
@@ -114,7 +114,8 @@ TEST_F(MFeTeste, CadaOperacaoComoOComando) {
     sat.Inicializar();
     EXPECT_EQ(sat.ModeloStr(), "MFe_Integrador_XML");
     const std::string chave = "35260127418596000109590009000040190000012345";
-    const std::string rede = "<?xml version=\"1.0\"?>\r\n<config>\r\n  <tipoInter>ETHE</tipoInter>\r\n</config>";
+    const std::string rede =
+        "<?xml version=\"1.0\"?>\r\n<config>\r\n  <tipoInter>ETHE</tipoInter>\r\n</config>";
     struct Caso {
         std::function<void()> chamar;
         std::string metodo;
@@ -125,7 +126,9 @@ TEST_F(MFeTeste, CadaOperacaoComoOComando) {
     const Caso casos[] = {
         {[&] { sat.AssociarAssinatura("27.418.596/0001-09" + std::string("09134418000166"), "ASS"); },
          "AssociarAssinatura",
-         {{"codigoDeAtivacao", cod}, {"cnpjValue", "2741859600010909134418000166"}, {"assinaturaCNPJs", "ASS"}},
+         {{"codigoDeAtivacao", cod},
+          {"cnpjValue", "2741859600010909134418000166"},
+          {"assinaturaCNPJs", "ASS"}},
          1},
         {[&] { sat.AtivarSAT(1, "27.418.596/0001-09", 23); },
          "AtivarMFe",
@@ -133,11 +136,16 @@ TEST_F(MFeTeste, CadaOperacaoComoOComando) {
          1},
         {[&] { sat.AtualizarSoftwareSAT(); }, "AtualizarSoftwareMFe", {{"codigoDeAtivacao", cod}}, 1},
         {[&] { sat.BloquearSAT(); }, "BloquearMFe", {{"codigoDeAtivacao", cod}}, 1},
-        {[&] { sat.CancelarUltimaVenda("CFe" + chave, "<CFeCanc>\r\n  <infCFe chCanc=\"x\">\r\n  </infCFe>\r\n</CFeCanc>"); },
+        {[&] {
+             sat.CancelarUltimaVenda("CFe" + chave,
+                                     "<CFeCanc>\r\n  <infCFe chCanc=\"x\">\r\n  </infCFe>\r\n</CFeCanc>");
+         },
          "CancelarUltimaVenda",
          {{"codigoDeAtivacao", cod},
           {"chave", chave},
-          {"dadosCancelamento", "<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe chCanc=\"x\"></infCFe></CFeCanc>]]>"}},
+          {"dadosCancelamento",
+           "<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe "
+           "chCanc=\"x\"></infCFe></CFeCanc>]]>"}},
          1},
         {[&] { sat.ComunicarCertificadoICPBRASIL("CERT"); },
          "ComunicarCertificadoICPBRASIL",
@@ -146,14 +154,18 @@ TEST_F(MFeTeste, CadaOperacaoComoOComando) {
         {[&] { Modelo().ConfigurarInterfaceDeRede(rede); },
          "ConfigurarInterfaceDeRedeMFE",
          {{"codigoDeAtivacao", cod},
-          {"dadosConfiguracao", "<![CDATA[<?xml version=\"1.0\"?><config><tipoInter>ETHE</tipoInter></config>|||]]>"}},
+          {"dadosConfiguracao",
+           "<![CDATA[<?xml version=\"1.0\"?><config><tipoInter>ETHE</tipoInter></config>|||]]>"}},
          1},
         {[&] { Modelo().ConsultarNumeroSessao(77); },
          "ConsultarNumeroSessao",
          {{"codigoDeAtivacao", cod}, {"cNumeroDeSessao", "77"}},
          1},
         {[&] { sat.ConsultarSAT(); }, "ConsultarMFe", {}, 0},
-        {[&] { sat.ConsultarStatusOperacional(); }, "ConsultarStatusOperacional", {{"codigoDeAtivacao", cod}}, 1},
+        {[&] { sat.ConsultarStatusOperacional(); },
+         "ConsultarStatusOperacional",
+         {{"codigoDeAtivacao", cod}},
+         1},
         {[&] { sat.DesbloquearSAT(); }, "DesbloquearMFe", {{"codigoDeAtivacao", cod}}, 1},
         {[&] { sat.ExtrairLogs(dir.str() + "/logs.txt"); }, "ExtrairLogs", {{"codigoDeAtivacao", cod}}, 1},
         {[&] { sat.TesteFimAFim("<CFe>\n <a>1</a>\n</CFe>"); },
@@ -162,7 +174,10 @@ TEST_F(MFeTeste, CadaOperacaoComoOComando) {
          1},
         {[&] { sat.TrocarCodigoDeAtivacao("EMERG", 2, "novo1"); },
          "TrocarCodigoDeAtivacao",
-         {{"codigoDeAtivacao", "EMERG"}, {"opcao", "2"}, {"novoCodigo", "novo1"}, {"confNovoCodigo", "novo1"}},
+         {{"codigoDeAtivacao", "EMERG"},
+          {"opcao", "2"},
+          {"novoCodigo", "novo1"},
+          {"confNovoCodigo", "novo1"}},
          0},
         {[&] { sat.TrocarCodigoDeAtivacao("", 1, "novo2"); },
          "TrocarCodigoDeAtivacao",
@@ -201,10 +216,13 @@ TEST_F(MFeTeste, VendaEmCDATAByteAByte) {
     const auto& k = comandos[0];
     EXPECT_EQ(k.metodo, "EnviarDadosVenda");
     ASSERT_EQ(k.parametros.size(), 4u);
-    EXPECT_EQ(k.parametros[0], (std::pair<std::string, std::string>{"numeroSessao", std::to_string(k.sessao)}));
+    EXPECT_EQ(k.parametros[0],
+              (std::pair<std::string, std::string>{"numeroSessao", std::to_string(k.sessao)}));
     EXPECT_EQ(k.parametros[2].second,
-              "<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"0.07\"><prod><xProd>Pão de queijo ç</xProd></prod></infCFe></CFe>]]>");
-    EXPECT_EQ(k.parametros[3], (std::pair<std::string, std::string>{"nrDocumento", std::to_string(k.sessao)}));
+              "<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe "
+              "versaoDadosEnt=\"0.07\"><prod><xProd>Pão de queijo ç</xProd></prod></infCFe></CFe>]]>");
+    EXPECT_EQ(k.parametros[3],
+              (std::pair<std::string, std::string>{"nrDocumento", std::to_string(k.sessao)}));
     EXPECT_NE(brutos[0].find("Pão de queijo ç"), std::string::npos);
 }
 

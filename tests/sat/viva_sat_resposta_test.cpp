@@ -1,9 +1,10 @@
 // The SAT answer split into its fields, the status texts and the exception's
 // format form.
+#include "sat/viva_sat_resposta.h"
+
 #include <gtest/gtest.h>
 
 #include "sat/viva_sat_erro.h"
-#include "sat/viva_sat_resposta.h"
 #include "sat/viva_sat_status.h"
 
 namespace pdv {
@@ -26,8 +27,8 @@ TEST(SatResposta, CadaFormaDeRespostaDaSeusCampos) {
         // A status-like answer: the message and the SEFAZ fields from field 2.
         {"123|08000|SAT em operação|||", 6, 123, 8000, 0, "SAT em operação", 0, ""},
         // A sale: the error field moves the message to field 3; leading zeros.
-        {"000042|06000|0000|Emitido com sucesso| 77 | Autorizado |QkFTRTY0", 7, 42, 6000, 0, "Emitido com sucesso",
-         77, "Autorizado"},
+        {"000042|06000|0000|Emitido com sucesso| 77 | Autorizado |QkFTRTY0", 7, 42, 6000, 0,
+         "Emitido com sucesso", 77, "Autorizado"},
         {"42|06010|1012| Conteúdo inválido ||", 6, 42, 6010, 1012, "Conteúdo inválido", 0, ""},
         // Four digits with blanks around count as the error field.
         {"1|06001| 1001 |Código inválido|3|x", 6, 1, 6001, 1001, "Código inválido", 3, "x"},
@@ -85,7 +86,8 @@ TEST(SatStatus, ConversoresDeTextoIgnoramCaixaEDesconhecidoDaOPrimeiro) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(S::StrToNivelBateria(ok, "MÉDIO"), TVIVaSATNivelBateria::batALTO);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(S::StrToEstadoOperacao(ok, "bloqueio_contribuinte"), TVIVaSATEstadoOperacao::opBLOQUEIO_CONTRIBUINTE);
+    EXPECT_EQ(S::StrToEstadoOperacao(ok, "bloqueio_contribuinte"),
+              TVIVaSATEstadoOperacao::opBLOQUEIO_CONTRIBUINTE);
     EXPECT_TRUE(ok);
     EXPECT_EQ(S::StrToEstadoOperacao(ok, "2"), TVIVaSATEstadoOperacao::opDESBLOQUEADO);
     EXPECT_FALSE(ok);

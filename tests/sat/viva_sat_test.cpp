@@ -54,7 +54,7 @@ std::vector<std::string> Arquivos(const std::string& pasta) {
 // The component set for the prepared device, every file saved, folders by
 // CNPJ and month, session numbers counted from 1000 and the log lines kept.
 class SatComponente : public ::testing::Test {
-protected:
+  protected:
     SatComponente() {
         sat.SetModelo(M::satDinamico_cdecl);
         sat.SetNomeDLL(BibliotecaSatSimulado());
@@ -94,9 +94,9 @@ protected:
     }
     void ConferirAssinatura(const std::string& arquivo) {
         std::string saida;
-        const int st = RodarSobreXml(ReadFile(arquivo),
-                                     "xmlsec1 --verify --trusted-pem '" + sim.Certificado() + "' --id-attr:Id infCFe",
-                                     "", &saida);
+        const int st = RodarSobreXml(
+            ReadFile(arquivo),
+            "xmlsec1 --verify --trusted-pem '" + sim.Certificado() + "' --id-attr:Id infCFe", "", &saida);
         EXPECT_EQ(st, 0) << saida;
     }
 
@@ -128,7 +128,8 @@ TEST_F(SatComponente, VendaDePontaAPonta) {
     // in front of a document without one.
     const std::string doDispositivo = Base64Decode(Campos(r).at(6));
     EXPECT_EQ(LerArquivoBinario(recebido),
-              (IniciaCom(doDispositivo, "<?xml") ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + doDispositivo);
+              (IniciaCom(doDispositivo, "<?xml") ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+                  doDispositivo);
     ConferirAssinatura(recebido);
     EXPECT_TRUE(Registrou("  Gravando XML Venda recebido: " + recebido));
 
@@ -172,7 +173,8 @@ TEST_F(SatComponente, CancelamentoDePontaAPonta) {
     // Written before the cycle: its line comes before the session's.
     ASSERT_GE(linhas.size(), 2u);
     EXPECT_EQ(linhas[0], "  Gravando XML Cancelamento enviado: " + enviado);
-    EXPECT_TRUE(IniciaCom(linhas[1], "NumeroSessao: 1001 - Comando: CancelarUltimaVenda( CFe" + chaveVenda + ", "));
+    EXPECT_TRUE(
+        IniciaCom(linhas[1], "NumeroSessao: 1001 - Comando: CancelarUltimaVenda( CFe" + chaveVenda + ", "));
 }
 
 // ValidarNumeroSessaoResposta × attempts × the device's behaviour.
@@ -226,10 +228,17 @@ TEST_F(SatComponente, ConferenciaDaSessao) {
 
         std::string r;
         EXPECT_EQ(Erro([&] { r = s.EnviarDadosVenda(); }), std::string(*c.erro ? c.erro : "(nenhum erro)"))
-            << [&] { std::string t; for (const auto& l : log) t += l.substr(0, 120) + "\n"; return t; }();
-        const auto tem = [&](const std::string& l) { return std::find(log.begin(), log.end(), l) != log.end(); };
+            << [&] {
+                   std::string t;
+                   for (const auto& l : log) t += l.substr(0, 120) + "\n";
+                   return t;
+               }();
+        const auto tem = [&](const std::string& l) {
+            return std::find(log.begin(), log.end(), l) != log.end();
+        };
         EXPECT_EQ(tem("   " + M1), std::string(c.controle).find("sessao_errada") != std::string::npos);
-        EXPECT_EQ(tem("   Consultando Sessao [1000], tentativa: 1"), c.validar && c.tentativas > 0 && *c.controle);
+        EXPECT_EQ(tem("   Consultando Sessao [1000], tentativa: 1"),
+                  c.validar && c.tentativas > 0 && *c.controle);
         EXPECT_EQ(tem("   Sessao [1000] recuperada com sucesso"), c.recuperada);
         EXPECT_FALSE(s.AguardandoResposta());
         if (!*c.erro) {
@@ -255,12 +264,31 @@ std::string RespostaVenda(int sessao, const std::string& xml, const std::string&
 
 // 28 status fields, or 27 without LISTA_FINAL; `estado` last.
 std::string RespostaStatus(int sessao, bool comListaFinal, const std::string& estado) {
-    std::vector<std::string> f = {std::to_string(sessao), "10000", "Resposta com Sucesso", "", "",
-                                  "900004019", "IPFIX", "192.168.0.50", "00:11:22:33:44:55", "255.255.255.0",
-                                  "192.168.0.1", "8.8.8.8", "1.1.1.1", "CONECTADO", "MEDIO", "2 GB", "12 MB",
-                                  "20260115103000", "01.00.00", "00.08", "000123", "000001"};
+    std::vector<std::string> f = {std::to_string(sessao),
+                                  "10000",
+                                  "Resposta com Sucesso",
+                                  "",
+                                  "",
+                                  "900004019",
+                                  "IPFIX",
+                                  "192.168.0.50",
+                                  "00:11:22:33:44:55",
+                                  "255.255.255.0",
+                                  "192.168.0.1",
+                                  "8.8.8.8",
+                                  "1.1.1.1",
+                                  "CONECTADO",
+                                  "MEDIO",
+                                  "2 GB",
+                                  "12 MB",
+                                  "20260115103000",
+                                  "01.00.00",
+                                  "00.08",
+                                  "000123",
+                                  "000001"};
     if (comListaFinal) f.push_back("000123");
-    for (const char* s : {"20260115102000", "20260114090000", "20250101000000", "20300101000000"}) f.push_back(s);
+    for (const char* s : {"20260115102000", "20260114090000", "20250101000000", "20300101000000"})
+        f.push_back(s);
     f.push_back(estado);
     return JuntarTexto(f, "|");
 }
@@ -341,8 +369,8 @@ TEST_F(SatComponente, RespostasDosEventos) {
         TVIVaSATEstadoOperacao esperado;
     };
     using E = TVIVaSATEstadoOperacao;
-    for (const Caso& c : {Caso{true, "2", E::opBLOQUEIO_CONTRIBUINTE}, Caso{false, "BLOQUEIO_CONTRIBUINTE",
-                                                                          E::opBLOQUEIO_CONTRIBUINTE},
+    for (const Caso& c : {Caso{true, "2", E::opBLOQUEIO_CONTRIBUINTE},
+                          Caso{false, "BLOQUEIO_CONTRIBUINTE", E::opBLOQUEIO_CONTRIBUINTE},
                           Caso{true, "4", E::opBLOQUEIO_DESATIVACAO}, Caso{true, "7", E::opDESBLOQUEADO}}) {
         SCOPED_TRACE(c.estado);
         resposta = RespostaStatus(proximaSessao, c.lista, c.estado);
@@ -361,15 +389,18 @@ TEST_F(SatComponente, RespostasDosEventos) {
     resposta = RespostaStatus(proximaSessao, true, "0");
     resposta = resposta.substr(0, resposta.rfind('|'));
     resposta = resposta.substr(0, resposta.rfind('|'));  // 26 fields
-    EXPECT_EQ(Erro([&] { sat.ConsultarStatusOperacional(); }), "Resposta do SAT incompleta: campo 26 ausente");
+    EXPECT_EQ(Erro([&] { sat.ConsultarStatusOperacional(); }),
+              "Resposta do SAT incompleta: campo 26 ausente");
 
     // The layout version of the status answer.
     resposta = RespostaStatus(proximaSessao, true, "0");
     EXPECT_DOUBLE_EQ(sat.VerificarVersaoSAT(0), 0.08);
     resposta = RespostaStatus(proximaSessao, true, "0");
-    EXPECT_EQ(Erro([&] { sat.VerificarVersaoSAT(0.09); }), "VerificarVersaoSAT: SAT não suporta a versão [0.09]");
+    EXPECT_EQ(Erro([&] { sat.VerificarVersaoSAT(0.09); }),
+              "VerificarVersaoSAT: SAT não suporta a versão [0.09]");
     resposta = std::to_string(proximaSessao) + "|10001|Código de ativação inválido|||";
-    EXPECT_EQ(Erro([&] { sat.VerificarVersaoSAT(0); }), "VerificarVersaoSAT: Erro ao ConsultarStatusOperacional");
+    EXPECT_EQ(Erro([&] { sat.VerificarVersaoSAT(0); }),
+              "VerificarVersaoSAT: Erro ao ConsultarStatusOperacional");
 }
 
 TEST_F(SatComponente, RespostaVaziaAceitaSemMensagem) {
@@ -377,8 +408,9 @@ TEST_F(SatComponente, RespostaVaziaAceitaSemMensagem) {
     sat.Inicializar();
     sim.Controle("relogio=20260115103000\nresposta_vazia=1\n");
     EXPECT_EQ(sat.ConsultarSAT(), "");
-    EXPECT_EQ(linhas, (std::vector<std::string>{"VIVaSAT.Inicializado", "NumeroSessao: 1000 - Comando: ConsultarSAT",
-                                                "NumeroSessao: 1000"}));
+    EXPECT_EQ(linhas,
+              (std::vector<std::string>{"VIVaSAT.Inicializado", "NumeroSessao: 1000 - Comando: ConsultarSAT",
+                                        "NumeroSessao: 1000"}));
 }
 
 // The device's answers read in the code page it writes them in.
@@ -389,7 +421,8 @@ TEST_F(SatComponente, PaginaDeCodigoDasRespostas) {
         uint16_t pagina;
         const char* mensagem;
     };
-    for (const auto& c : {Caso{65001, "SAT em operação"}, Caso{1252, "SAT em operaÃ§Ã£o"}, Caso{0, "SAT em operaÃ§Ã£o"}}) {
+    for (const auto& c :
+         {Caso{65001, "SAT em operação"}, Caso{1252, "SAT em operaÃ§Ã£o"}, Caso{0, "SAT em operaÃ§Ã£o"}}) {
         SCOPED_TRACE(c.pagina);
         sat.Config().SetPaginaDeCodigo(c.pagina);
         sat.ConsultarSAT();
@@ -413,7 +446,8 @@ TEST_F(SatComponente, TesteFimAFim) {
     EXPECT_TRUE(ArquivoExiste(Vendas() + pastaMes + "AD" + chave + "-teste.xml"));
     EXPECT_EQ(ReadFile(Enviados() + pastaMes + "AD20260115100000-001000-teste-env.xml"), dados);
     EXPECT_EQ(sim.UltimaChamada().second.back().second, dados);
-    EXPECT_TRUE(Registrou("  Gravando XML TesteFimAFim recebido: " + Vendas() + pastaMes + "AD" + chave + "-teste.xml"));
+    EXPECT_TRUE(Registrou("  Gravando XML TesteFimAFim recebido: " + Vendas() + pastaMes + "AD" + chave +
+                          "-teste.xml"));
 }
 
 TEST_F(SatComponente, Recusas) {
@@ -430,7 +464,8 @@ TEST_F(SatComponente, Recusas) {
     // Blank arguments: no session, no file, no line.
     EXPECT_EQ(Erro([&] { sat.EnviarDadosVenda(" \r\n "); }), "Parâmetro: \"dadosVenda\" não informado");
     EXPECT_EQ(Erro([&] { sat.CancelarUltimaVenda(" ", "<x/>"); }), "Parâmetro: \"chave\" não informado");
-    EXPECT_EQ(Erro([&] { sat.CancelarUltimaVenda("CFe1", " "); }), "Parâmetro: \"dadosCancelamento\" não informado");
+    EXPECT_EQ(Erro([&] { sat.CancelarUltimaVenda("CFe1", " "); }),
+              "Parâmetro: \"dadosCancelamento\" não informado");
     EXPECT_EQ(Erro([&] { sat.ExtrairLogs(std::string()); }), "Nome para Arquivo de Log não especificado");
     EXPECT_EQ(sessoesSorteadas, 0);
     EXPECT_TRUE(Arquivos(pasta.str() + "/env").empty());
@@ -472,7 +507,8 @@ TEST_F(SatComponente, ModeloNomeDLLEInicializacao) {
         const char* fica;
     };
     for (const auto& c : {CasoDLL{"", "", ""}, CasoDLL{"", " /opt/sat/lib.so ", "/opt/sat/lib.so"},
-                          CasoDLL{"/opt/sat/lib.so", "", "SAT.DLL"}, CasoDLL{"", "SAT_DLL/Emulador/", "SAT_DLL/Emulador/SAT.DLL"}}) {
+                          CasoDLL{"/opt/sat/lib.so", "", "SAT.DLL"},
+                          CasoDLL{"", "SAT_DLL/Emulador/", "SAT_DLL/Emulador/SAT.DLL"}}) {
         SCOPED_TRACE(c.escrito);
         TVIVaSAT d;
         d.SetNomeDLL(c.antes);
@@ -482,7 +518,8 @@ TEST_F(SatComponente, ModeloNomeDLLEInicializacao) {
 
     // Modelo: the MF-e needs the Integrador; nothing changes while
     // initialised, unless it is the same value.
-    EXPECT_EQ(Erro([&] { s.SetModelo(M::mfe_Integrador_XML); }), "Componente VIVaIntegrador não atribuido a VIVaSAT");
+    EXPECT_EQ(Erro([&] { s.SetModelo(M::mfe_Integrador_XML); }),
+              "Componente VIVaIntegrador não atribuido a VIVaSAT");
     TVIVaIntegrador integrador;
     s.SetIntegrador(&integrador);
     s.SetModelo(M::mfe_Integrador_XML);
@@ -493,7 +530,8 @@ TEST_F(SatComponente, ModeloNomeDLLEInicializacao) {
     s.SetInicializado(true);
     EXPECT_TRUE(s.Inicializado());
     s.SetModelo(M::satDinamico_stdcall);
-    EXPECT_EQ(Erro([&] { s.SetModelo(M::satDinamico_cdecl); }), "Não é possível mudar o Modelo com o SAT Inicializado");
+    EXPECT_EQ(Erro([&] { s.SetModelo(M::satDinamico_cdecl); }),
+              "Não é possível mudar o Modelo com o SAT Inicializado");
     EXPECT_EQ(s.ModeloStr(), "Emulador_SAT_Dinamico");
 
     // DesInicializar clears the status, the answer and the network, not the
@@ -547,7 +585,8 @@ TEST_F(SatComponente, LinhasDoLogSemSegredos) {
     };
     const std::string xmlMascarado =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<config>\r\n   <tipoInter>WIFI</tipoInter>\r\n"
-        "   <SSID>LOJA</SSID>\r\n   <seg>WPA2</seg>\r\n   <codigo>******</codigo>\r\n   <tipoLan>PPPoE</tipoLan>\r\n"
+        "   <SSID>LOJA</SSID>\r\n   <seg>WPA2</seg>\r\n   <codigo>******</codigo>\r\n   "
+        "<tipoLan>PPPoE</tipoLan>\r\n"
         "   <usuario>loja</usuario>\r\n   <senha>******</senha>\r\n   <proxy>1</proxy>\r\n"
         "   <proxy_ip>10.0.0.1</proxy_ip>\r\n   <proxy_porta>3128</proxy_porta>\r\n"
         "   <proxy_senha>******</proxy_senha>\r\n</config>\r\n";
@@ -563,7 +602,11 @@ TEST_F(SatComponente, LinhasDoLogSemSegredos) {
         {[&] { sat.ConsultarStatusOperacional(); }, "ConsultarStatusOperacional"},
         {[&] { sat.DesbloquearSAT(); }, "DesbloquearSAT"},
         {[&] { sat.TesteFimAFim(""); }, "TesteFimAFim( )"},
-        {[&] { std::stringstream s; sat.ExtrairLogs(s); }, "ExtrairLogs"},
+        {[&] {
+             std::stringstream s;
+             sat.ExtrairLogs(s);
+         },
+         "ExtrairLogs"},
         {[&] { sat.BloquearSAT(); }, "BloquearSAT"},
         {[&] {
              sat.TrocarCodigoDeAtivacao(kCodigoAtivacao, 1, novoCodigo);
@@ -576,9 +619,10 @@ TEST_F(SatComponente, LinhasDoLogSemSegredos) {
         linhas.clear();
         c.rodar();
         ASSERT_GE(linhas.size(), 2u);
-        EXPECT_EQ(linhas[0], "NumeroSessao: " + std::to_string(proximaSessao - 1) + " - Comando: " + c.comando);
-        EXPECT_TRUE(IniciaCom(linhas.back(), "NumeroSessao: " + std::to_string(proximaSessao - 1) + " - Resposta:" +
-                                             std::to_string(proximaSessao - 1) + "|"))
+        EXPECT_EQ(linhas[0],
+                  "NumeroSessao: " + std::to_string(proximaSessao - 1) + " - Comando: " + c.comando);
+        EXPECT_TRUE(IniciaCom(linhas.back(), "NumeroSessao: " + std::to_string(proximaSessao - 1) +
+                                                 " - Resposta:" + std::to_string(proximaSessao - 1) + "|"))
             << linhas.back();
     }
     // The device took the network and the new code.
@@ -587,7 +631,8 @@ TEST_F(SatComponente, LinhasDoLogSemSegredos) {
     EXPECT_TRUE(IniciaCom(Campos(sat.DesbloquearSAT()).at(1), "17"));
 
     const std::string arquivo = ReadFile(sat.ArqLOG);
-    for (const std::string& segredo : {senhaPPPoE, senhaProxy, chaveWifi, novoCodigo, std::string(kCodigoAtivacao)})
+    for (const std::string& segredo :
+         {senhaPPPoE, senhaProxy, chaveWifi, novoCodigo, std::string(kCodigoAtivacao)})
         EXPECT_EQ(arquivo.find(segredo), std::string::npos) << segredo;
     const auto l = DividirLinhas(arquivo);
     ASSERT_FALSE(l.empty());
@@ -668,8 +713,9 @@ TEST_F(SatComponente, LogsDoDispositivo) {
               DividirLinhas(Base64Decode(Campos(sat.RespostaComando()).at(5))).size());
 
     // Five fields, or another code: the stream keeps its content.
-    for (const std::string& resposta : {std::string("1|15000|Transferência completa||"),
-                                        std::string("1|15001|Código de ativação inválido|||") + Base64Encode("x")}) {
+    for (const std::string& resposta :
+         {std::string("1|15000|Transferência completa||"),
+          std::string("1|15001|Código de ativação inválido|||") + Base64Encode("x")}) {
         SCOPED_TRACE(resposta);
         sat.OnExtrairLogs = [&](std::string& v) { v = resposta; };
         std::stringstream t("fica");
@@ -680,7 +726,7 @@ TEST_F(SatComponente, LogsDoDispositivo) {
 
 // A receipt that records what the component asks of it.
 class TExtratoGravador : public TVIVaSATExtratoClass {
-public:
+  public:
     using TVIVaSATExtratoClass::TVIVaSATExtratoClass;
     void ImprimirExtrato(pcnCFe::TCFe* ACFe) override {
         TVIVaSATExtratoClass::ImprimirExtrato(ACFe);
@@ -699,7 +745,8 @@ public:
 
 TEST_F(SatComponente, ImpressaoPeloExtrato) {
     EXPECT_EQ(Erro([&] { sat.ImprimirExtrato(); }), "Nenhum componente \"VIVaSATExtrato\" associado");
-    EXPECT_EQ(Erro([&] { sat.ImprimirExtratoCancelamento(); }), "Nenhum componente \"VIVaSATExtrato\" associado");
+    EXPECT_EQ(Erro([&] { sat.ImprimirExtratoCancelamento(); }),
+              "Nenhum componente \"VIVaSATExtrato\" associado");
     TExtratoGravador a, b;
     sat.SetExtrato(&a);
     EXPECT_EQ(a.VIVaSAT(), &sat);

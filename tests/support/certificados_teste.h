@@ -127,7 +127,8 @@ inline std::filesystem::path ConfToken() {
     static TempDir copia;
     const std::filesystem::path conf = copia.path() / "softhsm2.conf";
     if (!std::filesystem::exists(conf)) {
-        std::filesystem::copy(Cert("token/tokens"), copia.path() / "tokens", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(Cert("token/tokens"), copia.path() / "tokens",
+                              std::filesystem::copy_options::recursive);
         std::string texto = ReadFile(Cert("token/softhsm2.conf"));
         const std::string original = Cert("token/tokens").string();
         texto.replace(texto.find(original), original.size(), (copia.path() / "tokens").string());

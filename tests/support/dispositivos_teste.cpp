@@ -17,7 +17,9 @@ namespace pdv::test {
 
 namespace {
 
-[[noreturn]] void Falhar(const std::string& oque) { throw std::runtime_error(oque + ": " + std::strerror(errno)); }
+[[noreturn]] void Falhar(const std::string& oque) {
+    throw std::runtime_error(oque + ": " + std::strerror(errno));
+}
 
 std::string LerDe(int fd, std::size_t n, int timeoutMs, bool ateFechar) {
     std::string r;
@@ -90,7 +92,8 @@ TOuvinteTCP::~TOuvinteTCP() {
 
 void TOuvinteTCP::Aceitar(int timeoutMs) {
     pollfd p{ouvinte_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) throw std::runtime_error("nenhuma conexão na porta " + std::to_string(porta_));
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        throw std::runtime_error("nenhuma conexão na porta " + std::to_string(porta_));
     FecharConexao();
     conexao_ = ::accept4(ouvinte_, nullptr, nullptr, SOCK_CLOEXEC);
     if (conexao_ < 0) Falhar("accept");

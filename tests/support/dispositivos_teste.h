@@ -8,7 +8,7 @@ namespace pdv::test {
 
 // The test holds the master; the code under test opens SlavePath().
 class TPseudoTerminal {
-public:
+  public:
     TPseudoTerminal();
     ~TPseudoTerminal();
     TPseudoTerminal(const TPseudoTerminal&) = delete;
@@ -22,7 +22,7 @@ public:
     // Reads until `n` bytes arrived or `timeoutMs` passed without any byte.
     std::string Ler(std::size_t n, int timeoutMs = 2000);
 
-private:
+  private:
     int master_ = -1;
     int slaveAberto_ = -1;  // keeps the slave side alive between openings
     std::string slave_;
@@ -30,7 +30,7 @@ private:
 
 // Listens on 127.0.0.1 at a free port; Aceitar takes the next connection.
 class TOuvinteTCP {
-public:
+  public:
     TOuvinteTCP();
     ~TOuvinteTCP();
     TOuvinteTCP(const TOuvinteTCP&) = delete;
@@ -46,7 +46,7 @@ public:
     std::string LerAteFechar(int timeoutMs = 5000);
     void FecharConexao();
 
-private:
+  private:
     int ouvinte_ = -1;
     int conexao_ = -1;
     int porta_ = 0;

@@ -45,9 +45,9 @@ TDecodificacao DecodificarEscPos(const std::string& bytes, std::string_view mode
     const fs::path erro = d.path() / "erro.txt";
     Gravar(captura, bytes);
     TDecodificacao r;
-    r.transcricao = RunCommand("PYTHONDONTWRITEBYTECODE=1 python3 '" + Script("decodificar.py") + "' --modelo " +
-                                   std::string(modelo) + " --pagina " + std::string(pagina) + " '" + captura.string() +
-                                   "' 2>'" + erro.string() + "'",
+    r.transcricao = RunCommand("PYTHONDONTWRITEBYTECODE=1 python3 '" + Script("decodificar.py") +
+                                   "' --modelo " + std::string(modelo) + " --pagina " + std::string(pagina) +
+                                   " '" + captura.string() + "' 2>'" + erro.string() + "'",
                                &r.status);
     r.erro = ReadFile(erro);
     return r;

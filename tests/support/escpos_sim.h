@@ -19,7 +19,8 @@ struct TDecodificacao {
 // Decodes `bytes` as the printer model named `modelo` ("ppEscPosEpson")
 // prints them, the text in the code page `pagina` ("pc850") until the stream
 // selects one.
-TDecodificacao DecodificarEscPos(const std::string& bytes, std::string_view modelo, std::string_view pagina = "pc850");
+TDecodificacao DecodificarEscPos(const std::string& bytes, std::string_view modelo,
+                                 std::string_view pagina = "pc850");
 
 // The quoted value after `chave` ("dados=") in a transcript line, with the
 // decoder's escapes (\" \\ \xNN) undone; empty when the line has none.
@@ -31,7 +32,7 @@ std::vector<std::string> LinhasImpressas(const std::string& transcricao);
 
 // The simulated printer as a child process, stopped at destruction.
 class TImpressoraSimulada {
-public:
+  public:
     // `respostas`: lines "<command> = <answer> | ..." in hexadecimal pairs
     // and quoted text; an empty answer is silence.
     explicit TImpressoraSimulada(const std::string& respostas);
@@ -47,7 +48,7 @@ public:
     std::string Recebido() const;
     void LimparRecebido();
 
-private:
+  private:
     std::string pasta_;
     std::string caminho_;
     int pid_ = -1;

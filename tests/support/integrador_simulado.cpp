@@ -14,9 +14,11 @@ namespace pdv::test {
 TIntegradorSimulado::TIntegradorSimulado(const TOpcoes& o) {
     std::filesystem::create_directories(dir_.path() / "in");
     std::filesystem::create_directories(dir_.path() / "out");
-    std::vector<std::string> args{"python3", PDV_INTEGRADOR_SIMULADO, "--entrada", Entrada(), "--saida", Saida(),
-                                  "--controle", (dir_.path() / "controle.txt").string(), "--certs",
-                                  TestCertsDir().string()};
+    std::vector<std::string> args{"python3",    PDV_INTEGRADOR_SIMULADO,
+                                  "--entrada",  Entrada(),
+                                  "--saida",    Saida(),
+                                  "--controle", (dir_.path() / "controle.txt").string(),
+                                  "--certs",    TestCertsDir().string()};
     if (!o.sat.empty()) args.insert(args.end(), {"--sat", o.sat});
     if (!o.sefaz.empty()) args.insert(args.end(), {"--sefaz", o.sefaz});
     if (!o.chaveValidador.empty()) args.insert(args.end(), {"--chave-validador", o.chaveValidador});
@@ -24,7 +26,8 @@ TIntegradorSimulado::TIntegradorSimulado(const TOpcoes& o) {
     // The sanitizer build's SAT library needs its runtime loaded first, which
     // the interpreter does not do by itself; the interpreter's own leaks are
     // not ours.
-    args.insert(args.begin(), {"env", std::string("LD_PRELOAD=") + PDV_LIBASAN, "ASAN_OPTIONS=detect_leaks=0"});
+    args.insert(args.begin(),
+                {"env", std::string("LD_PRELOAD=") + PDV_LIBASAN, "ASAN_OPTIONS=detect_leaks=0"});
 #endif
     const std::string log = (dir_.path() / "stderr.log").string();
     if (IniciarPar(args, log, pid_) != "PRONTO") {

@@ -14,8 +14,8 @@ namespace pdv::test {
 class TIntegradorSimulado {
   public:
     struct TOpcoes {
-        std::string sat;    // the simulated SAT library; none: no MF-e
-        std::string sefaz;  // the simulated authority's address
+        std::string sat;             // the simulated SAT library; none: no MF-e
+        std::string sefaz;           // the simulated authority's address
         std::string chaveValidador;  // none: the validator's test key
     };
     explicit TIntegradorSimulado(const TOpcoes& opcoes);

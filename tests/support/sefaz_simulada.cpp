@@ -58,7 +58,8 @@ bool TEntradaDiario::TudoOk() const { return !Verificacoes().empty() && Falha().
 TSefazSimulada::TSefazSimulada() : TSefazSimulada(TOpcoes{}) {}
 
 TSefazSimulada::TSefazSimulada(TOpcoes o) {
-    std::vector<std::string> args{"python3",  PDV_SEFAZ_SIMULADA, "--certs", TestCertsDir().string(),
+    std::vector<std::string> args{"python3",   PDV_SEFAZ_SIMULADA,
+                                  "--certs",   TestCertsDir().string(),
                                   "--schemas", (SharedDir() / "reference/nfe-schemas").string(),
                                   "--ini",     ArquivoServicos().string()};
     if (o.conferirRespostas) args.push_back("--conferir-respostas");

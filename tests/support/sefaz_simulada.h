@@ -35,7 +35,7 @@ struct TEntradaDiario {
 class TSefazSimulada {
   public:
     struct TOpcoes {
-        std::filesystem::path estado;  // persistent state file; none: memory only
+        std::filesystem::path estado;   // persistent state file; none: memory only
         bool conferirRespostas = true;  // every answer checked against its schema too
     };
 

@@ -38,7 +38,8 @@ void IsolarDoProxyDoAmbiente() {
     setenv("NO_PROXY", "127.0.0.1", 1);
 }
 
-std::string IniciarPar(const std::vector<std::string>& args, const std::string& log, pid_t& pid, int esperaMs) {
+std::string IniciarPar(const std::vector<std::string>& args, const std::string& log, pid_t& pid,
+                       int esperaMs) {
     int saida[2];
     if (pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t acoes;
@@ -124,8 +125,8 @@ std::string TServidorTeste::Url(const std::string& caminho) const {
 
 void TServidorTeste::Responder(int status, const std::string& corpo, double atraso_s,
                                const std::string& tipo) {
-    Roteirizar(corpo, "status " + std::to_string(status) + "\natraso " + std::to_string(atraso_s) + "\ntipo " +
-                          tipo + "\n");
+    Roteirizar(corpo, "status " + std::to_string(status) + "\natraso " + std::to_string(atraso_s) +
+                          "\ntipo " + tipo + "\n");
 }
 
 void TServidorTeste::Gotejar(const std::string& corpo, double intervalo_s) {
@@ -194,7 +195,8 @@ std::string TServidorTeste::Log() const {
 }
 
 int64_t MilissegundosDesde(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+        .count();
 }
 
 }  // namespace pdv::test

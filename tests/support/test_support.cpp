@@ -1,7 +1,5 @@
 #include "tests/support/test_support.h"
 
-#include "platform/pasta_schemas.h"
-
 #include <mysql.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,15 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <ctime>
+
+#include "platform/pasta_schemas.h"
 
 namespace fs = std::filesystem;
 
@@ -91,8 +91,10 @@ std::string RunCommand(const std::string& cmd, int* status) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     int rc = pclose(f);
     int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (status) *status = code;
-    else if (code != 0) throw std::runtime_error("command failed (" + std::to_string(code) + "): " + cmd);
+    if (status)
+        *status = code;
+    else if (code != 0)
+        throw std::runtime_error("command failed (" + std::to_string(code) + "): " + cmd);
     return out;
 }
 
@@ -121,8 +123,10 @@ void RunCertScript(const std::vector<std::string>& args) {
     for (const auto& a : args) {
         std::string q;
         for (char c : a) {
-            if (c == '\'') q += "'\\''";
-            else q += c;
+            if (c == '\'')
+                q += "'\\''";
+            else
+                q += c;
         }
         cmd += " '" + q + "'";
     }
@@ -214,8 +218,10 @@ static std::vector<std::string> SplitSql(const std::string& sql) {
         char ch = sql[i];
         if (quote) {
             cur += ch;
-            if (ch == '\\' && i + 1 < sql.size()) cur += sql[++i];
-            else if (ch == quote) quote = 0;
+            if (ch == '\\' && i + 1 < sql.size())
+                cur += sql[++i];
+            else if (ch == quote)
+                quote = 0;
         } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-' &&
                    (i + 2 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 2])))) {
             while (i < sql.size() && sql[i] != '\n') ++i;
@@ -237,7 +243,8 @@ static std::vector<std::string> SplitSql(const std::string& sql) {
 void TestDatabase::LoadSchema(bool demo) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(DbDir()))
-        if (e.path().extension() == ".sql" && (demo || e.path().filename().string().find("demo") == std::string::npos))
+        if (e.path().extension() == ".sql" &&
+            (demo || e.path().filename().string().find("demo") == std::string::npos))
             files.push_back(e.path());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw std::runtime_error("no SQL files in " + DbDir().string());
@@ -254,8 +261,8 @@ void TestDatabase::LoadSchema(bool demo) {
             if (mysql_real_query(c.m, show.data(), show.size()) == 0) {
                 if (MYSQL_RES* r = mysql_store_result(c.m)) {
                     while (MYSQL_ROW row = mysql_fetch_row(r))
-                        text += std::string("\n  ") + (row[0] ? row[0] : "") + " " + (row[1] ? row[1] : "") + ": " +
-                                (row[2] ? row[2] : "");
+                        text += std::string("\n  ") + (row[0] ? row[0] : "") + " " + (row[1] ? row[1] : "") +
+                                ": " + (row[2] ? row[2] : "");
                     mysql_free_result(r);
                 }
             }

@@ -40,19 +40,19 @@ unsigned PortaLivre();
 
 // The process's time zone (TZ) set for the life of the guard, then restored.
 class FusoDoProcesso {
-public:
+  public:
     explicit FusoDoProcesso(const char* tz);
     ~FusoDoProcesso();
     FusoDoProcesso(const FusoDoProcesso&) = delete;
     FusoDoProcesso& operator=(const FusoDoProcesso&) = delete;
 
-private:
+  private:
     std::optional<std::string> anterior_;
 };
 
 // A fresh temporary folder, removed with everything in it at destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -60,7 +60,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -75,7 +75,7 @@ struct DbServer {
 
 // A uniquely named database on the private server, dropped at destruction.
 class TestDatabase {
-public:
+  public:
     TestDatabase();
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -97,7 +97,7 @@ public:
     // caller closes it with mysql_close.
     MYSQL* Connect() const;
 
-private:
+  private:
     DbServer server_;
     std::string name_;
 };

@@ -37,7 +37,8 @@ std::vector<std::string> TGerenciadorTeste::Headers() const {
     return h;
 }
 
-std::string TGerenciadorTeste::Montar(const std::string& header, int id, const std::vector<std::string>& linhas) {
+std::string TGerenciadorTeste::Montar(const std::string& header, int id,
+                                      const std::vector<std::string>& linhas) {
     std::string dados = "000-000 = " + header + "\r\n001-000 = " + std::to_string(id) + "\r\n";
     for (const auto& l : linhas) dados += Utf8ParaWin1252(l) + "\r\n";
     return dados + "999-999 = 0\r\n";
@@ -109,7 +110,8 @@ TModalResult TDonoTeste::DoExibeMsg(TVIVaTEFDOperacaoMensagem Operacao, const st
 int TDonoTeste::ComandarECF(TVIVaTEFDOperacaoECF Operacao) {
     Comandos.push_back(std::string(NomeElemento(Operacao)));
     // A cancelled coupon or a closed document frees the printer.
-    if (Operacao == TVIVaTEFDOperacaoECF::opeCancelaCupom || Operacao == TVIVaTEFDOperacaoECF::opeFechaGerencial ||
+    if (Operacao == TVIVaTEFDOperacaoECF::opeCancelaCupom ||
+        Operacao == TVIVaTEFDOperacaoECF::opeFechaGerencial ||
         Operacao == TVIVaTEFDOperacaoECF::opeFechaVinculado)
         Estado = 'L';
     return 1;
@@ -120,9 +122,10 @@ int TDonoTeste::ECFPagamento(const std::string& Indice, const Currency& Valor) {
     return 1;
 }
 
-int TDonoTeste::ECFImprimeVia(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via, const std::vector<std::string>& Imagem) {
-    Comandos.push_back("ECFImprimeVia " + std::string(NomeElemento(TipoRelatorio)) + " " + std::to_string(Via) + " " +
-                       JuntarTexto(Imagem, "|"));
+int TDonoTeste::ECFImprimeVia(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via,
+                              const std::vector<std::string>& Imagem) {
+    Comandos.push_back("ECFImprimeVia " + std::string(NomeElemento(TipoRelatorio)) + " " +
+                       std::to_string(Via) + " " + JuntarTexto(Imagem, "|"));
     if (FalhasImpressao > 0) {
         --FalhasImpressao;
         throw EVIVaTEFDECF("Falha na impressora");

@@ -20,7 +20,7 @@ namespace pdv::test {
 // Watches ArqReq on every sleep of the test clock; answers with a status
 // file and, for the operations that have one, a response file.
 class TGerenciadorTeste {
-public:
+  public:
     explicit TGerenciadorTeste(const std::string& pasta);
 
     std::string ArqReq, ArqTmp, ArqSTS, ArqResp;
@@ -48,7 +48,7 @@ public:
 
     void Passo();
 
-private:
+  private:
     static std::string Montar(const std::string& header, int id, const std::vector<std::string>& linhas);
     static void Escrever(const std::string& arquivo, const std::string& dados);
     std::vector<std::string> FAdiados;  // responses written once ArqResp is free
@@ -62,7 +62,7 @@ struct TMensagem {
 
 // The owner a client is written against, with every call recorded.
 class TDonoTeste : public TVIVaComponent, public IVIVaTEFDDono {
-public:
+  public:
     TDonoTeste() = default;
 
     std::string Backup;
@@ -128,7 +128,8 @@ public:
     TModalResult DoExibeMsg(TVIVaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, bool) override;
     int ComandarECF(TVIVaTEFDOperacaoECF Operacao) override;
     int ECFPagamento(const std::string& Indice, const Currency& Valor) override;
-    int ECFImprimeVia(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via, const std::vector<std::string>& Imagem) override;
+    int ECFImprimeVia(TVIVaTEFDTipoRelatorio TipoRelatorio, int Via,
+                      const std::vector<std::string>& Imagem) override;
     char EstadoECF() override { return Estado; }
     Currency InfoECFAsDouble(TVIVaTEFDInfoECF Operacao, int) override {
         return Operacao == TVIVaTEFDInfoECF::ineSubTotal ? SubTotal : TotalAPagar;
@@ -142,8 +143,12 @@ public:
     TVIVaTEFDRespostasPendentes& RespostasPendentes() override { return Pendentes; }
     const TVIVaTEFDAguardaRespEvent& EventoAguardaResp() const override { return AguardaResp; }
     const TVIVaTEFDGravarLog& EventoGravarLog() const override { return GravarLog; }
-    const TVIVaTEFDAntesFinalizarReq& EventoAntesFinalizarRequisicao() const override { return AntesFinalizar; }
-    const TVIVaTEFDAntesCancelarTransacao& EventoAntesCancelarTransacao() const override { return AntesCancelar; }
+    const TVIVaTEFDAntesFinalizarReq& EventoAntesFinalizarRequisicao() const override {
+        return AntesFinalizar;
+    }
+    const TVIVaTEFDAntesCancelarTransacao& EventoAntesCancelarTransacao() const override {
+        return AntesCancelar;
+    }
     const TVIVaTEFDProcessarTransacoesPendentes& EventoDepoisCancelarTransacoes() const override {
         return DepoisCancelar;
     }
@@ -155,9 +160,9 @@ public:
 // A file-exchange client on the base cycle (the one the managers' clients
 // derive from), named like the Dial client.
 class TClienteTeste : public TVIVaTEFDClass {
-public:
-    TClienteTeste(TVIVaComponent* dono, const TGerenciadorTeste& ger, TVIVaTEFDTipo tipo = TVIVaTEFDTipo::gpTefDial,
-                  const std::string& nome = "TEF_DIAL");
+  public:
+    TClienteTeste(TVIVaComponent* dono, const TGerenciadorTeste& ger,
+                  TVIVaTEFDTipo tipo = TVIVaTEFDTipo::gpTefDial, const std::string& nome = "TEF_DIAL");
     bool ClienteTXT() const override { return true; }
     int& Sequencia() { return IDSeq; }
     using TVIVaTEFDClass::AvisarTransacaoNaoDesfeita;

@@ -1,11 +1,12 @@
 // The exchange file format, the request, the file-form response and the
 // pending list's balance.
+#include "tef/tefd_arquivo.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/relogio.h"
-#include "tef/tefd_arquivo.h"
 #include "tef/tefd_req.h"
 #include "tef/tefd_resp_txt.h"
 #include "tef/tefd_respostas_pendentes.h"
@@ -103,8 +104,8 @@ TEST(TEFArquivo, LinesSortedOneLinePerKeyMissingReadsBlank) {
     a.GravaInformacao(100, 0, "z");
     a.GravaInformacao(3, 0, "1");
     a.GravaInformacao(3, 0, "2");  // replaces
-    EXPECT_EQ(a.Linhas(), (std::vector<std::string>{"003-000 = 2", "100-000 = z", "1002-000 = y", "101-000 = x",
-                                                     "999-999 = 0"}));
+    EXPECT_EQ(a.Linhas(), (std::vector<std::string>{"003-000 = 2", "100-000 = z", "1002-000 = y",
+                                                    "101-000 = x", "999-999 = 0"}));
     a.GravaInformacao("101-000", "");
     EXPECT_EQ(a.Count(), 4);
 
@@ -203,7 +204,8 @@ TEST(TEFRespTXT, GoldenResponseReadAndWrittenBack) {
     EXPECT_EQ(r.Parcelas[1].ValorParcela, Valor("50.25"));
     EXPECT_EQ(r.Parcelas[1].NSUParcela, "NSU2");
     EXPECT_EQ(r.QtdLinhasComprovante, 2);
-    EXPECT_EQ(r.ImagemComprovante1aVia, (std::vector<std::string>{"COMPROVANTE DE CRÉDITO", "VALOR: 100,50"}));
+    EXPECT_EQ(r.ImagemComprovante1aVia,
+              (std::vector<std::string>{"COMPROVANTE DE CRÉDITO", "VALOR: 100,50"}));
     EXPECT_EQ(r.ImagemComprovante2aVia, (std::vector<std::string>{"VIA ESTABELECIMENTO"}));
     EXPECT_EQ(r.NFCeSAT.DonoCartao, "FULANO DE TAL");
     EXPECT_EQ(r.NFCeSAT.DataExpiracao, "12/30");
@@ -248,10 +250,24 @@ TEST(TEFRespTXT, ReceiptCopyRules) {
         {"reduced customer copy", com({"710-000 = 1", "711-001 = R"}), true, {"R"}, {"A", "B"}, 1},
         {"reduced copy not wanted", com({"710-000 = 1", "711-001 = R"}), false, {"A", "B"}, {"A", "B"}, 2},
         {"customer copy", com({"712-000 = 1", "713-001 = C"}), false, {"C"}, {"A", "B"}, 1},
-        {"customer copy ignored when reduced wanted", com({"712-000 = 1", "713-001 = C"}), true, {"A", "B"},
-         {"A", "B"}, 2},
-        {"separate copies", {"028-001 = 2", "029-001 = 1", "029-002 = 2", "029-003 = 3"}, false, {"1", "2"}, {"3"}, 2},
-        {"quotes each side alone", {"028-000 = 2", "029-001 = \"Y", "029-002 = Z\""}, false, {"Y", "Z"}, {"Y", "Z"}, 2},
+        {"customer copy ignored when reduced wanted",
+         com({"712-000 = 1", "713-001 = C"}),
+         true,
+         {"A", "B"},
+         {"A", "B"},
+         2},
+        {"separate copies",
+         {"028-001 = 2", "029-001 = 1", "029-002 = 2", "029-003 = 3"},
+         false,
+         {"1", "2"},
+         {"3"},
+         2},
+        {"quotes each side alone",
+         {"028-000 = 2", "029-001 = \"Y", "029-002 = Z\""},
+         false,
+         {"Y", "Z"},
+         {"Y", "Z"},
+         2},
     };
     for (const auto& c : casos) {
         const auto resp = Ler(c.linhas, c.reduzida);
@@ -272,9 +288,9 @@ TEST(TEFRespTXT, InstalmentsApprovalCardKindAndOddKeys) {
     EXPECT_EQ(Ler({"018-000 = x", "019-001 = 10012026"})->Parcelas.Count(), 0);
     EXPECT_EQ(Ler({"018-000 = 2"})->Parcelas.Count(), 0);  // no 019 line: none announced
 
-    const std::pair<const char*, bool> status[] = {{"0", true},    {"00", true}, {" 000 ", true}, {"P1", true},
-                                                   {"p1", true},   {"FF", false}, {"", false},     {"1", false},
-                                                   {"0A", false}};
+    const std::pair<const char*, bool> status[] = {{"0", true},  {"00", true}, {" 000 ", true},
+                                                   {"P1", true}, {"p1", true}, {"FF", false},
+                                                   {"", false},  {"1", false}, {"0A", false}};
     for (const auto& [s, aprovada] : status)
         EXPECT_EQ(Ler({std::string("009-000 = ") + s})->TransacaoAprovada(), aprovada) << "[" << s << "]";
     EXPECT_TRUE(TVIVaTEFDResp().TransacaoAprovada());

@@ -17,7 +17,7 @@ using test::Lista;
 namespace fs = std::filesystem;
 
 class Banese : public test::TEFBiblioteca {
-protected:
+  protected:
     Banese() : TEFBiblioteca(nullptr) {
         tef.SetEsperaSleep(10);
         tef.EsperaMinimaMensagemFinal = 0;
@@ -29,9 +29,10 @@ protected:
     }
     // The simulated program, answering with the receipt or with the error.
     std::unique_ptr<test::TProcessoTeste> Programa(const std::string& recibo, const std::string& erro = "") {
-        return std::make_unique<test::TProcessoTeste>(std::vector<std::string>{
-            "python3", PDV_SIM_TEF "/banese_simulado.py", "--req", cli->ArqReq(), "--sts", cli->ArqSTS(), "--resp",
-            cli->ArqResp(), "--diario", diario, "--recibo", recibo, "--erro", erro, "--tempo-maximo", "60"});
+        return std::make_unique<test::TProcessoTeste>(
+            std::vector<std::string>{"python3", PDV_SIM_TEF "/banese_simulado.py", "--req", cli->ArqReq(),
+                                     "--sts", cli->ArqSTS(), "--resp", cli->ArqResp(), "--diario", diario,
+                                     "--recibo", recibo, "--erro", erro, "--tempo-maximo", "60"});
     }
     Lista Registro() const {
         Lista r;
@@ -85,7 +86,8 @@ TEST_F(Banese, SaleIsConfirmedWhenItsAnswerArrives) {
     EXPECT_TRUE(tef.CNC(r.Rede, r.NSU, TDateTime(), r.ValorTotal));
     const Lista avisos = Eventos("Msg opmOK");
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente.")) << avisos[0];
+    EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente."))
+        << avisos[0];
     EXPECT_EQ(Registro().size(), 2u);
 
     CancelarBackupConfirmado();

@@ -3,6 +3,11 @@
 // of a simulated payment library.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -11,11 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "platform/arquivos.h"
 #include "platform/formatar_numero.h"
@@ -34,7 +34,7 @@ using Lista = std::vector<std::string>;
 // An outside program of a test (a simulated manager), started without a
 // shell and ended with the object.
 class TProcessoTeste {
-public:
+  public:
     explicit TProcessoTeste(const std::vector<std::string>& args) {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -51,12 +51,12 @@ public:
     TProcessoTeste(const TProcessoTeste&) = delete;
     TProcessoTeste& operator=(const TProcessoTeste&) = delete;
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
 class TEFBiblioteca : public ::testing::Test {
-protected:
+  protected:
     // Without `variavel` the clock stays the real one (for outside programs).
     explicit TEFBiblioteca(const char* variavel)
         : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), raiz(dir.str() + "/C") {
@@ -86,7 +86,8 @@ protected:
                 estado = 'L';
             ret = 1;
         };
-        tef.OnComandaECFAbreVinculado = [this](const std::string&, const std::string&, const Currency&, int& ret) {
+        tef.OnComandaECFAbreVinculado = [this](const std::string&, const std::string&, const Currency&,
+                                               int& ret) {
             eventos.push_back("AbreVinculado");
             estado = 'C';
             ret = 1;

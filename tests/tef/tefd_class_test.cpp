@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <sstream>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/arquivos.h"
@@ -25,10 +25,12 @@ using Msg = TVIVaTEFDOperacaoMensagem;
 
 Currency Valor(const char* s) { return Currency::FromString(s); }
 
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+bool Contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
 
 class TEFDClass : public ::testing::Test {
-protected:
+  protected:
     TEFDClass() : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), instalado(relogio), ger(dir.str() + "/gp") {
         dono.Backup = dir.str() + "/backup";
         std::filesystem::create_directories(dono.Backup);
@@ -41,7 +43,8 @@ protected:
     std::string Backup(int n) const { return dono.Backup + "/VIVa_TEF_DIAL_00" + std::to_string(n) + ".tef"; }
     void EscreverBackup(int n, const std::string& nsu, bool confirmado) {
         TVIVaTEFDArquivo a;
-        for (const char* l : {"000-000 = CRT", "003-000 = 1000", "010-000 = REDE1", "027-000 = FIN", "999-999 = 0"})
+        for (const char* l :
+             {"000-000 = CRT", "003-000 = 1000", "010-000 = REDE1", "027-000 = FIN", "999-999 = 0"})
             a.AdicionarLinha(l);
         a.GravaInformacao(1, 0, std::to_string(n));
         a.GravaInformacao(12, 0, nsu);
@@ -134,8 +137,9 @@ TEST_F(TEFDClass, ManagerNotRunningIsStartedAndAskedAgain) {
         ger.Passo();
     });
     cliente->Inicializar();
-    EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
-              std::vector<std::string>{"O Gerenciador Padrão não está ativo e será ativado automaticamente!"});
+    EXPECT_EQ(
+        dono.TextosMensagens(Msg::opmOK),
+        std::vector<std::string>{"O Gerenciador Padrão não está ativo e será ativado automaticamente!"});
     EXPECT_EQ(ger.Headers(), (std::vector<std::string>{"ATV", "ATV"}));
     EXPECT_TRUE(cliente->Inicializado());
 }
@@ -143,15 +147,16 @@ TEST_F(TEFDClass, ManagerNotRunningIsStartedAndAskedAgain) {
 TEST_F(TEFDClass, NoticeForATransactionThatCannotBeUndone) {
     cliente->AvisarTransacaoNaoDesfeita("REDE1", "123", Valor("25.5"));
     EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
-              std::vector<std::string>{"Transação TEF não pode ser desfeita automaticamente.\r\nEfetue o cancelamento "
-                                       "no gerenciador.\r\n\r\nRede: REDE1\r\nNSU: 123\r\nValor: 25,50"});
+              std::vector<std::string>{
+                  "Transação TEF não pode ser desfeita automaticamente.\r\nEfetue o cancelamento "
+                  "no gerenciador.\r\n\r\nRede: REDE1\r\nNSU: 123\r\nValor: 25,50"});
 }
 
 TEST_F(TEFDClass, AdministrativeReceiptPrintedAsReportThenConfirmed) {
     cliente->Inicializar();
     dono.Estado = 'L';
-    ger.Roteiros["ADM"].push_back({{"009-000 = 0", "010-000 = REDE1", "012-000 = 900", "027-000 = F", "028-000 = 2",
-                                    "029-001 = \"LINHA 1\"", "029-002 = \"LINHA 2\""}});
+    ger.Roteiros["ADM"].push_back({{"009-000 = 0", "010-000 = REDE1", "012-000 = 900", "027-000 = F",
+                                    "028-000 = 2", "029-001 = \"LINHA 1\"", "029-002 = \"LINHA 2\""}});
     EXPECT_TRUE(cliente->ADM());
     EXPECT_EQ(dono.Comandos,
               (std::vector<std::string>{"opeAbreGerencial", "ECFImprimeVia trGerencial 1 LINHA 1|LINHA 2",
@@ -241,7 +246,9 @@ TEST_F(TEFDClass, StaleResponseThrownAwayAndSecondRequestRefusedWhileWaiting) {
     cliente->ArqLOG = dir.str() + "/tef.log";
     cliente->Inicializar();
     ger.Roteiros["CRT"].push_back(
-        {{"009-000 = 0", "010-000 = REDE1", "012-000 = 777", "027-000 = F", "300-002 = FULANO DE TAL"}, false, true});
+        {{"009-000 = 0", "010-000 = REDE1", "012-000 = 777", "027-000 = F", "300-002 = FULANO DE TAL"},
+         false,
+         true});
     std::string erro;
     dono.AoAguardar = [&](const std::string& arq, int s, bool&) {
         if (arq == ger.ArqResp && s >= 0 && erro.empty()) {
@@ -257,7 +264,8 @@ TEST_F(TEFDClass, StaleResponseThrownAwayAndSecondRequestRefusedWhileWaiting) {
     ASSERT_EQ(dono.Pendentes.Count(), 1);
     EXPECT_EQ(dono.Pendentes[0].NSU, "777");
     const std::string log = test::ReadFile(cliente->ArqLOG);
-    EXPECT_TRUE(Contem(log, "TEF_DIAL LerRespostaRequisicao: CRT, Arquivo inválido desprezado: \"" + ger.ArqResp));
+    EXPECT_TRUE(
+        Contem(log, "TEF_DIAL LerRespostaRequisicao: CRT, Arquivo inválido desprezado: \"" + ger.ArqResp));
     EXPECT_FALSE(Contem(log, "FULANO"));
 }
 
@@ -302,8 +310,9 @@ TEST_F(TEFDClass, RefusedCardAfterApprovedOneAsksAndNoUndoes) {
     dono.Respostas = {mrNo};
     EXPECT_FALSE(cliente->CRT(Valor("20"), "02"));
     EXPECT_EQ(dono.TextosMensagens(Msg::opmOK).front(), "Cartão recusado");
-    EXPECT_EQ(dono.TextosMensagens(Msg::opmYesNo),
-              std::vector<std::string>{"Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?"});
+    EXPECT_EQ(
+        dono.TextosMensagens(Msg::opmYesNo),
+        std::vector<std::string>{"Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?"});
     EXPECT_EQ(dono.Comandos, (std::vector<std::string>{"opeCancelaCupom", "CancelarTransacoesPendentes"}));
     EXPECT_EQ(Transacoes(), (std::vector<std::string>{"CRT", "CRT", "NCN " + nsu}));
     EXPECT_TRUE(std::filesystem::is_empty(dono.Backup));
@@ -340,9 +349,11 @@ TEST_F(TEFDClass, PaymentValueRules) {
         {"0", "50", false, 0, 0, 'V', "50.00", ""},
         {"0", "50", false, 0, 0, 'V', "50.01", "Operação TEF deve ser limitada ao Saldo restante a Pagar"},
         {"0", "50", false, 0, 0, 'V', "0.004", "Valor inválido"},
-        {"0", "50", false, 0, 0, 'L', "10", "ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\""},
-        {"0", "100", true, 2, 1, 'V', "50", "Multiplos Cartões Limitado a 2 operações.\r\n"
-                                            "Esta Operação TEF deve ser igual ao Saldo a Pagar"},
+        {"0", "50", false, 0, 0, 'L', "10",
+         "ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\""},
+        {"0", "100", true, 2, 1, 'V', "50",
+         "Multiplos Cartões Limitado a 2 operações.\r\n"
+         "Esta Operação TEF deve ser igual ao Saldo a Pagar"},
         {"0", "100", true, 2, 1, 'V', "90", ""},
         {"0", "100", true, 2, 2, 'V', "10", "Multiplos Cartões Limitado a 2 operações."},
         {"0", "100", false, 2, 2, 'V', "10", ""},
@@ -354,7 +365,8 @@ TEST_F(TEFDClass, PaymentValueRules) {
         dono.MaximoCartoes = c.maximo;
         dono.Estado = c.estado;
         dono.Pendentes.Clear();
-        for (int i = 0; i < c.pendentes; ++i) dono.Pendentes.Add(std::make_unique<TVIVaTEFDRespTXT>()).ValorTotal = 10;
+        for (int i = 0; i < c.pendentes; ++i)
+            dono.Pendentes.Add(std::make_unique<TVIVaTEFDRespTXT>()).ValorTotal = 10;
         std::string erro;
         try {
             cliente->ValidarValorPagamento(Valor(c.valor));
@@ -379,8 +391,9 @@ TEST_F(TEFDClass, RecoveryWithOpenSaleUndoesUnconfirmedFirst) {
     cliente->Inicializar();
     EXPECT_EQ(Transacoes(), (std::vector<std::string>{"NCN 222", "NCN 333", "CNC 111"}));
     EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
-              (std::vector<std::string>{"Última Transação TEF foi cancelada\r\n\r\nRede: REDE1\r\nNSU: 222\r\nValor: 10,00",
-                                        "Última Transação TEF foi cancelada\r\n\r\nRede: REDE1\r\nNSU: 333\r\nValor: 10,00"}));
+              (std::vector<std::string>{
+                  "Última Transação TEF foi cancelada\r\n\r\nRede: REDE1\r\nNSU: 222\r\nValor: 10,00",
+                  "Última Transação TEF foi cancelada\r\n\r\nRede: REDE1\r\nNSU: 333\r\nValor: 10,00"}));
     EXPECT_EQ(desfeitas, 3);
     EXPECT_TRUE(std::filesystem::is_empty(dono.Backup));
 }
@@ -396,16 +409,17 @@ TEST_F(TEFDClass, RecoveryWithClosedSaleConfirmsAndListsTheNSUs) {
     EXPECT_EQ(Transacoes(), (std::vector<std::string>{"CNF 111", "CNF 222"}));
     EXPECT_EQ(confirmadas, 2);
     EXPECT_TRUE(dono.Pendentes.Empty());
-    EXPECT_EQ(dono.TextosMensagens(Msg::opmOK),
-              std::vector<std::string>{"Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\nNSU: 111\r\n"
-                                       "NSU: 222\r\n\r\n(Para Cielo utilizar os 6 últimos dígitos.)"});
+    EXPECT_EQ(
+        dono.TextosMensagens(Msg::opmOK),
+        std::vector<std::string>{"Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\nNSU: 111\r\n"
+                                 "NSU: 222\r\n\r\n(Para Cielo utilizar os 6 últimos dígitos.)"});
     EXPECT_TRUE(std::filesystem::is_empty(dono.Backup));
 }
 
 TEST_F(TEFDClass, LeftoverResponseAtStart) {
     auto deixar = [&](const std::string& status) {
-        std::ofstream(ger.ArqResp, std::ios::binary)
-            << "000-000 = CRT\r\n001-000 = 9\r\n009-000 = " << status << "\r\n012-000 = 444\r\n999-999 = 0\r\n";
+        std::ofstream(ger.ArqResp, std::ios::binary) << "000-000 = CRT\r\n001-000 = 9\r\n009-000 = " << status
+                                                     << "\r\n012-000 = 444\r\n999-999 = 0\r\n";
     };
     deixar("ff");
     cliente->Inicializar();
@@ -430,7 +444,8 @@ TEST_F(TEFDClass, SilentManagerEndsAtTheBoundedWaitWithFilesForRecovery) {
     } catch (const EVIVaTEFDArquivo& e) {
         EXPECT_EQ(std::string(e.what()), "Arquivo: \r\n" + ger.ArqResp + "\r\nnão encontrado");
     }
-    const std::string pergunta = "O gerenciador padrão TEF_DIAL não respondeu.\r\nDeseja continuar aguardando ?";
+    const std::string pergunta =
+        "O gerenciador padrão TEF_DIAL não respondeu.\r\nDeseja continuar aguardando ?";
     EXPECT_EQ(dono.TextosMensagens(Msg::opmYesNo), (std::vector<std::string>{pergunta, pergunta}));
     EXPECT_GE(relogio.TotalDormido() - antes, 240000);
     EXPECT_LT(relogio.TotalDormido() - antes, 242000);
@@ -455,7 +470,8 @@ TEST_F(TEFDClass, EntryThatKeepsFailingInRecoveryIsLeftForTheNextStart) {
     cliente->Inicializar();
     EXPECT_EQ(Transacoes(), (std::vector<std::string>{"NCN 111", "NCN 111", "NCN 111", "NCN 222"}));
     EXPECT_EQ(dono.TextosMensagens(Msg::opmYesNo),
-              std::vector<std::string>{"O gerenciador padrão TEF_DIAL não está ativo !\r\n\r\nDeseja tentar novamente ?"});
+              std::vector<std::string>{
+                  "O gerenciador padrão TEF_DIAL não está ativo !\r\n\r\nDeseja tentar novamente ?"});
     EXPECT_TRUE(ArquivoExiste(Backup(1)));
     EXPECT_FALSE(ArquivoExiste(Backup(2)));
 }
@@ -515,7 +531,8 @@ TEST_F(TEFDClass, AtivarGPStartsExactlyTheConfiguredProgram) {
     cliente->AtivarGP();
 
     const std::string registro = pasta + "/argv.txt";
-    for (int i = 0; i < 200 && !ArquivoExiste(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && !ArquivoExiste(registro); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(test::ReadFile(registro), programa + "\n0\n");
     int zumbis = Zumbis();
     for (int i = 0; i < 200 && zumbis > 0; ++i) {

@@ -17,7 +17,7 @@ namespace {
 using test::Lista;
 
 class CliDTEF : public test::TEFBiblioteca {
-protected:
+  protected:
     CliDTEF() : TEFBiblioteca("PDV_SIM_DPOS") {
         cli = dynamic_cast<TVIVaTEFDCliDTEF*>(tef.TEFCliDTEF());
         Apontar(*cli, PDV_DPOS_SIMULADA);
@@ -93,24 +93,29 @@ TEST_F(CliDTEF, StartsIdentifiesAndNeedsItsEvents) {
     Apontar(*novo, dir.str() + "/nada/libDPOSDRV.so");
     novo->OnExibeMenu = cli->OnExibeMenu;
     novo->OnObtemInformacao = [](int&) {};
-    EXPECT_EQ(Erro([&] { novo->Inicializar(); }),
-              "Erro ao carregar a função:IdentificacaoAutomacaoComercial de: " + dir.str() + "/nada/libDPOSDRV.so");
+    EXPECT_EQ(
+        Erro([&] { novo->Inicializar(); }),
+        "Erro ao carregar a função:IdentificacaoAutomacaoComercial de: " + dir.str() + "/nada/libDPOSDRV.so");
 }
 
 TEST_F(CliDTEF, DebitSaleArgumentsResponseAndWithdrawal) {
     Iniciar();
     tipos = {-1};
-    EXPECT_EQ(Erro([&] { tef.CRT(Currency::FromString("12.34"), "01", "123"); }), "Tipo de cartão não informado");
+    EXPECT_EQ(Erro([&] { tef.CRT(Currency::FromString("12.34"), "01", "123"); }),
+              "Tipo de cartão não informado");
     tipos = {0};
-    EXPECT_EQ(Erro([&] { tef.CRT(Currency::FromString("12.34"), "01", "123"); }), "Tipo de cartão não informado");
+    EXPECT_EQ(Erro([&] { tef.CRT(Currency::FromString("12.34"), "01", "123"); }),
+              "Tipo de cartão não informado");
     EXPECT_TRUE(Diario().empty());
 
-    Script({"log_tipo=CDB", "log_plano=AV", "log_data=14122025", "log_hora=093015", "log_saque=000000000500"});
+    Script(
+        {"log_tipo=CDB", "log_plano=AV", "log_data=14122025", "log_hora=093015", "log_saque=000000000500"});
     tipos = {2};
     ASSERT_TRUE(tef.CRT(Currency::FromString("12.34"), "01", "123"));
     EXPECT_EQ(Chamadas(), (Lista{"TransacaoCartaoDebito 000000001234 000123 Controle 100000"}));
     EXPECT_NE(LerArquivoTexto(cli->ArqLOG)
-                  .find("*** IniciaFuncaoDPOS. Modalidade: CRT Valor: 1234 Documento: 123 Data: 20260115 Hora: 100000"),
+                  .find("*** IniciaFuncaoDPOS. Modalidade: CRT Valor: 1234 Documento: 123 Data: 20260115 "
+                        "Hora: 100000"),
               std::string::npos);
 
     ASSERT_EQ(tef.RespostasPendentes().Count(), 1);
@@ -145,7 +150,8 @@ TEST_F(CliDTEF, LogPositionsGiveKindPlanAndDiscount) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
         tef.RespostasPendentes().Clear();
-        Script({std::string("log_tipo=") + c.tipo, std::string("log_plano=") + c.plano, "log_desconto=000000000150"});
+        Script({std::string("log_tipo=") + c.tipo, std::string("log_plano=") + c.plano,
+                "log_desconto=000000000150"});
         tipos = {1};
         ASSERT_TRUE(tef.CRT(Currency(10), "01", "55"));
         const TVIVaTEFDResp& r = tef.RespostasPendentes()[0];
@@ -255,13 +261,15 @@ TEST_F(CliDTEF, ApprovedTransactionsThatCannotBeReadAreUndone) {
     EXPECT_TRUE(Diario().empty());
     const Lista avisos = Eventos("Msg opmOK");
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente.")) << avisos[0];
+    EXPECT_TRUE(IniciaCom(avisos[0], "Msg opmOK Transação TEF não pode ser desfeita automaticamente."))
+        << avisos[0];
 }
 
 TEST_F(CliDTEF, BackupsOfAnInterruptedRunAreConfirmed) {
     Iniciar();
     for (const char* tipo : {"CCR", "CDB"}) {
-        Script({std::string("log_tipo=") + tipo, std::string("controle=") + (tipo[1] == 'C' ? "111" : "222")});
+        Script(
+            {std::string("log_tipo=") + tipo, std::string("controle=") + (tipo[1] == 'C' ? "111" : "222")});
         tipos = {1};
         ASSERT_TRUE(tef.CRT(Currency(5), "01", "9"));
     }
@@ -271,11 +279,13 @@ TEST_F(CliDTEF, BackupsOfAnInterruptedRunAreConfirmed) {
     eventos.clear();
     tipos = {1, 1};
     cli->ConfirmarEReimprimirTransacoesPendentes();
-    EXPECT_EQ(Chamadas(), (Lista{"ConfirmaCartaoCredito 111", "FinalizaTransacao", "ConfirmaCartaoCredito 222",
-                                 "FinalizaTransacao"}));
+    EXPECT_EQ(Chamadas(), (Lista{"ConfirmaCartaoCredito 111", "FinalizaTransacao",
+                                 "ConfirmaCartaoCredito 222", "FinalizaTransacao"}));
     EXPECT_TRUE(Backups().empty());
-    EXPECT_EQ(Eventos("Msg opmOK"),
-              (Lista{"Msg opmOK Transação TEF efetuada.\r\nFavor Re-Imprimir Ultimo Cupom \r\nNSU: 111\r\nNSU: 222"}));
+    EXPECT_EQ(
+        Eventos("Msg opmOK"),
+        (Lista{
+            "Msg opmOK Transação TEF efetuada.\r\nFavor Re-Imprimir Ultimo Cupom \r\nNSU: 111\r\nNSU: 222"}));
 }
 
 }  // namespace

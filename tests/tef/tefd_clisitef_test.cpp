@@ -18,7 +18,7 @@ using test::Lista;
 using Msg = TVIVaTEFDOperacaoMensagem;
 
 class CliSiTef : public test::TEFBiblioteca {
-protected:
+  protected:
     CliSiTef() : TEFBiblioteca("PDV_SIM_CLISITEF") {
         cli = dynamic_cast<TVIVaTEFDCliSiTef*>(tef.TEFCliSiTef());
         Apontar(*cli, PDV_CLISITEF_SIMULADA);
@@ -34,8 +34,9 @@ protected:
                 voltarUmaVez = false;
             }
         };
-        cli->OnObtemCampo = [this](const std::string& titulo, int, int, int tipo, TVIVaTEFDCliSiTefOperacaoCampo,
-                                   std::string& resposta, bool& digitado, bool&) {
+        cli->OnObtemCampo = [this](const std::string& titulo, int, int, int tipo,
+                                   TVIVaTEFDCliSiTefOperacaoCampo, std::string& resposta, bool& digitado,
+                                   bool&) {
             eventos.push_back("Campo " + std::to_string(tipo) + " " + titulo + " [" + resposta + "]");
             if (!digitados.empty()) {
                 resposta = digitados.front();
@@ -74,7 +75,8 @@ TEST_F(CliSiTef, MenuAnswersTravelInTheNextCallsBuffer) {
         {-1, false, {"Continua 0 Buffer ", "Continua 0 Buffer ", "Continua -1 Buffer "}},
         {2, false, {"Continua 0 Buffer ", "Continua 0 Buffer ", "Continua -1 Buffer "}},
         // Back one step: the title and the menu come again; then "10".
-        {0, true,
+        {0,
+         true,
          {"Continua 0 Buffer ", "Continua 0 Buffer ", "Continua 1 Buffer ", "Continua 0 Buffer ",
           "Continua 0 Buffer 10"}},
     };
@@ -89,8 +91,8 @@ TEST_F(CliSiTef, MenuAnswersTravelInTheNextCallsBuffer) {
         cli->ADM();
         EXPECT_EQ(Chamadas(), c.chamadas);
         EXPECT_EQ(Eventos("Menu ").front(), "Menu Forma 10:Crédito|20:Débito");
-        const bool removeu = !Eventos("Msg opmRemoverMsgOperador").empty() &&
-                             !Eventos("Msg opmRemoverMsgCliente").empty();
+        const bool removeu =
+            !Eventos("Msg opmRemoverMsgOperador").empty() && !Eventos("Msg opmRemoverMsgCliente").empty();
         EXPECT_EQ(removeu, c.item != 1);
     }
     // Each answer is logged in the line before the call that carries it.
@@ -108,11 +110,18 @@ TEST_F(CliSiTef, QuestionsFieldsAndMoney) {
     } casos[] = {
         {"passo=20|0|0|0|", {true}, "", "Continua 0 Buffer 0", "Msg opmYesNo CONFIRMA ?"},
         {"passo=20|0|0|0|Imprime?", {false}, "", "Continua 0 Buffer 1", "Msg opmYesNo Imprime?"},
-        {"passo=30|500|1|10|Codigo", {}, "<abandona>", "Continua -1 Buffer <abandona>", "Campo 500 Codigo []"},
+        {"passo=30|500|1|10|Codigo",
+         {},
+         "<abandona>",
+         "Continua -1 Buffer <abandona>",
+         "Campo 500 Codigo []"},
         {"passo=34|504|1|10|Taxa", {}, "12,5", "Continua 0 Buffer 12,50", "Campo 504 Taxa []"},
         {"passo=34|504|1|10|Taxa", {}, "1000,5", "Continua 0 Buffer 1.000,50", "Campo 504 Taxa []"},
         {"passo=22|0|0|0|", {}, "", "Continua 0 Buffer ", "Msg opmOK PRESSIONE <ENTER>"},
-        {"passo=3|0|0|0|Passe@o cartao/nagora", {}, "", "Continua 0 Buffer ",
+        {"passo=3|0|0|0|Passe@o cartao/nagora",
+         {},
+         "",
+         "Continua 0 Buffer ",
          "Msg opmExibirMsgOperador Passe\r\no cartao\r\nagora"},
     };
     Iniciar();
@@ -127,7 +136,8 @@ TEST_F(CliSiTef, QuestionsFieldsAndMoney) {
         const Lista chamadas = Chamadas();
         ASSERT_EQ(chamadas.size(), 2u);
         EXPECT_EQ(chamadas[1], c.chamada);
-        EXPECT_NE(std::find(eventos.begin(), eventos.end(), c.evento), eventos.end()) << JuntarTexto(eventos, "\n");
+        EXPECT_NE(std::find(eventos.begin(), eventos.end(), c.evento), eventos.end())
+            << JuntarTexto(eventos, "\n");
     }
 }
 
@@ -184,8 +194,10 @@ TEST_F(CliSiTef, ConfigurationParametersAndResults) {
         {5, ""},
         {1, "Endereço IP inválido ou não resolvido"},
         {8, "Não encontrou a CliSiTef ou ela está com problemas"},
-        {10, "Erro de acesso na pasta CliSiTef (possível falta de permissão para escrita) \r\nou o PinPad não está "
-             "devidamente configurado no arquivo CliSiTef.ini \r\nou parâmetros IdLoja e IdTerminal inválidos"},
+        {10,
+         "Erro de acesso na pasta CliSiTef (possível falta de permissão para escrita) \r\nou o PinPad não "
+         "está "
+         "devidamente configurado no arquivo CliSiTef.ini \r\nou parâmetros IdLoja e IdTerminal inválidos"},
         {13, "Caminho da DLL inválido (o caminho completo das bibliotecas está muito grande)."},
     };
     for (const auto& r : resultados) {
@@ -201,13 +213,14 @@ TEST_F(CliSiTef, LoadErrorsAndDirectCalls) {
     EXPECT_EQ(Erro([&] { cli->DefineMensagemPermanentePinPad("OLA"); }), "CliSiTEF não inicializado");
     Apontar(*cli, PDV_CLISITEF_SIMULADA_INCOMPLETA);
     EXPECT_EQ(Erro([&] { cli->Inicializar(); }),
-              std::string("Erro ao carregar a função:VerificaPresencaPinPad de: ") + PDV_CLISITEF_SIMULADA_INCOMPLETA);
+              std::string("Erro ao carregar a função:VerificaPresencaPinPad de: ") +
+                  PDV_CLISITEF_SIMULADA_INCOMPLETA);
     EXPECT_FALSE(cli->Inicializado());
     cli->DesInicializar();
 
     Apontar(*cli, PDV_CLISITEF_SIMULADA);
-    Iniciar({"mensagem=7", "pendentes=2", "codbarras=1", "codbarras_tipo=4", "presenca=1", "envia_rx=RESPOSTA  ",
-             "envia_codigo=12"});
+    Iniciar({"mensagem=7", "pendentes=2", "codbarras=1", "codbarras_tipo=4", "presenca=1",
+             "envia_rx=RESPOSTA  ", "envia_codigo=12"});
     cli->Operador = "OP";
     EXPECT_EQ(cli->DefineMensagemPermanentePinPad("OLA"), 7);
     EXPECT_EQ(cli->ObtemQuantidadeTransacoesPendentes(EncodeDate(2026, 1, 14), "123"), 2);
@@ -220,9 +233,9 @@ TEST_F(CliSiTef, LoadErrorsAndDirectCalls) {
     EXPECT_EQ(cli->EnviaRecebeSiTefDireto(1, 2, 3, "4111111111111111", rx, codigo, 30, "123", true), 10);
     EXPECT_EQ(rx, "RESPOSTA");
     EXPECT_EQ(codigo, 12);
-    EXPECT_EQ(Diario(), (Lista{"MensagemPinPad OLA", "Pendentes 20260114 123", "CodigoEmBarras 8969",
-                               "PresencaPinPad",
-                               "EnviaRecebe 1 2 3 4111111111111111 17 20001 30 123 20260115 100000 OP 1"}));
+    EXPECT_EQ(Diario(),
+              (Lista{"MensagemPinPad OLA", "Pendentes 20260114 123", "CodigoEmBarras 8969", "PresencaPinPad",
+                     "EnviaRecebe 1 2 3 4111111111111111 17 20001 30 123 20260115 100000 OP 1"}));
     // What is sent to the server may be card data: only its size is logged.
     const std::string log = Log();
     EXPECT_EQ(log.find("4111111111111111"), std::string::npos);
@@ -236,7 +249,8 @@ TEST_F(CliSiTef, ChequePreparedAnswersReachTheFields) {
     Roteiro({"passo=30|501|0|1|Pessoa", "passo=30|517|0|40|Cheque", "fim=-2"});
     cli->CHQ(Currency::FromString("10"), "02", "", "", 'J', "", TDateTime(), "341", "12", "", "123456-7", "8",
              "12", "", "1");
-    EXPECT_EQ(Eventos("Campo "), (Lista{"Campo 501 Pessoa [1]", "Campo 517 Cheque [0:00134100120000123456780000120]"}));
+    EXPECT_EQ(Eventos("Campo "),
+              (Lista{"Campo 501 Pessoa [1]", "Campo 517 Cheque [0:00134100120000123456780000120]"}));
     EXPECT_EQ(Chamadas().back(), "Continua 0 Buffer 0:00134100120000123456780000120");
     EXPECT_EQ(Diario("Inicia ").front(), "Inicia 1 10,00 100000 20260115 100000  [15;25]");
     // Typed and prepared answers are logged masked.
@@ -258,9 +272,10 @@ TEST_F(CliSiTef, FinalisationOncePerDocumentAndLibraryCancellation) {
     eventos.clear();
     cli->NCN("", "", "", Currency(), "777");
     EXPECT_EQ(Diario(), (Lista{"Confirma 777 20260115 100000"}));
-    EXPECT_EQ(Eventos("Msg opmOK"),
-              (Lista{"Msg opmOK Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n999888\r\n(Para Cielo "
-                     "utilizar os 6 últimos dígitos.)"}));
+    EXPECT_EQ(
+        Eventos("Msg opmOK"),
+        (Lista{"Msg opmOK Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n999888\r\n(Para Cielo "
+               "utilizar os 6 últimos dígitos.)"}));
 
     // A plain undo tells by the printer's state.
     Roteiro({});
@@ -297,7 +312,8 @@ TEST_F(CliSiTef, ResponseMappingAndInstalments) {
     const char* valores[] = {"33.33", "33.33", "33.34"};
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(r.Parcelas[n].ValorParcela, Currency::FromString(valores[n]));
-        EXPECT_EQ(r.Parcelas[n].VencimentoParcela, IncDay(EncodeDateTime(2026, 1, 15, 10, 15, 0), 30 * (n + 1)));
+        EXPECT_EQ(r.Parcelas[n].VencimentoParcela,
+                  IncDay(EncodeDateTime(2026, 1, 15, 10, 15, 0), 30 * (n + 1)));
         EXPECT_EQ(r.Parcelas[n].NSUParcela, "NSU77");
     }
 }

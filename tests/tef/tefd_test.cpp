@@ -38,7 +38,7 @@ void Configurar(TVIVaTEFDClass& c, const TGerenciadorTeste& g) {
 }
 
 class TEFD : public ::testing::Test {
-protected:
+  protected:
     TEFD() : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), instalado(relogio), ger(dir.str() + "/dial") {
         tef.SetPathBackup(dir.str() + "/backup");
         Configurar(*tef.TEFDial(), ger);
@@ -62,8 +62,8 @@ protected:
                 estado = 'L';
             if (op == Ecf::opeAbreGerencial) estado = 'G';
         };
-        tef.OnComandaECFAbreVinculado = [this](const std::string& coo, const std::string& i, const Currency& v,
-                                               int& ret) {
+        tef.OnComandaECFAbreVinculado = [this](const std::string& coo, const std::string& i,
+                                               const Currency& v, int& ret) {
             Ev("AbreVinculado " + coo + " " + i + " " + FormatarNumero("0.00", v));
             estado = 'C';
             ret = 1;
@@ -92,7 +92,9 @@ protected:
             subTotal -= v;
             ret = 1;
         };
-        tef.OnBloqueiaMouseTeclado = [this](bool b, bool&) { Ev(std::string("Bloqueia ") + (b ? "SIM" : "NAO")); };
+        tef.OnBloqueiaMouseTeclado = [this](bool b, bool&) {
+            Ev(std::string("Bloqueia ") + (b ? "SIM" : "NAO"));
+        };
         tef.OnLimpaTeclado = [this](bool&) { Ev("Limpa"); };
         tef.OnRestauraFocoAplicacao = [this](bool&) { Ev("Foco"); };
     }
@@ -175,12 +177,13 @@ protected:
 
 TEST_F(TEFD, DefaultsClientsAndSettingRules) {
     EXPECT_EQ(tef.GPAtual(), TVIVaTEFDTipo::gpTefDial);
-    const std::vector<std::string> nomes = {"TEF_DIAL", "TEFAuttar", "TEF_Disc", "HiperTEF", "CliSiTef",
-                                            "VeSPague", "TEF_GPU",   "Banese",   "GoodCard", "FwTEF",
+    const std::vector<std::string> nomes = {"TEF_DIAL", "TEFAuttar", "TEF_Disc",  "HiperTEF",  "CliSiTef",
+                                            "VeSPague", "TEF_GPU",   "Banese",    "GoodCard",  "FwTEF",
                                             "CliDTEF",  "PetroCard", "CrediShop", "TicketCar", "ConvCard"};
     ASSERT_EQ(tef.Clientes().size(), nomes.size());
     for (size_t i = 0; i < nomes.size(); ++i) EXPECT_EQ(tef.Clientes()[i]->Name(), nomes[i]);
-    for (int t = 1; t < 16; ++t) EXPECT_EQ(tef.Cliente(static_cast<TVIVaTEFDTipo>(t))->Tipo(), static_cast<TVIVaTEFDTipo>(t));
+    for (int t = 1; t < 16; ++t)
+        EXPECT_EQ(tef.Cliente(static_cast<TVIVaTEFDTipo>(t))->Tipo(), static_cast<TVIVaTEFDTipo>(t));
     tef.SetGPAtual(TVIVaTEFDTipo::gpNenhum);
     EXPECT_EQ(&tef.TEF(), tef.TEFDial());
     EXPECT_EQ(tef.ArqResp(), ger.ArqResp);
@@ -259,7 +262,8 @@ TEST_F(TEFD, InicializarChecksEventsAndCollectsClientErrors) {
     vazio.OnExibeMsg = tef.OnExibeMsg;
     EXPECT_EQ(erro([&] { vazio.Inicializar(); }), "Evento \"OnComandaECF\" não programado");
     vazio.OnComandaECF = tef.OnComandaECF;
-    EXPECT_EQ(erro([&] { vazio.Inicializar(TVIVaTEFDTipo::gpCliSiTef); }), "Evento \"OnAguardaResp\" não programado");
+    EXPECT_EQ(erro([&] { vazio.Inicializar(TVIVaTEFDTipo::gpCliSiTef); }),
+              "Evento \"OnAguardaResp\" não programado");
     EXPECT_EQ(erro([&] { vazio.Inicializar(); }), "Evento \"OnComandaECFAbreVinculado\" não programado");
     vazio.OnComandaECFAbreVinculado = tef.OnComandaECFAbreVinculado;
     EXPECT_EQ(erro([&] { vazio.Inicializar(); }), "Evento \"OnComandaECFImprimeVia\" não programado");
@@ -290,10 +294,12 @@ TEST_F(TEFD, EstadoECFLettersAndTheAnswerRules) {
         respostasInfo.pop_front();
     };
     const std::string oito =
-        "Retorno de \"OnInfoEcf( ineEstadoECF, Retorno )\" deve ser:\r\n\"L\" = Livre\r\n\"V\" = Venda de Itens\r\n"
+        "Retorno de \"OnInfoEcf( ineEstadoECF, Retorno )\" deve ser:\r\n\"L\" = Livre\r\n\"V\" = Venda de "
+        "Itens\r\n"
         "\"P\" - Pagamento (ou SubTotal efetuado)\r\n\"C\" ou \"R\" - CDC ou Cupom Vinculado\r\n"
         "\"G\" ou \"R\" - Relatório Gerencial\r\n\"N\" - Recebimento Não Fiscal\r\n\"O\" - Outro";
-    for (const auto& [r, esperado] : std::vector<std::pair<std::string, char>>{{"l", 'L'}, {"Venda", 'V'}, {"r", 'R'}}) {
+    for (const auto& [r, esperado] :
+         std::vector<std::pair<std::string, char>>{{"l", 'L'}, {"Venda", 'V'}, {"r", 'R'}}) {
         respostasInfo = {r};
         EXPECT_EQ(tef.EstadoECF(), esperado) << r;
     }
@@ -353,13 +359,16 @@ TEST_F(TEFD, PrinterWrappersRaiseWithTheirMessages) {
         return std::string("ok");
     };
     falhasECF = {Ecf::opeFechaCupom};
-    EXPECT_EQ(erro([&] { tef.ComandarECF(Ecf::opeFechaCupom); }), "Erro ao executar Operação: [opeFechaCupom]");
+    EXPECT_EQ(erro([&] { tef.ComandarECF(Ecf::opeFechaCupom); }),
+              "Erro ao executar Operação: [opeFechaCupom]");
     tef.OnComandaECF = [](Ecf, TVIVaTEFDResp&, int&) {};
     EXPECT_EQ(erro([&] { tef.ComandarECF(Ecf::opePulaLinhas); }),
               "Operação [opePulaLinhas] não tratada em \"OnComandaECF\"");
     tef.OnComandaECFPagamento = nullptr;
     EXPECT_EQ(erro([&] { tef.ECFPagamento("01", Valor("1")); }), "\"OnComandaECFPagamento\" não tratada");
-    tef.OnComandaECFAbreVinculado = [](const std::string&, const std::string&, const Currency&, int& r) { r = 0; };
+    tef.OnComandaECFAbreVinculado = [](const std::string&, const std::string&, const Currency&, int& r) {
+        r = 0;
+    };
     EXPECT_EQ(erro([&] { tef.ECFAbreVinculado("1", "01", Valor("1")); }),
               "Erro ao executar \"OnComandaECFAbreVinculado\"");
     tef.OnComandaECFImprimeVia = [](TVIVaTEFDTipoRelatorio, int, const Lista&, int&) {};
@@ -444,10 +453,11 @@ TEST_F(TEFD, ChequeInReportModeAndSharedCoupon) {
     Pendente("01", 1, "20", {"B"}, {"b"}, "2");
     Pendente("02", 999, "5", {"C"}, {"c"}, "3");
     tef.ImprimirTransacoesPendentes();
-    EXPECT_EQ(Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF"}),
-              (Lista{"AbreVinculado 123 01 30,00", "ImprimeVia trVinculado 1 A", "ComandaECF opePulaLinhas",
-                     "ImprimeVia trVinculado 1 B", "ComandaECF opePulaLinhas", "ComandaECF opeFechaVinculado",
-                     "ComandaECF opeAbreGerencial", "ImprimeVia trGerencial 1 C", "ComandaECF opeFechaGerencial"}));
+    EXPECT_EQ(
+        Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF"}),
+        (Lista{"AbreVinculado 123 01 30,00", "ImprimeVia trVinculado 1 A", "ComandaECF opePulaLinhas",
+               "ImprimeVia trVinculado 1 B", "ComandaECF opePulaLinhas", "ComandaECF opeFechaVinculado",
+               "ComandaECF opeAbreGerencial", "ImprimeVia trGerencial 1 C", "ComandaECF opeFechaGerencial"}));
     EXPECT_EQ(Transacoes(), (Lista{"CNF 1", "CNF 2", "CNF 3"}));
 }
 
@@ -457,9 +467,10 @@ TEST_F(TEFD, UnregisteredPaymentsUnderTwoIndexesPrintOnceEach) {
     Pendente("01", 0, "10", {"A"}, {"a"}, "1");
     Pendente("02", 0, "20", {"B"}, {"b"}, "2");
     tef.ImprimirTransacoesPendentes();
-    EXPECT_EQ(Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF opeFecha"}),
-              (Lista{"AbreVinculado 123 01 10,00", "ImprimeVia trVinculado 1 A", "ComandaECF opeFechaVinculado",
-                     "AbreVinculado 123 02 20,00", "ImprimeVia trVinculado 1 B", "ComandaECF opeFechaVinculado"}));
+    EXPECT_EQ(
+        Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF opeFecha"}),
+        (Lista{"AbreVinculado 123 01 10,00", "ImprimeVia trVinculado 1 A", "ComandaECF opeFechaVinculado",
+               "AbreVinculado 123 02 20,00", "ImprimeVia trVinculado 1 B", "ComandaECF opeFechaVinculado"}));
 }
 
 TEST_F(TEFD, CopiesFollowTheImagesAndTextsWithoutReceipt) {
@@ -479,15 +490,17 @@ TEST_F(TEFD, PrintFailureAnsweredYesPrintsEverythingInOneReport) {
     respostas = {mrYes};
     falharVia = 3;  // the first copy of the second card
     tef.ImprimirTransacoesPendentes();
-    EXPECT_EQ(Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF opeFecha", "ComandaECF opeAbre", "ExibeMsg opmYesNo"}),
-              (Lista{"ComandaECF opeFechaCupom", "AbreVinculado 123 01 10,00", "ImprimeVia trVinculado 1 CARTAO 1",
-                     "ImprimeVia trVinculado 2 CARTAO 1", "ComandaECF opeFechaVinculado", "AbreVinculado 123 02 20,00",
-                     "ImprimeVia trVinculado 1 CARTAO 2",
-                     "ExibeMsg opmYesNo Erro na impressão.\r\nDeseja tentar novamente ?",
-                     "ComandaECF opeFechaVinculado", "ComandaECF opeAbreGerencial",
-                     "ImprimeVia trGerencial 1 CARTAO 1", "ImprimeVia trGerencial 2 CARTAO 1",
-                     "ImprimeVia trGerencial 1 CARTAO 2", "ImprimeVia trGerencial 2 CARTAO 2",
-                     "ComandaECF opeFechaGerencial"}));
+    EXPECT_EQ(
+        Filtrar({"AbreVinculado", "ImprimeVia", "ComandaECF opeFecha", "ComandaECF opeAbre",
+                 "ExibeMsg opmYesNo"}),
+        (Lista{"ComandaECF opeFechaCupom", "AbreVinculado 123 01 10,00", "ImprimeVia trVinculado 1 CARTAO 1",
+               "ImprimeVia trVinculado 2 CARTAO 1", "ComandaECF opeFechaVinculado",
+               "AbreVinculado 123 02 20,00", "ImprimeVia trVinculado 1 CARTAO 2",
+               "ExibeMsg opmYesNo Erro na impressão.\r\nDeseja tentar novamente ?",
+               "ComandaECF opeFechaVinculado", "ComandaECF opeAbreGerencial",
+               "ImprimeVia trGerencial 1 CARTAO 1", "ImprimeVia trGerencial 2 CARTAO 1",
+               "ImprimeVia trGerencial 1 CARTAO 2", "ImprimeVia trGerencial 2 CARTAO 2",
+               "ComandaECF opeFechaGerencial"}));
     EXPECT_EQ(Transacoes(), (Lista{"CNF 11", "CNF 22"}));
     EXPECT_TRUE(Backups().empty());
 }
@@ -523,8 +536,8 @@ TEST_F(TEFD, ConfirmationThatKeepsFailingLeavesItsFiles) {
     ger.NSUsSemStatus = {"11"};
     tef.ConfirmarTransacoesPendentes(true);
     EXPECT_EQ(Transacoes(), (Lista{"CNF 11", "CNF 11", "CNF 11", "CNF 22"}));
-    EXPECT_EQ(Filtrar({"ExibeMsg opmYesNo"}),
-              Lista{"ExibeMsg opmYesNo O gerenciador padrão TEF_DIAL não está ativo !\r\n\r\nDeseja tentar novamente ?"});
+    EXPECT_EQ(Filtrar({"ExibeMsg opmYesNo"}), Lista{"ExibeMsg opmYesNo O gerenciador padrão TEF_DIAL não "
+                                                    "está ativo !\r\n\r\nDeseja tentar novamente ?"});
     EXPECT_EQ(Backups(), Lista{"VIVa_TEF_DIAL_001.tef"});
     EXPECT_TRUE(tef.RespostasPendentes().Empty());
 }
@@ -539,8 +552,8 @@ TEST_F(TEFD, FinalizarCupomWalksANonFiscalReceipt) {
     tef.FinalizarCupom();
     EXPECT_EQ(Filtrar({"InfoECF", "ComandaECF"}),
               (Lista{"InfoECF ineEstadoECF", "ComandaECF opeSubTotalizaCupom", "InfoECF ineEstadoECF",
-                     "InfoECF ineSubTotal", "InfoECF ineEstadoECF", "InfoECF ineSubTotal", "ComandaECF opeFechaCupom",
-                     "InfoECF ineEstadoECF"}));
+                     "InfoECF ineSubTotal", "InfoECF ineEstadoECF", "InfoECF ineSubTotal",
+                     "ComandaECF opeFechaCupom", "InfoECF ineEstadoECF"}));
     EXPECT_TRUE(Filtrar({"ExibeMsg"}).empty());
     EXPECT_EQ(tef.RespostasPendentes().Count(), 1);
     EXPECT_FALSE(tef.TecladoBloqueado());

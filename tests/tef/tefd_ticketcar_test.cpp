@@ -17,12 +17,13 @@ using test::Lista;
 namespace fs = std::filesystem;
 
 class TicketCar : public test::TEFBiblioteca {
-protected:
+  protected:
     TicketCar() : TEFBiblioteca(nullptr) {
         tef.SetEsperaSleep(10);
         tef.EsperaMinimaMensagemFinal = 0;
         cli = dynamic_cast<TVIVaTEFDTicketCar*>(tef.TEFTicketCar());
-        for (const std::string& n : {cli->ArqReq(), cli->ArqResp()}) fs::create_directories(fs::path(n).parent_path());
+        for (const std::string& n : {cli->ArqReq(), cli->ArqResp()})
+            fs::create_directories(fs::path(n).parent_path());
         cli->SetGPExeName(PDV_SIM_TEF "/ticketcar_simulado.py");
         cli->NumCaixa = 3;
         cli->NumLoja = 12;
@@ -113,7 +114,9 @@ TEST_F(TicketCar, PriceUpdateSendsTheListAndStartsWithA) {
     tef.Inicializar(TVIVaTEFDTipo::gpTicketCar);
     cli->AtualizaPrecos = true;
     EXPECT_EQ(Erro([&] { tef.ADM(); }), "Evento \"OnObtemListaProdutos\" não programado");
-    cli->OnObtemListaProdutos = [](Lista& lista) { lista = {"600-000 = G01", "601-000 = 589", "999-999 = 0"}; };
+    cli->OnObtemListaProdutos = [](Lista& lista) {
+        lista = {"600-000 = G01", "601-000 = 589", "999-999 = 0"};
+    };
     estado = 'L';
     eventos.clear();
     EXPECT_TRUE(tef.ADM());
@@ -134,7 +137,8 @@ TEST_F(TicketCar, SilentProgramEndsAtTheWaitsQuestion) {
               "Arquivo: \r\n" + cli->ArqSTS() + "\r\nnão encontrado");
     EXPECT_FALSE(ArquivoExiste(cli->ArqReq()));
     cli->OnObtemDadosVenda = nullptr;
-    EXPECT_EQ(Erro([&] { tef.CRT(Currency(25), "01", "123"); }), "Evento \"OnObtemDadosVenda\" não programado");
+    EXPECT_EQ(Erro([&] { tef.CRT(Currency(25), "01", "123"); }),
+              "Evento \"OnObtemDadosVenda\" não programado");
 }
 
 }  // namespace

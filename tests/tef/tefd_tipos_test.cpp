@@ -7,8 +7,9 @@ namespace {
 
 // The terminal configuration stores these names: their order is data.
 TEST(TEFDTipos, ClientTypeNamesInStoredOrder) {
-    const char* const esperado[] = {"gpNenhum",    "gpTefDial",  "gpTefDisc", "gpHiperTef",  "gpCliSiTef", "gpTefGpu",
-                                    "gpVeSPague",  "gpBanese",   "gpTefAuttar", "gpGoodCard", "gpFoxWin",  "gpCliDTEF",
+    const char* const esperado[] = {"gpNenhum",    "gpTefDial",   "gpTefDisc",   "gpHiperTef",
+                                    "gpCliSiTef",  "gpTefGpu",    "gpVeSPague",  "gpBanese",
+                                    "gpTefAuttar", "gpGoodCard",  "gpFoxWin",    "gpCliDTEF",
                                     "gpPetrocard", "gpCrediShop", "gpTicketCar", "gpConvCard"};
     ASSERT_EQ(QuantidadeElementos<TVIVaTEFDTipo>(), std::size(esperado));
     for (std::size_t i = 0; i < std::size(esperado); ++i)

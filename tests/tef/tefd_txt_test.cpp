@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // The simulated manager for one client's four files, ended with the test.
 class TGerenciadorSimulado : public test::TProcessoTeste {
-public:
+  public:
     TGerenciadorSimulado(const TVIVaTEFDClass& c, const std::string& diario, const std::string& cenario)
         : TProcessoTeste((Pastas(c), Argumentos(c, diario, cenario))) {}
     static bool Pastas(const TVIVaTEFDClass& c) {
@@ -36,19 +36,19 @@ public:
     }
     static std::vector<std::string> Argumentos(const TVIVaTEFDClass& c, const std::string& diario,
                                                const std::string& cenario) {
-        return {"python3",  PDV_SIM_TEF "/gerenciador_simulado.py",
-                "--req",    c.ArqReq(),
-                "--resp",   c.ArqResp(),
-                "--sts",    c.ArqSTS(),
-                "--tmp",    c.ArqTmp(),
-                "--diario", diario,
-                "--cenario", cenario,
+        return {"python3",        PDV_SIM_TEF "/gerenciador_simulado.py",
+                "--req",          c.ArqReq(),
+                "--resp",         c.ArqResp(),
+                "--sts",          c.ArqSTS(),
+                "--tmp",          c.ArqTmp(),
+                "--diario",       diario,
+                "--cenario",      cenario,
                 "--tempo-maximo", "60"};
     }
 };
 
 class TEFTXT : public test::TEFBiblioteca {
-protected:
+  protected:
     TEFTXT() : TEFBiblioteca(nullptr) {
         tef.SetEsperaSleep(10);
         tef.EsperaMinimaMensagemFinal = 0;
@@ -116,7 +116,8 @@ TEST_F(TEFTXT, CardSalePerNamingSchemeThroughTheSimulatedManager) {
         EXPECT_EQ(Eventos("Via 1"), (Lista{"Via 1 COMPROVANTE CRT|NSU 101"}));
         EXPECT_EQ(Pedidos(diario), (Lista{"ATV", "ATV", "CRT", "ATV", "CNF nsu=101", "CONFIRMADO 101"}));
         EXPECT_FALSE(ArquivoExiste(backup));
-        for (const std::string& n : {cli.ArqResp(), cli.ArqSTS(), cli.ArqTmp()}) EXPECT_FALSE(ArquivoExiste(n)) << n;
+        for (const std::string& n : {cli.ArqResp(), cli.ArqSTS(), cli.ArqTmp()})
+            EXPECT_FALSE(ArquivoExiste(n)) << n;
         tef.DesInicializar(c.tipo);
     }
 }
@@ -134,8 +135,8 @@ TEST_F(TEFTXT, AuttarMarksFurtherCardsAndUndoesQuietly) {
     eventos.clear();
     tef.ImprimirTransacoesPendentes();
     // The second card confirms the first before it starts.
-    EXPECT_EQ(Pedidos(diario), (Lista{"ATV", "ATV", "CRT", "ATV", "CNF nsu=101 099=1", "CONFIRMADO 101", "ATV",
-                                       "CRT 099=1", "ATV", "CNF nsu=102 099=1", "CONFIRMADO 102"}));
+    EXPECT_EQ(Pedidos(diario), (Lista{"ATV", "ATV", "CRT", "ATV", "CNF nsu=101 099=1", "CONFIRMADO 101",
+                                      "ATV", "CRT 099=1", "ATV", "CNF nsu=102 099=1", "CONFIRMADO 102"}));
 
     // An approved card left from an interrupted sale: undone at recovery.
     estado = 'V';
@@ -175,7 +176,8 @@ TEST_F(TEFTXT, ManagerNotRunningIsStartedByTheClient) {
     TVIVaTEFDClass& cli = *tef.TEFDial();
     const std::string diario = dir.str() + "/dial.diario";
     const std::string pid = dir.str() + "/gp.pid";
-    for (const std::string& n : {cli.ArqReq(), cli.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
+    for (const std::string& n : {cli.ArqReq(), cli.ArqResp()})
+        fs::create_directories(fs::path(n).parent_path());
     // The configured program: the simulated manager behind a launcher.
     std::string script = "#!/bin/sh\nPYTHONDONTWRITEBYTECODE=1 exec";
     for (const auto& a : TGerenciadorSimulado::Argumentos(cli, diario, "aprovar")) script += " '" + a + "'";
@@ -248,10 +250,12 @@ TEST_F(TEFTXT, RecoveryAfterTheProcessWasKilled) {
         tef.Inicializar(TVIVaTEFDTipo::gpTefDial);
         const Lista pedidos = Pedidos(diario);
         const std::string esperado = fechada ? "CONFIRMADO 101" : "DESFEITO 101";
-        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), esperado), pedidos.end()) << JuntarTexto(pedidos, "\n");
+        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), esperado), pedidos.end())
+            << JuntarTexto(pedidos, "\n");
         const Lista msgs = Eventos("Msg opmOK");
         ASSERT_FALSE(msgs.empty());
-        EXPECT_NE(msgs.back().find(fechada ? "NSU: 101" : "Última Transação TEF foi cancelada"), std::string::npos)
+        EXPECT_NE(msgs.back().find(fechada ? "NSU: 101" : "Última Transação TEF foi cancelada"),
+                  std::string::npos)
             << msgs.back();
         EXPECT_TRUE(Backups().empty());
         tef.DesInicializar(TVIVaTEFDTipo::gpTefDial);

@@ -2,6 +2,8 @@
 // the simulated service (sim/tef/vespague_simulado.py) on a loopback port.
 // Receive slices are real (a short TimeOut); the response-wait limit runs on
 // the virtual clock.
+#include "tef/tefd_vespague.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +23,6 @@
 #include "tests/support/servidor_teste.h"
 #include "tests/support/test_support.h"
 #include "tests/tef/tefd_apoio.h"
-#include "tef/tefd_vespague.h"
 
 namespace pdv {
 namespace {
@@ -30,7 +31,9 @@ using test::TDonoTeste;
 using Msg = TVIVaTEFDOperacaoMensagem;
 
 Currency Valor(const char* s) { return Currency::FromString(s); }
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+bool Contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
 
 // ---- frames ----
 
@@ -40,7 +43,8 @@ TEST(VeSPagueCmd, RequestBytes) {
     f.AddParamString("aplicacao", "PDV");
     f.AddParamString("versao", "1.0");
     EXPECT_EQ(f.FrameEnvio(),
-              "sequencial=\"1\"\r\nretorno=\"1\"\r\nservico=\"iniciar\"\r\naplicacao=\"PDV\"\r\nversao=\"1.0\"\r\n");
+              "sequencial=\"1\"\r\nretorno=\"1\"\r\nservico=\"iniciar\"\r\naplicacao=\"PDV\"\r\nversao=\"1."
+              "0\"\r\n");
 
     // A new frame numbers on; a parameter set again keeps its place; "\x"
     // escapes of a line become bytes, while a value's own "\" stays itself.
@@ -123,7 +127,9 @@ TEST(VeSPagueCmd, AnswerParse) {
         "sequencial=\"5\"\r\nretorno=\"1\"\r\nservico=\"executar\"\r\n"
         "transacao_comprovante_1via=\"LINHA 1\nLINHA 2\r\nLINHA 3\"\r\n"
         "transacao_comprovante_2via=\"\nCOM QUEBRA\"\r\n"
-        "automacao_coleta_opcao=\"Cr\xE9" "dito\";\"D\xE9" "bito\"\r\n"
+        "automacao_coleta_opcao=\"Cr\xE9"
+        "dito\";\"D\xE9"
+        "bito\"\r\n"
         "automacao_coleta_mensagem=\"Cart\xE3o\"";
     TVIVaTEFDVeSPagueCmd f;
     f.SetFrameEnvio(bytes);
@@ -136,8 +142,10 @@ TEST(VeSPagueCmd, AnswerParse) {
     EXPECT_EQ(f.Params()[3], "transacao_comprovante_1via=\"LINHA 1\\x0ALINHA 2\\x0ALINHA 3\"");
     EXPECT_EQ(f.GetParamString("transacao_comprovante_1via"), "LINHA 1\nLINHA 2\nLINHA 3");
     EXPECT_EQ(f.GetParamString("transacao_comprovante_2via"), "\nCOM QUEBRA");
-    EXPECT_EQ(f.GetParamStrings("automacao_coleta_opcao"),
-              (std::vector<std::string>{"Cr\xE9" "dito", "D\xE9" "bito"}));
+    EXPECT_EQ(f.GetParamStrings("automacao_coleta_opcao"), (std::vector<std::string>{"Cr\xE9"
+                                                                                     "dito",
+                                                                                     "D\xE9"
+                                                                                     "bito"}));
     EXPECT_EQ(f.GetParamString("automacao_coleta_mensagem"), "Cart\xE3o");
 
     f.SetFrameEnvio("automacao_coleta_sequencial=\"3\"\r\nautomacao_coleta_retorno=\"0\"");
@@ -187,7 +195,7 @@ TEST(VeSPagueResp, Mapping) {
 
 // The simulated service with one script; its journal read back frame by frame.
 class TServicoSimulado {
-public:
+  public:
     TServicoSimulado(const std::filesystem::path& pasta, const std::string& roteiro) : pasta_(pasta) {
         std::filesystem::create_directories(pasta_);
         std::ofstream(Roteiro()) << roteiro;
@@ -247,7 +255,7 @@ public:
         return "<ausente>";
     }
 
-private:
+  private:
     std::filesystem::path pasta_;
     pid_t pid_ = -1;
     pid_t pidExterno_ = -1;
@@ -273,7 +281,7 @@ const char kVenda[] = R"({
 })";
 
 class VeSPague : public ::testing::Test {
-protected:
+  protected:
     VeSPague() : relogio(EncodeDateTime(2026, 1, 15, 10, 0, 0)), instalado(relogio) {
         dono.Backup = dir.str() + "/backup";
         std::filesystem::create_directories(dono.Backup);
@@ -292,7 +300,8 @@ protected:
                 escolhas.pop_front();
             }
         };
-        cliente->OnObtemCampo = [this](const std::string& t, const std::string&, char, std::string& r, bool& d) {
+        cliente->OnObtemCampo = [this](const std::string& t, const std::string&, char, std::string& r,
+                                       bool& d) {
             campos.push_back(t);
             if (aoObterCampo) aoObterCampo();
             d = !digitados.empty();
@@ -313,11 +322,14 @@ protected:
         std::vector<std::string> r;
         for (const auto& q : servico->Quadros()) {
             const std::string s = TServicoSimulado::Valor(q, "servico");
-            r.push_back(s != "<ausente>" ? s : "coleta " + TServicoSimulado::Valor(q, "automacao_coleta_retorno"));
+            r.push_back(
+                s != "<ausente>" ? s : "coleta " + TServicoSimulado::Valor(q, "automacao_coleta_retorno"));
         }
         return r;
     }
-    std::string Log() const { return std::filesystem::exists(cliente->ArqLOG) ? test::ReadFile(cliente->ArqLOG) : ""; }
+    std::string Log() const {
+        return std::filesystem::exists(cliente->ArqLOG) ? test::ReadFile(cliente->ArqLOG) : "";
+    }
 
     struct Menu {
         std::string titulo;
@@ -371,8 +383,9 @@ TEST_F(VeSPague, CardSaleThenConfirmation) {
     const std::string executar = quadros[2];
     EXPECT_EQ(TServicoSimulado::Valor(executar, "transacao_valor"), "12.34");
     EXPECT_EQ(TServicoSimulado::Valor(executar, "transacao_valor_ajuste"), "0");
-    EXPECT_EQ(quadros[3], "automacao_coleta_sequencial=\"1\"\r\nautomacao_coleta_informacao=\"Debito\"\r\n"
-                          "automacao_coleta_retorno=\"0\"\r\n");
+    EXPECT_EQ(quadros[3],
+              "automacao_coleta_sequencial=\"1\"\r\nautomacao_coleta_informacao=\"Debito\"\r\n"
+              "automacao_coleta_retorno=\"0\"\r\n");
     const std::string seq = TServicoSimulado::Valor(executar, "sequencial");
     EXPECT_EQ(p.Finalizacao, "Cartao Vender|" + seq);
     // A backup waits for the confirmation.
@@ -381,8 +394,9 @@ TEST_F(VeSPague, CardSaleThenConfirmation) {
     cliente->CNF(p.Rede, p.NSU, p.Finalizacao, p.DocumentoVinculado);
     quadros = servico->Quadros();
     ASSERT_EQ(quadros.size(), 8u);
-    EXPECT_EQ(quadros[6], "sequencial=\"" + seq + "\"\r\nretorno=\"0\"\r\nservico=\"executar\"\r\n"
-                          "transacao=\"Cartao Vender\"\r\n");
+    EXPECT_EQ(quadros[6], "sequencial=\"" + seq +
+                              "\"\r\nretorno=\"0\"\r\nservico=\"executar\"\r\n"
+                              "transacao=\"Cartao Vender\"\r\n");
     EXPECT_EQ(TServicoSimulado::Valor(quadros[7], "servico"), "finalizar");
     EXPECT_EQ(dono.TextosMensagens(Msg::opmOK), (std::vector<std::string>{"Transação confirmada"}));
     EXPECT_EQ(servico->Erros(), "");
@@ -399,7 +413,8 @@ TEST_F(VeSPague, AbandonedSaleIsUndoneWithTheKeptSequence) {
     const auto quadros = servico->Quadros();
     ASSERT_EQ(quadros.size(), 8u);
     EXPECT_EQ(TServicoSimulado::Valor(quadros[6], "retorno"), "9");
-    EXPECT_EQ(TServicoSimulado::Valor(quadros[6], "sequencial"), TServicoSimulado::Valor(quadros[2], "sequencial"));
+    EXPECT_EQ(TServicoSimulado::Valor(quadros[6], "sequencial"),
+              TServicoSimulado::Valor(quadros[2], "sequencial"));
     EXPECT_EQ(servico->Erros(), "");
 }
 
@@ -431,7 +446,8 @@ TEST_F(VeSPague, MenuAnsweredOutOfRangeCancels) {
     Iniciar(kVenda);
     escolhas = {3};
     EXPECT_FALSE(cliente->CRT(Valor("12.34"), "01", "123"));
-    EXPECT_EQ(Servicos(), (std::vector<std::string>{"iniciar", "iniciar", "executar", "coleta 9", "finalizar"}));
+    EXPECT_EQ(Servicos(),
+              (std::vector<std::string>{"iniciar", "iniciar", "executar", "coleta 9", "finalizar"}));
     EXPECT_EQ(dono.TextosMensagens(Msg::opmOK), (std::vector<std::string>{"Transação cancelada"}));
     EXPECT_TRUE(dono.Pendentes.Empty());
     EXPECT_EQ(servico->Erros(), "");
@@ -467,9 +483,10 @@ TEST_F(VeSPague, CancellationSummaryAskedOnceNoCancels) {
     digitados = {"REDE1", "123", "15/01/2026", "456", "12,34"};
     dono.Respostas = {mrNo};
     EXPECT_FALSE(cliente->ADM());
-    EXPECT_EQ(dono.TextosMensagens(Msg::opmYesNo),
-              (std::vector<std::string>{"Data da Venda: 15/01/2026\r\nValor da Venda: 12,34\r\nDocto: 456\r\n\r\n"
-                                        "Confirma o cancelamento desta transação?"}));
+    EXPECT_EQ(
+        dono.TextosMensagens(Msg::opmYesNo),
+        (std::vector<std::string>{"Data da Venda: 15/01/2026\r\nValor da Venda: 12,34\r\nDocto: 456\r\n\r\n"
+                                  "Confirma o cancelamento desta transação?"}));
     EXPECT_EQ(campos.size(), 5u);  // nothing asked after the No
     const auto s = Servicos();
     ASSERT_GE(s.size(), 9u);
@@ -482,7 +499,8 @@ TEST_F(VeSPague, AdministrativeMenuFromConsultar) {
     EXPECT_TRUE(cliente->ADM());  // nothing chosen
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].titulo, "Escolha a Transação");
-    EXPECT_EQ(menus[0].opcoes, (std::vector<std::string>{"Administracao Cancelar", "Administracao Reimprimir"}));
+    EXPECT_EQ(menus[0].opcoes,
+              (std::vector<std::string>{"Administracao Cancelar", "Administracao Reimprimir"}));
     EXPECT_EQ(menus[0].inicial, 5);  // past the last option of the service's list
     EXPECT_EQ(Servicos(), (std::vector<std::string>{"iniciar", "iniciar", "consultar"}));
 }
@@ -515,9 +533,9 @@ TEST_F(VeSPague, SilentServiceEndsAtTheBoundedWait) {
         cliente->CRT(Valor("5"), "01", "1");
         FAIL();
     } catch (const EVIVaTEFDErro& e) {
-        EXPECT_EQ(std::string(e.what()), "Erro ao Receber resposta do V&SPague\r\nEndereço: 127.0.0.1\r\nPorta: " +
-                                             cliente->Porta + "\r\nErro: " + std::to_string(ETIMEDOUT) + "-" +
-                                             std::strerror(ETIMEDOUT));
+        EXPECT_EQ(std::string(e.what()),
+                  "Erro ao Receber resposta do V&SPague\r\nEndereço: 127.0.0.1\r\nPorta: " + cliente->Porta +
+                      "\r\nErro: " + std::to_string(ETIMEDOUT) + "-" + std::strerror(ETIMEDOUT));
     }
     const auto perguntas = dono.TextosMensagens(Msg::opmYesNo);
     ASSERT_EQ(perguntas.size(), 1u);
@@ -551,9 +569,10 @@ TEST_F(VeSPague, TypedAnswerCannotAddParameters) {
     cliente->CRT(Valor("5"), "01", "1");
     const auto quadros = servico->Quadros();
     ASSERT_GE(quadros.size(), 4u);
-    EXPECT_EQ(quadros[3], "automacao_coleta_sequencial=\"1\"\r\n"
-                          "automacao_coleta_informacao=\"1\\x0D\\x0Atransacao_valor=999segredoz\"\r\n"
-                          "automacao_coleta_retorno=\"0\"\r\n");
+    EXPECT_EQ(quadros[3],
+              "automacao_coleta_sequencial=\"1\"\r\n"
+              "automacao_coleta_informacao=\"1\\x0D\\x0Atransacao_valor=999segredoz\"\r\n"
+              "automacao_coleta_retorno=\"0\"\r\n");
     EXPECT_EQ(servico->Erros(), "");
     const std::string log = Log();
     EXPECT_FALSE(Contem(log, "segredo"));
@@ -584,7 +603,7 @@ TEST_F(VeSPague, SettingsAndMissingEvents) {
     cliente->SetNumVias(3);
     EXPECT_EQ(cliente->NumVias(), 2);
     EXPECT_THROW(cliente->SetTimeOut(99), EVIVaTEFDErro);
-    cliente->SetTimeOut(100);  // unchanged
+    cliente->SetTimeOut(100);                     // unchanged
     EXPECT_THROW(cliente->ATV(), EVIVaTEFDErro);  // not connected
     TVIVaTEFDVeSPague outro(&dono);
     EXPECT_FALSE(outro.EnderecoIP.empty());

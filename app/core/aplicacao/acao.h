@@ -11,7 +11,9 @@ namespace pdv {
 class TAcao {
   public:
     TAcao(std::string nome, std::string caption, std::string categoria = {}, std::string atalho = {})
-        : Nome(std::move(nome)), Caption(std::move(caption)), Categoria(std::move(categoria)),
+        : Nome(std::move(nome)),
+          Caption(std::move(caption)),
+          Categoria(std::move(categoria)),
           Atalho(std::move(atalho)) {}
     TAcao(const TAcao&) = delete;
     TAcao& operator=(const TAcao&) = delete;

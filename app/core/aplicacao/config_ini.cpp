@@ -47,7 +47,9 @@ int TConfigIniCaixa::NumeroCaixa() const { return FIni.ReadInteger("CAIXA", "num
 std::string TConfigIniCaixa::MascaraBalanca() const {
     return FIni.ReadString("CAIXA", "MascaraBalanca", "2CCCCCTTTTTTDV");
 }
-std::string TConfigIniCaixa::SenhaSupervisor() const { return FIni.ReadString("CAIXA", "SenhaSupervisor", ""); }
+std::string TConfigIniCaixa::SenhaSupervisor() const {
+    return FIni.ReadString("CAIXA", "SenhaSupervisor", "");
+}
 
 TVIVaBALModelo TConfigIniBalanca::StrToModeloBalanca(std::string_view nome) {
     return ElementoPorNome<TVIVaBALModelo>(nome).value_or(TVIVaBALModelo::balNenhum);

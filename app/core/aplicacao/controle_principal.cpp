@@ -38,15 +38,18 @@ const std::vector<TControlePrincipal::TDefinicaoAcao>& TControlePrincipal::Tabel
 
 const std::vector<TControlePrincipal::TMenu>& TControlePrincipal::Menus() {
     static const std::vector<TMenu> menus = {
-        {"mnuCadastros", "Cadastros",
+        {"mnuCadastros",
+         "Cadastros",
          {"actEmpresa", "actMercadoria", "actPessoa", "actCaixa", "actOperador", "actTurno", "-",
           "actConfiguracaoCaixa"}},
-        {"mnuTabelas", "Tabelas",
+        {"mnuTabelas",
+         "Tabelas",
          {"actUF", "actCidade", "-", "actFormasPagamento", "-", "actIBPT", "actCFOP", "-", "ctUnidade"}},
         {"mnuNFe", "NF-e", {"actNFeConsultaStatus", "actNFeConsultaEmitidas", "-", "actNFeInutilizar"}},
-        {"mnuSAT", "SAT",
-         {"actSATConsultarStatusOperacional", "actSATExtrairLogs", "-", "actSATManutencao", "-", "actPOSManutencao",
-          "actAdquirenteManutencao"}},
+        {"mnuSAT",
+         "SAT",
+         {"actSATConsultarStatusOperacional", "actSATExtrairLogs", "-", "actSATManutencao", "-",
+          "actPOSManutencao", "actAdquirenteManutencao"}},
         {"mnuVendas", nullptr, {"actVendaCadastro"}},
         {"mnuCaixaDiario", "Caixa Diário", {"actConsultarCaixaMovimento"}},
     };
@@ -63,7 +66,8 @@ const std::vector<TControlePrincipal::TItemBarra>& TControlePrincipal::BarraFerr
 
 TControlePrincipal::TControlePrincipal(TConfigIni& config, IMensagens& mensagens)
     : config_(config), mensagens_(mensagens) {
-    for (const auto& d : TabelaAcoes()) acoes_.push_back(std::make_unique<TAcao>(d.Nome, d.Caption, d.Categoria));
+    for (const auto& d : TabelaAcoes())
+        acoes_.push_back(std::make_unique<TAcao>(d.Nome, d.Caption, d.Categoria));
     HabilitaBotoes.OnExecute = [this] { Habilitar(); };
     DesabilitaBotoes.OnExecute = [this] { Desabilitar(); };
 }
@@ -95,7 +99,8 @@ void TControlePrincipal::Habilitar() {
                                  "([CAIXA] SenhaSupervisor do config.ini)."
                                : "Liberação dos cadastros recusada: a linha [CAIXA] SenhaSupervisor do "
                                  "config.ini não é um hash de senha válido.");
-        mensagens_.MsgAvisar("Supervisor", "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
+        mensagens_.MsgAvisar("Supervisor",
+                             "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
         return;
     }
     if (!PedirSenhaSupervisor) return;

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "app/core/dados/erro_banco.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/erro_banco.h"
 #include "fiscal_core/pcn_leitor.h"
 #include "platform/enumerado.h"
 #include "platform/errors.h"
@@ -114,7 +114,8 @@ void VerificarCamposObrigatorios(TDataSet& dataSet, const std::function<void(TFi
             if (f.Tag == 1) {
                 if (v.IsNull()) regra = "O preenchimento do campo \"%s\" é obrigatório!";
             } else if (f.Tag == 2) {
-                if (Sinal(v) < 0) regra = "O campo \"%s\" deve ser preenchido com um valor maior ou igual a 0 (zero)!";
+                if (Sinal(v) < 0)
+                    regra = "O campo \"%s\" deve ser preenchido com um valor maior ou igual a 0 (zero)!";
             } else if (Sinal(v) <= 0) {
                 regra = "O campo \"%s\" deve ser preenchido com um valor maior que 0 (zero)!";
             }
@@ -129,7 +130,8 @@ void VerificarCamposObrigatorios(TDataSet& dataSet, const std::function<void(TFi
 }
 
 void TratarPostError(TDataSet& dataSet, const EDatabaseError& erro) {
-    ErroGravacao("Ocorreram erro ao gravar os dados no Banco de Dados:\r\nTabela: %s\r\nErro: %s", dataSet, erro);
+    ErroGravacao("Ocorreram erro ao gravar os dados no Banco de Dados:\r\nTabela: %s\r\nErro: %s", dataSet,
+                 erro);
 }
 
 void TratarReconciliarErros(TDataSet& dataSet, const EDatabaseError& erro) {
@@ -137,7 +139,8 @@ void TratarReconciliarErros(TDataSet& dataSet, const EDatabaseError& erro) {
 }
 
 bool ErroChaveDuplicada(const std::exception& erro) {
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&erro); db && db->ErrorCode() == 1062) return true;
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&erro); db && db->ErrorCode() == 1062)
+        return true;
     return MaiusculasAscii(erro.what()).find("KEY VIOLATION") != std::string::npos;
 }
 

@@ -6,7 +6,8 @@
 
 namespace pdv {
 
-std::optional<std::string> CriarModulos(const std::vector<TEtapaInicializacao>& etapas, IMensagens& mensagens) {
+std::optional<std::string> CriarModulos(const std::vector<TEtapaInicializacao>& etapas,
+                                        IMensagens& mensagens) {
     for (const auto& etapa : etapas) {
         std::string erro;
         try {

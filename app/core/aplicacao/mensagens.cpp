@@ -7,7 +7,8 @@
 
 namespace pdv {
 
-std::string IMensagens::FormatarMensagem(std::string_view formato, const std::vector<std::string>& argumentos) {
+std::string IMensagens::FormatarMensagem(std::string_view formato,
+                                         const std::vector<std::string>& argumentos) {
     std::string r;
     size_t proximo = 0;
     for (size_t i = 0; i < formato.size(); ++i) {
@@ -70,12 +71,14 @@ void DefinirMensagens(IMensagens* m) { atual = m; }
 
 void MsgAvisar(const std::string& titulo, const std::string& texto) { Mensagens().MsgAvisar(titulo, texto); }
 void MsgErro(const std::string& titulo, const std::string& texto) { Mensagens().MsgErro(titulo, texto); }
-void MsgInformar(const std::string& titulo, const std::string& texto) { Mensagens().MsgInformar(titulo, texto); }
+void MsgInformar(const std::string& titulo, const std::string& texto) {
+    Mensagens().MsgInformar(titulo, texto);
+}
 bool MsgConfirmar(const std::string& titulo, const std::string& texto, TBotaoPadrao padrao) {
     return Mensagens().MsgConfirmar(titulo, texto, padrao);
 }
-bool MsgConfirmar(const std::string& titulo, std::string_view formato, const std::vector<std::string>& argumentos,
-                  TBotaoPadrao padrao) {
+bool MsgConfirmar(const std::string& titulo, std::string_view formato,
+                  const std::vector<std::string>& argumentos, TBotaoPadrao padrao) {
     return Mensagens().MsgConfirmar(titulo, formato, argumentos, padrao);
 }
 

@@ -52,8 +52,8 @@ void MsgErro(const std::string& titulo, const std::string& texto);
 void MsgInformar(const std::string& titulo, const std::string& texto);
 bool MsgConfirmar(const std::string& titulo, const std::string& texto,
                   TBotaoPadrao padrao = TBotaoPadrao::Primeiro);
-bool MsgConfirmar(const std::string& titulo, std::string_view formato, const std::vector<std::string>& argumentos,
-                  TBotaoPadrao padrao = TBotaoPadrao::Primeiro);
+bool MsgConfirmar(const std::string& titulo, std::string_view formato,
+                  const std::vector<std::string>& argumentos, TBotaoPadrao padrao = TBotaoPadrao::Primeiro);
 
 // The action guard: runs `acao`; any exception is shown by MsgErro with the
 // caption "Erro" and goes no further. True when the action ended normally.

@@ -37,7 +37,10 @@ std::string UFDaEmpresa(TConexao& conexao) {
 
 TAtualizacaoIBPT::TAtualizacaoIBPT(TConexao& conexao, IMensagens& mensagens, std::string pathApp,
                                    std::function<std::string()> ufEmpresa)
-    : conexao_(conexao), mensagens_(mensagens), pathApp_(std::move(pathApp)), ufEmpresa_(std::move(ufEmpresa)) {
+    : conexao_(conexao),
+      mensagens_(mensagens),
+      pathApp_(std::move(pathApp)),
+      ufEmpresa_(std::move(ufEmpresa)) {
     VIVaIBPTax.OnErroImportacao = [this](const std::string& linha, const std::string& erro) {
         lstErro.push_back(linha);
         lstErro.push_back(erro);
@@ -105,7 +108,8 @@ void TAtualizacaoIBPT::Gravar(int& posicao) {
         "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
         "ALIQ_MUNICIPAL) values ",
         "(:ID_CODIGO, :EXTIPI, :TIPO, :ALIQ_NACIONAL, :ALIQ_IMPORTADO, :ALIQ_ESTADUAL, :ALIQ_MUNICIPAL)",
-        [this](std::string_view sql, const TParams& params) { conexao_.ExecSQL(sql, params); }, kLinhasPorInsert);
+        [this](std::string_view sql, const TParams& params) { conexao_.ExecSQL(sql, params); },
+        kLinhasPorInsert);
     const TVIVaIBPTaxRegistros& itens = VIVaIBPTax.Itens();
     const int maximo = itens.Count();
     for (int i = 0; i < itens.Count(); ++i) {

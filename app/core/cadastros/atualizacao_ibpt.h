@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/conexao.h"
 #include "fiscal_core/viva_ibptax.h"
 
 namespace pdv {

@@ -7,7 +7,8 @@ namespace pdv {
 
 bool CodigoNoFiltro(std::string_view codigo, std::string_view digitos, bool noMeio) {
     if (digitos.empty()) return true;
-    return noMeio ? codigo.find(digitos) != std::string_view::npos : codigo.substr(0, digitos.size()) == digitos;
+    return noMeio ? codigo.find(digitos) != std::string_view::npos
+                  : codigo.substr(0, digitos.size()) == digitos;
 }
 
 TFiltroCodigo::TFiltroCodigo(TDataSet& busca, std::string campo) : busca_(busca), campo_(std::move(campo)) {
@@ -45,7 +46,8 @@ bool TControleCfopBusca::Ok() {
     return true;
 }
 
-TControleIbptBusca::TControleIbptBusca(TClientDataSet& busca) : TControleBusca(busca), Filtro(busca, "ID_CODIGO") {
+TControleIbptBusca::TControleIbptBusca(TClientDataSet& busca)
+    : TControleBusca(busca), Filtro(busca, "ID_CODIGO") {
     busca.ReadOnly = true;
     busca.SetProvider(dtmBuscas->dspIBPT);
 }

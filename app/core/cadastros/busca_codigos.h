@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_busca.h"
+#include "app/core/dados/client_dataset.h"
 
 namespace pdv {
 

@@ -31,7 +31,8 @@ TResultadoModal TControleCadastro::Ok() {
         if (ErroChaveDuplicada(e))
             mensagens_.MsgErro("Erro.", "Código já cadastrado!");
         else
-            mensagens_.MsgErro("Erro.", std::string("Ocorreu o seguinte erro ao salvar o registro\r\n") + e.what());
+            mensagens_.MsgErro("Erro.",
+                               std::string("Ocorreu o seguinte erro ao salvar o registro\r\n") + e.what());
         return TResultadoModal::mrNone;
     }
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/core/dados/dataset.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/dataset.h"
 
 namespace pdv {
 

@@ -1,7 +1,7 @@
 #include "app/core/cadastros/controle_empresa_cadastro.h"
 
-#include "app/core/dados/datamodule_buscas.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/datamodule_buscas.h"
 
 namespace pdv {
 

@@ -1,8 +1,8 @@
 #include "app/core/cadastros/controle_empresa_configuracao.h"
 
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
-#include "app/core/dados/datamodule_buscas.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/datamodule_buscas.h"
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "fiscal_core/dfe_ssl.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/data_hora.h"
@@ -66,7 +66,8 @@ TControleEmpresaConfiguracao::TControleEmpresaConfiguracao(TServicos servicos, T
     if (cdsConfiguracao.IsEmpty()) cdsConfiguracao.Append();
 
     Impressoras.emplace_back(kImpressoraESCPOS);
-    const std::vector<std::string> filas = servicos_.Impressoras ? servicos_.Impressoras() : std::vector<std::string>{};
+    const std::vector<std::string> filas =
+        servicos_.Impressoras ? servicos_.Impressoras() : std::vector<std::string>{};
     Impressoras.insert(Impressoras.end(), filas.begin(), filas.end());
     ModelosImpressora = NomesDe<TVIVaPosPrinterModelo>();
     PaginasCodigo = NomesDe<TVIVaPosPaginaCodigo>();

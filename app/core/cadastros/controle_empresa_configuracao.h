@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/aplicacao/config_ini.h"
 #include "app/core/cadastros/controle_cadastro.h"
+#include "app/core/dados/client_dataset.h"
 #include "app/core/dados/mem_table.h"
 
 namespace pdv {
@@ -45,7 +45,7 @@ class TControleEmpresaConfiguracao {
     TClientDataSet cdsConfiguracao{"cdsConfiguracao"};
 
     // The lists.
-    std::vector<std::string> Impressoras;       // "ESCPOS (COMUNICAÇÃO DIRETA)", then the queues
+    std::vector<std::string> Impressoras;        // "ESCPOS (COMUNICAÇÃO DIRETA)", then the queues
     std::vector<std::string> ModelosImpressora;  // the seven printer models
     std::vector<std::string> PaginasCodigo;      // the seven code pages
     std::vector<std::string> ModelosSAT;         // the SAT makers
@@ -75,7 +75,8 @@ class TControleEmpresaConfiguracao {
 
     // The logo chooser: title and filter; the chosen file's full path, none
     // when cancelled.
-    std::function<std::optional<std::string>(const std::string& titulo, const std::string& filtro)> EscolherArquivo;
+    std::function<std::optional<std::string>(const std::string& titulo, const std::string& filtro)>
+        EscolherArquivo;
     void ProcurarLogo();
 
     // The show step: certificate refresh and printer rule.

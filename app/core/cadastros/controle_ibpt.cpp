@@ -1,7 +1,7 @@
 #include "app/core/cadastros/controle_ibpt.h"
 
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/datamodule_conexao.h"
 
 namespace pdv {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_cadastro.h"
 #include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/dados/client_dataset.h"
 
 namespace pdv {
 
@@ -27,7 +27,8 @@ class TControleIBPTManutencao : public TControleManutencao {
 
 class TControleIBPTCadastro {
   public:
-    TControleIBPTCadastro(TDataSet& registro, TControleCadastro& cadastro) : registro_(registro), cadastro_(cadastro) {}
+    TControleIBPTCadastro(TDataSet& registro, TControleCadastro& cadastro)
+        : registro_(registro), cadastro_(cadastro) {}
     // ID_CODIGO, EXTIPI and TIPO only on a new row.
     bool ChaveHabilitada() const { return cadastro_.IsNovoCadastro(); }
     std::function<std::string()> BuscarCEST;

@@ -12,7 +12,8 @@ TControleManutencao::TControleManutencao(TClientDataSet& registros, IMensagens& 
         if (FecharJanela) FecharJanela();
     };
     observador_ = cdsRegistros.AddObserver([this](const TNotificacao& n) {
-        if (n.Evento != TEventoDados::CampoAlterado && n.Evento != TEventoDados::LinhaAlterada) AtualizarAcoes();
+        if (n.Evento != TEventoDados::CampoAlterado && n.Evento != TEventoDados::LinhaAlterada)
+            AtualizarAcoes();
     });
 }
 
@@ -60,7 +61,8 @@ void TControleManutencao::Editar() {
 void TControleManutencao::Excluir() {
     if (!cdsRegistros.Active() || cdsRegistros.IsEmpty())
         throw EDatabaseError("Não existem registros selecionados que se possa apagar!");
-    if (mensagens_.MsgConfirmar("Apagar", "Deseja realmente apagar o registro selecionado?", TBotaoPadrao::Segundo))
+    if (mensagens_.MsgConfirmar("Apagar", "Deseja realmente apagar o registro selecionado?",
+                                TBotaoPadrao::Segundo))
         cdsRegistros.Delete();
 }
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/core/aplicacao/acao.h"
-#include "app/core/dados/client_dataset.h"
-#include "app/core/cadastros/controle_cadastro.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/cadastros/controle_cadastro.h"
+#include "app/core/dados/client_dataset.h"
 
 namespace pdv {
 

@@ -1,8 +1,8 @@
 #include "app/core/cadastros/controle_produto.h"
 
+#include "app/core/aplicacao/form_basico.h"
 #include "app/core/cadastros/controle_empresa_cadastro.h"
 #include "app/core/dados/datamodule_buscas.h"
-#include "app/core/aplicacao/form_basico.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/texto.h"
 
@@ -30,16 +30,20 @@ TControleProdutoManutencao::TControleProdutoManutencao(TClientDataSet& registros
     cdsRegistros.OnReconcileError = TratarReconciliarErros;
     cdsRegistros.OnNewRecord = [](TDataSet& ds) {
         const std::pair<const char*, TValor> padroes[] = {
-            {"ATIVO", "S"},         {"PERMITE_FRACIONAR", "N"}, {"VL_UNITARIO", 0},  {"UND", "UN"},
-            {"EXTIPI", ""},         {"ORIGEM", 0},              {"ICMS_ALIQUOTA", 0}, {"SN_ALIQCREDITO", 0},
-            {"ID_CSTPIS", "07"},    {"PIS_ALIQUOTA", 0},        {"ID_CSTCOFINS", "07"}, {"COFINS_ALIQUOTA", 0},
+            {"ATIVO", "S"},         {"PERMITE_FRACIONAR", "N"},
+            {"VL_UNITARIO", 0},     {"UND", "UN"},
+            {"EXTIPI", ""},         {"ORIGEM", 0},
+            {"ICMS_ALIQUOTA", 0},   {"SN_ALIQCREDITO", 0},
+            {"ID_CSTPIS", "07"},    {"PIS_ALIQUOTA", 0},
+            {"ID_CSTCOFINS", "07"}, {"COFINS_ALIQUOTA", 0},
         };
         for (const auto& [campo, valor] : padroes) ds.FieldByName(campo).SetValue(valor);
     };
     cdsRegistros.BeforePost = [this](TDataSet& ds) {
         // Provisional: the dataset takes the id again in its apply transaction.
         if (ds.State() == TDataSetState::dsInsert)
-            ds.FieldByName("ID_PRODUTO").SetAsInteger(dtmConnection->GetProximoId("TB_PRODUTO", "ID_PRODUTO"));
+            ds.FieldByName("ID_PRODUTO")
+                .SetAsInteger(dtmConnection->GetProximoId("TB_PRODUTO", "ID_PRODUTO"));
         VerificarCamposObrigatorios(ds, [this](TField& f) {
             if (Focar) Focar(f);
         });

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/core/cadastros/busca_codigos.h"
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_cadastro.h"
 #include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/dados/client_dataset.h"
 
 namespace pdv {
 

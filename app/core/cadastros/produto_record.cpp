@@ -1,7 +1,7 @@
 #include "app/core/cadastros/produto_record.h"
 
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/cadastros/ibpt_record.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/cadastros/registro_cadastro.h"
 
-#include "app/core/dados/datamodule_buscas.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/datamodule_buscas.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/texto.h"
 
@@ -41,7 +41,8 @@ TCampoRegistro Marcador(std::string campo, std::string rotulo, std::string ligad
     return c;
 }
 
-TCampoRegistro Opcoes(std::string campo, std::string rotulo, std::vector<std::pair<std::string, std::string>> o) {
+TCampoRegistro Opcoes(std::string campo, std::string rotulo,
+                      std::vector<std::pair<std::string, std::string>> o) {
     TCampoRegistro c = Texto(std::move(campo), std::move(rotulo));
     c.Editor = TEditor::Opcoes;
     c.Opcoes = std::move(o);
@@ -55,8 +56,9 @@ std::vector<std::pair<std::string, std::string>> Codigos(std::initializer_list<i
     return r;
 }
 
-TDescricaoRegistro Simples(const char* lista, const char* cadastro, TDataSetProvider TdtmConnection::*provider,
-                           const char* chave, const char* rotuloNome) {
+TDescricaoRegistro Simples(const char* lista, const char* cadastro,
+                           TDataSetProvider TdtmConnection::*provider, const char* chave,
+                           const char* rotuloNome) {
     TDescricaoRegistro d;
     d.LegendaLista = lista;
     d.LegendaCadastro = cadastro;
@@ -166,7 +168,8 @@ const TDescricaoRegistro& RegistroUnidade() {
         d.Regras = {{"ID_UNIDADE", TTipo::Vazio, "Informe o código da unidade!"},
                     {"ID_UNIDADE", TTipo::Minimo, "Código da unidade de ter pelo menos 3 caracteres!", 3},
                     {"UNIDADE", TTipo::Vazio, "Informe a descrição da unidade!"}};
-        d.Campos = {Com(Texto("ID_UNIDADE", "Unidade", 4), TEditor::Maiusculas), Texto("UNIDADE", "Descrição", 15)};
+        d.Campos = {Com(Texto("ID_UNIDADE", "Unidade", 4), TEditor::Maiusculas),
+                    Texto("UNIDADE", "Descrição", 15)};
         return d;
     }();
     return d;
@@ -207,7 +210,8 @@ const TDescricaoRegistro& RegistroAdquirente() {
 }
 
 const TDescricaoRegistro& RegistroCaixa() {
-    static const TDescricaoRegistro d = Simples("Caixa", "Caixa", &TdtmConnection::dspCaixa, "ID_CAIXA", "Descrição");
+    static const TDescricaoRegistro d =
+        Simples("Caixa", "Caixa", &TdtmConnection::dspCaixa, "ID_CAIXA", "Descrição");
     return d;
 }
 
@@ -218,14 +222,15 @@ const TDescricaoRegistro& RegistroOperador() {
 }
 
 const TDescricaoRegistro& RegistroTurno() {
-    static const TDescricaoRegistro d = Simples("Turno", "Turno", &TdtmConnection::dspTurno, "ID_TURNO", "Descrição");
+    static const TDescricaoRegistro d =
+        Simples("Turno", "Turno", &TdtmConnection::dspTurno, "ID_TURNO", "Descrição");
     return d;
 }
 
 const TDescricaoRegistro& RegistroFormaPagamento() {
     static const TDescricaoRegistro d = [] {
-        TDescricaoRegistro d = Simples("Formas de Pagamento", "Forma de Pagamento", &TdtmConnection::dspFormaPagto,
-                                       "ID", "Descrição");
+        TDescricaoRegistro d = Simples("Formas de Pagamento", "Forma de Pagamento",
+                                       &TdtmConnection::dspFormaPagto, "ID", "Descrição");
         d.Padroes = {{"TIPO", 1}, {"TEF", "N"}, {"POS", "N"}};
         d.ColunasLista = {"ID", "DESCRICAO", "ATIVO"};
         d.Campos = {Texto("DESCRICAO", "Descrição", 50),
@@ -255,8 +260,10 @@ TControleRegistroManutencao::TControleRegistroManutencao(const TDescricaoRegistr
     TDataSetProvider& provider = dtmConnection->*descricao_.Provider;
     cdsRegistros.SetProvider(provider);
     TAjustesCampos& ajustes = cdsRegistros.Ajustes;
-    if (!descricao_.RotuloChave.empty()) ajustes.Campo(descricao_.Chave).DisplayLabel = descricao_.RotuloChave;
-    if (!descricao_.FormatoChave.empty()) ajustes.Campo(descricao_.Chave).DisplayFormat = descricao_.FormatoChave;
+    if (!descricao_.RotuloChave.empty())
+        ajustes.Campo(descricao_.Chave).DisplayLabel = descricao_.RotuloChave;
+    if (!descricao_.FormatoChave.empty())
+        ajustes.Campo(descricao_.Chave).DisplayFormat = descricao_.FormatoChave;
     if (!descricao_.ChaveVisivel) ajustes.Campo(descricao_.Chave).Visible = false;
     for (const TCampoRegistro& c : descricao_.Campos)
         if (c.Editor != TCampoRegistro::TEditor::Leitura && !IgualSemCaixa(c.Campo, descricao_.Chave))
@@ -285,7 +292,8 @@ TControleRegistroManutencao::TControleRegistroManutencao(const TDescricaoRegistr
     if (usaUF) cdsUF.Open();
     if (usaCidades) {
         cdsCidades.Open();
-        cdsRegistros.AddLookupField("look_UF", TFieldType::ftString, 2, cdsCidades, "CIDADE", "COD_IBGE", "ID_UF");
+        cdsRegistros.AddLookupField("look_UF", TFieldType::ftString, 2, cdsCidades, "CIDADE", "COD_IBGE",
+                                    "ID_UF");
     }
     // The city list starts empty: no state until the filter changes.
     if (descricao_.FiltroUF) cdsRegistros.ParamByName("UF") = TValor();
@@ -294,7 +302,8 @@ TControleRegistroManutencao::TControleRegistroManutencao(const TDescricaoRegistr
             for (int i = 0; i < ds.FieldCount(); ++i) {
                 TField& f = ds.Fields(i);
                 f.Visible = false;
-                for (const std::string& nome : descricao_.ColunasLista) f.Visible = f.Visible || IgualSemCaixa(nome, f.FieldName);
+                for (const std::string& nome : descricao_.ColunasLista)
+                    f.Visible = f.Visible || IgualSemCaixa(nome, f.FieldName);
             }
         };
     }
@@ -330,7 +339,8 @@ TClientDataSet& TControleRegistroManutencao::Lista(TListaRegistro lista) {
 
 void TControleRegistroManutencao::NovoRegistro(TDataSet& ds) {
     if (descricao_.Id == TIdRegistro::AoCriar)
-        ds.FieldByName(descricao_.Chave).SetAsInteger(dtmConnection->GetProximoId(Tabela(), descricao_.Chave));
+        ds.FieldByName(descricao_.Chave)
+            .SetAsInteger(dtmConnection->GetProximoId(Tabela(), descricao_.Chave));
     for (const auto& [campo, valor] : descricao_.Padroes) ds.FieldByName(campo).SetValue(valor);
 }
 
@@ -349,7 +359,8 @@ void TControleRegistroManutencao::FiltrarPorEstado(const std::string& uf) {
     AtualizarAcoes();
 }
 
-TControleRegistroCadastro::TControleRegistroCadastro(TControleRegistroManutencao& lista, TControleCadastro& cadastro)
+TControleRegistroCadastro::TControleRegistroCadastro(TControleRegistroManutencao& lista,
+                                                     TControleCadastro& cadastro)
     : lista_(lista), cadastro_(cadastro) {}
 
 void TControleRegistroCadastro::Mostrar() {

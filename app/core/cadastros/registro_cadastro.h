@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/dados/client_dataset.h"
 #include "app/core/cadastros/controle_cadastro.h"
 #include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/dados/client_dataset.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/query.h"
 

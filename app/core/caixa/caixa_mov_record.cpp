@@ -1,8 +1,8 @@
 #include "app/core/caixa/caixa_mov_record.h"
 
+#include "app/core/cadastros/operador_record.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/erro_banco.h"
-#include "app/core/cadastros/operador_record.h"
 #include "app/core/dados/proximo_id.h"
 #include "app/core/dados/query.h"
 #include "platform/relogio.h"

@@ -1,8 +1,8 @@
 #include "app/core/caixa/caixa_resumo_record.h"
 
+#include "app/core/caixa/textos_caixa.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/query.h"
-#include "app/core/caixa/textos_caixa.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 

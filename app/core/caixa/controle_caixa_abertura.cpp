@@ -1,7 +1,7 @@
 #include "app/core/caixa/controle_caixa_abertura.h"
 
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/caixa/ss_record.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "platform/relogio.h"
 
 namespace pdv {

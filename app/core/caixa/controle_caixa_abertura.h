@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/caixa/caixa_mov_record.h"
-#include "app/core/dados/client_dataset.h"
 #include "app/core/aplicacao/config_ini.h"
 #include "app/core/aplicacao/form_basico.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/caixa/caixa_mov_record.h"
+#include "app/core/dados/client_dataset.h"
 #include "platform/data_hora.h"
 #include "platform/fixed.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/caixa/caixa_resumo_record.h"
 #include "app/core/aplicacao/config_ini.h"
-#include "app/core/cadastros/controle_manutencao.h"
-#include "app/core/dados/dataset_provider.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/caixa/caixa_resumo_record.h"
+#include "app/core/dados/dataset_provider.h"
 #include "platform/data_hora.h"
 
 namespace pdv {

@@ -1,10 +1,10 @@
 #include "app/core/caixa/ss_record.h"
 
 #include "app/core/caixa/caixa_mov_record.h"
+#include "app/core/caixa/textos_caixa.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/proximo_id.h"
 #include "app/core/dados/query.h"
-#include "app/core/caixa/textos_caixa.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
 

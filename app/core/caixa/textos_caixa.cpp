@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "platform/formatar_numero.h"
 #include "printing/proteger_texto.h"
 
@@ -51,8 +51,8 @@ std::vector<std::string> TextoSuprimentoSangria(bool suprimento, TDateTime agora
                   caixa.Caixa, caixa.Operador, FormatarNumero("00", caixa.Turno));
     l.push_back(std::string(suprimento ? "<n>VALOR DO SUPRIMENTO : " : "<n>VALOR DA SANGRIA... : ") +
                 MoedaCaixa(valor) + "</n>");
-    l.insert(l.end(),
-             {" ", "ANOTAÇÃO........... : " + ProtegerTexto(anotacao, true, true), " ", "</linha_dupla>", " ", " ", " "});
+    l.insert(l.end(), {" ", "ANOTAÇÃO........... : " + ProtegerTexto(anotacao, true, true), " ",
+                       "</linha_dupla>", " ", " ", " "});
     return l;
 }
 

@@ -23,7 +23,7 @@ struct TClientDataSet::TEfeito {
 struct TClientDataSet::TGravacao {
     TConexao& Conexao;
     std::vector<TEfeito> Efeitos;
-    std::vector<TConjuntoLinhas*> Conjuntos;  // their deleted rows were applied
+    std::vector<TConjuntoLinhas*> Conjuntos;                               // their deleted rows were applied
     std::vector<std::pair<TConjuntoLinhas*, std::vector<TValor>>> Chaves;  // and the key their rows got
     bool DuplicidadeNaChaveGerada = false;
     bool SemReleitura = false;  // the rows applied hold what the database stores
@@ -370,7 +370,8 @@ void TClientDataSet::GravarDetalhes(TGravacao& g, TLinha& linha, const std::vect
             // it is, without a copy of its values.
             bool mesmaChave = true;
             if (!chaveConferida)
-                for (const auto& [indice, valor] : chave) mesmaChave = mesmaChave && r->Valores[indice] == valor;
+                for (const auto& [indice, valor] : chave)
+                    mesmaChave = mesmaChave && r->Valores[indice] == valor;
             if (r->Status == TUpdateStatus::usUnmodified && mesmaChave) {
                 d.GravarDetalhes(g, *r, r->Valores);
                 continue;

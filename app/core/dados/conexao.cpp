@@ -1,12 +1,12 @@
 #include "app/core/dados/conexao.h"
 
-#include <algorithm>
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>

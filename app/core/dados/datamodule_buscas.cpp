@@ -46,12 +46,14 @@ TdtmBuscas::TdtmBuscas(TdtmConnection& c)
       dspInutilizacao(c.ADConexaoBD, "dspInutilizacao", TRepositorioVenda::kSqlInutilizacoes),
       dspFormasPagto(c.ADConexaoBD, "dspFormasPagto", "select * from TB_FORMA_PAGAMENTO order by TIPO"),
       dspIBPT(c.ADConexaoBD, "dspIBPT",
-              "select ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, CEST "
+              "select ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, "
+              "CEST "
               "from TB_IBPT order by ID_CODIGO, EXTIPI, TIPO"),
       dspCEST(c.ADConexaoBD, "dspCEST", "select CEST, NCM, DESCRICAO from TB_CEST order by CEST, NCM"),
-      dspPOS(c.ADConexaoBD, "dspPOS",
-             "select ID_POS, NUMERO_SERIE, DESCRICAO, concat(NUMERO_SERIE, ' - ', coalesce(DESCRICAO, '')) as "
-             "POS_NOME from TB_POS order by NUMERO_SERIE"),
+      dspPOS(
+          c.ADConexaoBD, "dspPOS",
+          "select ID_POS, NUMERO_SERIE, DESCRICAO, concat(NUMERO_SERIE, ' - ', coalesce(DESCRICAO, '')) as "
+          "POS_NOME from TB_POS order by NUMERO_SERIE"),
       dspPessoa(c.ADConexaoBD, "dspPessoa", kBuscaPessoa),
       dspProduto(c.ADConexaoBD, "dspProduto", kBuscaProduto) {
     for (TDataSetProvider* p :

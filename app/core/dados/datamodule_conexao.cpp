@@ -34,31 +34,34 @@ const char* const kQSelect =
 // NCM digits and trimmed IPI exception, with their kinds, and those two keys.
 std::string SelectComClasseSaldoEBases(bool comIbpt) {
     return std::string(
-               "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) as "
+               "select p.CodigoPalm as ID_PRODUTO, p.Codigo as CodigoBrivo, p.Referencia, left(p.Ativo, 1) "
+               "as "
                "ATIVO, p.descricao as DESCRICAO, p.codigobarras as GTIN, p.NCM, p.unidade as UND, "
                "p.precoVenda as VL_UNITARIO, 'S' as PERMITE_FRACIONAR, p.pesoL, p.pesoB, p.Comissao, "
                "p.PrecoVenda, p.desconto, p.DefinicaoBC, p.DefinicaoPisCofins, p.CSTIPIDefault, "
                "p.Codigo as ClasseCodigo, c.CEST, c.EXTipi, s.Filial, s.Local, s.Codigo as SaldoCodigo, "
                "s.Custo_Atual, s.Saldo_Atual, s.Saldo_Reservado, s.Saldo_Atual - s.Saldo_Reservado as "
                "Disponivel, bp.*, b.*, t.cod_situacao_tributaria, t.CSOSN") +
-           (comIbpt ? ", i.ID_CODIGO as IbptCodigo, i.EXTIPI as IbptExTipi, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, "
-                      "i.ALIQ_ESTADUAL, i.ALIQ_MUNICIPAL, i.TIPO as IbptTipo, "
-                      "regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as ChaveIbptNCM, "
-                      "trim(coalesce(c.EXTipi, '')) as ChaveIbptEXTIPI"
-                    : "") +
+           (comIbpt
+                ? ", i.ID_CODIGO as IbptCodigo, i.EXTIPI as IbptExTipi, i.ALIQ_NACIONAL, i.ALIQ_IMPORTADO, "
+                  "i.ALIQ_ESTADUAL, i.ALIQ_MUNICIPAL, i.TIPO as IbptTipo, "
+                  "regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') as ChaveIbptNCM, "
+                  "trim(coalesce(c.EXTipi, '')) as ChaveIbptEXTIPI"
+                : "") +
            " from produto p left join classfiscal c on p.classfiscal = c.codigo "
            "left join saldos s on s.Codigo = :CODIGO and s.Filial = :FILIAL and s.Local = :LOCAL "
            "left join basepiscofins_itens bp on bp.ID_Pai = p.DefinicaoPisCofins and bp.TipoLanc = :TIPOLANC "
            "and bp.TipoPessoa = 'C' "
            "left join (basereduzitem b left join codigotributario t on b.CodTrib = t.codigo) "
            "on b.TipoLanc = :TIPOLANC and b.base = p.DefinicaoBC and b.UF = 'CE' and b.TipoCP = 'C' " +
-           (comIbpt ? "left join TB_IBPT i on i.ID_CODIGO = regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') "
-                      "and i.EXTIPI = trim(coalesce(c.EXTipi, '')) "
-                    : "") +
+           (comIbpt
+                ? "left join TB_IBPT i on i.ID_CODIGO = regexp_replace(coalesce(p.NCM, ''), '[^0-9]', '') "
+                  "and i.EXTIPI = trim(coalesce(c.EXTipi, '')) "
+                : "") +
            "where p.Codigo = :CODIGO";
 }
 const std::string kQSelectComClasseSaldoEBases[] = {SelectComClasseSaldoEBases(false),
-                                                     SelectComClasseSaldoEBases(true)};
+                                                    SelectComClasseSaldoEBases(true)};
 // Each query's columns in that row, under the names its own statement gives them.
 const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
     {"ID_PRODUTO", "ID_PRODUTO"},
@@ -82,9 +85,9 @@ const std::vector<std::pair<const char*, const char*>> kColunasProduto = {
 const std::vector<std::pair<const char*, const char*>> kColunasClasse = {
     {"ClasseCodigo", "Codigo"}, {"NCM", "NCM"}, {"CEST", "CEST"}, {"EXTipi", "EXTipi"}};
 const std::vector<std::pair<const char*, const char*>> kColunasIbpt = {
-    {"IbptCodigo", "ID_CODIGO"},         {"IbptExTipi", "EXTIPI"},
-    {"ALIQ_NACIONAL", "ALIQ_NACIONAL"},  {"ALIQ_IMPORTADO", "ALIQ_IMPORTADO"},
-    {"ALIQ_ESTADUAL", "ALIQ_ESTADUAL"},  {"ALIQ_MUNICIPAL", "ALIQ_MUNICIPAL"}};
+    {"IbptCodigo", "ID_CODIGO"},        {"IbptExTipi", "EXTIPI"},
+    {"ALIQ_NACIONAL", "ALIQ_NACIONAL"}, {"ALIQ_IMPORTADO", "ALIQ_IMPORTADO"},
+    {"ALIQ_ESTADUAL", "ALIQ_ESTADUAL"}, {"ALIQ_MUNICIPAL", "ALIQ_MUNICIPAL"}};
 const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
     {"Filial", "Filial"},           {"Local", "Local"},
     {"SaldoCodigo", "Codigo"},      {"Custo_Atual", "Custo_Atual"},
@@ -197,12 +200,9 @@ TdtmConnection::TdtmConnection(TConfigIni& config)
       dspProduto(ADConexaoBD, "dspProduto", "select * from TB_PRODUTO"),
       dspNFe(ADConexaoBD, "dspNFe", TRepositorioVenda::kSqlCabecalho),
       dspNFeItem(ADConexaoBD, "dspNFeItem", kSqlNFeItem),
-      dspNFePagto(
-          ADConexaoBD, "dspNFePagto",
-          kSqlNFePagto),
+      dspNFePagto(ADConexaoBD, "dspNFePagto", kSqlNFePagto),
       dspIBPT(ADConexaoBD, "dspIBPT", "select * from TB_IBPT order by TIPO, ID_CODIGO, EXTIPI"),
-      dspConfiguracao(ADConexaoBD, "dspConfiguracao",
-                      kSqlConfiguracao),
+      dspConfiguracao(ADConexaoBD, "dspConfiguracao", kSqlConfiguracao),
       dspFormaPagto(ADConexaoBD, "dspFormaPagto", "select * from TB_FORMA_PAGAMENTO"),
       dspUnidade(ADConexaoBD, "dspUnidade", "select * from TB_UNIDADE"),
       dspPOS(ADConexaoBD, "dspPOS", "select * from TB_POS"),
@@ -323,7 +323,8 @@ class TAvisosProcesso final : public IMensagens {
     bool MsgConfirmar(const std::string& t, const std::string& x, TBotaoPadrao p) override {
         return Mensagens().MsgConfirmar(t, x, p);
     }
-    TRespostaTripla MsgSimNaoCancelar(const std::string& t, const std::string& x, TRespostaTripla p) override {
+    TRespostaTripla MsgSimNaoCancelar(const std::string& t, const std::string& x,
+                                      TRespostaTripla p) override {
         return Mensagens().MsgSimNaoCancelar(t, x, p);
     }
     using IMensagens::MsgConfirmar;
@@ -483,7 +484,8 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     if (!comIbpt) return true;
     QIbpt.SetSQL(kSqlIbptPorCodigo);
     for (const char* chave : {"NCM", "EXTIPI"})
-        QIbpt.ParamByName(chave) = lido.Linhas.front()[Indice(lido, (std::string("ChaveIbpt") + chave).c_str())];
+        QIbpt.ParamByName(chave) =
+            lido.Linhas.front()[Indice(lido, (std::string("ChaveIbpt") + chave).c_str())];
     QIbpt.AbrirCom(Colunas(lido, kColunasIbpt, "IbptCodigo", "IbptTipo"));
     return true;
 }

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/aplicacao/config_ini.h"
+#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/client_dataset.h"
 #include "app/core/dados/conexao.h"
-#include "app/core/aplicacao/config_ini.h"
 #include "app/core/dados/dataset_provider.h"
 #include "app/core/dados/mem_table.h"
-#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/pool_conexoes.h"
 #include "app/core/dados/query.h"
-#include "app/core/venda/servicos_estoque.h"
 #include "app/core/venda/repositorio_venda.h"
+#include "app/core/venda/servicos_estoque.h"
 
 namespace pdv {
 
@@ -28,7 +28,8 @@ inline constexpr const char* kSqlEmpresa =
     "select e.*, c.DESCRICAO as CIDADE_NOME, c.ID_UF as CIDADE_UF from TB_EMPRESA e "
     "left join TB_CIDADE c on c.COD_IBGE = e.CIDADE where e.ID_EMPRESA = 1";
 // The terminal's configuration row, by its register number.
-inline constexpr const char* kSqlConfiguracao = "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa";
+inline constexpr const char* kSqlConfiguracao =
+    "select * from TB_CONFIGURACAO where NUMERO_CAIXA = :numero_caixa";
 // A sale's items and its payments with their payment methods.
 inline constexpr const char* kSqlNFeItem = TRepositorioVenda::kSqlItens;
 inline constexpr const char* kSqlNFePagto = TRepositorioVenda::kSqlPagamentos;

@@ -21,7 +21,8 @@ namespace pdv {
 class TInsercaoEmLote {
   public:
     using TGravar = std::function<void(std::string_view sql, TParams params)>;
-    TInsercaoEmLote(std::string inicio, std::string_view linha, TGravar gravar, std::size_t linhasPorInsert = 50)
+    TInsercaoEmLote(std::string inicio, std::string_view linha, TGravar gravar,
+                    std::size_t linhasPorInsert = 50)
         : inicio_(std::move(inicio)), gravar_(std::move(gravar)), linhasPorInsert_(linhasPorInsert) {
         TSQLReescrito r = ReescreverParametros(linha);
         nomes_ = std::move(r.Nomes);

@@ -6,9 +6,9 @@
 namespace pdv {
 
 enum class TAcertoDocumento {
-    adEmitido,       // authorised or denied, now stored: the sale is no longer open
-    adDesconhecido,  // the authority does not know it: the sale may be cancelled
-    adInacessivel,   // the authority could not be asked: nothing changed
+    adEmitido,             // authorised or denied, now stored: the sale is no longer open
+    adDesconhecido,        // the authority does not know it: the sale may be cancelled
+    adInacessivel,         // the authority could not be asked: nothing changed
     adAguardandoGravacao,  // an authorised CF-e the database still refuses: kept on disk
 };
 

@@ -168,8 +168,10 @@ TAjustesSAT AjustesSAT(const TLinhaConfiguracaoFiscal& cfg, const TLinhaEmpresaF
     a.emit_CNPJ = empresa.CNPJ;
     a.emit_IE = empresa.IE;
     a.emit_IM = empresa.IM;
-    if (empresa.CRT == 1 || empresa.CRT == 2) a.emit_cRegTrib = TpcnRegTrib::RTSimplesNacional;
-    else if (empresa.CRT == 3) a.emit_cRegTrib = TpcnRegTrib::RTRegimeNormal;
+    if (empresa.CRT == 1 || empresa.CRT == 2)
+        a.emit_cRegTrib = TpcnRegTrib::RTSimplesNacional;
+    else if (empresa.CRT == 3)
+        a.emit_cRegTrib = TpcnRegTrib::RTRegimeNormal;
     a.PaginaDeCodigo = a.Modelo.PaginaCodigo;
     a.EhUTF8 = a.Modelo.UTF8;
     a.PastaCFeVenda = pastas.PathArquivos;

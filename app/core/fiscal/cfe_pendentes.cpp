@@ -30,7 +30,9 @@ std::string Caminho(const char* prefixo, int serie, int numero) {
 void GravarTexto(TMemIniFile& ini, const char* chave, const std::string& texto) {
     ini.WriteString(kSecao, chave, Base64Encode(texto));
 }
-std::string LerTexto(TMemIniFile& ini, const char* chave) { return Base64Decode(ini.ReadString(kSecao, chave, "")); }
+std::string LerTexto(TMemIniFile& ini, const char* chave) {
+    return Base64Decode(ini.ReadString(kSecao, chave, ""));
+}
 
 // The file's contents; none when it is missing. A file that cannot be read
 // stays where it is for a person to look at.

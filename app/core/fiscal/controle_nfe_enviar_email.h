@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/fiscal/nota_eletronica.h"
 
 namespace pdv {
 

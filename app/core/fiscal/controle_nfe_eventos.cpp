@@ -63,8 +63,8 @@ TControleNfeEvento::TRegistro TControleNfeEvento::Enviar(TpcnTpEvento tipo, int 
     TInfEvento& e = eventos.Evento.Add().InfEvento;
     e.CNPJ = cnpj;
     e.chNFe = documento.NumID();
-    const TDataHoraISO hora = AgoraNaUF(nfe.Configuracoes().WebServices().TimeZoneConf,
-                                        UFCodigoParaSigla(UFDaChave(e.chNFe)));
+    const TDataHoraISO hora =
+        AgoraNaUF(nfe.Configuracoes().WebServices().TimeZoneConf, UFCodigoParaSigla(UFDaChave(e.chNFe)));
     e.dhEvento = hora.DataHora;
     e.dhEventoOffsetMinutos = hora.OffsetMinutos;
     e.tpEvento = tipo;

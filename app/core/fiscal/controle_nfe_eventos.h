@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/conexao.h"
 #include "app/core/fiscal/nota_eletronica.h"
-#include "app/core/aplicacao/mensagens.h"
 #include "platform/data_hora.h"
 
 namespace pdv {

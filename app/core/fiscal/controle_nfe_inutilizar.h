@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/client_dataset.h"
 #include "app/core/dados/conexao.h"
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/dados/dataset_provider.h"
-#include "app/core/aplicacao/mensagens.h"
+#include "app/core/fiscal/nota_eletronica.h"
 
 namespace pdv {
 

@@ -28,11 +28,16 @@ void DefinirRelancamento(std::function<void(int, int)> relancar) { Relancamento(
 std::string TControleNFeManutencao::TextoSituacao(const std::string& s) {
     // "D" and any other text are shown as they are.
     switch (SituacaoVendaDaLetra(s).value_or(TSituacaoVenda::Denegada)) {
-        case TSituacaoVenda::Aberta: return "Aberta";
-        case TSituacaoVenda::Emitida: return "Emitida";
-        case TSituacaoVenda::Cancelada: return "Cancelada";
-        case TSituacaoVenda::OffLine: return "Off-Line";
-        case TSituacaoVenda::Denegada: break;
+        case TSituacaoVenda::Aberta:
+            return "Aberta";
+        case TSituacaoVenda::Emitida:
+            return "Emitida";
+        case TSituacaoVenda::Cancelada:
+            return "Cancelada";
+        case TSituacaoVenda::OffLine:
+            return "Off-Line";
+        case TSituacaoVenda::Denegada:
+            break;
     }
     return s;
 }
@@ -158,8 +163,8 @@ void TControleNFeManutencao::AtualizarAcoes() {
     // authority may hold it although the answer never arrived.
     actConsultarSituacao.SetEnabled((situacao == TSituacaoVenda::Aberta && temXML) ||
                                     situacao == TSituacaoVenda::Emitida);
-    actLancarBrivo.SetEnabled(
-        (situacao == TSituacaoVenda::Emitida || situacao == TSituacaoVenda::OffLine) && !lancada);
+    actLancarBrivo.SetEnabled((situacao == TSituacaoVenda::Emitida || situacao == TSituacaoVenda::OffLine) &&
+                              !lancada);
 }
 
 void TControleNFeManutencao::Reabrir(int serie, int numero) {
@@ -179,8 +184,7 @@ void TControleNFeManutencao::Reimprimir() {
                                  TBotaoPadrao::Segundo))
         return;
     nota_.ConfigurarNFe();
-    if (!nota_.ImpressoraNFCeSuportada())
-        throw std::runtime_error(kMsgImpressoraNFCeNaoSuportada);
+    if (!nota_.ImpressoraNFCeSuportada()) throw std::runtime_error(kMsgImpressoraNFCeNaoSuportada);
     TVIVaNFeDANFEClass& danfe = *nota_.VIVaNFe1.DANFE();
     const bool preview = danfe.MostrarPreview;
     danfe.MostrarPreview = true;
@@ -237,7 +241,8 @@ void TControleNFeManutencao::ConsultarSituacao() {
             mensagens_.MsgInformar("Autorizada",
                                    "Nota fiscal autorizada para uso.\r\rChave de acesso: \r" + chave);
         } else if (TVIVaNFe::CstatCancelada(status)) {
-            if (situacao != TSituacaoVenda::Cancelada) nota_.GravarCancelamento(serie, numero, documento.XMLOriginal());
+            if (situacao != TSituacaoVenda::Cancelada)
+                nota_.GravarCancelamento(serie, numero, documento.XMLOriginal());
             mensagens_.MsgInformar("Cancelada", "Nota fiscal cancelada.\r\rChave de acesso: \r" + chave);
         } else {
             mensagens_.MsgErro("Erro", "Ocorreu o seguinte erro ao consultar a nota fiscal eletrônica\r\n" +

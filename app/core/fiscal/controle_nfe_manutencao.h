@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/cadastros/controle_manutencao.h"
-#include "app/core/fiscal/nota_eletronica.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/dataset_provider.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "platform/data_hora.h"
 
 namespace pdv {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/client_dataset.h"
 #include "app/core/dados/dataset_provider.h"
-#include "app/core/aplicacao/mensagens.h"
 #include "app/core/tef/tef_aguardar.h"
 #include "app/core/venda/repositorio_venda.h"
 #include "platform/data_hora.h"

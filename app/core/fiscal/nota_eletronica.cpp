@@ -98,9 +98,13 @@ TdtmNotaEletronica::~TdtmNotaEletronica() {
     if (dtmNotaEletronica == this) dtmNotaEletronica = nullptr;
 }
 
-std::string TdtmNotaEletronica::VIVaSAT1GetcodigoDeAtivacao() const { return Utf8ParaWin1252(FSATChaveAtivacao); }
+std::string TdtmNotaEletronica::VIVaSAT1GetcodigoDeAtivacao() const {
+    return Utf8ParaWin1252(FSATChaveAtivacao);
+}
 
-std::string TdtmNotaEletronica::VIVaSAT1GetsignAC() const { return Utf8ParaWin1252(FSATAssinaturaDesenvolvedor); }
+std::string TdtmNotaEletronica::VIVaSAT1GetsignAC() const {
+    return Utf8ParaWin1252(FSATAssinaturaDesenvolvedor);
+}
 
 void TdtmNotaEletronica::DefinirSAT(ISATNotaEletronica* sat) {
     FSAT = sat;
@@ -192,7 +196,8 @@ void TdtmNotaEletronica::ConfigurarAplicativo() {
 
 void TdtmNotaEletronica::ConfigurarPastas() {
     FPastas = CalcularPastasFiscais(PathApp(), PathLog(), Hoje());
-    for (const std::string* p : {&FPastas.PathPDF, &FPastas.PathArquivos, &FPastas.PathTmp}) GarantirPasta(*p);
+    for (const std::string* p : {&FPastas.PathPDF, &FPastas.PathArquivos, &FPastas.PathTmp})
+        GarantirPasta(*p);
     VIVaPosPrinter1.ArqLOG = FPastas.ArqLogPosPrinter;
     if (FSAT) {
         FSAT->ArqLOG(FPastas.ArqLogSAT);
@@ -292,8 +297,8 @@ void TdtmNotaEletronica::ConfigurarNFe() {
 void TdtmNotaEletronica::ConfigurarEmail() {
     const auto cfg = LerConfiguracao();
     const auto empresa = LerEmpresa();
-    const TAjustesEmail a = AjustesEmail(cfg.value_or(TLinhaConfiguracaoFiscal()),
-                                         empresa.value_or(TLinhaEmpresaFiscal()));
+    const TAjustesEmail a =
+        AjustesEmail(cfg.value_or(TLinhaConfiguracaoFiscal()), empresa.value_or(TLinhaEmpresaFiscal()));
     VIVaMail1.IsHTML = false;
     VIVaMail1.From = a.From;
     VIVaMail1.FromName = a.FromName;
@@ -391,7 +396,6 @@ void TdtmNotaEletronica::ImprimirGerencial(const std::vector<std::string>& AText
     }
 }
 
-
 // ---- the CF-e of a sale ----
 
 TVIVaSAT& TdtmNotaEletronica::VIVaSAT1() {
@@ -410,8 +414,8 @@ void TdtmNotaEletronica::PreencherCFe(int ASerie, int ANumero) {
     TFecharAoSair fecharVenda{cdsNFe};
     cdsNFe.Open();
     if (cdsNFe.IsEmpty())
-        throw EDatabaseError("Nota fiscal número \"" + Int64ComZeros(ANumero, 9) + " / " + Int64ComZeros(ASerie, 3) +
-                             "\" não foi encontrada, verifique.");
+        throw EDatabaseError("Nota fiscal número \"" + Int64ComZeros(ANumero, 9) + " / " +
+                             Int64ComZeros(ASerie, 3) + "\" não foi encontrada, verifique.");
     TFecharAoSair fecharItens{cdsNFeItem};
     TFecharAoSair fecharPagamentos{cdsNFePagto};
     cdsNFeItem.Open();
@@ -455,7 +459,9 @@ void TdtmNotaEletronica::PreencherCFe(int ASerie, int ANumero) {
         bool ok = false;
         const int origem = cdsNFeItem.FieldByName("ORIGEM").AsInteger();
         imp.ICMS.orig = TextoParaOrigemMercadoria(ok, std::to_string(origem));
-        if (!ok) throw std::runtime_error("Código origem \"" + std::to_string(origem) + "\" inválida para o item " + item);
+        if (!ok)
+            throw std::runtime_error("Código origem \"" + std::to_string(origem) +
+                                     "\" inválida para o item " + item);
         const std::string cst = texto("CST");
         if (regimeNormal) {
             imp.ICMS.CST = TextoParaCSTIcms(ok, cst);

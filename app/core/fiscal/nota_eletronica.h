@@ -16,20 +16,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/fiscal/acerto_documento.h"
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
-#include "app/core/fiscal/cfe_pendentes.h"
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/config_ini.h"
 #include "app/core/aplicacao/mensagem_status.h"
 #include "app/core/aplicacao/mensagens.h"
-#include "app/core/venda/numeracao_nfce.h"
-#include "app/core/dados/query.h"
-#include "app/core/fiscal/sat_nota_eletronica.h"
-#include "app/core/venda/status_venda.h"
-#include "app/core/fiscal/tef_nota_eletronica.h"
 #include "app/core/aplicacao/tipo_aplicativo.h"
+#include "app/core/dados/conexao.h"
+#include "app/core/dados/query.h"
+#include "app/core/fiscal/acerto_documento.h"
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
+#include "app/core/fiscal/cfe_pendentes.h"
+#include "app/core/fiscal/sat_nota_eletronica.h"
+#include "app/core/fiscal/tef_nota_eletronica.h"
+#include "app/core/venda/numeracao_nfce.h"
 #include "app/core/venda/repositorio_venda.h"
+#include "app/core/venda/status_venda.h"
 #include "fiscal_core/dfe_integrador.h"
 #include "nfe_services/notas_fiscais.h"
 #include "nfe_services/viva_nfe.h"
@@ -140,7 +140,9 @@ class TdtmNotaEletronica {
     static std::optional<TVIVaPosPaginaCodigo> StrToPaginaCodigo(std::string_view nome) {
         return pdv::StrToPaginaCodigo(nome);
     }
-    static std::optional<TVIVaSATModelo> StrToModeloSAT(std::string_view nome) { return pdv::StrToModeloSAT(nome); }
+    static std::optional<TVIVaSATModelo> StrToModeloSAT(std::string_view nome) {
+        return pdv::StrToModeloSAT(nome);
+    }
     static TSatModelo GetModeloSAT(std::string_view fabricante) { return pdv::GetModeloSAT(fabricante); }
     static std::string GetModelosSATSuportados() { return pdv::GetModelosSATSuportados(); }
     static std::string GetGUID();
@@ -216,17 +218,17 @@ class TdtmNotaEletronica {
     // Storing the outcome. Never raises: a database error shows its box and
     // gives false.
     bool GravarSituacao(TSituacaoVenda ASituacao, int ASerie, int ANumero, const std::string& AChave,
-                        const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto, const std::string& AXML,
-                        int AStatus, const std::string& AMensagem);
-    bool GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
-                           TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
-                           const std::string& AMensagem);
+                        const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
+                        const std::string& AXML, int AStatus, const std::string& AMensagem);
+    bool GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave,
+                           const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
+                           const std::string& AXML, int AStatus, const std::string& AMensagem);
     bool GravarOffLine(int ASerie, int ANumero, const std::string& AXML);
     // Stores "D"; no operation of the program calls it (a denial is stored
     // as issued by GravarAutorizacao).
-    bool GravarDenegacao(int ASerie, int ANumero, const std::string& AChave, const std::string& ANumeroProtocolo,
-                         TDateTime ADataHoraRecto, const std::string& AXML, int AStatus,
-                         const std::string& AMensagem);
+    bool GravarDenegacao(int ASerie, int ANumero, const std::string& AChave,
+                         const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
+                         const std::string& AXML, int AStatus, const std::string& AMensagem);
 
     // Stored documents, events and voidings.
     void CarregarXMLNFeFromDB(int ASerie, int ANumero);
@@ -240,12 +242,13 @@ class TdtmNotaEletronica {
     // The cancellation waiting for the row; empty when none.
     std::string CancelamentoCFeRetido(int ASerie, int ANumero) const;
     bool GravarEvento(int ASerie, int ANumero, const std::string& ATipo, const std::string& ADescricao,
-                      int ASequencia, TDateTime ADtHrEvento, TDateTime ADtHrProtocolo, const std::string& AProtocolo,
-                      int AStatus, const std::string& AMotivo, const std::string& AObservacao,
-                      const std::string& AXML);
+                      int ASequencia, TDateTime ADtHrEvento, TDateTime ADtHrProtocolo,
+                      const std::string& AProtocolo, int AStatus, const std::string& AMotivo,
+                      const std::string& AObservacao, const std::string& AXML);
     // The registration time is the database server's.
-    bool GravarInutilizacao(int AAno, int ANumInicial, int ANumFinal, int ASerie, const std::string& AJustificativa,
-                            const std::string& AProtocolo, TDateTime ADtHrProtocolo, const std::string& AXML);
+    bool GravarInutilizacao(int AAno, int ANumInicial, int ANumFinal, int ASerie,
+                            const std::string& AJustificativa, const std::string& AProtocolo,
+                            TDateTime ADtHrProtocolo, const std::string& AXML);
     TCCeUltima GetCCETextoUltima(int ASerie, int ANumero);
     void ImprimirCCE(int ASerie, int ANumero);
     // The e-mail component's progress, in the status box under "E-mail".

@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/dados/transacao.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "platform/log.h"
 #include "platform/texto.h"
 #include "sat/viva_sat.h"
@@ -38,7 +38,8 @@ bool TdtmNotaEletronica::GravarCFe(const TCFeAutorizado& c) {
             return true;
         }))
         return false;
-    return GravarSituacao(TSituacaoVenda::Emitida, c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status, c.Mensagem) &&
+    return GravarSituacao(TSituacaoVenda::Emitida, c.Serie, c.Numero, c.Chave, "", c.Emissao, c.XML, c.Status,
+                          c.Mensagem) &&
            GravarDadosCFe(c.Serie, c.Numero, c.NumeroCFe, c.NumeroSerie) &&
            GravarOuAvisar(kErroGravarSituacao, [&] {
                transacao->Commit();
@@ -110,10 +111,11 @@ void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
     try {
         sat.EnviarDadosVenda();
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Ocorreu o seguinte erro ao tentar enviar o CF-e:\r\n") + e.what() +
-                                 "\r\n\r\n" + ErroMensagem(sat.Resposta()));
+        throw std::runtime_error(std::string("Ocorreu o seguinte erro ao tentar enviar o CF-e:\r\n") +
+                                 e.what() + "\r\n\r\n" + ErroMensagem(sat.Resposta()));
     }
-    if (sat.Resposta().codigoDeRetorno() != kCFeAutorizado) throw std::runtime_error(ErroMensagem(sat.Resposta()));
+    if (sat.Resposta().codigoDeRetorno() != kCFeAutorizado)
+        throw std::runtime_error(ErroMensagem(sat.Resposta()));
 
     const pcnCFe::TCFe& cfe = sat.CFe();
     TCFeAutorizado c;
@@ -133,7 +135,8 @@ void TdtmNotaEletronica::EnviarCFe(int ASerie, int ANumero) {
     try {
         GuardarCFePendente(c);
     } catch (const std::exception& e) {
-        GravarLog("CF-e " + c.Chave + " da venda " + Venda(ASerie, ANumero) + " sem arquivo pendente: " + e.what());
+        GravarLog("CF-e " + c.Chave + " da venda " + Venda(ASerie, ANumero) +
+                  " sem arquivo pendente: " + e.what());
     }
     if (!GravarCFe(c)) {
         FCFeRetido = c;

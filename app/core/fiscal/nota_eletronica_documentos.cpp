@@ -1,7 +1,7 @@
 // Stored documents: loading an NFC-e back into the NF-e component, the
 // cancellation, event and voiding rows, and the correction letters.
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/dados/erro_banco.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "nfe_services/pcn_evento_nfe.h"
 #include "platform/log.h"
 #include "platform/texto.h"
@@ -11,8 +11,8 @@ namespace pdv {
 void TdtmNotaEletronica::CarregarXMLNFeFromDB(int ASerie, int ANumero) {
     const std::optional<TCabecalhoVenda> venda = FVendas.CarregarCabecalho(ASerie, ANumero);
     if (!venda)
-        throw EDatabaseError("Nota Fiscal Eletrônica \"" + Int64ComZeros(ANumero, 9) + "/" + Int64ComZeros(ASerie, 3) +
-                             "\" não encontrada na base de dados!");
+        throw EDatabaseError("Nota Fiscal Eletrônica \"" + Int64ComZeros(ANumero, 9) + "/" +
+                             Int64ComZeros(ASerie, 3) + "\" não encontrada na base de dados!");
     VIVaNFe1.NotasFiscais().Clear();
     bool carregou = false;
     try {
@@ -24,9 +24,8 @@ void TdtmNotaEletronica::CarregarXMLNFeFromDB(int ASerie, int ANumero) {
 }
 
 bool TdtmNotaEletronica::GravarCancelamento(int ASerie, int ANumero, const std::string& AXML) {
-    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:", [&] {
-        return FVendas.GravarCancelamento(ASerie, ANumero, AXML) > 0;
-    });
+    return GravarOuAvisar("Ocorreu o seguinte erro ao gravar o cancelamento da NF-e:",
+                          [&] { return FVendas.GravarCancelamento(ASerie, ANumero, AXML) > 0; });
 }
 
 bool TdtmNotaEletronica::GravarCancelamentoCFe(int ASerie, int ANumero, const std::string& AXML) {
@@ -99,18 +98,35 @@ void TdtmNotaEletronica::ImprimirCCE(int ASerie, int ANumero) {
 void TdtmNotaEletronica::VIVaMail1MailProcess(TMailStatus AStatus) {
     std::string texto;
     switch (AStatus) {
-        case TMailStatus::pmsStartProcess: texto = "Iniciando envio..."; break;
+        case TMailStatus::pmsStartProcess:
+            texto = "Iniciando envio...";
+            break;
         // "STMP" as the operators have always read it.
-        case TMailStatus::pmsLoginSMTP: texto = "Efetuando login no servidor STMP..."; break;
-        case TMailStatus::pmsStartSends: texto = "Iniciando o envio do email..."; break;
-        case TMailStatus::pmsSendData: texto = "Enviando dados..."; break;
-        case TMailStatus::pmsLogoutSMTP: texto = "Desconectando do servidor SMTP..."; break;
-        case TMailStatus::pmsDone: Msgs().MsgInformar("Email", "Email enviado com sucesso."); break;
-        case TMailStatus::pmsError: Msgs().MsgErro("Email", "Erro ao enviar e-mail."); break;
-        default: break;
+        case TMailStatus::pmsLoginSMTP:
+            texto = "Efetuando login no servidor STMP...";
+            break;
+        case TMailStatus::pmsStartSends:
+            texto = "Iniciando o envio do email...";
+            break;
+        case TMailStatus::pmsSendData:
+            texto = "Enviando dados...";
+            break;
+        case TMailStatus::pmsLogoutSMTP:
+            texto = "Desconectando do servidor SMTP...";
+            break;
+        case TMailStatus::pmsDone:
+            Msgs().MsgInformar("Email", "Email enviado com sucesso.");
+            break;
+        case TMailStatus::pmsError:
+            Msgs().MsgErro("Email", "Erro ao enviar e-mail.");
+            break;
+        default:
+            break;
     }
-    if (texto.empty()) Status().Fechar();
-    else Status().MensagemStatus("E-mail", texto);
+    if (texto.empty())
+        Status().Fechar();
+    else
+        Status().MensagemStatus("E-mail", texto);
 }
 
 }  // namespace pdv

@@ -2,9 +2,9 @@
 // print it; the offline contingency, the later send of an offline document,
 // the settling of a document an earlier attempt left, the service status and
 // the NF-e component's progress.
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/dados/erro_banco.h"
 #include "app/core/fiscal/hora_local.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "fiscal_core/dfe_excecao.h"
 #include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
@@ -21,7 +21,8 @@ namespace pdv {
 namespace {
 
 constexpr const char* kMsgAutorizadaNaoGravada =
-    "A NFC-e foi autorizada, mas não foi possível gravá-la no banco de dados. Finalize a venda novamente para "
+    "A NFC-e foi autorizada, mas não foi possível gravá-la no banco de dados. Finalize a venda novamente "
+    "para "
     "registrá-la.";
 constexpr const char* kMsgOffLineNaoGravada =
     "A NFC-e foi emitida em modo off-line, mas não foi possível gravá-la no banco de dados. Finalize a venda "
@@ -43,8 +44,10 @@ bool FalhaDeConexao(const std::exception& e) {
             case ERRO_HTTP_NOME_NAO_RESOLVIDO:
             case ERRO_HTTP_TIMEOUT:
             case ERRO_HTTP_SEM_CONEXAO:
-            case ERRO_HTTP_CANAL_SEGURO: return true;
-            default: break;
+            case ERRO_HTTP_CANAL_SEGURO:
+                return true;
+            default:
+                break;
         }
     }
     const std::string m = MaiusculasPt(e.what());
@@ -53,11 +56,15 @@ bool FalhaDeConexao(const std::exception& e) {
     return false;
 }
 
-std::string StatusMotivo(int status, const std::string& motivo) { return std::to_string(status) + " - " + motivo; }
+std::string StatusMotivo(int status, const std::string& motivo) {
+    return std::to_string(status) + " - " + motivo;
+}
 
 // An authorisation is stored only from a protocol that names this very
 // document.
-bool ProtocoloDaNota(const NotaFiscal& nota) { return ExtrairDigitos(nota.NFe().procNFe.chNFe) == nota.NumID(); }
+bool ProtocoloDaNota(const NotaFiscal& nota) {
+    return ExtrairDigitos(nota.NFe().procNFe.chNFe) == nota.NumID();
+}
 
 // The protocol's receipt time as the terminal's wall time; a time read
 // without its offset is taken as it is.
@@ -69,8 +76,10 @@ TDateTime DataHoraLocal(const TProcNFe& p) {
 }  // namespace
 
 void TdtmNotaEletronica::Progresso(const std::string& titulo, const std::string& texto) {
-    if (FStatusVenda) FStatusVenda->SetMensagemStatusNFe(texto);
-    else Status().MensagemStatus(titulo, texto);
+    if (FStatusVenda)
+        FStatusVenda->SetMensagemStatusNFe(texto);
+    else
+        Status().MensagemStatus(titulo, texto);
 }
 
 void TdtmNotaEletronica::VIVaNFe1StatusChange() {
@@ -79,19 +88,44 @@ void TdtmNotaEletronica::VIVaNFe1StatusChange() {
                                    : "Ambiente de Homologação: \r\n";
     std::string texto;
     switch (VIVaNFe1.Status()) {
-        case TStatusVIVaNFe::stIdle: Status().Fechar(); return;
-        case TStatusVIVaNFe::stNFeStatusServico: texto = "Verificando Status do servico..."; break;
-        case TStatusVIVaNFe::stNFeRecepcao: texto = "Enviando dados da NFe..."; break;
-        case TStatusVIVaNFe::stNFeRetRecepcao: texto = "Recebendo dados da NFe..."; break;
-        case TStatusVIVaNFe::stNFeConsulta: texto = "Consultando NFe..."; break;
-        case TStatusVIVaNFe::stNFeCancelamento: texto = "Enviando cancelamento de NFe..."; break;
-        case TStatusVIVaNFe::stNFeInutilizacao: texto = "Enviando pedido de inutilização..."; break;
-        case TStatusVIVaNFe::stNFeRecibo: texto = "Consultando recibo de lote..."; break;
-        case TStatusVIVaNFe::stNFeCadastro: texto = "Consultando cadastro..."; break;
-        case TStatusVIVaNFe::stNFeEmail: texto = "Enviando nota eletrônica por e-mail..."; break;
-        case TStatusVIVaNFe::stNFeCCe: texto = "Enviando carta de correção eletrônica..."; break;
-        case TStatusVIVaNFe::stNFeEvento: texto = "Enviando evento..."; break;
-        default: return;
+        case TStatusVIVaNFe::stIdle:
+            Status().Fechar();
+            return;
+        case TStatusVIVaNFe::stNFeStatusServico:
+            texto = "Verificando Status do servico...";
+            break;
+        case TStatusVIVaNFe::stNFeRecepcao:
+            texto = "Enviando dados da NFe...";
+            break;
+        case TStatusVIVaNFe::stNFeRetRecepcao:
+            texto = "Recebendo dados da NFe...";
+            break;
+        case TStatusVIVaNFe::stNFeConsulta:
+            texto = "Consultando NFe...";
+            break;
+        case TStatusVIVaNFe::stNFeCancelamento:
+            texto = "Enviando cancelamento de NFe...";
+            break;
+        case TStatusVIVaNFe::stNFeInutilizacao:
+            texto = "Enviando pedido de inutilização...";
+            break;
+        case TStatusVIVaNFe::stNFeRecibo:
+            texto = "Consultando recibo de lote...";
+            break;
+        case TStatusVIVaNFe::stNFeCadastro:
+            texto = "Consultando cadastro...";
+            break;
+        case TStatusVIVaNFe::stNFeEmail:
+            texto = "Enviando nota eletrônica por e-mail...";
+            break;
+        case TStatusVIVaNFe::stNFeCCe:
+            texto = "Enviando carta de correção eletrônica...";
+            break;
+        case TStatusVIVaNFe::stNFeEvento:
+            texto = "Enviando evento...";
+            break;
+        default:
+            return;
     }
     Progresso(titulo, texto);
 }
@@ -156,9 +190,10 @@ void TdtmNotaEletronica::ImprimirViaConsumidor() {
 
 void TdtmNotaEletronica::ImprimirContingencia(int ASerie, int ANumero) {
     Status().Fechar();
-    Msgs().MsgAvisar("Impressão Comprovante",
-                     "Quando a nota é emitida em modo off-line é obrigatório a impressão de duas vias, uma para o "
-                     "consumidor e outra para o estabelecimento.");
+    Msgs().MsgAvisar(
+        "Impressão Comprovante",
+        "Quando a nota é emitida em modo off-line é obrigatório a impressão de duas vias, uma para o "
+        "consumidor e outra para o estabelecimento.");
     NotaFiscal& nota = VIVaNFe1.NotasFiscais().Items(0);
     TIde& ide = nota.NFe().Ide;
     if (ide.tpEmis != TpcnTipoEmissao::teOffLine) {
@@ -318,8 +353,8 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
         cdsNFe.ParamByName("NUMERO") = ANumero;
         cdsNFe.Open();
         if (cdsNFe.IsEmpty())
-            throw EDatabaseError("Nota fiscal série: " + Int64ComZeros(ASerie, 3) + " número: " +
-                                 Int64ComZeros(ANumero, 9) + " não encontrada!");
+            throw EDatabaseError("Nota fiscal série: " + Int64ComZeros(ASerie, 3) +
+                                 " número: " + Int64ComZeros(ANumero, 9) + " não encontrada!");
         VIVaNFe1.NotasFiscais().Clear();
         if (!VIVaNFe1.NotasFiscais().LoadFromString(cdsNFe.FieldByName("XML").AsString()))
             throw std::runtime_error("Não foi possível carregar o XML da Nota Eletrônica informada!");
@@ -351,8 +386,10 @@ bool TdtmNotaEletronica::EnviarNFCeOffLine(int ASerie, int ANumero) {
             }
             return gravarConsultada();
         }
-        if (status <= 0) Msgs().MsgErro("NFC-e OffLine", prefixo + e.what());
-        else Msgs().MsgErro("NFC-e OffLine", prefixo + StatusMotivo(status, motivo));
+        if (status <= 0)
+            Msgs().MsgErro("NFC-e OffLine", prefixo + e.what());
+        else
+            Msgs().MsgErro("NFC-e OffLine", prefixo + StatusMotivo(status, motivo));
         return false;
     }
 }
@@ -365,7 +402,8 @@ bool TdtmNotaEletronica::DocumentoEmAberto(int ASerie, int ANumero) {
 
 TAcertoDocumento TdtmNotaEletronica::AcertarDocumentoEmAberto(int ASerie, int ANumero) {
     if (const auto retido = CFeRetido(ASerie, ANumero))
-        return GravarCFeRetido(*retido) ? TAcertoDocumento::adEmitido : TAcertoDocumento::adAguardandoGravacao;
+        return GravarCFeRetido(*retido) ? TAcertoDocumento::adEmitido
+                                        : TAcertoDocumento::adAguardandoGravacao;
     const std::string previo = XMLPrevio(ASerie, ANumero);
     if (previo.empty()) return TAcertoDocumento::adDesconhecido;
     int status = 0;
@@ -402,13 +440,15 @@ void TdtmNotaEletronica::ConsultarStatus() {
     Status().Fechar();
     const int c = s.cStat();
     if (c == 107) {
-        Msgs().MsgInformar("Status Webservice", Trim("Código:" + std::to_string(c) + "\rMensagem: " + s.xMotivo() +
-                                                     "\rTempo médio: " + std::to_string(s.TMed()) + " segundo(s)"));
+        Msgs().MsgInformar("Status Webservice",
+                           Trim("Código:" + std::to_string(c) + "\rMensagem: " + s.xMotivo() +
+                                "\rTempo médio: " + std::to_string(s.TMed()) + " segundo(s)"));
     } else if (c == 108 || c == 109) {
         Msgs().MsgErro("Status Webservice",
                        Trim("Código:" + std::to_string(c) + "\rMotivo: " + s.xMotivo() + "\r" + s.xObs()));
     } else if (c <= 0) {
-        Msgs().MsgAvisar("Status Webservice", "Webservice indisponível e retorno em branco, tente novamente!");
+        Msgs().MsgAvisar("Status Webservice",
+                         "Webservice indisponível e retorno em branco, tente novamente!");
     } else {
         Msgs().MsgAvisar("Status Webservice", Trim("Webservice indisponível:\rCódigo:" + std::to_string(c) +
                                                    "\rMotivo: " + s.xMotivo() + "\r" + s.xObs()));

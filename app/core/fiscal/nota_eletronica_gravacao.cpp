@@ -32,9 +32,10 @@ bool TdtmNotaEletronica::GravarSituacao(TSituacaoVenda ASituacao, int ASerie, in
 
 bool TdtmNotaEletronica::GravarAutorizacao(int ASerie, int ANumero, const std::string& AChave,
                                            const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
-                                           const std::string& AXML, int AStatus, const std::string& AMensagem) {
-    const bool ok =
-        GravarSituacao(TSituacaoVenda::Emitida, ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus, AMensagem);
+                                           const std::string& AXML, int AStatus,
+                                           const std::string& AMensagem) {
+    const bool ok = GravarSituacao(TSituacaoVenda::Emitida, ASerie, ANumero, AChave, ANumeroProtocolo,
+                                   ADataHoraRecto, AXML, AStatus, AMensagem);
     Tef().SetEstadoSimuladoEcf(TEstadoEcfSimulado::tpsLivre);
     Tef().MFE_EnviarRespostaFiscalCupom(ASerie, ANumero);
     return ok;
@@ -50,8 +51,8 @@ bool TdtmNotaEletronica::GravarOffLine(int ASerie, int ANumero, const std::strin
 bool TdtmNotaEletronica::GravarDenegacao(int ASerie, int ANumero, const std::string& AChave,
                                          const std::string& ANumeroProtocolo, TDateTime ADataHoraRecto,
                                          const std::string& AXML, int AStatus, const std::string& AMensagem) {
-    return GravarSituacao(TSituacaoVenda::Denegada, ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto, AXML, AStatus,
-                          AMensagem);
+    return GravarSituacao(TSituacaoVenda::Denegada, ASerie, ANumero, AChave, ANumeroProtocolo, ADataHoraRecto,
+                          AXML, AStatus, AMensagem);
 }
 
 }  // namespace pdv

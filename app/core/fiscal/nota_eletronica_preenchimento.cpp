@@ -1,8 +1,8 @@
 // Filling the NFC-e (model 65, layout 4.00) from the stored sale: its header,
 // items and payments copied into the single document of the NF-e
 // component, the item and document totals derived again from what was copied.
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/dados/erro_banco.h"
+#include "app/core/fiscal/nota_eletronica.h"
 #include "fiscal_core/estados_uf.h"
 #include "fiscal_core/fuso_horario.h"
 #include "fiscal_core/pcn_conversao.h"
@@ -97,7 +97,8 @@ void PreencherEmitente(TNFe& nfe, const TDataSet& n) {
     bool ok = false;
     const int crt = Inteiro(n, "EMPRESA_CRT");
     emit.CRT = TextoParaCRT(ok, std::to_string(crt));
-    if (!ok) throw EDatabaseError("Código do regime tributário \"" + std::to_string(crt) + "\" desconhecido.");
+    if (!ok)
+        throw EDatabaseError("Código do regime tributário \"" + std::to_string(crt) + "\" desconhecido.");
 }
 
 // The customer stored with the sale, a final consumer without state
@@ -134,7 +135,8 @@ std::string GTINVerificado(const TDataSet& i) {
     if (gtin.empty()) return "SEM GTIN";
     const std::string erro = Trim(ChecarGTIN(gtin));
     if (!erro.empty()) throw EDatabaseError("GTIN inválido: " + erro);
-    if (!Trim(ChecarPrefixoGTIN(gtin)).empty()) throw EDatabaseError("Prefixo do GTIN \"" + gtin + "\" é inválido!");
+    if (!Trim(ChecarPrefixoGTIN(gtin)).empty())
+        throw EDatabaseError("Prefixo do GTIN \"" + gtin + "\" é inválido!");
     return gtin;
 }
 
@@ -182,8 +184,11 @@ void PreencherICMS(TDetCollectionItem& det, const TDataSet& i, TpcnCRT crt, TSom
             case TpcnCSTIcms::cst30:
             case TpcnCSTIcms::cst60:
             case TpcnCSTIcms::cst70:
-            case TpcnCSTIcms::cst90: det.Prod.CEST = Campo(i, "CEST"); break;
-            default: break;
+            case TpcnCSTIcms::cst90:
+                det.Prod.CEST = Campo(i, "CEST");
+                break;
+            default:
+                break;
         }
         imp.ICMS.modBC = TpcnDeterminacaoBaseIcms::dbiValorOperacao;
         imp.ICMS.vBC = Valor(i, "ICMS_VBASE");
@@ -196,14 +201,19 @@ void PreencherICMS(TDetCollectionItem& det, const TDataSet& i, TpcnCRT crt, TSom
         }
     } else {
         imp.ICMS.CSOSN = TextoParaCSOSNIcms(ok, cst);
-        if (!ok) throw EDatabaseError(Entre("Situação tributária no simples nacional \"", cst, "\" desconhecida."));
+        if (!ok)
+            throw EDatabaseError(
+                Entre("Situação tributária no simples nacional \"", cst, "\" desconhecida."));
         switch (imp.ICMS.CSOSN) {
             case TpcnCSOSNIcms::csosn201:
             case TpcnCSOSNIcms::csosn202:
             case TpcnCSOSNIcms::csosn203:
             case TpcnCSOSNIcms::csosn500:
-            case TpcnCSOSNIcms::csosn900: det.Prod.CEST = Campo(i, "CEST"); break;
-            default: break;
+            case TpcnCSOSNIcms::csosn900:
+                det.Prod.CEST = Campo(i, "CEST");
+                break;
+            default:
+                break;
         }
         imp.ICMS.pCredSN = Valor(i, "SN_ALIQCREDITO");
         imp.ICMS.vCredICMSSN = Valor(i, "SN_VCREDITO");
@@ -310,8 +320,8 @@ void TdtmNotaEletronica::PreencherNFe(int ASerie, int ANumero) {
     }
     cdsNFe.Open();
     if (cdsNFe.IsEmpty())
-        throw EDatabaseError("Nota fiscal número \"" + Int64ComZeros(ANumero, 9) + " / " + Int64ComZeros(ASerie, 3) +
-                             "\" não foi encontrada, verifique.");
+        throw EDatabaseError("Nota fiscal número \"" + Int64ComZeros(ANumero, 9) + " / " +
+                             Int64ComZeros(ASerie, 3) + "\" não foi encontrada, verifique.");
     cdsNFeItem.Open();
     cdsNFePagto.Open();
     const TDataSet& n = cdsNFe;

@@ -14,7 +14,9 @@ class TFiscalVendaNotaEletronica : public IFiscalVenda {
     explicit TFiscalVendaNotaEletronica(TdtmNotaEletronica& modulo) : FModulo(modulo) {}
     void ConfigurarAplicativo() override { FModulo.ConfigurarAplicativo(); }
     bool UsaIntegradorCE() override { return FModulo.UsaIntegradorCE(); }
-    bool DocumentoEmAberto(int serie, int numero) override { return FModulo.DocumentoEmAberto(serie, numero); }
+    bool DocumentoEmAberto(int serie, int numero) override {
+        return FModulo.DocumentoEmAberto(serie, numero);
+    }
     TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
         return FModulo.AcertarDocumentoEmAberto(serie, numero);
     }
@@ -31,7 +33,9 @@ class TFiscalPagamentoNotaEletronica : public IFiscalPagamento {
     bool UsaIntegradorCE() override { return FModulo.UsaIntegradorCE(); }
     void EnviarNFCe(int serie, int numero) override { FModulo.EnviarNFCe(serie, numero); }
     void EnviarCFe(int serie, int numero) override { FModulo.EnviarCFe(serie, numero); }
-    bool DocumentoEmAberto(int serie, int numero) override { return FModulo.DocumentoEmAberto(serie, numero); }
+    bool DocumentoEmAberto(int serie, int numero) override {
+        return FModulo.DocumentoEmAberto(serie, numero);
+    }
     TAcertoDocumento AcertarDocumentoEmAberto(int serie, int numero) override {
         return FModulo.AcertarDocumentoEmAberto(serie, numero);
     }

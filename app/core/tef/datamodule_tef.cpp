@@ -5,12 +5,12 @@
 
 #include <stdexcept>
 
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/aplicacao/form_basico.h"
-#include "app/core/venda/numeracao_nfce.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/query.h"
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "app/core/tef/tef_aguardar.h"
+#include "app/core/venda/numeracao_nfce.h"
 #include "platform/ao_sair.h"
 #include "platform/arquivos.h"
 #include "platform/log.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/config_ini.h"
-#include "app/core/tef/estado_ecf_simulado.h"
 #include "app/core/aplicacao/mensagens.h"
-#include "app/core/tef/tef_dialogos.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/fiscal/tef_nota_eletronica.h"
+#include "app/core/tef/estado_ecf_simulado.h"
+#include "app/core/tef/tef_dialogos.h"
 #include "app/core/venda/venda_pagamento_servicos.h"
 #include "app/core/venda/venda_servicos.h"
 #include "tef/tefd.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/parametros.h"
 #include "app/core/dados/query.h"
-#include "fiscal_core/entidades_xml.h"
 #include "app/core/venda/repositorio_venda.h"
+#include "fiscal_core/entidades_xml.h"
 #include "platform/formatar_numero.h"
 #include "platform/texto.h"
 
@@ -34,9 +34,7 @@ std::string GetMFEOrigPagamento(int numeroCaixa) {
     return std::string("PDV_") + s;
 }
 
-std::string ImpressaoFiscalEmCDATA(const std::string& texto) {
-    return SecaoCDATA(texto);
-}
+std::string ImpressaoFiscalEmCDATA(const std::string& texto) { return SecaoCDATA(texto); }
 
 bool IsIntegradorAtivo(const std::function<void()>& ConsultarSAT, const TVIVaIntegrador& integrador) {
     try {
@@ -44,7 +42,8 @@ bool IsIntegradorAtivo(const std::function<void()>& ConsultarSAT, const TVIVaInt
     } catch (const std::exception& e) {
         if (IgualSemCaixa(Trim(e.what()), "Sem resposta do Integrador"))
             throw EMFePagamento(
-                "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
+                "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo "
+                "esperado.");
         return false;
     }
     const auto& r = integrador.Respostas();
@@ -52,7 +51,8 @@ bool IsIntegradorAtivo(const std::function<void()>& ConsultarSAT, const TVIVaInt
 }
 
 TMFePagamentos::TMFePagamentos(TConexao& conexao, TVIVaIntegrador& integrador, IMensagens& mensagens,
-                               IMFeDialogosPOS& dialogos, ITefPagamento& tef, std::function<TContextoMFe()> contexto)
+                               IMFeDialogosPOS& dialogos, ITefPagamento& tef,
+                               std::function<TContextoMFe()> contexto)
     : FConexao(conexao),
       FIntegrador(integrador),
       FMensagens(mensagens),
@@ -150,8 +150,8 @@ void TMFePagamentos::PagamentoPOS(const TFormaPagamentoRecord&, Currency& valor,
     if (!Trim(pagamento->Mensagem).empty()) FMensagens.MsgAvisar("MF-e", pagamento->Mensagem);
 }
 
-void TMFePagamentos::PagamentoTEF(const TFormaPagamentoRecord& forma, const Currency& valor, int serie, int numero,
-                                  const Currency& valorTotalNF) {
+void TMFePagamentos::PagamentoTEF(const TFormaPagamentoRecord& forma, const Currency& valor, int serie,
+                                  int numero, const Currency& valorTotalNF) {
     const TContextoMFe c = FContexto();
     TEnviarPagamento envio = NovoPagamento(valor, valorTotalNF);
     envio.ChaveRequisicao = NovoGUID ? NovoGUID() : std::string();
@@ -218,7 +218,8 @@ void TMFePagamentos::MFE_EnviarRespostaFiscalCupom(int ASerie, int ANumero) {
         if (!q.FieldByName("ID_RESPOSTA_FISCAL").IsNull()) continue;
         pendentes.push_back({q.FieldByName("IDPAGAMENTO").AsInteger(), q.FieldByName("NSU").AsString(),
                              q.FieldByName("CHAVE_ACESSO").AsString(), q.FieldByName("CFE_NUMERO").AsString(),
-                             q.FieldByName("INSTITUICAOFINANCEIRA").AsString(), q.FieldByName("TIPO").AsString(),
+                             q.FieldByName("INSTITUICAOFINANCEIRA").AsString(),
+                             q.FieldByName("TIPO").AsString(),
                              q.FieldByName("CODIGOAUTORIZACAO").AsString()});
     }
     q.Close();
@@ -227,7 +228,8 @@ void TMFePagamentos::MFE_EnviarRespostaFiscalCupom(int ASerie, int ANumero) {
 }
 
 void TMFePagamentos::MFE_EnviarRespostaFiscal(int AIDPagamento, const std::string& ANsu,
-                                              const std::string& AChaveAcesso, const std::string& ANumeroDocumento,
+                                              const std::string& AChaveAcesso,
+                                              const std::string& ANumeroDocumento,
                                               const std::string& AAdquirente, const std::string& ABandeira,
                                               const std::string& ANumerodeAprovacao) {
     const TContextoMFe c = FContexto();
@@ -252,7 +254,8 @@ void TMFePagamentos::MFE_EnviarRespostaFiscal(int AIDPagamento, const std::strin
         return;
     }
     if (!FIntegrador.ErroResposta().empty()) {
-        FMensagens.MsgErro(kTituloRespostaFiscal, kErroRespostaFiscal + GetErroMFe(FIntegrador.ErroResposta()));
+        FMensagens.MsgErro(kTituloRespostaFiscal,
+                           kErroRespostaFiscal + GetErroMFe(FIntegrador.ErroResposta()));
         return;
     }
     try {
@@ -260,7 +263,9 @@ void TMFePagamentos::MFE_EnviarRespostaFiscal(int AIDPagamento, const std::strin
         p.CreateParam("ID_RESPOSTA_FISCAL") = r->IdRespostaFiscal;
         p.CreateParam("IDPAGAMENTO") = AIDPagamento;
         FConexao.ExecSQL(
-            "update TB_MFE_PAGAMENTO set ID_RESPOSTA_FISCAL = :ID_RESPOSTA_FISCAL where IDPAGAMENTO = :IDPAGAMENTO", p);
+            "update TB_MFE_PAGAMENTO set ID_RESPOSTA_FISCAL = :ID_RESPOSTA_FISCAL where IDPAGAMENTO = "
+            ":IDPAGAMENTO",
+            p);
     } catch (const std::exception& e) {
         FMensagens.MsgErro(kTituloRespostaFiscal, kErroRespostaFiscal + std::string(e.what()));
     }

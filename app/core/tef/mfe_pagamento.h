@@ -58,8 +58,8 @@ bool IsIntegradorAtivo(const std::function<void()>& ConsultarSAT, const TVIVaInt
 
 class TMFePagamentos : public IMFePagamento {
   public:
-    TMFePagamentos(TConexao& conexao, TVIVaIntegrador& integrador, IMensagens& mensagens, IMFeDialogosPOS& dialogos,
-                   ITefPagamento& tef, std::function<TContextoMFe()> contexto);
+    TMFePagamentos(TConexao& conexao, TVIVaIntegrador& integrador, IMensagens& mensagens,
+                   IMFeDialogosPOS& dialogos, ITefPagamento& tef, std::function<TContextoMFe()> contexto);
 
     // The newest pending TEF response, null when none.
     std::function<const TVIVaTEFDResp*()> UltimaRespostaTEF;

@@ -11,7 +11,8 @@ namespace pdv {
 namespace {
 
 constexpr const char* kColunas =
-    "IDPAGAMENTO, ID_ADQUIRENTE, MENSAGEM, STATUSPAGAMENTO, MFE_ID, MFE_CODIGO, MFE_VALOR, CFE_SERIE, CFE_NUMERO, "
+    "IDPAGAMENTO, ID_ADQUIRENTE, MENSAGEM, STATUSPAGAMENTO, MFE_ID, MFE_CODIGO, MFE_VALOR, CFE_SERIE, "
+    "CFE_NUMERO, "
     "CODIGOAUTORIZACAO, NSU, BIN, DONOCARTAO, DATAEXPIRACAO, INSTITUICAOFINANCEIRA, PARCELAS, "
     "ULTIMOSQUATRODIGITOS, CODIGOPAGAMENTO, VALORPAGAMENTO, IDFILA, TIPO";
 
@@ -79,12 +80,13 @@ void TMFEPagamentoR::Gravar(TConexao& conexao) {
     p.CreateParam("VALORPAGAMENTO") = VALORPAGAMENTO;
     p.CreateParam("IDFILA") = IDFILA;
     p.CreateParam("TIPO") = TIPO;
-    conexao.ExecSQL(std::string("insert into TB_MFE_PAGAMENTO (") + kColunas +
-                        ") values (:IDPAGAMENTO, :ID_ADQUIRENTE, :MENSAGEM, :STATUSPAGAMENTO, :MFE_ID, :MFE_CODIGO, "
-                        ":MFE_VALOR, :CFE_SERIE, :CFE_NUMERO, :CODIGOAUTORIZACAO, :NSU, :BIN, :DONOCARTAO, "
-                        ":DATAEXPIRACAO, :INSTITUICAOFINANCEIRA, :PARCELAS, :ULTIMOSQUATRODIGITOS, :CODIGOPAGAMENTO, "
-                        ":VALORPAGAMENTO, :IDFILA, :TIPO)",
-                    p);
+    conexao.ExecSQL(
+        std::string("insert into TB_MFE_PAGAMENTO (") + kColunas +
+            ") values (:IDPAGAMENTO, :ID_ADQUIRENTE, :MENSAGEM, :STATUSPAGAMENTO, :MFE_ID, :MFE_CODIGO, "
+            ":MFE_VALOR, :CFE_SERIE, :CFE_NUMERO, :CODIGOAUTORIZACAO, :NSU, :BIN, :DONOCARTAO, "
+            ":DATAEXPIRACAO, :INSTITUICAOFINANCEIRA, :PARCELAS, :ULTIMOSQUATRODIGITOS, :CODIGOPAGAMENTO, "
+            ":VALORPAGAMENTO, :IDFILA, :TIPO)",
+        p);
 }
 
 void TMFEPagamentoR::GetByID(TConexao& conexao, const std::string& AIDPagamento) {
@@ -103,8 +105,8 @@ void TMFEPagamentoR::GetByCFe(TConexao& conexao, int ASerie, int ANumero) {
     q.ParamByName("CFE_NUMERO") = ANumero;
     if (!Carregar(*this, q)) {
         char msg[128];
-        std::snprintf(msg, sizeof msg, "Pagamento MFe não encontrado para o cupom informado (%3.3d, %9.9d)!", ASerie,
-                      ANumero);
+        std::snprintf(msg, sizeof msg, "Pagamento MFe não encontrado para o cupom informado (%3.3d, %9.9d)!",
+                      ASerie, ANumero);
         throw EMFePagamento(msg);
     }
 }

@@ -36,7 +36,7 @@ struct TPOSDigitado {
     int UltimosQuatroDigitos = 0;
     std::string DataExpiracao;
     std::string DonoCartao;
-    std::string Tipo;  // the card brand
+    std::string Tipo;                   // the card brand
     std::string InstituicaoFinanceira;  // the acquirer
     Currency ValorPagamento;
     std::string CodigoPagamento;  // the NSU

@@ -65,12 +65,14 @@ std::string TDigitacaoPOS::FiltrarDigitos(const std::string& texto) {
 }
 
 void TDigitacaoPOS::Confirmar() {
-    if (Trim(Bandeira).empty()) throw EDigitacaoPOS(TCampoDigitacaoPOS::Bandeira, "Campo obrigatório: Bandeira");
+    if (Trim(Bandeira).empty())
+        throw EDigitacaoPOS(TCampoDigitacaoPOS::Bandeira, "Campo obrigatório: Bandeira");
     if (Trim(Credenciadora).empty())
         throw EDigitacaoPOS(TCampoDigitacaoPOS::Credenciadora, "Campo obrigatório: Credenciadora");
     if (Valor <= Currency())
         throw EDigitacaoPOS(TCampoDigitacaoPOS::Valor, "Campo obrigatório: Valor do pagamento");
-    if (Trim(NSU).empty()) throw EDigitacaoPOS(TCampoDigitacaoPOS::NSU, "Campo obrigatório: NSU do pagamento");
+    if (Trim(NSU).empty())
+        throw EDigitacaoPOS(TCampoDigitacaoPOS::NSU, "Campo obrigatório: NSU do pagamento");
     if (Trim(CodigoAutorizacao).empty())
         throw EDigitacaoPOS(TCampoDigitacaoPOS::CodigoAutorizacao,
                             "Campo obrigatório: Código de autorização do pagamento");

@@ -47,7 +47,8 @@ class EDigitacaoPOS : public std::runtime_error {
 };
 
 inline constexpr const char* kMsgDigitacaoPOS =
-    "Será necessário informar os dados do pagamento no POS manualmente pois não foi possível obtê-los através do "
+    "Será necessário informar os dados do pagamento no POS manualmente pois não foi possível obtê-los "
+    "através do "
     "Integrador.\r\n\r\nFavor informar todos os dados abaixo.";
 
 class TDigitacaoPOS {

@@ -38,8 +38,7 @@ struct TFragmentos {
 };
 
 const TFragmentos kFragPedidos{" and m.ID_Situacao = 5", " and m.ID_Situacao in (5, 6)", "m.emissao",
-                               " and m.nfiscal like :NUMERO",
-                               " order by m.dataalteracao desc, m.hora desc"};
+                               " and m.nfiscal like :NUMERO", " order by m.dataalteracao desc, m.hora desc"};
 const TFragmentos kFragOS{" and o.OS_Situacao = 'T'", " and o.OS_Situacao in ('T', 'F')", "o.os_emissao",
                           " and cast(o.OS_ID as char) like :NUMERO",
                           " order by o.OS_DataAlteracao desc, o.OS_HoraAlteracao desc"};
@@ -69,12 +68,17 @@ TControleFatura::TControleFatura(TConexao& conexao, IMensagens& mensagens)
     qryFatura.ReadOnly = true;
     TAjustesCampos& a = qryFatura.Ajustes;
     const std::pair<const char*, const char*> rotulos[] = {
-        {"xref", "Movimento"},   {"filial", "FL"},    {"local", "LC"},       {"Situacao", "Situacao"},
-        {"emissao", "Emissão"},  {"tipodesc", "Tipo"}, {"Numero", "Número"}, {"nome", "Nome"},
-        {"Apelido", "Apelido"},  {"Produtos", "Produtos"}, {"Servico", "Serviços"},
-        {"desconto", "Desconto"}, {"total", "Total"}, {"dataalteracao", "Ult. Alteração"}, {"hora", "Hora"}};
+        {"xref", "Movimento"},   {"filial", "FL"},
+        {"local", "LC"},         {"Situacao", "Situacao"},
+        {"emissao", "Emissão"},  {"tipodesc", "Tipo"},
+        {"Numero", "Número"},    {"nome", "Nome"},
+        {"Apelido", "Apelido"},  {"Produtos", "Produtos"},
+        {"Servico", "Serviços"}, {"desconto", "Desconto"},
+        {"total", "Total"},      {"dataalteracao", "Ult. Alteração"},
+        {"hora", "Hora"}};
     for (const auto& [campo, rotulo] : rotulos) a.Campo(campo).DisplayLabel = rotulo;
-    for (const char* campo : {"Produtos", "Servico", "desconto", "total"}) a.Campo(campo).DisplayFormat = kMascaraValor;
+    for (const char* campo : {"Produtos", "Servico", "desconto", "total"})
+        a.Campo(campo).DisplayFormat = kMascaraValor;
     a.Campo("cp").Visible = false;
 }
 
@@ -164,13 +168,15 @@ TRodapeFatura TControleFatura::Rodape() const {
 }
 
 bool TControleFatura::Faturar() {
-    if (!qryFatura.Active() || qryFatura.IsEmpty()) throw std::runtime_error("Selecione primeiramente um pedido.");
+    if (!qryFatura.Active() || qryFatura.IsEmpty())
+        throw std::runtime_error("Selecione primeiramente um pedido.");
     if (qryFatura.FieldByName("Produtos").AsCurrency() == Currency())
         throw std::runtime_error("Total dos materiais não pode ser Zero!");
     const bool pedidos = Aba == TAbaFatura::Pedidos;
     FID = qryFatura.FieldByName("xref").AsString();
     FTipoOSPedido = pedidos ? "PED" : "OS";
-    if (TRepositorioVenda(*qryFatura.Connection).ExisteRelacao(FSerieCFE, FNumeroCFE, pedidos ? "P" : "O", FID)) {
+    if (TRepositorioVenda(*qryFatura.Connection)
+            .ExisteRelacao(FSerieCFE, FNumeroCFE, pedidos ? "P" : "O", FID)) {
         FID.clear();
         FTipoOSPedido.clear();
         throw std::runtime_error(pedidos ? "Pedido já faturado!" : "OS já faturada!");

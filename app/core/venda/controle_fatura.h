@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/query.h"
 #include "platform/data_hora.h"
 #include "platform/fixed.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/erro_banco.h"
 #include "app/core/dados/transacao.h"
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "app/core/venda/venda_exclusao.h"
 #include "fiscal_core/viva_validador.h"
 #include "platform/arquivos.h"
@@ -144,7 +144,8 @@ std::vector<TAcao*> TControleVenda::Acoes() {
 }
 
 bool TControleVenda::SituacaoAberta() const {
-    return VendaAberta() && SituacaoVendaDaLetra(cdsNFe.FieldByName("SITUACAO").AsString()) == TSituacaoVenda::Aberta;
+    return VendaAberta() &&
+           SituacaoVendaDaLetra(cdsNFe.FieldByName("SITUACAO").AsString()) == TSituacaoVenda::Aberta;
 }
 
 int TControleVenda::Serie() const { return VendaAberta() ? cdsNFe.FieldByName("SERIE").AsInteger() : 0; }
@@ -759,8 +760,7 @@ bool TControleVenda::DocumentoPermiteExcluir(const std::string& titulo) {
 }
 
 void TControleVenda::CancelarVenda() {
-    if (!SituacaoAberta())
-        throw EDatabaseError("Não existe venda aberta para cancelar!");
+    if (!SituacaoAberta()) throw EDatabaseError("Não existe venda aberta para cancelar!");
     if (!FMensagens.MsgConfirmar("Cancelar venda", "Confirma o cancelamento da venda em andamento?",
                                  TBotaoPadrao::Segundo))
         return;

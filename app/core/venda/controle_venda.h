@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/core/aplicacao/acao.h"
-#include "app/core/dados/client_dataset.h"
 #include "app/core/aplicacao/config_ini.h"
-#include "app/core/venda/desconto_acrescimo.h"
 #include "app/core/aplicacao/mensagem_status.h"
 #include "app/core/aplicacao/mensagens.h"
-#include "app/core/venda/numeracao_nfce.h"
 #include "app/core/cadastros/pessoa_record.h"
 #include "app/core/cadastros/produto_record.h"
+#include "app/core/dados/client_dataset.h"
+#include "app/core/venda/desconto_acrescimo.h"
+#include "app/core/venda/numeracao_nfce.h"
 #include "app/core/venda/venda_digitacao.h"
 #include "app/core/venda/venda_item.h"
 #include "app/core/venda/venda_servicos.h"

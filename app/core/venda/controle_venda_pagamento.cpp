@@ -48,10 +48,10 @@ void CopiarCliente(TClientDataSet& nfe, const TPessoaRecord& p) {
     f("DEST_CEP").SetAsString(p.CEP);
 }
 
-constexpr const char* kCamposDestino[] = {"ID_PESSOA",        "DEST_NOME",   "DEST_CNPJ_CPF", "DEST_FONE",
-                                          "DEST_ENDERECO",    "DEST_NUMERO", "DEST_COMPLEMENTO",
-                                          "DEST_BAIRRO",      "DEST_CIDADE", "DEST_CIDADE_DESCRICAO",
-                                          "DEST_UF",          "DEST_CEP"};
+constexpr const char* kCamposDestino[] = {
+    "ID_PESSOA",   "DEST_NOME",        "DEST_CNPJ_CPF", "DEST_FONE",   "DEST_ENDERECO",
+    "DEST_NUMERO", "DEST_COMPLEMENTO", "DEST_BAIRRO",   "DEST_CIDADE", "DEST_CIDADE_DESCRICAO",
+    "DEST_UF",     "DEST_CEP"};
 
 }  // namespace
 
@@ -141,7 +141,9 @@ void TControleVendaPagamento::CriarBotoesFormasPagamento() {
     }
 }
 
-Currency TControleVendaPagamento::ValorTotalNF() const { return cdsNFe.FieldByName("VL_TOTAL_NF").AsCurrency(); }
+Currency TControleVendaPagamento::ValorTotalNF() const {
+    return cdsNFe.FieldByName("VL_TOTAL_NF").AsCurrency();
+}
 
 Currency TControleVendaPagamento::ValorPago() const {
     const TValor v = cdsNFePagto.AggregateValue("VlrTotalPago");
@@ -186,7 +188,8 @@ bool TControleVendaPagamento::PodeAvancar() {
             }
             return true;
         case TPaginaPagamento::pageCliente: {
-            if (cdsNFe.FieldByName("DEST_CIDADE").IsNull() || cdsNFe.FieldByName("DEST_CIDADE").AsString().empty()) {
+            if (cdsNFe.FieldByName("DEST_CIDADE").IsNull() ||
+                cdsNFe.FieldByName("DEST_CIDADE").AsString().empty()) {
                 FMensagens.MsgAvisar(kTitulo, "Selecione a cidade!");
                 Foco(TCampoPagamento::cbxCidade);
                 return false;
@@ -208,7 +211,8 @@ bool TControleVendaPagamento::PodeAvancar() {
         }
         case TPaginaPagamento::pageFormasPagamento:
             if (ValorTotalNF() > ValorPago()) {
-                FMensagens.MsgErro("Formas de pagamento", "Total pago informado é inferior ao valor total da nota!");
+                FMensagens.MsgErro("Formas de pagamento",
+                                   "Total pago informado é inferior ao valor total da nota!");
                 return false;
             }
             return true;
@@ -232,7 +236,8 @@ void TControleVendaPagamento::AdicionarPagamento(int tag) {
         ArredondarNBR5891(edtValorPagamento, 2) > ArredondarNBR5891(ValorRestante(), 2)) {
         Foco(TCampoPagamento::edtValorPagamento);
         throw EVendaPagamento(
-            "Para finalizadoras que não são dinheiro o valor pago não pode ultrapassar o valor restante a pagar!");
+            "Para finalizadoras que não são dinheiro o valor pago não pode ultrapassar o valor restante a "
+            "pagar!");
     }
     // Without a TEF client, or without the MF-e, the method is recorded as it stands.
     if (forma.UsaTEF && FServicos.Tef.ModeloTEF() != TVIVaTEFDTipo::gpNenhum) PagamentoTEF(forma);
@@ -394,7 +399,8 @@ void TControleVendaPagamento::ExcluirPagamentos() {
     p.CreateParam("NUMERO") = Numero();
     const TResultadoSQL mfe = conexao.Executar(
         "select count(*) from TB_MFE_PAGAMENTO where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO", p);
-    if (!mfe.Linhas.empty() && mfe.Linhas[0][0].AsInteger() > 0) FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
+    if (!mfe.Linhas.empty() && mfe.Linhas[0][0].AsInteger() > 0)
+        FMensagens.MsgAvisar(kTitulo, kPagamentosPOS);
     FDtm.Vendas.ExcluirPagamentos(Serie(), Numero());
 }
 
@@ -447,7 +453,8 @@ void TControleVendaPagamento::SelecionarCidade(int codIbge) {
         cdsNFe.FieldByName("DEST_UF").Clear();
     } else {
         cdsNFe.FieldByName("DEST_CIDADE").SetAsInteger(codIbge);
-        cdsNFe.FieldByName("DEST_CIDADE_DESCRICAO").SetAsString(cdsCidades.FieldByName("DESCRICAO").AsString());
+        cdsNFe.FieldByName("DEST_CIDADE_DESCRICAO")
+            .SetAsString(cdsCidades.FieldByName("DESCRICAO").AsString());
         cdsNFe.FieldByName("DEST_UF").SetAsString(cdsCidades.FieldByName("ID_UF").AsString());
     }
     if (OnCabecalho) OnCabecalho();

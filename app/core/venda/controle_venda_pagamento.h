@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/core/aplicacao/acao.h"
-#include "app/core/dados/client_dataset.h"
 #include "app/core/aplicacao/mensagem_status.h"
 #include "app/core/aplicacao/mensagens.h"
 #include "app/core/cadastros/pessoa_record.h"
+#include "app/core/dados/client_dataset.h"
 #include "app/core/dados/query.h"
-#include "app/core/venda/status_venda.h"
 #include "app/core/venda/situacao_venda.h"
+#include "app/core/venda/status_venda.h"
 #include "app/core/venda/venda_pagamento_servicos.h"
 #include "printing/troco.h"
 
@@ -45,7 +45,8 @@ class TControleVendaPagamento : public IStatusVenda {
     // The sale screen's header and its payments (a nested detail with the
     // aggregate VlrTotalPago); needs the connection data module.
     TControleVendaPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto, TServicosPagamento servicos,
-                            IMensagens& mensagens = Mensagens(), IMensagemStatus& status = MensagemStatusAtual());
+                            IMensagens& mensagens = Mensagens(),
+                            IMensagemStatus& status = MensagemStatusAtual());
     ~TControleVendaPagamento() override;
     TControleVendaPagamento(const TControleVendaPagamento&) = delete;
     TControleVendaPagamento& operator=(const TControleVendaPagamento&) = delete;
@@ -55,8 +56,8 @@ class TControleVendaPagamento : public IStatusVenda {
     // (modal) while the process-wide reference names it and the fiscal and
     // TEF modules write into its status line; true when it ended with OK
     // (the sale was finished).
-    static bool IniciarPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto, const TPessoaRecord& cliente,
-                                 TServicosPagamento servicos,
+    static bool IniciarPagamento(TClientDataSet& cdsNFe, TClientDataSet& cdsNFePagto,
+                                 const TPessoaRecord& cliente, TServicosPagamento servicos,
                                  const std::function<void(TControleVendaPagamento&)>& exibir,
                                  IMensagens& mensagens = Mensagens(),
                                  IMensagemStatus& status = MensagemStatusAtual());

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <map>
 #include <set>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -108,7 +108,8 @@ void TExportacaoBrivo::GravarCFeBrivo(const std::string& ASerie, const std::stri
                                       std::string& oXRef) {
     oXRef.clear();
     const auto serie = TextoParaInteiro(ASerie), numero = TextoParaInteiro(ANumero);
-    if (!serie || !numero || !FDtm.Vendas.CarregarCabecalho(static_cast<int>(*serie), static_cast<int>(*numero))) {
+    if (!serie || !numero ||
+        !FDtm.Vendas.CarregarCabecalho(static_cast<int>(*serie), static_cast<int>(*numero))) {
         FMensagens.MsgErro("Erro", "Lançamento TB_MFE não encontrado!");
         return;
     }
@@ -168,7 +169,8 @@ TInsercaoEmLote::TGravar TExportacaoBrivo::GravarEmLote() {
 
 // The sale with its MF-e payments, and the back-office set-up of its series;
 // raises when either is missing or a payment names no payment method.
-TExportacaoBrivo::TLancamento TExportacaoBrivo::LerLancamento(const std::string& serie, const std::string& numero) {
+TExportacaoBrivo::TLancamento TExportacaoBrivo::LerLancamento(const std::string& serie,
+                                                              const std::string& numero) {
     TConexao& c = Conexao();
     TLancamento l;
     l.Serie = serie;
@@ -275,7 +277,8 @@ std::pair<std::string, std::string> CodigosDoCartao(const TResultadoSQL& mfe, co
     int iguais = 0;
     for (size_t m = 0; m < mfe.Linhas.size(); ++m) {
         const TLinhaSQL linha(mfe, m);
-        if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2) && ++iguais == 1)
+        if (ArredondarNBR5891(linha.Valor("VALORPAGAMENTO"), 2) == ArredondarNBR5891(valor, 2) &&
+            ++iguais == 1)
             codigos = {linha.Texto("CODIGOAUTORIZACAO"), linha.Texto("TIPO")};
     }
     return iguais == 1 ? codigos : std::pair<std::string, std::string>();
@@ -460,7 +463,7 @@ const TBasesItem& BasesDoProduto(TdtmConnection& dtm, TBasesPorDefinicao& bases,
 // under its code. The results are kept in `produtos`, which the rows point
 // into.
 std::map<std::string, TLinhaSQL> TExportacaoBrivo::LerProdutos(const TLancamento& l,
-                                                             std::vector<TResultadoSQL>& produtos) {
+                                                               std::vector<TResultadoSQL>& produtos) {
     std::vector<std::string> codigos;
     std::set<std::string> vistos;
     for (const TItemVendaGravado& it : l.Venda.Itens)
@@ -621,7 +624,8 @@ void TExportacaoBrivo::CancelarCFeBrivo(const std::string& ASerie, const std::st
         FTransacao.emplace(c);
         const auto serie = TextoParaInteiro(ASerie), numero = TextoParaInteiro(ANumero);
         if (serie && numero)
-            for (const TRelacaoVenda& r : FDtm.Vendas.Relacoes(static_cast<int>(*serie), static_cast<int>(*numero))) {
+            for (const TRelacaoVenda& r :
+                 FDtm.Vendas.Relacoes(static_cast<int>(*serie), static_cast<int>(*numero))) {
                 if (r.TipoFatur == "P")
                     AtualizaStatus_PEDIDO(false, r.XRef, aXRef);
                 else if (r.TipoFatur == "O")

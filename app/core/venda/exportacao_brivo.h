@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/aplicacao/mensagens.h"
+#include "app/core/aplicacao/tipo_aplicativo.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/insercao_em_lote.h"
 #include "app/core/dados/linha_sql.h"
-#include "app/core/aplicacao/mensagens.h"
-#include "app/core/venda/servicos_estoque.h"
-#include "app/core/aplicacao/tipo_aplicativo.h"
 #include "app/core/dados/transacao.h"
+#include "app/core/venda/servicos_estoque.h"
 #include "app/core/venda/venda_pagamento_servicos.h"
 
 namespace pdv {

@@ -51,7 +51,9 @@ bool TNumeracaoNFCe::AtualizaUltimoNumeroNFCe(int numero) {
 
 int TNumeracaoNFCe::IsNFCeAberta() { return FVendas.PrimeiroNumero(Serie(), TSituacaoVenda::Aberta); }
 
-bool TNumeracaoNFCe::IsExisteNFCePendenteEnvio() { return FVendas.Contar(Serie(), TSituacaoVenda::OffLine) > 0; }
+bool TNumeracaoNFCe::IsExisteNFCePendenteEnvio() {
+    return FVendas.Contar(Serie(), TSituacaoVenda::OffLine) > 0;
+}
 
 int TNumeracaoNFCe::GetNumeroNFCeUltimoNumero() {
     return Inteiro("select NFCE_ULTIMO_NUMERO from TB_CONFIGURACAO where NUMERO_CAIXA = :NUMERO_CAIXA",

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/config_ini.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/venda/repositorio_venda.h"
 
 namespace pdv {
@@ -16,7 +16,8 @@ namespace pdv {
 class TNumeracaoNFCe {
   public:
     // The series is the register number of config.ini, read at each call.
-    TNumeracaoNFCe(TConexao& conexao, TConfigIni& config) : FConexao(conexao), FVendas(conexao), FConfig(config) {}
+    TNumeracaoNFCe(TConexao& conexao, TConfigIni& config)
+        : FConexao(conexao), FVendas(conexao), FConfig(config) {}
 
     // The larger of the terminal row's NFCE_ULTIMO_NUMERO and the series'
     // highest NUMERO (each 0 when missing), plus 1. Inside a transaction both

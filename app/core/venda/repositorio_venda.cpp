@@ -16,7 +16,8 @@ const char* const TRepositorioVenda::kSqlNotaFiscal =
     "(select cast(coalesce(sum(i.IN_VL_MUNICIPAL), 0) as decimal(18,4)) from TB_NFE_ITEM i "
     "  where i.SERIE = n.SERIE and i.NUMERO = n.NUMERO) as VL_IN_MUNICIPAL, "
     "n.ID_EMPRESA, e.CRT as EMPRESA_CRT, e.RAZAO_SOCIAL as EMPRESA_RAZAO_SOCIAL, "
-    "e.NOME_FANTASIA as EMPRESA_NOME_FANTASIA, e.CNPJ as EMPRESA_CNPJ, e.IE as EMPRESA_IE, e.IM as EMPRESA_IM, "
+    "e.NOME_FANTASIA as EMPRESA_NOME_FANTASIA, e.CNPJ as EMPRESA_CNPJ, e.IE as EMPRESA_IE, e.IM as "
+    "EMPRESA_IM, "
     "e.CNAE as EMPRESA_CNAE, e.FONE as EMPRESA_FONE, e.ENDERECO as EMPRESA_ENDERECO, "
     "e.NUMERO as EMPRESA_NUMERO, e.COMPLEMENTO as EMPRESA_COMPLEMENTO, e.BAIRRO as EMPRESA_BAIRRO, "
     "e.CEP as EMPRESA_CEP, e.CIDADE as EMPRESA_CIDADE_IBGE, ce.DESCRICAO as EMPRESA_CIDADE, "
@@ -51,7 +52,8 @@ const char* const TRepositorioVenda::kSqlCFesEmitidos =
     "order by DT_EMISSAO desc, SERIE desc, NUMERO desc";
 
 const char* const TRepositorioVenda::kSqlPagamentosMFeComChave =
-    "select P.IDPAGAMENTO, P.ID_RESPOSTA_FISCAL, P.NSU, P.CODIGOAUTORIZACAO, P.TIPO, P.INSTITUICAOFINANCEIRA, "
+    "select P.IDPAGAMENTO, P.ID_RESPOSTA_FISCAL, P.NSU, P.CODIGOAUTORIZACAO, P.TIPO, "
+    "P.INSTITUICAOFINANCEIRA, "
     "P.CFE_NUMERO, N.CHAVE_ACESSO from TB_MFE_PAGAMENTO P join TB_NFE N on N.SERIE = P.CFE_SERIE and "
     "N.NUMERO = P.CFE_NUMERO where P.CFE_SERIE = :SERIE and P.CFE_NUMERO = :NUMERO order by P.IDPAGAMENTO";
 
@@ -160,8 +162,8 @@ std::optional<TVenda> TRepositorioVenda::Carregar(int serie, int numero) {
 }
 
 std::optional<TCabecalhoVenda> TRepositorioVenda::CarregarCabecalho(int serie, int numero, bool bloquear) {
-    const TResultadoSQL r = FConexao.Executar(std::string(kSqlCabecalhoVenda) + (bloquear ? " for update" : ""),
-                                              ParamsNota(serie, numero));
+    const TResultadoSQL r = FConexao.Executar(
+        std::string(kSqlCabecalhoVenda) + (bloquear ? " for update" : ""), ParamsNota(serie, numero));
     if (r.Linhas.empty()) return std::nullopt;
     return Cabecalho(TLinhaSQL(r, 0));
 }
@@ -180,8 +182,9 @@ int TRepositorioVenda::MaiorNumero(int serie, bool bloquear) {
 }
 
 int TRepositorioVenda::PrimeiroNumero(int serie, TSituacaoVenda situacao) {
-    return Inteiro("select NUMERO from TB_NFE where SERIE = :SERIE and SITUACAO = :SITUACAO order by NUMERO limit 1",
-                   ComSituacao(DaSerie(serie), situacao));
+    return Inteiro(
+        "select NUMERO from TB_NFE where SERIE = :SERIE and SITUACAO = :SITUACAO order by NUMERO limit 1",
+        ComSituacao(DaSerie(serie), situacao));
 }
 
 int TRepositorioVenda::Contar(int serie, TSituacaoVenda situacao) {
@@ -189,9 +192,10 @@ int TRepositorioVenda::Contar(int serie, TSituacaoVenda situacao) {
                    ComSituacao(DaSerie(serie), situacao));
 }
 
-uint64_t TRepositorioVenda::GravarSituacao(int serie, int numero, TSituacaoVenda situacao, const std::string& chave,
-                                           const std::string& protocolo, TDateTime dataHoraRecto,
-                                           const std::string& xml, int status, const std::string& mensagem) {
+uint64_t TRepositorioVenda::GravarSituacao(int serie, int numero, TSituacaoVenda situacao,
+                                           const std::string& chave, const std::string& protocolo,
+                                           TDateTime dataHoraRecto, const std::string& xml, int status,
+                                           const std::string& mensagem) {
     TParams p = ComSituacao(ParamsNota(serie, numero), situacao);
     p.CreateParam("CHAVE_ACESSO") = chave;
     p.CreateParam("DHRECBTO") = DataOuNulo(dataHoraRecto);
@@ -211,18 +215,20 @@ uint64_t TRepositorioVenda::GravarSituacao(int serie, int numero, TSituacaoVenda
 uint64_t TRepositorioVenda::GravarCancelamento(int serie, int numero, const std::string& xml) {
     TParams p = ComSituacao(ParamsNota(serie, numero), TSituacaoVenda::Cancelada);
     p.CreateParam("XML_CANCELAMENTO") = xml;
-    return FConexao.ExecSQL("update TB_NFE set SITUACAO = :SITUACAO, XML_CANCELAMENTO = :XML_CANCELAMENTO "
-                            "where SERIE = :SERIE and NUMERO = :NUMERO",
-                            p);
+    return FConexao.ExecSQL(
+        "update TB_NFE set SITUACAO = :SITUACAO, XML_CANCELAMENTO = :XML_CANCELAMENTO "
+        "where SERIE = :SERIE and NUMERO = :NUMERO",
+        p);
 }
 
 uint64_t TRepositorioVenda::GravarDadosCFe(int serie, int numero, int numeroCFe, int numeroSerie) {
     TParams p = ParamsNota(serie, numero);
     p.CreateParam("SAT_NUMERO_CFE") = numeroCFe;
     p.CreateParam("SAT_NUMERO_SERIE") = numeroSerie;
-    return FConexao.ExecSQL("update TB_NFE set SAT_NUMERO_CFE = :SAT_NUMERO_CFE, "
-                            "SAT_NUMERO_SERIE = :SAT_NUMERO_SERIE where SERIE = :SERIE and NUMERO = :NUMERO",
-                            p);
+    return FConexao.ExecSQL(
+        "update TB_NFE set SAT_NUMERO_CFE = :SAT_NUMERO_CFE, "
+        "SAT_NUMERO_SERIE = :SAT_NUMERO_SERIE where SERIE = :SERIE and NUMERO = :NUMERO",
+        p);
 }
 
 uint64_t TRepositorioVenda::GravarXMLPrevio(int serie, int numero, const std::string& chave,
@@ -230,15 +236,17 @@ uint64_t TRepositorioVenda::GravarXMLPrevio(int serie, int numero, const std::st
     TParams p = ComSituacao(ParamsNota(serie, numero), TSituacaoVenda::Aberta);
     p.CreateParam("CHAVE_ACESSO") = chave;
     p.CreateParam("XML") = xml;
-    return FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = :CHAVE_ACESSO, XML = :XML "
-                            "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = :SITUACAO",
-                            p);
+    return FConexao.ExecSQL(
+        "update TB_NFE set CHAVE_ACESSO = :CHAVE_ACESSO, XML = :XML "
+        "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = :SITUACAO",
+        p);
 }
 
 uint64_t TRepositorioVenda::LimparXMLPrevio(int serie, int numero) {
-    return FConexao.ExecSQL("update TB_NFE set CHAVE_ACESSO = null, XML = null "
-                            "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = :SITUACAO",
-                            ComSituacao(ParamsNota(serie, numero), TSituacaoVenda::Aberta));
+    return FConexao.ExecSQL(
+        "update TB_NFE set CHAVE_ACESSO = null, XML = null "
+        "where SERIE = :SERIE and NUMERO = :NUMERO and SITUACAO = :SITUACAO",
+        ComSituacao(ParamsNota(serie, numero), TSituacaoVenda::Aberta));
 }
 
 uint64_t TRepositorioVenda::GravarXRef(int serie, int numero, const std::string& xref) {
@@ -307,17 +315,21 @@ void TRepositorioVenda::InserirRelacao(int serie, int numero, const std::string&
 
 bool TRepositorioVenda::ExisteRelacao(int serie, int numero, const std::string& tipoFatur,
                                       const std::string& xref) {
-    return Inteiro("select count(*) from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO and "
-                   "TIPOFATUR = :TIPOFATUR and XREF = :XREF",
-                   DaRelacao(serie, numero, tipoFatur, xref)) > 0;
+    return Inteiro(
+               "select count(*) from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO and "
+               "TIPOFATUR = :TIPOFATUR and XREF = :XREF",
+               DaRelacao(serie, numero, tipoFatur, xref)) > 0;
 }
 
 std::vector<TRelacaoVenda> TRepositorioVenda::Relacoes(int serie, int numero) {
     return Linhas<TRelacaoVenda>(
-        FConexao.Executar("select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO "
-                          "order by TIPOFATUR, XREF",
-                          ParamsNota(serie, numero)),
-        [](const TLinhaSQL& l) { return TRelacaoVenda{l.Texto("TIPOFATUR"), l.Texto("XREF")}; });
+        FConexao.Executar(
+            "select TIPOFATUR, XREF from TB_NFE_RELAC where SERIE = :SERIE and NUMERO = :NUMERO "
+            "order by TIPOFATUR, XREF",
+            ParamsNota(serie, numero)),
+        [](const TLinhaSQL& l) {
+            return TRelacaoVenda{l.Texto("TIPOFATUR"), l.Texto("XREF")};
+        });
 }
 
 void TRepositorioVenda::ExcluirPagamentos(int serie, int numero) {
@@ -333,7 +345,8 @@ void TRepositorioVenda::ExcluirDetalhes(int serie, int numero) {
 }
 
 void TRepositorioVenda::ExcluirCabecalho(int serie, int numero) {
-    FConexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO", ParamsNota(serie, numero));
+    FConexao.ExecSQL("delete from TB_NFE where SERIE = :SERIE and NUMERO = :NUMERO",
+                     ParamsNota(serie, numero));
 }
 
 }  // namespace pdv

@@ -61,7 +61,8 @@ class TRepositorioVenda {
     // Dataset statements. The sale screen's header takes :PSERIE and
     // :PNUMERO; its items and payments (with the payment method's columns)
     // take :SERIE and :NUMERO.
-    static constexpr const char* kSqlCabecalho = "select * from TB_NFE where SERIE = :PSERIE and NUMERO = :PNUMERO";
+    static constexpr const char* kSqlCabecalho =
+        "select * from TB_NFE where SERIE = :PSERIE and NUMERO = :PNUMERO";
     static constexpr const char* kSqlItens =
         "select * from TB_NFE_ITEM where SERIE = :SERIE and NUMERO = :NUMERO order by ITEM";
     static constexpr const char* kSqlPagamentos =
@@ -96,8 +97,8 @@ class TRepositorioVenda {
 
     // Updates of the header; each gives the rows matched.
     uint64_t GravarSituacao(int serie, int numero, TSituacaoVenda situacao, const std::string& chave,
-                            const std::string& protocolo, TDateTime dataHoraRecto, const std::string& xml, int status,
-                            const std::string& mensagem);
+                            const std::string& protocolo, TDateTime dataHoraRecto, const std::string& xml,
+                            int status, const std::string& mensagem);
     // Situation "C" with the cancellation document.
     uint64_t GravarCancelamento(int serie, int numero, const std::string& xml);
     uint64_t GravarDadosCFe(int serie, int numero, int numeroCFe, int numeroSerie);

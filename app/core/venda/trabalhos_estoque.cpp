@@ -102,7 +102,8 @@ TDecimal10 R(const TDecimal10& v) { return ArredondarMeioAfastado(v, 2); }
 TDecimal10 Quociente(Int128 a20, Int128 b20, const TDecimal10& d) {
     Int128 soma;
     if (__builtin_add_overflow(a20, b20, &soma)) detail::Estouro();
-    return TDecimal10::FromRaw128(detail::DividirEscalar(soma, d.Raw(), 0, TModoArredondamento::MeioAfastado));
+    return TDecimal10::FromRaw128(
+        detail::DividirEscalar(soma, d.Raw(), 0, TModoArredondamento::MeioAfastado));
 }
 Int128 Produto20(const TDecimal10& a, const TDecimal10& b) {
     Int128 r;
@@ -366,7 +367,8 @@ int ExecutarRealinhamento(TConexao& conexao, const std::string& xref, const std:
 
 void AvisarErroRealinhamento(IMensagens& avisos, const std::string& material) {
     if (TrabalhosEstoqueEncerrando()) return;
-    avisos.MsgAvisar("Aviso", "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: " + material);
+    avisos.MsgAvisar("Aviso",
+                     "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: " + material);
 }
 
 void EncerrarTrabalhosEstoque() { gEncerrando = true; }

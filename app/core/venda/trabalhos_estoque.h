@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/conexao.h"
 #include "app/core/dados/mem_table.h"
-#include "app/core/aplicacao/mensagens.h"
 #include "app/core/dados/pool_conexoes.h"
 #include "platform/data_hora.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/core/venda/situacao_venda.h"
-#include "platform/fixed.h"
 #include "platform/data_hora.h"
+#include "platform/fixed.h"
 
 namespace pdv {
 
@@ -71,7 +71,7 @@ struct TRelacaoVenda {
 
 struct TVenda {
     TCabecalhoVenda Cabecalho;
-    std::vector<TItemVendaGravado> Itens;            // by ITEM
+    std::vector<TItemVendaGravado> Itens;     // by ITEM
     std::vector<TPagamentoVenda> Pagamentos;  // by FORMA_PAGAMENTO
     std::vector<TRelacaoVenda> Relacoes;      // by TIPOFATUR, XREF
 };

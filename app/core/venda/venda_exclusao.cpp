@@ -1,7 +1,7 @@
 #include "app/core/venda/venda_exclusao.h"
 
-#include "app/core/venda/parametros_nota.h"
 #include "app/core/dados/transacao.h"
+#include "app/core/venda/parametros_nota.h"
 #include "platform/formatar_numero.h"
 #include "platform/log.h"
 
@@ -23,14 +23,15 @@ void DesligarPagamentosMFe(TConexao& conexao, int serie, int numero) {
     for (const auto& linha : r.Linhas) {
         const std::string valor = linha[2].IsNull() ? "(nulo)" : NumeroComSeparadores(linha[2].AsCurrency());
         GravarLog("Venda série " + std::to_string(serie) + " número " + std::to_string(numero) +
-                  " excluída: pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) + ", valor " +
-                  valor + ", autorização " + Texto(linha[3]) + " guardado sob o número " +
+                  " excluída: pagamento MF-e id " + Texto(linha[0]) + ", fila " + Texto(linha[1]) +
+                  ", valor " + valor + ", autorização " + Texto(linha[3]) + " guardado sob o número " +
                   std::to_string(-numero));
     }
     if (!r.Linhas.empty())
-        conexao.ExecSQL("update TB_MFE_PAGAMENTO set CFE_NUMERO = -CFE_NUMERO "
-                        "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO",
-                        p);
+        conexao.ExecSQL(
+            "update TB_MFE_PAGAMENTO set CFE_NUMERO = -CFE_NUMERO "
+            "where CFE_SERIE = :SERIE and CFE_NUMERO = :NUMERO",
+            p);
 }
 
 }  // namespace

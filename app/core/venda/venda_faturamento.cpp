@@ -1,9 +1,9 @@
 // The sale screen's take-over of back-office orders and service orders (F6).
 #include <vector>
 
-#include "app/core/venda/controle_venda.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/dados/transacao.h"
+#include "app/core/venda/controle_venda.h"
 #include "platform/texto.h"
 
 namespace pdv {
@@ -49,11 +49,19 @@ const char* const kItensOS =
 }  // namespace
 
 const TControleVenda::TFaturamento TControleVenda::kFaturarPedido{
-    "Faturar Pedido", kNCMPedido, kCabecalhoPedido, kItensPedido,
-    "Este pedido possui serviços, porém apenas os produtos serão faturados.", "P"};
+    "Faturar Pedido",
+    kNCMPedido,
+    kCabecalhoPedido,
+    kItensPedido,
+    "Este pedido possui serviços, porém apenas os produtos serão faturados.",
+    "P"};
 const TControleVenda::TFaturamento TControleVenda::kFaturarOS{
-    "Faturar OS", kNCMOS, kCabecalhoOS, kItensOS,
-    "Esta OS possui serviços, porém apenas os produtos serão faturados.", "O"};
+    "Faturar OS",
+    kNCMOS,
+    kCabecalhoOS,
+    kItensOS,
+    "Esta OS possui serviços, porém apenas os produtos serão faturados.",
+    "O"};
 
 void TControleVenda::FaturarPedidoOS() {
     if (!VendaAberta()) return;

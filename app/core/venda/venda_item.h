@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/core/venda/desconto_acrescimo.h"
 #include "app/core/cadastros/produto_record.h"
+#include "app/core/venda/desconto_acrescimo.h"
 #include "platform/fixed.h"
 
 namespace pdv {

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/core/aplicacao/tipo_aplicativo.h"
+#include "app/core/cadastros/forma_pagamento_record.h"
 #include "app/core/fiscal/acerto_documento.h"
 #include "app/core/tef/estado_ecf_simulado.h"
-#include "app/core/cadastros/forma_pagamento_record.h"
 #include "app/core/venda/status_venda.h"
-#include "app/core/aplicacao/tipo_aplicativo.h"
 #include "platform/fixed.h"
 #include "tef/tefd_tipos.h"
 
@@ -46,8 +46,8 @@ class ITefPagamento {
     virtual void SetEstadoSimuladoEcf(TEstadoEcfSimulado estado) = 0;
     // A card sale: amount, payment index, linked document and currency
     // code; true when approved (it then waits, pending, for its vouchers).
-    virtual bool CRT(const Currency& valor, const std::string& indiceFPG, const std::string& documentoVinculado,
-                     int moeda) = 0;
+    virtual bool CRT(const Currency& valor, const std::string& indiceFPG,
+                     const std::string& documentoVinculado, int moeda) = 0;
     // Undoes every approved transaction still pending.
     virtual void CancelarTransacoesPendentes() = 0;
     // Prints the vouchers the TEF operations left.
@@ -62,8 +62,8 @@ class IMFePagamento {
     virtual ~IMFePagamento() = default;
     // The TEF transaction announced to the payment validator; raises when
     // the payment is not to be recorded.
-    virtual void PagamentoTEF(const TFormaPagamentoRecord& forma, const Currency& valor, int serie, int numero,
-                              const Currency& valorTotalNF) = 0;
+    virtual void PagamentoTEF(const TFormaPagamentoRecord& forma, const Currency& valor, int serie,
+                              int numero, const Currency& valorTotalNF) = 0;
     // A payment on a stand-alone terminal; may lower `valor` to what the
     // terminal charged. Raises when the payment is not to be recorded.
     virtual void PagamentoPOS(const TFormaPagamentoRecord& forma, Currency& valor, int serie, int numero,

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/core/fiscal/acerto_documento.h"
-#include "app/core/venda/desconto_acrescimo.h"
 #include "app/core/tef/estado_ecf_simulado.h"
+#include "app/core/venda/desconto_acrescimo.h"
 #include "tef/tefd_tipos.h"
 
 namespace pdv {

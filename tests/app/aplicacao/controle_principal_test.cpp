@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "app/core/aplicacao/inicializacao.h"
-#include "app/core/venda/numeracao_nfce.h"
 #include "app/core/aplicacao/senha_supervisor.h"
+#include "app/core/venda/numeracao_nfce.h"
 #include "platform/arquivos.h"
 #include "platform/texto.h"
 #include "tests/app/apoio/banco_teste.h"
@@ -31,15 +31,24 @@ struct Pasta {
     std::string Log() const {
         std::string r;
         if (!std::filesystem::exists(dir.path() / "LOG")) return r;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "LOG")) r += test::ReadFile(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "LOG"))
+            r += test::ReadFile(e.path());
         return r;
     }
 };
 
-const std::vector<std::string> kLiberadasBloqueado = {
-    "actCaixa",          "actOperador",       "actTurno",         "actIBPT",
-    "actNFeConsultaStatus", "actNFeConsultaEmitidas", "actNFeInutilizar", "actSATConsultarStatusOperacional",
-    "actSATExtrairLogs", "actSATManutencao",  "actVendaCadastro", "actConsultarCaixaMovimento"};
+const std::vector<std::string> kLiberadasBloqueado = {"actCaixa",
+                                                      "actOperador",
+                                                      "actTurno",
+                                                      "actIBPT",
+                                                      "actNFeConsultaStatus",
+                                                      "actNFeConsultaEmitidas",
+                                                      "actNFeInutilizar",
+                                                      "actSATConsultarStatusOperacional",
+                                                      "actSATExtrairLogs",
+                                                      "actSATManutencao",
+                                                      "actVendaCadastro",
+                                                      "actConsultarCaixaMovimento"};
 
 std::vector<std::string> Habilitadas(const TControlePrincipal& c) {
     std::vector<std::string> r;
@@ -135,7 +144,8 @@ TEST(Principal, SemHashOuHashInvalidoNadaLibera) {
         EXPECT_EQ(pedidos, 0);
         EXPECT_EQ(Habilitadas(c), kLiberadasBloqueado);
         ASSERT_EQ(m.Vistas.size(), 1u);
-        EXPECT_EQ(m.Vistas[0].Texto, "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
+        EXPECT_EQ(m.Vistas[0].Texto,
+                  "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
         EXPECT_NE(p.Log().find("Liberação dos cadastros recusada"), std::string::npos);
     }
 }
@@ -176,7 +186,8 @@ TEST(Principal, NotasOffLineDaSerieDoCaixa) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.vendas);
         db.Exec("delete from TB_NFE");
-        if (*c.vendas) db.Exec(std::string("insert into TB_NFE (SERIE, NUMERO, SITUACAO) values ") + c.vendas);
+        if (*c.vendas)
+            db.Exec(std::string("insert into TB_NFE (SERIE, NUMERO, SITUACAO) values ") + c.vendas);
         TMensagensRoteiro m;
         TControlePrincipal p(*cfg.ini, m);
         p.IsExisteNFCePendenteEnvio = [&] { return numeracao.IsExisteNFCePendenteEnvio(); };
@@ -237,7 +248,8 @@ TEST(Inicializacao, OrdemDosModulosEFalhas) {
          }},
     };
     EXPECT_FALSE(CriarModulos(etapas, m).has_value());
-    EXPECT_EQ(criados, (std::vector<std::string>{"dtmConnection", "dtmTef", "dtmBuscas", "dtmNotaEletronica"}));
+    EXPECT_EQ(criados,
+              (std::vector<std::string>{"dtmConnection", "dtmTef", "dtmBuscas", "dtmNotaEletronica"}));
     EXPECT_EQ(vendaAbertaPedida, 1);
     ASSERT_EQ(m.Vistas.size(), 1u);
     EXPECT_EQ(m.Vistas[0].Tipo, "Erro");
@@ -247,8 +259,11 @@ TEST(Inicializacao, OrdemDosModulosEFalhas) {
     // program shows it and ends.
     criados.clear();
     m.Vistas.clear();
-    etapas[0].Criar = [] { throw std::runtime_error("Ocorreu o seguinte erro ao conectar a base de dados:x"); };
-    EXPECT_EQ(CriarModulos(etapas, m), std::optional<std::string>("Ocorreu o seguinte erro ao conectar a base de dados:x"));
+    etapas[0].Criar = [] {
+        throw std::runtime_error("Ocorreu o seguinte erro ao conectar a base de dados:x");
+    };
+    EXPECT_EQ(CriarModulos(etapas, m),
+              std::optional<std::string>("Ocorreu o seguinte erro ao conectar a base de dados:x"));
     EXPECT_TRUE(criados.empty());
     EXPECT_TRUE(m.Vistas.empty());
 }

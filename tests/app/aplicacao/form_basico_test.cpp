@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/venda/desconto_acrescimo.h"
-#include "app/core/dados/mem_table.h"
 #include "app/core/aplicacao/mensagens.h"
+#include "app/core/dados/mem_table.h"
+#include "app/core/venda/desconto_acrescimo.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
 
 namespace pdv {
@@ -98,7 +98,8 @@ void Abrir(TMemTable& mt, TFieldType tipo, int tag, const TValor& valor, int sca
 
 TEST(Obrigatorios, TabelaDeRegras) {
     const std::string nulo = "O preenchimento do campo \"Campo Teste\" é obrigatório!";
-    const std::string maiorIgual = "O campo \"Campo Teste\" deve ser preenchido com um valor maior ou igual a 0 (zero)!";
+    const std::string maiorIgual =
+        "O campo \"Campo Teste\" deve ser preenchido com um valor maior ou igual a 0 (zero)!";
     const std::string maior = "O campo \"Campo Teste\" deve ser preenchido com um valor maior que 0 (zero)!";
     struct Caso {
         TFieldType tipo;
@@ -153,7 +154,8 @@ TEST(Obrigatorios, ParaNaPrimeiraFalhaEIgnoraOsNaoObrigatorios) {
         VerificarCamposObrigatorios(mt, [&](TField& f) { focados.push_back(f.FieldName); });
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), "O campo \"B\" deve ser preenchido com um valor maior que 0 (zero)!");
+        EXPECT_EQ(std::string(e.what()),
+                  "O campo \"B\" deve ser preenchido com um valor maior que 0 (zero)!");
     }
     EXPECT_EQ(focados, std::vector<std::string>{"B"});
     mt.FieldByName("B").SetAsInteger(1);
@@ -178,7 +180,8 @@ TEST(TratarErros, TextosComTabelaECausaGuardandoONumero) {
         TratarReconciliarErros(mt, EDatabaseError("x", 1406));
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), "Ocorreram erro ao conciliar os dados:\r\nTabela: cdsTurno\r\nErro: x");
+        EXPECT_EQ(std::string(e.what()),
+                  "Ocorreram erro ao conciliar os dados:\r\nTabela: cdsTurno\r\nErro: x");
         EXPECT_FALSE(ErroChaveDuplicada(e));
     }
     EXPECT_TRUE(ErroChaveDuplicada(std::runtime_error("Key violation on table")));

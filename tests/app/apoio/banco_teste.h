@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/config_ini.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "platform/arquivos.h"
 #include "tests/support/test_support.h"

@@ -29,11 +29,13 @@ class TMensagensRoteiro final : public IMensagens {
     void MsgErro(const std::string& t, const std::string& x) override { Ver("Erro", t, x, ""); }
     void MsgInformar(const std::string& t, const std::string& x) override { Ver("Informar", t, x, ""); }
     bool MsgConfirmar(const std::string& t, const std::string& x, TBotaoPadrao padrao) override {
-        const TRespostaTripla p = padrao == TBotaoPadrao::Primeiro ? TRespostaTripla::Sim : TRespostaTripla::Nao;
+        const TRespostaTripla p =
+            padrao == TBotaoPadrao::Primeiro ? TRespostaTripla::Sim : TRespostaTripla::Nao;
         Ver("Confirmar", t, x, Nome(p));
         return Proxima(p) == TRespostaTripla::Sim;
     }
-    TRespostaTripla MsgSimNaoCancelar(const std::string& t, const std::string& x, TRespostaTripla padrao) override {
+    TRespostaTripla MsgSimNaoCancelar(const std::string& t, const std::string& x,
+                                      TRespostaTripla padrao) override {
         Ver("SimNaoCancelar", t, x, Nome(padrao));
         return Proxima(padrao);
     }

@@ -8,14 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
-#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/dados/query.h"
 #include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/fiscal/nota_eletronica_venda.h"
-#include "app/core/dados/query.h"
+#include "app/core/venda/controle_venda_pagamento.h"
 #include "fiscal_core/rotinas_certificado.h"
 #include "nfe_services/web_services.h"
 #include "platform/arquivos.h"
@@ -83,8 +83,9 @@ class TNFCeTeste : public ::testing::Test {
         Empresa(1);
         bobina = (cfg->dir.path() / "bobina.prn").string();
         Terminal("FILE:" + bobina);
-        db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_NFE) values "
-                "(1, 'S', 1, 'DINHEIRO', 1), (2, 'S', 3, 'CARTAO CREDITO', 3), (3, 'S', 9, 'OUTROS', null)");
+        db.Exec(
+            "insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_NFE) values "
+            "(1, 'S', 1, 'DINHEIRO', 1), (2, 'S', 3, 'CARTAO CREDITO', 3), (3, 'S', 9, 'OUTROS', null)");
 
         tef.db = &db;
         nota = std::make_unique<TdtmNotaEletronica>(*con, *cfg->ini);
@@ -135,7 +136,8 @@ class TNFCeTeste : public ::testing::Test {
         TQuery q(*con);
         q.SetSQL(
             "insert into TB_CONFIGURACAO (NUMERO_CAIXA, TIPO_APLICATIVO, IMPRESSORA, CERTIFICADO_NUMERO, "
-            "CERTIFICADO_SENHA, WS_TIPO_AMBIENTE, WS_UF_DESTINO, NFCE_TOKEN_ID, NFCE_TOKEN_NUMERO, IMP_MODELO, "
+            "CERTIFICADO_SENHA, WS_TIPO_AMBIENTE, WS_UF_DESTINO, NFCE_TOKEN_ID, NFCE_TOKEN_NUMERO, "
+            "IMP_MODELO, "
             "IMP_PORTA, IMP_PAGINA_CODIGO, NFCE_ULTIMO_NUMERO, IMP_VELOCIDADE) values (:caixa, 'NFCE', "
             "'ESCPOS (COMUNICAÇÃO DIRETA)', :serie, :senha, 'H', 'SP', '000001', :csc, 'ppTexto', :porta, "
             "'pcUTF8', 0, 9600)");
@@ -151,23 +153,27 @@ class TNFCeTeste : public ::testing::Test {
     // 0.20 state, 0.10 municipal) paid with 5.00 in cash.
     void Venda(int numero, int tipoEmissao = 1) {
         const std::string n = std::to_string(numero);
-        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, VL_TOTAL_NF) values (1, " +
-                n + ", 1, 'A', " + std::to_string(tipoEmissao) + ", 3.00)");
+        db.Exec(
+            "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, VL_TOTAL_NF) values "
+            "(1, " +
+            n + ", 1, 'A', " + std::to_string(tipoEmissao) + ", 3.00)");
         Item(numero, 1, "2", "1.5", "'102'");
         db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (1, " + n +
                 ", 1, 5.00)");
     }
-    void Item(int numero, int item, const std::string& qtd, const std::string& unitario, const std::string& cst,
-              const std::string& extra = "") {
-        db.Exec("insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, GTIN, DESCRICAO, CFOP, UND, QUANTIDADE, "
-                "VL_UNITARIO, VL_DESCONTO, VL_DESCONTO_RATEIO, VL_OUTROS, VL_OUTROS_RATEIO, ORIGEM, CST, NCM, "
-                "PIS_CST, COFINS_CST, IN_VL_FEDERAL, IN_VL_ESTADUAL, IN_VL_MUNICIPAL, CEST) values (1, " +
-                std::to_string(numero) + ", " + std::to_string(item) + ", " + std::to_string(100 + item) +
-                ", null, 'REFRIGERANTE LATA', 5102, 'UN', " + qtd + ", " + unitario + ", 0, 0, 0, 0, 0, " + cst +
-                ", '22021000', '99', '99', 0.30, 0.20, 0.10, '0300700')");
+    void Item(int numero, int item, const std::string& qtd, const std::string& unitario,
+              const std::string& cst, const std::string& extra = "") {
+        db.Exec(
+            "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, GTIN, DESCRICAO, CFOP, UND, "
+            "QUANTIDADE, "
+            "VL_UNITARIO, VL_DESCONTO, VL_DESCONTO_RATEIO, VL_OUTROS, VL_OUTROS_RATEIO, ORIGEM, CST, NCM, "
+            "PIS_CST, COFINS_CST, IN_VL_FEDERAL, IN_VL_ESTADUAL, IN_VL_MUNICIPAL, CEST) values (1, " +
+            std::to_string(numero) + ", " + std::to_string(item) + ", " + std::to_string(100 + item) +
+            ", null, 'REFRIGERANTE LATA', 5102, 'UN', " + qtd + ", " + unitario + ", 0, 0, 0, 0, 0, " + cst +
+            ", '22021000', '99', '99', 0.30, 0.20, 0.10, '0300700')");
         if (!extra.empty())
-            db.Exec("update TB_NFE_ITEM set " + extra + " where SERIE = 1 and NUMERO = " + std::to_string(numero) +
-                    " and ITEM = " + std::to_string(item));
+            db.Exec("update TB_NFE_ITEM set " + extra + " where SERIE = 1 and NUMERO = " +
+                    std::to_string(numero) + " and ITEM = " + std::to_string(item));
     }
 
     std::string Q(const std::string& sql) { return db.Scalar(sql); }
@@ -175,15 +181,17 @@ class TNFCeTeste : public ::testing::Test {
         return Q("select " + coluna + " from TB_NFE where SERIE = 1 and NUMERO = " + std::to_string(numero));
     }
     std::string Linha(int numero) {
-        return Coluna(numero, "concat_ws('|', SITUACAO, coalesce(CSTAT, '-'), coalesce(XMOTIVO, '-'), "
-                              "coalesce(CHAVE_ACESSO, '-'), coalesce(NPROT, '-'), coalesce(DHRECBTO, 'null'))");
+        return Coluna(numero,
+                      "concat_ws('|', SITUACAO, coalesce(CSTAT, '-'), coalesce(XMOTIVO, '-'), "
+                      "coalesce(CHAVE_ACESSO, '-'), coalesce(NPROT, '-'), coalesce(DHRECBTO, 'null'))");
     }
     std::string XML(int numero) { return Coluna(numero, "XML"); }
     int Copias() {
         if (!fs::exists(bobina)) return 0;
         const std::string b = ReadFile(bobina);
         int n = 0;
-        for (auto p = b.find("Documento Auxiliar"); p != std::string::npos; p = b.find("Documento Auxiliar", p + 1))
+        for (auto p = b.find("Documento Auxiliar"); p != std::string::npos;
+             p = b.find("Documento Auxiliar", p + 1))
             ++n;
         return n;
     }
@@ -196,15 +204,16 @@ class TNFCeTeste : public ::testing::Test {
     // Schema-valid (an authorised document, or one issued offline) and its
     // signature verifies.
     void ConferirDocumento(const std::string& xml) {
-        const char* schema = xml.find("<nfeProc") != std::string::npos ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd";
+        const char* schema =
+            xml.find("<nfeProc") != std::string::npos ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd";
         ConferirXml(xml, "--schema '" + (cfg->dir.path() / "SCHEMAS" / schema).string() + "'");
         const std::string nfe = "<NFe" + TextoEntre(xml, "<NFe", "</NFe>") + "</NFe>";
         std::string saida;
-        EXPECT_EQ(RodarSobreXml(nfe,
-                                "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() +
-                                    "' --id-attr:Id infNFe",
-                                "", &saida),
-                  0)
+        EXPECT_EQ(
+            RodarSobreXml(
+                nfe, "xmlsec1 --verify --trusted-pem '" + Cert("ca.crt").string() + "' --id-attr:Id infNFe",
+                "", &saida),
+            0)
             << saida;
     }
     void ConferirNFe(const std::string& xml) {

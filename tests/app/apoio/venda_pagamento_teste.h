@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/venda/controle_venda_pagamento.h"
 #include "app/core/dados/datamodule_conexao.h"
+#include "app/core/venda/controle_venda_pagamento.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
 
@@ -50,7 +50,8 @@ struct TTefRoteiro : ITefPagamento {
 
     TVIVaTEFDTipo ModeloTEF() override { return Modelo; }
     void SetEstadoSimuladoEcf(TEstadoEcfSimulado e) override { Estado = e; }
-    bool CRT(const Currency& valor, const std::string& indice, const std::string& documento, int moeda) override {
+    bool CRT(const Currency& valor, const std::string& indice, const std::string& documento,
+             int moeda) override {
         Chamadas.push_back("CRT " + valor.ToString(2) + " " + indice + " " + documento + " " +
                            std::to_string(moeda));
         return Resposta ? Resposta() : true;
@@ -63,10 +64,12 @@ struct TMFeRoteiro : IMFePagamento {
     // The amount the terminal charged; unset keeps the amount.
     std::function<void(Currency&)> POS;
     std::vector<std::string> Chamadas;
-    void PagamentoTEF(const TFormaPagamentoRecord& f, const Currency& valor, int, int, const Currency&) override {
+    void PagamentoTEF(const TFormaPagamentoRecord& f, const Currency& valor, int, int,
+                      const Currency&) override {
         Chamadas.push_back("TEF " + std::to_string(f.Id) + " " + valor.ToString(2));
     }
-    void PagamentoPOS(const TFormaPagamentoRecord& f, Currency& valor, int, int, const Currency& total) override {
+    void PagamentoPOS(const TFormaPagamentoRecord& f, Currency& valor, int, int,
+                      const Currency& total) override {
         Chamadas.push_back("POS " + std::to_string(f.Id) + " " + valor.ToString(2) + " " + total.ToString(2));
         if (POS) POS(valor);
     }
@@ -104,9 +107,10 @@ struct VendaPagamentoBase {
     // The demo schema with the sale of `total` open on register 2.
     void Preparar(const char* total = "87.35") {
         db.LoadSchema(true);
-        db.Exec(std::string("insert into TB_NFE (SERIE, NUMERO, SITUACAO, VL_PRODUTOS, VL_DESCONTO, VL_TOTAL_NF, "
-                            "ID_CAIXA_MOVIMENTO, VendedorBrivo) values (2, 1, 'A', ") +
-                total + ", 0, " + total + ", 7, '001')");
+        db.Exec(
+            std::string("insert into TB_NFE (SERIE, NUMERO, SITUACAO, VL_PRODUTOS, VL_DESCONTO, VL_TOTAL_NF, "
+                        "ID_CAIXA_MOVIMENTO, VendedorBrivo) values (2, 1, 'A', ") +
+            total + ", 0, " + total + ", 7, '001')");
         cfg = std::make_unique<ConfigTeste>(db);
         dtm = std::make_unique<TdtmConnection>(*cfg->ini);
         AbrirVenda();

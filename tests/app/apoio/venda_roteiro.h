@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/venda/controle_venda.h"
 #include "app/core/aplicacao/mensagem_status.h"
+#include "app/core/venda/controle_venda.h"
 #include "app/core/venda/venda_servicos.h"
 
 namespace pdv::test {

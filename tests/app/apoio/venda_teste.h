@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/venda/controle_venda.h"
 #include "app/core/dados/datamodule_conexao.h"
+#include "app/core/venda/controle_venda.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "tests/app/apoio/banco_teste.h"

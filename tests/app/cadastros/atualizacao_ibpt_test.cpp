@@ -1,13 +1,14 @@
 // The replacement of TB_IBPT by the state's file, headless on the demo
 // database (a company in SP), with small files in the program's folder; the
 // table is read from the test's own connection.
+#include "app/core/cadastros/atualizacao_ibpt.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/cadastros/atualizacao_ibpt.h"
 #include "app/core/dados/query.h"
 #include "platform/arquivos.h"
 #include "tests/app/apoio/cadastro_teste.h"
@@ -20,25 +21,29 @@ namespace fs = std::filesystem;
 using R = TAtualizacaoIBPT::TResultado;
 
 const std::string kCabecalho =
-    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;vigenciafim;"
+    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
+    "vigenciafim;"
     "chave;versao;fonte\r\n";
 
 std::string Linha(const std::string& codigo, const std::string& ex, const std::string& tipo,
                   const std::string& taxas = "13.45;15.45;18.125;0") {
-    return codigo + ";" + ex + ";" + tipo + ";Descrição;" + taxas + ";01/01/2026;30/06/2026;A1B2C3;26.1.A;IBPT\r\n";
+    return codigo + ";" + ex + ";" + tipo + ";Descrição;" + taxas +
+           ";01/01/2026;30/06/2026;A1B2C3;26.1.A;IBPT\r\n";
 }
 
 struct AtualizacaoIBPT : test::TCadastroTeste {
     std::string antes;
     void SetUp() override {
         test::TCadastroTeste::SetUp();
-        db.Exec("insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, CEST) values "
-                "('1.0101', '', 1, 5, null), ('22021000', '01', 0, 1, '0300700')");
+        db.Exec(
+            "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL, CEST) values "
+            "('1.0101', '', 1, 5, null), ('22021000', '01', 0, 1, '0300700')");
         antes = Dump();
     }
     std::string Dump() {
         return db.Scalar(
-            "select coalesce(group_concat(concat_ws('|', ID_CODIGO, EXTIPI, TIPO, coalesce(ALIQ_NACIONAL, '-'), "
+            "select coalesce(group_concat(concat_ws('|', ID_CODIGO, EXTIPI, TIPO, coalesce(ALIQ_NACIONAL, "
+            "'-'), "
             "coalesce(ALIQ_IMPORTADO, '-'), coalesce(ALIQ_ESTADUAL, '-'), coalesce(ALIQ_MUNICIPAL, '-'), "
             "coalesce(CEST, '-')) order by TIPO, ID_CODIGO, EXTIPI separator ' / '), '') from TB_IBPT");
     }
@@ -135,7 +140,8 @@ TEST_F(AtualizacaoIBPT, LinhasRelatadasNaoViramRegistros) {
 }
 
 TEST_F(AtualizacaoIBPT, ArquivoAusenteOuIlegivelNaoMudaNada) {
-    const std::string ausente = "Tabela IBPT para a UF do empresa não encontrada no diretório IBPT, verifique!";
+    const std::string ausente =
+        "Tabela IBPT para a UF do empresa não encontrada no diretório IBPT, verifique!";
     // Only a file without the UF exists: the name without one is what is looked for.
     Arquivo(kCabecalho + Linha("01", "", "0"), "ibpt/TabelaIBPTax15.2.A.csv.nao");
     struct Caso {
@@ -157,7 +163,8 @@ TEST_F(AtualizacaoIBPT, ArquivoAusenteOuIlegivelNaoMudaNada) {
 
     Arquivo(kCabecalho);
     auto a = Nova([] { return std::string("SP"); });
-    EXPECT_EQ(test::MensagemDe<EVIVaIBPTax>([&] { a->Executar(); }), "Arquivo de tabela IBPT não pode ser aberto!");
+    EXPECT_EQ(test::MensagemDe<EVIVaIBPTax>([&] { a->Executar(); }),
+              "Arquivo de tabela IBPT não pode ser aberto!");
     EXPECT_EQ(Dump(), antes);
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/dados/client_dataset.h"
-#include "app/core/cadastros/controle_manutencao.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/cadastros/controle_manutencao.h"
+#include "app/core/dados/client_dataset.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
 
@@ -26,7 +26,8 @@ struct Unidades : ::testing::Test {
         db.LoadSchema();  // the code tables hold UN and KG
         db.Exec("UPDATE TB_UNIDADE SET UNIDADE = 'Unidade' WHERE ID_UNIDADE = 'UN'");
         con = std::make_unique<test::TConexaoTeste>(db);
-        dsp = std::make_unique<TDataSetProvider>(*con, "dspUnidade", "select * from TB_UNIDADE order by ID_UNIDADE");
+        dsp = std::make_unique<TDataSetProvider>(*con, "dspUnidade",
+                                                 "select * from TB_UNIDADE order by ID_UNIDADE");
         cds.SetProvider(*dsp);
         cds.OnPostError = TratarPostError;
         cds.OnReconcileError = TratarReconciliarErros;
@@ -118,8 +119,9 @@ TEST_F(Unidades, OutroErroDoBancoMantemOFormularioEditando) {
     EXPECT_EQ(c.Ok(), TResultadoModal::mrNone);
     ASSERT_EQ(msgs.Vistas.size(), 1u);
     EXPECT_EQ(msgs.Vistas[0].Titulo, "Erro.");
-    const std::string inicio = "Ocorreu o seguinte erro ao salvar o registro\r\nOcorreram erro ao conciliar os dados:"
-                               "\r\nTabela: cdsRegistros\r\nErro: ";
+    const std::string inicio =
+        "Ocorreu o seguinte erro ao salvar o registro\r\nOcorreram erro ao conciliar os dados:"
+        "\r\nTabela: cdsRegistros\r\nErro: ";
     EXPECT_EQ(msgs.Vistas[0].Texto.substr(0, inicio.size()), inicio) << msgs.Vistas[0].Texto;
     EXPECT_EQ(cds.State(), TDataSetState::dsEdit);
     EXPECT_EQ(cds.FieldByName("UNIDADE").AsString(), "Quilo");

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
-#include "app/core/cadastros/controle_empresa_configuracao.h"
 #include "app/core/aplicacao/form_basico.h"
+#include "app/core/cadastros/controle_empresa_configuracao.h"
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "fiscal_core/dfe_ssl.h"
 #include "fiscal_core/dfe_win_crypt.h"
 #include "fiscal_core/rotinas_certificado.h"
@@ -43,7 +43,8 @@ struct Configuracao : test::TCadastroTeste {
         ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
     }
     std::string Coluna(const std::string& coluna, int caixa = 9) {
-        return db.Scalar("select " + coluna + " from TB_CONFIGURACAO where NUMERO_CAIXA = " + std::to_string(caixa));
+        return db.Scalar("select " + coluna +
+                         " from TB_CONFIGURACAO where NUMERO_CAIXA = " + std::to_string(caixa));
     }
 };
 
@@ -52,14 +53,29 @@ TEST_F(Configuracao, LinhaAusenteAbreComOsPadroes) {
     TDataSet& ds = f.cdsConfiguracao;
     EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
     const std::pair<const char*, const char*> esperados[] = {
-        {"NUMERO_CAIXA", "9"},        {"NFCE_ULTIMO_NUMERO", "0"},     {"TIPO_APLICATIVO", "NFCE"},
-        {"WS_TIPO_AMBIENTE", "P"},    {"SMTP_SSL", "N"},               {"SMTP_TLS", "N"},
-        {"SAT_VERSAO_XML", "0.06"},   {"SAT_COD_ATIVACAO", ""},        {"SAT_GRAVAR_LOG", "S"},
-        {"SAT_SH_CNPJ", ""},          {"SAT_SH_ASSINATURA", ""},       {"IMPRESSORA_FORMATO", "0"},
-        {"IMP_MODELO", ""},           {"IMP_PORTA", "COM1"},           {"IMP_VELOCIDADE", "9600"},
-        {"IMP_UMA_LINHA", "S"},       {"IMP_IGNORA_FORMATACAO", "S"},  {"IMP_PAGINA_CODIGO", "pc1252"},
-        {"WS_TIMEOUT", "20000"},      {"WS_TENTATIVAS", "5000"},       {"WS_INTERVALO_TENTATIVAS", "5000"},
-        {"WS_TEMPO_CONS_RET", "5000"}, {"WS_AJUSTA_CONS_RET", "S"},
+        {"NUMERO_CAIXA", "9"},
+        {"NFCE_ULTIMO_NUMERO", "0"},
+        {"TIPO_APLICATIVO", "NFCE"},
+        {"WS_TIPO_AMBIENTE", "P"},
+        {"SMTP_SSL", "N"},
+        {"SMTP_TLS", "N"},
+        {"SAT_VERSAO_XML", "0.06"},
+        {"SAT_COD_ATIVACAO", ""},
+        {"SAT_GRAVAR_LOG", "S"},
+        {"SAT_SH_CNPJ", ""},
+        {"SAT_SH_ASSINATURA", ""},
+        {"IMPRESSORA_FORMATO", "0"},
+        {"IMP_MODELO", ""},
+        {"IMP_PORTA", "COM1"},
+        {"IMP_VELOCIDADE", "9600"},
+        {"IMP_UMA_LINHA", "S"},
+        {"IMP_IGNORA_FORMATACAO", "S"},
+        {"IMP_PAGINA_CODIGO", "pc1252"},
+        {"WS_TIMEOUT", "20000"},
+        {"WS_TENTATIVAS", "5000"},
+        {"WS_INTERVALO_TENTATIVAS", "5000"},
+        {"WS_TEMPO_CONS_RET", "5000"},
+        {"WS_AJUSTA_CONS_RET", "S"},
     };
     for (const auto& [campo, valor] : esperados) EXPECT_EQ(ds.FieldByName(campo).AsString(), valor) << campo;
     EXPECT_TRUE(ds.FieldByName("TEF_TIPO").IsNull());
@@ -74,8 +90,9 @@ TEST_F(Configuracao, TipoDeTEFVerificadoSemCaixaEGravadoComoDigitado) {
     TControleCadastro cadastro(f.cdsConfiguracao, msgs);
     bool abaTEF = false;
     f.MostrarAbaTEF = [&] { abaTEF = true; };
-    EXPECT_EQ(test::MensagemDe<EDatabaseError>([&] { f.Salvar(cadastro); }),
-              "Tipo de TEF configurado não é reconhecido como válido, escolha algum da lista de TEF disponíveis!");
+    EXPECT_EQ(
+        test::MensagemDe<EDatabaseError>([&] { f.Salvar(cadastro); }),
+        "Tipo de TEF configurado não é reconhecido como válido, escolha algum da lista de TEF disponíveis!");
     EXPECT_TRUE(abaTEF);
     f.cdsConfiguracao.FieldByName("TEF_TIPO").SetAsString("gpTefXYZ");
     EXPECT_THROW(f.Salvar(cadastro), EDatabaseError);
@@ -107,14 +124,17 @@ TEST_F(Configuracao, AbasEImpressoraSeguemOQueEstaEscolhido) {
     struct Impressora {
         const char* nome;
         bool escpos;
-    } impressoras[] = {{"ESCPOS (COMUNICAÇÃO DIRETA)", true}, {"Balcao", false}, {"ESCPOS", false}, {"", false}};
+    } impressoras[] = {
+        {"ESCPOS (COMUNICAÇÃO DIRETA)", true}, {"Balcao", false}, {"ESCPOS", false}, {"", false}};
     for (const Impressora& i : impressoras) {
         ds.FieldByName("IMPRESSORA").SetAsString(i.nome);
         EXPECT_EQ(f.EditoresESCPOSHabilitados(), i.escpos) << i.nome;
     }
     EXPECT_GE(avisos, 7);
     // A stored row is read with its own type.
-    db.Exec("insert into TB_CONFIGURACAO (NUMERO_CAIXA, TIPO_APLICATIVO, IMPRESSORA) values (9, 'SAT', 'Balcao')");
+    db.Exec(
+        "insert into TB_CONFIGURACAO (NUMERO_CAIXA, TIPO_APLICATIVO, IMPRESSORA) values (9, 'SAT', "
+        "'Balcao')");
     C lida(Servicos(), *cfg->ini);
     EXPECT_EQ(lida.cdsConfiguracao.State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(lida.AbaSATVisivel());
@@ -135,8 +155,8 @@ TEST_F(Configuracao, ListasOferecidasGravadasELidasDeVolta) {
 
     TControleCadastro cadastro(f.cdsConfiguracao, msgs);
     TDataSet& ds = f.cdsConfiguracao;
-    const size_t n = std::max({f.ModelosImpressora.size(), f.PaginasCodigo.size(), f.ModelosTEF.size(),
-                               f.ModelosSAT.size()});
+    const size_t n = std::max(
+        {f.ModelosImpressora.size(), f.PaginasCodigo.size(), f.ModelosTEF.size(), f.ModelosSAT.size()});
     for (size_t i = 0; i < n; ++i) {
         const std::string modelo = f.ModelosImpressora[i % 7], pagina = f.PaginasCodigo[i % 7],
                           tef = f.ModelosTEF[i % 16], sat = f.ModelosSAT[i % f.ModelosSAT.size()];
@@ -149,7 +169,8 @@ TEST_F(Configuracao, ListasOferecidasGravadasELidasDeVolta) {
         EXPECT_EQ(StrToModeloPosPrinter(Coluna("IMP_MODELO")), static_cast<TVIVaPosPrinterModelo>(i % 7));
         EXPECT_EQ(StrToPaginaCodigo(Coluna("IMP_PAGINA_CODIGO")), static_cast<TVIVaPosPaginaCodigo>(i % 7));
         EXPECT_EQ(StrToModeloTEF(Coluna("TEF_TIPO")), static_cast<TVIVaTEFDTipo>(i % 16));
-        EXPECT_EQ(GetModeloSAT(Coluna("SAT_MODELO")).Fabricante, ModelosSAT()[i % ModelosSAT().size()].Fabricante);
+        EXPECT_EQ(GetModeloSAT(Coluna("SAT_MODELO")).Fabricante,
+                  ModelosSAT()[i % ModelosSAT().size()].Fabricante);
     }
 }
 
@@ -195,11 +216,12 @@ TEST_F(ConfiguracaoCertificados, ProcurarPoeOSegundoNumeroECancelarNaoMuda) {
     f.cdsConfiguracao.Post();
     std::vector<std::string> listados;
     std::optional<int> escolha = 1;
-    DefinirDialogoSelecaoCertificado([&](const TListaCertificados& l, const std::string&, const std::string&) {
-        listados.clear();
-        for (const auto& d : l) listados.push_back(d.NumeroSerie());
-        return escolha;
-    });
+    DefinirDialogoSelecaoCertificado(
+        [&](const TListaCertificados& l, const std::string&, const std::string&) {
+            listados.clear();
+            for (const auto& d : l) listados.push_back(d.NumeroSerie());
+            return escolha;
+        });
     f.ProcurarCertificado();
     ASSERT_EQ(listados.size(), 2u);
     EXPECT_EQ(f.cdsConfiguracao.State(), TDataSetState::dsEdit);
@@ -237,9 +259,12 @@ TEST_F(Configuracao, SegredosGravadosProtegidosESemLog) {
     C f(Servicos(), *cfg->ini);
     TControleCadastro cadastro(f.cdsConfiguracao, msgs);
     const std::pair<const char*, const char*> segredos[] = {
-        {"CERTIFICADO_SENHA", "senha-do-certificado"}, {"WS_PROXY_SENHA", "senha-do-proxy"},
-        {"SMTP_SENHA", "senha-do-smtp"},               {"NFCE_TOKEN_NUMERO", "CSC-0123456789ABCDEF"},
-        {"SAT_COD_ATIVACAO", "ativacao-do-sat"},       {"MFE_CHAVE_ACESSO", "chave-do-validador"},
+        {"CERTIFICADO_SENHA", "senha-do-certificado"},
+        {"WS_PROXY_SENHA", "senha-do-proxy"},
+        {"SMTP_SENHA", "senha-do-smtp"},
+        {"NFCE_TOKEN_NUMERO", "CSC-0123456789ABCDEF"},
+        {"SAT_COD_ATIVACAO", "ativacao-do-sat"},
+        {"MFE_CHAVE_ACESSO", "chave-do-validador"},
     };
     TDataSet& ds = f.cdsConfiguracao;
     ds.FieldByName("TEF_TIPO").SetAsString("gpNenhum");
@@ -266,7 +291,8 @@ TEST_F(Configuracao, SegredosGravadosProtegidosESemLog) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(log)) {
             if (!e.is_regular_file()) continue;
             const std::string texto = LerArquivoBinario(e.path().string());
-            for (const auto& [campo, valor] : segredos) EXPECT_EQ(texto.find(valor), std::string::npos) << campo;
+            for (const auto& [campo, valor] : segredos)
+                EXPECT_EQ(texto.find(valor), std::string::npos) << campo;
             EXPECT_EQ(texto.find("antiga"), std::string::npos);
         }
 }

@@ -36,14 +36,16 @@ TEST_F(Empresa, SemCRTRecusaNomeandoOCampoEComCRTGrava) {
     TControleCadastro cadastro(f.cdsEmpresa, msgs);
     f.cdsEmpresa.FieldByName("RAZAO_SOCIAL").SetAsString("LOJA");
     EXPECT_EQ(cadastro.Ok(), TResultadoModal::mrNone);
-    EXPECT_THAT(UltimoErro(), HasSubstr("O campo \"CRT\" deve ser preenchido com um valor maior que 0 (zero)!"));
+    EXPECT_THAT(UltimoErro(),
+                HasSubstr("O campo \"CRT\" deve ser preenchido com um valor maior que 0 (zero)!"));
     ASSERT_NE(focado, nullptr);
     EXPECT_EQ(focado->FieldName, "CRT");
     EXPECT_EQ(db.Scalar("select count(*) from TB_EMPRESA"), "0");
 
     f.cdsEmpresa.FieldByName("CRT").SetAsInteger(3);
     EXPECT_EQ(cadastro.Ok(), TResultadoModal::mrOk);
-    EXPECT_EQ(db.Scalar("select concat(ID_EMPRESA, '/', CRT, '/', RAZAO_SOCIAL) from TB_EMPRESA"), "1/3/LOJA");
+    EXPECT_EQ(db.Scalar("select concat(ID_EMPRESA, '/', CRT, '/', RAZAO_SOCIAL) from TB_EMPRESA"),
+              "1/3/LOJA");
 }
 
 TEST_F(Empresa, RegimeEDadosComCidadeEEstado) {
@@ -68,8 +70,9 @@ TEST_F(Empresa, RegimeEDadosComCidadeEEstado) {
     // Without a city, or with a city whose state is missing: no row.
     db.Exec("update TB_EMPRESA set CIDADE = null");
     EXPECT_TRUE(TControleEmpresaCadastro::GetDadosEmpresa(dtm->ADConexaoBD)->IsEmpty());
-    db.Exec("insert into TB_CIDADE (COD_IBGE, DESCRICAO, ID_UF) values (9999999, 'SEM UF', 'XX');"
-            "update TB_EMPRESA set CIDADE = 9999999");
+    db.Exec(
+        "insert into TB_CIDADE (COD_IBGE, DESCRICAO, ID_UF) values (9999999, 'SEM UF', 'XX');"
+        "update TB_EMPRESA set CIDADE = 9999999");
     EXPECT_TRUE(TControleEmpresaCadastro::GetDadosEmpresa(dtm->ADConexaoBD)->IsEmpty());
 }
 
@@ -87,8 +90,9 @@ TEST(FiltroCodigo, ComecaOuContemOsDigitos) {
         const char *codigo, *digitos;
         bool meio, esperado;
     } casos[] = {
-        {"84713012", "8471", false, true}, {"98471000", "8471", false, false}, {"98471000", "8471", true, true},
-        {"84713012", "", false, true},     {"8471", "84713", true, false},    {"01001000", "0100", false, true},
+        {"84713012", "8471", false, true}, {"98471000", "8471", false, false},
+        {"98471000", "8471", true, true},  {"84713012", "", false, true},
+        {"8471", "84713", true, false},    {"01001000", "0100", false, true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(CodigoNoFiltro(c.codigo, c.digitos, c.meio), c.esperado) << c.codigo << " " << c.digitos;
@@ -99,10 +103,11 @@ TEST(FiltroCodigo, ComecaOuContemOsDigitos) {
 struct Buscas : test::TCadastroTeste {};
 
 TEST_F(Buscas, NCMFiltradoPeloInicioPeloMeioELimpo) {
-    db.Exec("delete from TB_IBPT;"
-            "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, CEST) values "
-            "('84713012', '', 0, ''), ('84714100', '01', 0, '2104700'), ('98471000', '', 0, ''), "
-            "('22021000', '', 0, '0300700')");
+    db.Exec(
+        "delete from TB_IBPT;"
+        "insert into TB_IBPT (ID_CODIGO, EXTIPI, TIPO, CEST) values "
+        "('84713012', '', 0, ''), ('84714100', '01', 0, '2104700'), ('98471000', '', 0, ''), "
+        "('22021000', '', 0, '0300700')");
     TClientDataSet cds;
     TControleIbptBusca busca(cds);
     busca.Mostrar();
@@ -174,9 +179,12 @@ struct Produtos : test::TCadastroTeste {
 TEST_F(Produtos, NovoRegistroComOsPadroes) {
     cds.Append();
     const std::pair<const char*, const char*> esperados[] = {
-        {"ATIVO", "S"},        {"PERMITE_FRACIONAR", "N"}, {"VL_UNITARIO", "0"},   {"UND", "UN"},
-        {"EXTIPI", ""},        {"ORIGEM", "0"},            {"ICMS_ALIQUOTA", "0"}, {"SN_ALIQCREDITO", "0"},
-        {"ID_CSTPIS", "07"},   {"PIS_ALIQUOTA", "0"},      {"ID_CSTCOFINS", "07"}, {"COFINS_ALIQUOTA", "0"},
+        {"ATIVO", "S"},         {"PERMITE_FRACIONAR", "N"},
+        {"VL_UNITARIO", "0"},   {"UND", "UN"},
+        {"EXTIPI", ""},         {"ORIGEM", "0"},
+        {"ICMS_ALIQUOTA", "0"}, {"SN_ALIQCREDITO", "0"},
+        {"ID_CSTPIS", "07"},    {"PIS_ALIQUOTA", "0"},
+        {"ID_CSTCOFINS", "07"}, {"COFINS_ALIQUOTA", "0"},
     };
     for (const auto& [campo, valor] : esperados) EXPECT_EQ(cds.FieldByName(campo).AsString(), valor) << campo;
     EXPECT_FALSE(cds.FieldByName("VL_UNITARIO").IsNull());
@@ -201,9 +209,10 @@ TEST_F(Produtos, PrecoPositivoECFOPObrigatorios) {
     // ORIGEM 0 passes (0 or more); an empty GTIN saves.
     EXPECT_EQ(edicao->Salvar("  "), TResultadoModal::mrOk);
     cds.Refresh();
-    EXPECT_EQ(db.Scalar("select concat(ID_PRODUTO, '|', DESCRICAO, '|', VL_UNITARIO, '|', coalesce(GTIN, 'nulo')) "
-                        "from TB_PRODUTO"),
-              "1|CAFÉ|12.5000000000|nulo");
+    EXPECT_EQ(
+        db.Scalar("select concat(ID_PRODUTO, '|', DESCRICAO, '|', VL_UNITARIO, '|', coalesce(GTIN, 'nulo')) "
+                  "from TB_PRODUTO"),
+        "1|CAFÉ|12.5000000000|nulo");
     EXPECT_EQ(cds.FieldByName("ID_PRODUTO").DisplayText(), "000001");
 }
 
@@ -235,10 +244,12 @@ TEST_F(Produtos, ListaDeCSTSegueORegime) {
     };
     const std::vector<std::string> simples = cstsDe();  // demo company: CRT 1
     EXPECT_EQ(simples.front().size(), 3u);
-    EXPECT_EQ(db.Scalar("select count(*) from TB_CST where SIMPLES_NACIONAL = 'S'"), std::to_string(simples.size()));
+    EXPECT_EQ(db.Scalar("select count(*) from TB_CST where SIMPLES_NACIONAL = 'S'"),
+              std::to_string(simples.size()));
     db.Exec("update TB_EMPRESA set CRT = 3");
     const std::vector<std::string> normal = cstsDe();
-    EXPECT_EQ(db.Scalar("select count(*) from TB_CST where SIMPLES_NACIONAL = 'N'"), std::to_string(normal.size()));
+    EXPECT_EQ(db.Scalar("select count(*) from TB_CST where SIMPLES_NACIONAL = 'N'"),
+              std::to_string(normal.size()));
     for (const std::string& c : normal)
         EXPECT_EQ(db.Scalar("select SIMPLES_NACIONAL from TB_CST where ID_CST = '" + c + "'"), "N");
 }

@@ -57,7 +57,10 @@ TEST_F(Cadastros, MensagensDasVerificacoesEmOrdem) {
         {RegistroCidade, {{"COD_IBGE", 1}}, "Informe a sigla da UF!", "ID_UF"},
         {RegistroCidade, {{"COD_IBGE", 1}, {"ID_UF", "SP"}}, "Informe o nome da cidade!", "DESCRICAO"},
         {RegistroUnidade, {{"ID_UNIDADE", " "}}, "Informe o código da unidade!", "ID_UNIDADE"},
-        {RegistroUnidade, {{"ID_UNIDADE", "CX"}}, "Código da unidade de ter pelo menos 3 caracteres!", "ID_UNIDADE"},
+        {RegistroUnidade,
+         {{"ID_UNIDADE", "CX"}},
+         "Código da unidade de ter pelo menos 3 caracteres!",
+         "ID_UNIDADE"},
         {RegistroUnidade, {{"ID_UNIDADE", "CXA"}}, "Informe a descrição da unidade!", "UNIDADE"},
     };
     for (const Caso& c : casos) {
@@ -152,9 +155,10 @@ TEST_F(Cadastros, ChavesSoEmRegistroNovoEDuplicada) {
 }
 
 TEST_F(Cadastros, FormaDePagamentoAposExcluirAIntermediaria) {
-    db.Exec("delete from TB_FORMA_PAGAMENTO;"
-            "insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO) values "
-            "(1, 'S', 1, 'DINHEIRO'), (2, 'S', 3, 'CARTAO'), (3, 'S', 2, 'CHEQUE')");
+    db.Exec(
+        "delete from TB_FORMA_PAGAMENTO;"
+        "insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO) values "
+        "(1, 'S', 1, 'DINHEIRO'), (2, 'S', 3, 'CARTAO'), (3, 'S', 2, 'CHEQUE')");
     Abrir(RegistroFormaPagamento());
     ASSERT_TRUE(cds().Locate("ID", TValor(2)));
     msgs.Respostas.push_back(TRespostaTripla::Sim);
@@ -193,8 +197,10 @@ TEST_F(Cadastros, DuasConexoesCriandoOperadorAoMesmoTempo) {
     cds2.FieldByName("NOME").SetAsString("SEGUNDO");
     cds().Post();
     cds2.Post();
-    EXPECT_EQ(db.Scalar("select count(distinct ID_OPERADOR) from TB_OPERADOR where NOME in ('PRIMEIRO', 'SEGUNDO')"),
-              "2");
+    EXPECT_EQ(
+        db.Scalar(
+            "select count(distinct ID_OPERADOR) from TB_OPERADOR where NOME in ('PRIMEIRO', 'SEGUNDO')"),
+        "2");
     cds2.Close();
     segunda.reset();
     dtmConnection = primeira;
@@ -207,10 +213,12 @@ TEST_F(Cadastros, CidadesPorEstadoETerminaisDaAdquirente) {
     ASSERT_FALSE(ufs.empty());
     EXPECT_EQ(ufs.front(), db.Scalar("select min(ID_UF) from TB_UF"));
     lista->FiltrarPorEstado("SP");
-    EXPECT_EQ(std::to_string(cds().RecordCount()), db.Scalar("select count(*) from TB_CIDADE where ID_UF = 'SP'"));
+    EXPECT_EQ(std::to_string(cds().RecordCount()),
+              db.Scalar("select count(*) from TB_CIDADE where ID_UF = 'SP'"));
     EXPECT_TRUE(lista->actCadastroAlterar.Enabled());
 
-    db.Exec("insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (7, 1, 'BALCÃO', 'S123')");
+    db.Exec(
+        "insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (7, 1, 'BALCÃO', 'S123')");
     Abrir(RegistroAdquirente());
     EXPECT_FALSE(lista->cdsPOS.Active());
     cds().Append();

@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/cadastros/ibpt_record.h"
-#include "app/core/venda/numeracao_nfce.h"
 #include "app/core/cadastros/operador_record.h"
 #include "app/core/cadastros/pessoa_record.h"
 #include "app/core/cadastros/produto_record.h"
+#include "app/core/dados/datamodule_conexao.h"
+#include "app/core/venda/numeracao_nfce.h"
 #include "platform/errors.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/support/mensagem_teste.h"
@@ -333,7 +333,7 @@ TEST_F(RegistrosProduto, IbptLidoComOProdutoEOQueSuaConsultaAcha) {
         const char* federal;
     } casos[] = {
         {"'8471.30.12'", "NULL", "13.45"}, {"' 84713012 '", "''", "13.45"}, {"'84713012'", "' 01 '", "1.11"},
-        {"'84713012'", "'\t01'", "1.11"}, {"'84713012'", "'01'", "1.11"},
+        {"'84713012'", "'\t01'", "1.11"},  {"'84713012'", "'01'", "1.11"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.ncm) + " " + c.exTipi);

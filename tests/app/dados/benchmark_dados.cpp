@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "app/core/dados/datamodule_conexao.h"
 #include "app/core/cadastros/produto_record.h"
+#include "app/core/dados/datamodule_conexao.h"
 #include "platform/arquivos.h"
 #include "tests/app/apoio/medidas.h"
 #include "tests/support/piso_rsa.h"

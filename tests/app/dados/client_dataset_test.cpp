@@ -148,10 +148,10 @@ TEST_F(VendaFixture, PostSemReleituraEChaveDoMestreQueMudaDeNovo) {
         cdsVenda.Edit();
         cdsVenda.FieldByName("NUMERO").SetAsInteger(numero);
         cdsVenda.Post();
-        EXPECT_EQ(Scalar("select group_concat(concat(NUMERO, ':', ITEM) order by ITEM) from venda_item "
-                         "where NUMERO <> 11"),
-                  std::to_string(numero) + ":1," + std::to_string(numero) + ":2," + std::to_string(numero) +
-                      ":3");
+        EXPECT_EQ(
+            Scalar("select group_concat(concat(NUMERO, ':', ITEM) order by ITEM) from venda_item "
+                   "where NUMERO <> 11"),
+            std::to_string(numero) + ":1," + std::to_string(numero) + ":2," + std::to_string(numero) + ":3");
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "app/core/dados/datamodule_buscas.h"
 #include "app/core/dados/proximo_id.h"
-#include "platform/arquivos.h"
 #include "app/core/venda/trabalhos_estoque.h"
+#include "platform/arquivos.h"
 #include "platform/segredo.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
@@ -71,7 +71,8 @@ TEST(dtmConnection, NovoModuloVoltaAMostrarOsAvisosDosTrabalhos) {
     test::TMensagensRoteiro avisos;
     AvisarErroRealinhamento(avisos, "P1");
     ASSERT_EQ(avisos.Vistas.size(), 1u);
-    EXPECT_EQ(avisos.Vistas[0].Texto, "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: P1");
+    EXPECT_EQ(avisos.Vistas[0].Texto,
+              "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: P1");
 }
 
 TEST(dtmConnection, ReconexaoReleOConfigIni) {

@@ -1,10 +1,11 @@
 // The fiscal module's fixed tables and routines: the SAT makers, the stored
 // element names, the receipt printer's port rule, the folders and the GUID.
+#include "app/core/fiscal/ajustes_nota_eletronica.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/core/fiscal/ajustes_nota_eletronica.h"
 #include "app/core/fiscal/nota_eletronica.h"
 #include "platform/texto.h"
 
@@ -16,8 +17,8 @@ TEST(AjustesNotaEletronica, EveryListedMakerReadsBackAsItsOwnRow) {
     // The text ends with CR LF: the last piece is empty.
     ASSERT_EQ(nomes.size(), 9u);
     EXPECT_EQ(nomes.back(), "");
-    const std::vector<std::string> esperados = {"Bematech", "DIMEP",  "Emulador", "Kryptus",
-                                                "Sweda",    "Tanca",  "Daruma",   "MF-e Integrador"};
+    const std::vector<std::string> esperados = {"Bematech", "DIMEP", "Emulador", "Kryptus",
+                                                "Sweda",    "Tanca", "Daruma",   "MF-e Integrador"};
     for (size_t i = 0; i < esperados.size(); ++i) {
         EXPECT_EQ(nomes[i], esperados[i]);
         const TSatModelo m = GetModeloSAT(nomes[i]);
@@ -58,7 +59,8 @@ TEST(AjustesNotaEletronica, StoredElementNamesReadBack) {
     // The lookup is exact: another letter case or a blank is no element.
     for (const char* nome : {"", "ppescposepson", "ppEscPosEpson ", "Epson"})
         EXPECT_FALSE(StrToModeloPosPrinter(nome).has_value()) << nome;
-    for (const char* nome : {"PC850", "850", "pc1251"}) EXPECT_FALSE(StrToPaginaCodigo(nome).has_value()) << nome;
+    for (const char* nome : {"PC850", "850", "pc1251"})
+        EXPECT_FALSE(StrToPaginaCodigo(nome).has_value()) << nome;
     EXPECT_FALSE(StrToModeloSAT("Emulador").has_value());
 }
 
@@ -119,8 +121,10 @@ TEST(AjustesNotaEletronica, RegimeOnlyForKnownCrt) {
     TLinhaConfiguracaoFiscal cfg;
     TPastasFiscais pastas;
     const std::pair<int, std::optional<TpcnRegTrib>> casos[] = {
-        {1, TpcnRegTrib::RTSimplesNacional}, {2, TpcnRegTrib::RTSimplesNacional},
-        {3, TpcnRegTrib::RTRegimeNormal},    {7, std::nullopt},
+        {1, TpcnRegTrib::RTSimplesNacional},
+        {2, TpcnRegTrib::RTSimplesNacional},
+        {3, TpcnRegTrib::RTRegimeNormal},
+        {7, std::nullopt},
         {0, std::nullopt},
     };
     for (const auto& [crt, regime] : casos) {

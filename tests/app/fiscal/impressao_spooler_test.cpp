@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "app/core/caixa/controle_suprimento_sangria.h"
-#include "app/core/fiscal/imprimir_spooler.h"
 #include "app/core/caixa/textos_caixa.h"
+#include "app/core/fiscal/imprimir_spooler.h"
 #include "tests/app/apoio/caixa_teste.h"
 #include "tests/printing/cups_teste.h"
 #include "tests/printing/device_teste.h"

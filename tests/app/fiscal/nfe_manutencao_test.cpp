@@ -5,11 +5,11 @@
 // loopback SMTP sink with STARTTLS.
 #include <gtest/gtest.h>
 
+#include "app/core/dados/datamodule_buscas.h"
 #include "app/core/fiscal/controle_nfe_enviar_email.h"
 #include "app/core/fiscal/controle_nfe_eventos.h"
 #include "app/core/fiscal/controle_nfe_inutilizar.h"
 #include "app/core/fiscal/controle_nfe_manutencao.h"
-#include "app/core/dados/datamodule_buscas.h"
 #include "fiscal_core/viva_dfe_util.h"
 #include "tests/app/apoio/nfce_teste.h"
 #include "tests/support/smtp_teste.h"
@@ -455,9 +455,10 @@ TEST_F(NFeManutencao, CancellationRefusalsStoreNothing) {
     sefaz_->Roteiro("RecepcaoEvento", {R"({"outraChave": "35260399999999999999650010000000411000000410"})"});
     Sim();
     const std::string alheio = MensagemErro<std::runtime_error>([&] { c.Confirmar(); });
-    EXPECT_NE(alheio.find("A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido "
-                          "para a chave 35260399999999999999650010000000411000000410, evento 110111, sequência 1)"),
-              std::string::npos)
+    EXPECT_NE(
+        alheio.find("A resposta da SEFAZ não traz o retorno de nenhum dos eventos enviados (retorno recebido "
+                    "para a chave 35260399999999999999650010000000411000000410, evento 110111, sequência 1)"),
+        std::string::npos)
         << alheio;
     nada("outra chave");
 

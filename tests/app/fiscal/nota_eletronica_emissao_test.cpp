@@ -9,11 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/fiscal/nota_eletronica_venda.h"
 #include "app/core/tef/datamodule_tef.h"
 #include "app/core/tef/mfe_pagamento.h"
-#include "app/core/fiscal/nota_eletronica_venda.h"
 #include "app/core/tef/tef_aguardar.h"
+#include "app/core/venda/controle_venda_pagamento.h"
 #include "nfe_services/web_services.h"
 #include "platform/ao_sair.h"
 #include "platform/texto.h"
@@ -82,7 +82,8 @@ TEST_F(EmissaoNFCe, FillRefusalsWriteNothing) {
         {"update TB_NFE_ITEM set GTIN = '7891000100104'", "GTIN inválido: "},
         {"update TB_NFE_ITEM set GTIN = '1400000000007'", "Prefixo do GTIN \"1400000000007\" é inválido!"},
         {"update TB_NFE_ITEM set ORIGEM = 12", "Origem \"12\" desconhecida."},
-        {"update TB_NFE_ITEM set CST = '999'", "Situação tributária no simples nacional \"999\" desconhecida."},
+        {"update TB_NFE_ITEM set CST = '999'",
+         "Situação tributária no simples nacional \"999\" desconhecida."},
         {"update TB_NFE_ITEM set PIS_CST = '77'", "Situação tributária do PIS \"77\" desconhecida."},
         {"update TB_NFE_ITEM set COFINS_CST = '77'", "Situação tributária do COFINS \"77\" desconhecida."},
     };
@@ -152,13 +153,16 @@ TEST_F(EmissaoNFCe, FillRoundsExactlyAndSumsByRegime) {
                           {"0.5", "0.75", "0.38"},
                           {"1", "2.675", "2.68"},
                           {"3", "0.335", "1.00"}};
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, OBSERVACAO, DEST_NOME, "
-            "DEST_CEP) values (1, 6, 1, 'A', 1, 'OBS', '  CLIENTE\t', '12A45')");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, TIPO_EMISSAO, OBSERVACAO, DEST_NOME, "
+        "DEST_CEP) values (1, 6, 1, 'A', 1, 'OBS', '  CLIENTE\t', '12A45')");
     int item = 0;
-    for (const Caso& c : casos) Item(6, ++item, c.qtd, c.unitario, "'500'", "ICMS_VBASE = 10, ICMS_VIMPOSTO = 1.8");
+    for (const Caso& c : casos)
+        Item(6, ++item, c.qtd, c.unitario, "'500'", "ICMS_VBASE = 10, ICMS_VIMPOSTO = 1.8");
     db.Exec("update TB_NFE_ITEM set GTIN = '7891000.100103' where NUMERO = 6 and ITEM = 1");
-    db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values "
-            "(1, 6, 1, 10.00), (1, 6, 2, 1.00), (1, 6, 3, 2.00)");
+    db.Exec(
+        "insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values "
+        "(1, 6, 1, 10.00), (1, 6, 2, 1.00), (1, 6, 3, 2.00)");
 
     nota->PreencherNFe(1, 6);
     const TNFe& nfe = nota->VIVaNFe1.NotasFiscais().Items(0).NFe();
@@ -237,14 +241,15 @@ TEST_F(EmissaoNFCe, AuthorisedIsStoredPrintedOnceAndTefFollowsTheStore) {
     ASSERT_EQ(dh.substr(19), "-03:00") << dh;
     const TDateTime naResposta = Iso8601ToDateTime(dh.substr(0, 19)).DataHora;
     EXPECT_EQ(Coluna(7, "DHRECBTO"),
-              FormatDateTime("yyyy-mm-dd hh:nn:ss", TDateTime::DeMilissegundos(naResposta.Milissegundos() - 3600000)));
+              FormatDateTime("yyyy-mm-dd hh:nn:ss",
+                             TDateTime::DeMilissegundos(naResposta.Milissegundos() - 3600000)));
 
     EXPECT_EQ(Copias(), 1);
-    EXPECT_EQ(tef.Chamadas,
-              (std::vector<std::string>{"Estado tpsLivre E", "MFe 1/7 E", "ImprimirTEF E"}));
+    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"Estado tpsLivre E", "MFe 1/7 E", "ImprimirTEF E"}));
     // No secret in the logs nor in the saved requests and answers.
     for (const auto& e : fs::recursive_directory_iterator(cfg->dir.path())) {
-        if (!e.is_regular_file() || e.path().extension() == ".key" || e.path().filename() == "config.ini") continue;
+        if (!e.is_regular_file() || e.path().extension() == ".key" || e.path().filename() == "config.ini")
+            continue;
         const std::string s = ReadFile(e.path());
         EXPECT_EQ(s.find(kCSC), std::string::npos) << e.path();
         EXPECT_EQ(s.find(Senha()), std::string::npos) << e.path();
@@ -265,9 +270,9 @@ TEST_F(EmissaoNFCe, CardVouchersPrintAfterTheConsumerCopyAndTheCardIsConfirmed) 
     const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
     for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
     const std::string diario = (cfg->dir.path() / "dial.diario").string();
-    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(), "--resp",
-                                c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario", diario,
-                                "--tempo-maximo", "60", "--pid", diario + ".pid"});
+    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(),
+                                "--resp", c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario",
+                                diario, "--tempo-maximo", "60", "--pid", diario + ".pid"});
     for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     modulo.ConfigurarTEF();
@@ -337,7 +342,8 @@ TEST_F(EmissaoNFCe, AnswerForAnotherKeyLeavesTheSaleSignedForTheNextTry) {
     Venda(22);
     aberta(22, MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 22); }),
            "A resposta da SEFAZ não traz o protocolo de nenhuma das NF-e enviadas (protocolo recebido para a "
-           "chave " + outra + ").");
+           "chave " +
+               outra + ").");
     nota->EnviarNFCe(1, 22);
     EXPECT_EQ(Coluna(22, "concat(SITUACAO, CSTAT)"), "E100");
     ConferirDocumento(XML(22));
@@ -361,13 +367,15 @@ TEST_F(EmissaoNFCe, AnswerForAnotherKeyLeavesTheSaleSignedForTheNextTry) {
 }
 
 TEST_F(EmissaoNFCe, StoringFailureAfterAuthorisationStopsTheRoad) {
-    db.Exec("create trigger nao_emite before update on TB_NFE for each row begin "
-            "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end if; "
-            "end");
+    db.Exec(
+        "create trigger nao_emite before update on TB_NFE for each row begin "
+        "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end if; "
+        "end");
     Venda(10);
-    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 10); }),
-              "A NFC-e foi autorizada, mas não foi possível gravá-la no banco de dados. Finalize a venda novamente "
-              "para registrá-la.");
+    EXPECT_EQ(
+        MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 10); }),
+        "A NFC-e foi autorizada, mas não foi possível gravá-la no banco de dados. Finalize a venda novamente "
+        "para registrá-la.");
     ASSERT_EQ(Erros().size(), 1u);
     EXPECT_TRUE(IniciaCom(Erros()[0], "Erro|Ocorreu o seguinte erro ao gravar a situação da NF-e:\r\n"));
     EXPECT_EQ(Copias(), 0);
@@ -518,7 +526,8 @@ TEST_F(EmissaoNFCe, ContingencyWithAFailingPrinterStaysOffline) {
     // A sale opened offline in São Paulo is refused by the rules (712).
     msgs.Vistas.clear();
     Venda(14, 9);
-    EXPECT_NE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 14); }).find("712"), std::string::npos);
+    EXPECT_NE(MensagemErro<std::runtime_error>([&] { nota->EnviarNFCe(1, 14); }).find("712"),
+              std::string::npos);
     EXPECT_EQ(Linha(14), "A|-|-|-|-|null");
 }
 
@@ -607,7 +616,8 @@ TEST_F(EmissaoNFCe, ServiceStatusTexts) {
          "Código:108\rMotivo: Paralisado\rvolta logo"},
         {R"({"cStat": 109, "xMotivo": "Paralisado sem previsao"})", "Erro",
          "Código:109\rMotivo: Paralisado sem previsao"},
-        {R"({"cStat": 113, "xMotivo": "Outro"})", "Avisar", "Webservice indisponível:\rCódigo:113\rMotivo: Outro"},
+        {R"({"cStat": 113, "xMotivo": "Outro"})", "Avisar",
+         "Webservice indisponível:\rCódigo:113\rMotivo: Outro"},
         {R"({"cStat": 0})", "Avisar", "Webservice indisponível e retorno em branco, tente novamente!"},
     };
     for (const Caso& c : casos) {
@@ -638,7 +648,8 @@ TEST_F(EmissaoNFCe, StoredDocumentsEventsAndVoidings) {
     for (int seq : {1, 2, 3})
         EXPECT_TRUE(nota->GravarEvento(1, 20, "CCE", "Carta de Correção", seq, Agora(), Agora(), "1352", 135,
                                        "Registrado", "texto " + std::to_string(seq), "<x/>"));
-    EXPECT_TRUE(nota->GravarEvento(1, 20, "CANC", "Cancelamento", 9, Agora(), TDateTime(), "1", 135, "", "c", ""));
+    EXPECT_TRUE(
+        nota->GravarEvento(1, 20, "CANC", "Cancelamento", 9, Agora(), TDateTime(), "1", 135, "", "c", ""));
     const TCCeUltima u = nota->GetCCETextoUltima(1, 20);
     EXPECT_EQ(u.Sequencia, 3);
     EXPECT_EQ(u.Texto, "texto 3");
@@ -656,17 +667,21 @@ TEST_F(EmissaoNFCe, StoredDocumentsEventsAndVoidings) {
 
     // The voiding's registration time is the server's, not the terminal's
     // clock (set to March); two ranges in one second are both kept.
-    EXPECT_TRUE(nota->GravarInutilizacao(26, 30, 31, 1, "NUMERACAO PULADA POR FALHA", "135", Agora(), "<x/>"));
-    EXPECT_TRUE(nota->GravarInutilizacao(26, 32, 32, 1, "NUMERACAO PULADA POR FALHA", "136", Agora(), "<x/>"));
-    EXPECT_EQ(Q("select count(*) from TB_NFE_INUTILIZACAO where abs(timestampdiff(second, DTHR_CADASTRO, NOW())) "
-                "< 60"),
-              "2");
+    EXPECT_TRUE(
+        nota->GravarInutilizacao(26, 30, 31, 1, "NUMERACAO PULADA POR FALHA", "135", Agora(), "<x/>"));
+    EXPECT_TRUE(
+        nota->GravarInutilizacao(26, 32, 32, 1, "NUMERACAO PULADA POR FALHA", "136", Agora(), "<x/>"));
+    EXPECT_EQ(
+        Q("select count(*) from TB_NFE_INUTILIZACAO where abs(timestampdiff(second, DTHR_CADASTRO, NOW())) "
+          "< 60"),
+        "2");
     EXPECT_TRUE(Erros().empty()) << ::testing::PrintToString(Erros());
 
     // Database failures: the box, then false.
     db.Exec("drop table TB_NFE_EVENTO; drop table TB_NFE_INUTILIZACAO");
-    db.Exec("create trigger sem_gravar before update on TB_NFE for each row "
-            "signal sqlstate '45000' set message_text = 'recusado'");
+    db.Exec(
+        "create trigger sem_gravar before update on TB_NFE for each row "
+        "signal sqlstate '45000' set message_text = 'recusado'");
     EXPECT_FALSE(nota->GravarEvento(1, 20, "CCE", "", 4, Agora(), Agora(), "", 0, "", "", ""));
     EXPECT_FALSE(nota->GravarInutilizacao(26, 40, 41, 1, "J", "", Agora(), ""));
     EXPECT_FALSE(nota->GravarCancelamento(1, 20, ""));
@@ -820,7 +835,8 @@ TEST_F(EmissaoNFCe, WizardFinishIssuesThenExports) {
     w.FormCreate();
     w.EntrarPagina(TPaginaPagamento::pageFormasPagamento);
     w.edtValorPagamento = Currency::FromString("5.00");
-    ASSERT_TRUE(ExecutarProtegido([&] { w.AdicionarPagamento(1); }, msgs)) << ::testing::PrintToString(Erros());
+    ASSERT_TRUE(ExecutarProtegido([&] { w.AdicionarPagamento(1); }, msgs))
+        << ::testing::PrintToString(Erros());
     // Paid in full: the wizard finishes by itself.
     EXPECT_EQ(w.Resultado(), TResultadoPagamento::OK);
     EXPECT_EQ(Coluna(30, "SITUACAO"), "E");
@@ -885,7 +901,9 @@ TEST_F(EmissaoNFCe, CearaOpensTheSaleAndIssuesThroughTheIntegrador) {
     q.ExecSQL();
     // The Integrador's waits for its answer files pass in real time too, so
     // that the simulated Integrador has the time it is given.
-    relogio.AoDormir([](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(ms, 200))); });
+    relogio.AoDormir([](int64_t ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(ms, 200)));
+    });
     TempDir estadoSAT;
     setenv("PDV_SAT_SIMULADO_DIR", estadoSAT.str().c_str(), 1);
     TIntegradorSimulado integ({PDV_SAT_SIMULADO_LIB, sefaz_->Url(""), ""});
@@ -945,8 +963,9 @@ TEST_F(EmissaoNFCe, CearaOpensTheSaleAndIssuesThroughTheIntegrador) {
     // An Integrador that does not answer in time, through the SAT component.
     relogio.AoDormir(nullptr);
     integ.Controle("nunca_responder=1\n");
-    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { venda.IsIntegradorAtivo(); }),
-              "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
+    EXPECT_EQ(
+        MensagemErro<std::runtime_error>([&] { venda.IsIntegradorAtivo(); }),
+        "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
     nota.reset();
     unsetenv("PDV_SAT_SIMULADO_DIR");
 }

@@ -2,6 +2,8 @@
 // company rows of one terminal turned into the settings of the real NF-e,
 // receipt-printer and e-mail components, the SAT half against a recording
 // stand-in, missing rows, secrets, the certificate, folders and printing.
+#include "app/core/fiscal/nota_eletronica.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,17 +12,16 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/aplicacao/inicializacao.h"
-#include "app/core/fiscal/nota_eletronica_venda.h"
 #include "app/core/dados/query.h"
+#include "app/core/fiscal/nota_eletronica_venda.h"
 #include "fiscal_core/rotinas_certificado.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "platform/segredo.h"
+#include "sat/viva_sat.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
-#include "sat/viva_sat.h"
 #include "tests/support/certificados_teste.h"
 #include "tests/support/mensagem_teste.h"
 
@@ -189,7 +190,8 @@ struct NotaEletronicaTeste : ::testing::Test {
         TQuery q(*con);
         q.SetSQL(
             "insert into TB_EMPRESA (ID_EMPRESA, CRT, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, IE, IM, CIDADE) "
-            "values (1, :crt, 'LOJA TESTE LTDA', 'LOJA AÇAÍ', '27418596000109', '110120231018', '40512345', :cidade)");
+            "values (1, :crt, 'LOJA TESTE LTDA', 'LOJA AÇAÍ', '27418596000109', '110120231018', '40512345', "
+            ":cidade)");
         q.ParamByName("crt") = crt;
         q.ParamByName("cidade") = cidade;
         q.ExecSQL();
@@ -209,8 +211,10 @@ struct NotaEletronicaTeste : ::testing::Test {
         for (const auto& [c, v] : colunas) {
             bool secreto = false;
             for (const char* s : kSecretos) secreto = secreto || c == s;
-            if (!v) q.ParamByName(c).Clear();
-            else q.ParamByName(c) = secreto && protegidos ? ProtegerSegredo(*v) : *v;
+            if (!v)
+                q.ParamByName(c).Clear();
+            else
+                q.ParamByName(c) = secreto && protegidos ? ProtegerSegredo(*v) : *v;
         }
         q.ExecSQL();
     }
@@ -238,8 +242,10 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
     using TA = TTipoAplicativo;
     const std::string esperadoDll = App() + "SAT_DLL/Emulador/SAT.so";
     const CasoMapeamento casos[] = {
-        {"NFCE", {},
-         1, kSaoPaulo,
+        {"NFCE",
+         {},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              auto& n = *t.nota;
              EXPECT_EQ(n.TipoAplicativo(), TA::tpaNFce);
@@ -324,10 +330,13 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
              EXPECT_EQ(n.VIVaNFe1.Integrador(), nullptr);
              EXPECT_EQ(n.CNPJEstabelecimento(), "27418596000109");
              // The SAT got its folders and log names only.
-             EXPECT_EQ(t.sat.Chamadas, (std::vector<std::string>{"IntegradorPastas", "ArqLOG", "IntegradorArqLOG"}));
+             EXPECT_EQ(t.sat.Chamadas,
+                       (std::vector<std::string>{"IntegradorPastas", "ArqLOG", "IntegradorArqLOG"}));
          }},
-        {"SAT", {{"TIPO_APLICATIVO", "SAT"}},
-         1, kSaoPaulo,
+        {"SAT",
+         {{"TIPO_APLICATIVO", "SAT"}},
+         1,
+         kSaoPaulo,
          [esperadoDll](NotaEletronicaTeste& t) {
              auto& n = *t.nota;
              EXPECT_EQ(n.TipoAplicativo(), TA::tpaSAT);
@@ -354,53 +363,79 @@ TEST_F(NotaEletronicaTeste, MappingTable) {
              EXPECT_EQ(t.Conf().Geral().ModeloDF(), TpcnModeloDF::moNFe);
              EXPECT_EQ(n.VIVaPosPrinter1.Porta(), "COM3");
          }},
-        {"ambiente P", {{"WS_TIPO_AMBIENTE", "P"}}, 1, kSaoPaulo,
+        {"ambiente P",
+         {{"WS_TIPO_AMBIENTE", "P"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.Conf().WebServices().Ambiente, TpcnTipoAmbiente::taProducao);
          }},
-        {"ambiente p", {{"WS_TIPO_AMBIENTE", "p"}}, 1, kSaoPaulo,
+        {"ambiente p",
+         {{"WS_TIPO_AMBIENTE", "p"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.Conf().WebServices().Ambiente, TpcnTipoAmbiente::taHomologacao);
          }},
-        {"CE company", {}, 1, kFortaleza,
+        {"CE company",
+         {},
+         1,
+         kFortaleza,
          [](NotaEletronicaTeste& t) {
              EXPECT_TRUE(t.nota->UsaIntegradorCE());
              EXPECT_EQ(t.nota->VIVaNFe1.Integrador(), &t.integrador);
              EXPECT_EQ(t.nota->ChaveAcessoValidador(), "chave-validador-6");
          }},
-        {"SAT maker in other case", {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "eMULADOR"}}, 1, kSaoPaulo,
+        {"SAT maker in other case",
+         {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "eMULADOR"}},
+         1,
+         kSaoPaulo,
          [esperadoDll](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.sat.ModeloSAT, TVIVaSATModelo::satDinamico_stdcall);
              EXPECT_EQ(t.sat.NomeDll, esperadoDll);
          }},
-        {"unknown SAT maker", {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "Epson"}}, 1, kSaoPaulo,
+        {"unknown SAT maker",
+         {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "Epson"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.sat.ModeloSAT, TVIVaSATModelo::satNenhum);
              EXPECT_EQ(t.sat.NomeDll, t.App() + "SAT_DLL//");
              ASSERT_TRUE(t.sat.UltimoConfig);
              EXPECT_TRUE(t.sat.UltimoConfig->EhUTF8);
          }},
-        {"MF-e maker", {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "MF-e Integrador"}}, 1, kSaoPaulo,
+        {"MF-e maker",
+         {{"TIPO_APLICATIVO", "SAT"}, {"SAT_MODELO", "MF-e Integrador"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.sat.ModeloSAT, TVIVaSATModelo::mfe_Integrador_XML);
              EXPECT_TRUE(t.sat.IntegradorLigado);
              EXPECT_TRUE(t.nota->UsaIntegradorCE());
              EXPECT_EQ(t.nota->ChaveAcessoValidador(), "chave-validador-6");
          }},
-        {"unknown printer model and code page", {{"IMP_MODELO", "ppEpsonX"}, {"IMP_PAGINA_CODIGO", "pc999"}},
-         1, kSaoPaulo,
+        {"unknown printer model and code page",
+         {{"IMP_MODELO", "ppEpsonX"}, {"IMP_PAGINA_CODIGO", "pc999"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.nota->VIVaPosPrinter1.Modelo(), TVIVaPosPrinterModelo::ppTexto);
              EXPECT_EQ(Ordinal(t.nota->VIVaPosPrinter1.PaginaDeCodigo), -1);
          }},
-        {"system printer", {{"IMPRESSORA", "Bobina"}}, 1, kSaoPaulo,
+        {"system printer",
+         {{"IMPRESSORA", "Bobina"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_EQ(t.nota->VIVaNFe1.DANFE(), nullptr);
              EXPECT_FALSE(t.nota->ImpressoraNFCeSuportada());
              // The receipt printer is left as it was (not configured).
              EXPECT_EQ(t.nota->VIVaPosPrinter1.Porta(), "");
          }},
-        {"SMTP SSL s", {{"SMTP_SSL", "s"}, {"SMTP_TLS", "N"}, {"IMP_UMA_LINHA", "s"}}, 1, kSaoPaulo,
+        {"SMTP SSL s",
+         {{"SMTP_SSL", "s"}, {"SMTP_TLS", "N"}, {"IMP_UMA_LINHA", "s"}},
+         1,
+         kSaoPaulo,
          [](NotaEletronicaTeste& t) {
              EXPECT_FALSE(t.nota->VIVaMail1.SetSSL);
              EXPECT_FALSE(t.nota->VIVaMail1.SetTLS);
@@ -472,12 +507,9 @@ TEST_F(NotaEletronicaTeste, MfeRoutingFollowsTheConfiguration) {
 TEST_F(NotaEletronicaTeste, CompanyRegimeCarriesOverForOtherCrt) {
     Terminal({{"TIPO_APLICATIVO", "SAT"}});
     const std::pair<int, TpcnRegTrib> casos[] = {
-        {3, TpcnRegTrib::RTRegimeNormal},
-        {7, TpcnRegTrib::RTRegimeNormal},  // left as it was
-        {1, TpcnRegTrib::RTSimplesNacional},
-        {3, TpcnRegTrib::RTRegimeNormal},
-        {2, TpcnRegTrib::RTSimplesNacional},
-        {7, TpcnRegTrib::RTSimplesNacional},
+        {3, TpcnRegTrib::RTRegimeNormal},    {7, TpcnRegTrib::RTRegimeNormal},  // left as it was
+        {1, TpcnRegTrib::RTSimplesNacional}, {3, TpcnRegTrib::RTRegimeNormal},
+        {2, TpcnRegTrib::RTSimplesNacional}, {7, TpcnRegTrib::RTSimplesNacional},
     };
     for (const auto& [crt, regime] : casos) {
         Empresa(crt, kSaoPaulo);
@@ -507,7 +539,8 @@ TEST_F(NotaEletronicaTeste, ReceiptPrinterPorts) {
 
 TEST_F(NotaEletronicaTeste, MissingRowsRaiseTheirMessages) {
     db.Exec("delete from TB_EMPRESA");
-    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->ConfigurarNFe(); }), "Dados da empresa não foram informados, favor corrigir!");
+    EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->ConfigurarNFe(); }),
+              "Dados da empresa não foram informados, favor corrigir!");
     EXPECT_EQ(MensagemErro<std::runtime_error>([&] { nota->ConfigurarSAT(); }),
               "Dados da empresa não foram configurados, impossível continuar!");
     Empresa(1, kSaoPaulo);
@@ -562,8 +595,9 @@ TEST_F(NotaEletronicaTeste, ProtectedAndClearSecretsConfigureAlikeAndNeverReachF
         Terminal(c, protegidos);
         nota->ConfigurarAplicativo();
         nota->ConfigurarEmail();
-        return Visto{Conf().Certificados().Senha(), Conf().WebServices().ProxyPass(), nota->VIVaMail1.Password,
-                     Conf().Geral().CSC(), nota->SATChaveAtivacao(), nota->ChaveAcessoValidador()};
+        return Visto{Conf().Certificados().Senha(), Conf().WebServices().ProxyPass(),
+                     nota->VIVaMail1.Password,      Conf().Geral().CSC(),
+                     nota->SATChaveAtivacao(),      nota->ChaveAcessoValidador()};
     };
     const Visto nfceProtegido = ler(true, "NFCE");
     const Visto nfceClaro = ler(false, "NFCE");
@@ -601,10 +635,18 @@ TEST_F(NotaEletronicaTeste, SatSetUpRunsInItsOrderAndRestartsEachTime) {
     Terminal({{"TIPO_APLICATIVO", "SAT"}});
     sat.Chamadas.clear();
     nota->ConfigurarSAT();
-    const std::vector<std::string> ordem = {
-        "ArqLOG",       "IntegradorArqLOG", "MAIL",   "DesInicializar", "Integrador(nenhum)", "Modelo",
-        "NomeDLL",      "Config",           "ConfigArquivos", "Inicializar", "ExtratoESCPOS",
-        "LimparSoftwareHouseSite"};
+    const std::vector<std::string> ordem = {"ArqLOG",
+                                            "IntegradorArqLOG",
+                                            "MAIL",
+                                            "DesInicializar",
+                                            "Integrador(nenhum)",
+                                            "Modelo",
+                                            "NomeDLL",
+                                            "Config",
+                                            "ConfigArquivos",
+                                            "Inicializar",
+                                            "ExtratoESCPOS",
+                                            "LimparSoftwareHouseSite"};
     EXPECT_EQ(sat.Chamadas, ordem);
     sat.Chamadas.clear();
     nota->ConfigurarSAT();
@@ -618,7 +660,9 @@ TEST_F(NotaEletronicaTeste, SatSetUpRunsInItsOrderAndRestartsEachTime) {
 }
 
 TEST_F(NotaEletronicaTeste, SatQuestionsAreAnsweredInWindows1252) {
-    Terminal({{"TIPO_APLICATIVO", "SAT"}, {"SAT_COD_ATIVACAO", "ativação-7"}, {"SAT_SH_ASSINATURA", "ASSINATURA-AÇ"}});
+    Terminal({{"TIPO_APLICATIVO", "SAT"},
+              {"SAT_COD_ATIVACAO", "ativação-7"},
+              {"SAT_SH_ASSINATURA", "ASSINATURA-AÇ"}});
     nota->ConfigurarAplicativo();
     EXPECT_EQ(nota->VIVaSAT1GetcodigoDeAtivacao(), "ativa\xE7\xE3o-7");
     EXPECT_EQ(nota->VIVaSAT1GetsignAC(), "ASSINATURA-A\xC7");
@@ -688,10 +732,12 @@ TEST_F(NotaEletronicaTeste, ManagementTextReachesTheReceiptPrinter) {
 
 TEST_F(NotaEletronicaTeste, SaleDatasetsJoinCompanyCustomerItemsAndPayments) {
     db.Exec(
-        "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CIDADE, DEST_UF, VL_TOTAL_NF) "
+        "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CIDADE, DEST_UF, "
+        "VL_TOTAL_NF) "
         "values (3, 10, 1, 'A', 'CLIENTE', 2304400, 'CE', 12.34), (3, 11, 1, 'A', null, null, null, 1)");
     db.Exec(
-        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, IN_VL_FEDERAL, IN_VL_ESTADUAL, IN_VL_MUNICIPAL) "
+        "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, IN_VL_FEDERAL, IN_VL_ESTADUAL, "
+        "IN_VL_MUNICIPAL) "
         "values (3, 10, 1, 7, 1.11, 2.22, 0.01), (3, 10, 2, 8, 0.05, 0, null), (3, 11, 1, 9, 9, 9, 9)");
     db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO) values (1, 'S', 1, 'DINHEIRO')");
     db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (3, 10, 1, 12.34)");
@@ -717,13 +763,13 @@ TEST_F(NotaEletronicaTeste, SaleDatasetsJoinCompanyCustomerItemsAndPayments) {
     EXPECT_EQ(n.FieldByName("PESSOA_NOME").AsString(), "CLIENTE");
     EXPECT_EQ(n.FieldByName("PESSOA_CIDADE_IBGE").AsInteger(), kFortaleza);
     EXPECT_EQ(n.FieldByName("PESSOA_UF_IBGE").AsInteger(), 23);
-    for (const char* campo : {"CodigoBrivo", "SAT_NUMERO_CFE", "XML_CANCELAMENTO", "EMPRESA_CRT", "PESSOA_UF"})
+    for (const char* campo :
+         {"CodigoBrivo", "SAT_NUMERO_CFE", "XML_CANCELAMENTO", "EMPRESA_CRT", "PESSOA_UF"})
         EXPECT_NE(n.FindField(campo), nullptr) << campo;
     EXPECT_EQ(nota->cdsNFeItem.RecordCount(), 2);
     EXPECT_EQ(nota->cdsNFePagto.FieldByName("DESCRICAO").AsString(), "DINHEIRO");
     EXPECT_EQ(nota->cdsNFePagto.FieldByName("VALOR").AsCurrency(), Currency::FromString("12.34"));
 }
-
 
 // ---- the CF-e of a sale --------------------------------------------------
 
@@ -731,21 +777,28 @@ struct CFeVendaTeste : NotaEletronicaTeste {
     // A sale of series 3, number 20: two items with their own discounts and
     // a third with the apportioned share of the header discount only.
     void Venda(const std::string& itens, const std::string& descontoCabecalho = "3.00") {
-        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CNPJ_CPF, VL_DESCONTO, "
-                "VL_TOTAL_NF) values (3, 20, 1, 'A', ' MARIA ', '12345678909', " +
-                descontoCabecalho + ", 0)");
-        db.Exec("insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, CFOP, UND, "
-                "QUANTIDADE, VL_UNITARIO, VL_DESCONTO, VL_OUTROS, ORIGEM, CST, NCM, ICMS_ALIQUOTA, PIS_CST, "
-                "PIS_VBASE, PIS_ALIQUOTA, COFINS_CST, COFINS_VBASE, COFINS_ALIQUOTA, IN_VL_FEDERAL, IN_VL_ESTADUAL, "
-                "IN_VL_MUNICIPAL) values " +
-                itens);
-        db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_SAT) values (1, 'S', 1, 'DINHEIRO', 1), "
-                "(2, 'S', 1, 'CREDITO', 3), (3, 'S', 1, 'OUTRA', 0), (4, 'S', 1, 'PIX', 7)");
-        db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (3, 20, 1, 10), "
-                "(3, 20, 2, 5.5), (3, 20, 3, 1), (3, 20, 4, 2)");
+        db.Exec(
+            "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, DEST_NOME, DEST_CNPJ_CPF, VL_DESCONTO, "
+            "VL_TOTAL_NF) values (3, 20, 1, 'A', ' MARIA ', '12345678909', " +
+            descontoCabecalho + ", 0)");
+        db.Exec(
+            "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, CFOP, UND, "
+            "QUANTIDADE, VL_UNITARIO, VL_DESCONTO, VL_OUTROS, ORIGEM, CST, NCM, ICMS_ALIQUOTA, PIS_CST, "
+            "PIS_VBASE, PIS_ALIQUOTA, COFINS_CST, COFINS_VBASE, COFINS_ALIQUOTA, IN_VL_FEDERAL, "
+            "IN_VL_ESTADUAL, "
+            "IN_VL_MUNICIPAL) values " +
+            itens);
+        db.Exec(
+            "insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_SAT) values (1, 'S', 1, "
+            "'DINHEIRO', 1), "
+            "(2, 'S', 1, 'CREDITO', 3), (3, 'S', 1, 'OUTRA', 0), (4, 'S', 1, 'PIX', 7)");
+        db.Exec(
+            "insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values (3, 20, 1, 10), "
+            "(3, 20, 2, 5.5), (3, 20, 3, 1), (3, 20, 4, 2)");
     }
     static constexpr const char* kItens =
-        "(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 2.0000, 12.3456789012, 1.00, 0.00, 0, '102', '10063021', 18, "
+        "(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 2.0000, 12.3456789012, 1.00, 0.00, 0, '102', '10063021', "
+        "18, "
         "'01', 24.69, 1.65, '01', 24.69, 7.60, 1.23, 0.50, 0.00), "
         "(3, 20, 2, 8, 'BR-8', 'FEIJAO', 5102, 'KG', 0.7500, 9.99, 0.50, 0.25, 1, '500', '07133319', 0, "
         "'01', 7.49, 0, '01', 7.49, 0, 0.10, 0.10, 0.10), "
@@ -813,9 +866,11 @@ TEST_F(CFeVendaTeste, RegimeNormalSendsTheStoredCodes) {
     Terminal({{"TIPO_APLICATIVO", "SAT"}});
     Empresa(3, kSaoPaulo);
     nota->ConfigurarAplicativo();
-    Venda("(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 1, 10, 0, 0, 0, '00', '10063021', 18, '01', 10, 1.65, '02', "
-          "10, 7.6, 0, 0, 0)",
-          "0");
+    Venda(
+        "(3, 20, 1, 7, 'BR-7', 'ARROZ', 5102, 'UN', 1, 10, 0, 0, 0, '00', '10063021', 18, '01', 10, 1.65, "
+        "'02', "
+        "10, 7.6, 0, 0, 0)",
+        "0");
     nota->PreencherCFe(3, 20);
     const pcnCFe::TDetCollectionItem& d = CFe().Det[0];
     EXPECT_EQ(d.Imposto.ICMS.CST, TpcnCSTIcms::cst00);
@@ -837,15 +892,25 @@ TEST_F(CFeVendaTeste, EachRefusalNamesTheItem) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {false, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 9, '102', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+        {false,
+         "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 9, '102', '1', 0, '01', 0, 0, '01', 0, 0, 0, "
+         "0, 0)",
          "Código origem \"9\" inválida para o item \"7 - ARROZ\""},
-        {false, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '999', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+        {false,
+         "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '999', '1', 0, '01', 0, 0, '01', 0, 0, 0, "
+         "0, 0)",
          "Código do CSOSN \"999\" inválido para o item \"7 - ARROZ\""},
-        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '77', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, 0)",
+        {true,
+         "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '77', '1', 0, '01', 0, 0, '01', 0, 0, 0, 0, "
+         "0)",
          "Código do CST \"77\" inválido para o item \"7 - ARROZ\""},
-        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '88', 0, 0, '01', 0, 0, 0, 0, 0)",
+        {true,
+         "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '88', 0, 0, '01', 0, 0, 0, 0, "
+         "0)",
          "Código CST do Pis \"88\" inválido para o item \"7 - ARROZ\""},
-        {true, "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '01', 0, 0, '87', 0, 0, 0, 0, 0)",
+        {true,
+         "(3, 20, 1, 7, 'B', 'ARROZ', 5102, 'UN', 1, 1, 0, 0, 0, '00', '1', 0, '01', 0, 0, '87', 0, 0, 0, 0, "
+         "0)",
          "Código CST do Cofins \"87\" inválido para o item \"7 - ARROZ\""},
     };
     for (const Caso& c : casos) {

@@ -54,7 +54,8 @@ class SatComponentesTeste : public ::testing::Test {
     test::TempDir app_;
     std::string dll_;
     TAjustesSAT a_;
-    TSATComponentes s_{[] { return std::string("ativa\xE7\xE3o-7"); }, [] { return std::string("ASSINATURA"); }};
+    TSATComponentes s_{[] { return std::string("ativa\xE7\xE3o-7"); },
+                       [] { return std::string("ASSINATURA"); }};
 };
 
 TEST_F(SatComponentesTeste, StartsAndRestartsTheSimulatedLibrary) {

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <thread>
 
-#include "app/core/venda/controle_venda.h"
 #include "app/core/fiscal/nota_eletronica.h"
 #include "app/core/tef/tef_aguardar.h"
+#include "app/core/venda/controle_venda.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "platform/texto.h"
@@ -138,10 +138,10 @@ class DatamoduleTef : public ::testing::Test {
         const TVIVaTEFDClass& c = Dial();
         for (const std::string& n : {c.ArqReq(), c.ArqResp()})
             fs::create_directories(fs::path(n).parent_path());
-        return {"python3",       kGerenciador,     "--req",         c.ArqReq(), "--resp",         c.ArqResp(),
-                "--sts",         c.ArqSTS(),       "--tmp",         c.ArqTmp(), "--diario",       diario,
-                "--linha-extra", "</abre_gaveta>", "--dono-cartao", kDono,      "--cartao",       kCartao,
-                "--tempo-maximo", "60"};
+        return {"python3",   kGerenciador, "--req",         c.ArqReq(),       "--resp",
+                c.ArqResp(), "--sts",      c.ArqSTS(),      "--tmp",          c.ArqTmp(),
+                "--diario",  diario,       "--linha-extra", "</abre_gaveta>", "--dono-cartao",
+                kDono,       "--cartao",   kCartao,         "--tempo-maximo", "60"};
     }
     // The manager as a store installs it: its program at the client's
     // configured path, starting one manager at most.

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
-
 #include <filesystem>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/relogio.h"
 #include "tests/app/apoio/banco_teste.h"
-#include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/app/apoio/mensagens_roteiro.h"
+#include "tests/fiscal_core/ferramentas_xml.h"
 #include "tests/support/integrador_simulado.h"
 
 namespace pdv {
@@ -225,7 +224,9 @@ TEST_F(MFePagamentoTeste, PagamentoTEFComOMFe) {
 }
 
 TEST_F(MFePagamentoTeste, RespostasFiscaisDoCupom) {
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 30, '23260127418596000109650010000000301000000306')");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 30, "
+        "'23260127418596000109650010000000301000000306')");
     for (int id : {5, 6}) {
         TMFEPagamentoR r;
         r.IDPAGAMENTO = id;
@@ -243,7 +244,9 @@ TEST_F(MFePagamentoTeste, RespostasFiscaisDoCupom) {
     EXPECT_TRUE(mensagens.Vistas.empty());
 
     // A refused answer is shown and the payment stays pending.
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 31, '23260127418596000109650010000000311000000311')");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 31, "
+        "'23260127418596000109650010000000311000000311')");
     TMFEPagamentoR r;
     r.IDPAGAMENTO = 7;
     r.CFE_SERIE = 1;
@@ -253,24 +256,29 @@ TEST_F(MFePagamentoTeste, RespostasFiscaisDoCupom) {
     mfe.MFE_EnviarRespostaFiscalCupom(1, 31);
     ASSERT_EQ(mensagens.Vistas.size(), 1u);
     EXPECT_EQ(mensagens.Vistas[0].Titulo, "Resposta Fiscal");
-    EXPECT_EQ(db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
-              "nulo");
+    EXPECT_EQ(
+        db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
+        "nulo");
 
     // The answer's id that cannot be stored: the box, and the row stays
     // pending for the next try.
     contexto.ChaveAcessoValidador = std::string(kChaveTesteValidador);
     mensagens.Vistas.clear();
-    db.Exec("create trigger TR_FALHA before update on TB_MFE_PAGAMENTO for each row "
-            "signal sqlstate '45000' set message_text = 'falha simulada'");
+    db.Exec(
+        "create trigger TR_FALHA before update on TB_MFE_PAGAMENTO for each row "
+        "signal sqlstate '45000' set message_text = 'falha simulada'");
     mfe.MFE_EnviarRespostaFiscalCupom(1, 31);
     ASSERT_EQ(mensagens.Vistas.size(), 1u);
     EXPECT_EQ(mensagens.Vistas[0].Tipo, "Erro");
     EXPECT_EQ(mensagens.Vistas[0].Titulo, "Resposta Fiscal");
-    EXPECT_TRUE(IniciaCom(mensagens.Vistas[0].Texto, "Ocorreu o seguinte erro ao gravar a resposta fiscal:\r\n"))
+    EXPECT_TRUE(
+        IniciaCom(mensagens.Vistas[0].Texto, "Ocorreu o seguinte erro ao gravar a resposta fiscal:\r\n"))
         << mensagens.Vistas[0].Texto;
-    EXPECT_NE(mensagens.Vistas[0].Texto.find("falha simulada"), std::string::npos) << mensagens.Vistas[0].Texto;
-    EXPECT_EQ(db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
-              "nulo");
+    EXPECT_NE(mensagens.Vistas[0].Texto.find("falha simulada"), std::string::npos)
+        << mensagens.Vistas[0].Texto;
+    EXPECT_EQ(
+        db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
+        "nulo");
     db.Exec("drop trigger TR_FALHA");
 
     // Without the Integrador in the fiscal calls nothing is sent.
@@ -278,14 +286,17 @@ TEST_F(MFePagamentoTeste, RespostasFiscaisDoCupom) {
     mensagens.Vistas.clear();
     mfe.MFE_EnviarRespostaFiscalCupom(1, 31);
     EXPECT_TRUE(mensagens.Vistas.empty());
-    EXPECT_EQ(db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
-              "nulo");
+    EXPECT_EQ(
+        db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 7"),
+        "nulo");
 }
 
 // A receipt line holding "]]>" cannot end the CDATA section: the command
 // stays well-formed and the Integrador reads the text exactly as printed.
 TEST_F(MFePagamentoTeste, ImpressaoFiscalComFimDeCDATA) {
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 40, '23260127418596000109590010000000401000000409')");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 40, "
+        "'23260127418596000109590010000000401000000409')");
     TMFEPagamentoR r;
     r.IDPAGAMENTO = 9;
     r.CFE_SERIE = 1;
@@ -296,7 +307,9 @@ TEST_F(MFePagamentoTeste, ImpressaoFiscalComFimDeCDATA) {
     mfe.ImpressaoFiscalMFe = [&] { return impressa; };
     mfe.MFE_EnviarRespostaFiscalCupom(1, 40);
     EXPECT_TRUE(mensagens.Vistas.empty());
-    EXPECT_EQ(db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 9"), "1");
+    EXPECT_EQ(
+        db.Scalar("select ifnull(ID_RESPOSTA_FISCAL, 'nulo') from TB_MFE_PAGAMENTO where IDPAGAMENTO = 9"),
+        "1");
     EXPECT_EQ(sim.ImpressaoFiscalLida(), impressa);
     int comandos = 0;
     for (const auto& e : std::filesystem::directory_iterator(sim.PastaComandos())) {
@@ -323,7 +336,9 @@ TEST_F(MFePagamentoTeste, ChaveECartaoForaDosLogs) {
     resp.Rede = "VISA";
     mfe.UltimaRespostaTEF = [&]() -> const TVIVaTEFDResp* { return &resp; };
     mfe.PagamentoTEF(forma, Currency(20), 1, 50, Currency(70));
-    db.Exec("insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 50, '23260127418596000109650010000000501000000505')");
+    db.Exec(
+        "insert into TB_NFE (SERIE, NUMERO, CHAVE_ACESSO) values (1, 50, "
+        "'23260127418596000109650010000000501000000505')");
     mfe.MFE_EnviarRespostaFiscalCupom(1, 50);
     ASSERT_EQ(Linhas("ID_RESPOSTA_FISCAL is not null"), 2);
 
@@ -331,16 +346,17 @@ TEST_F(MFePagamentoTeste, ChaveECartaoForaDosLogs) {
     ASSERT_NE(log.find("VerificarStatusValidador"), std::string::npos) << log;
     ASSERT_NE(log.find("EnviarStatusPagamento"), std::string::npos) << log;
     // The simulated validator's card: BIN 411111, "CLIENTE TESTE", 12/30, last four 1111.
-    for (std::string_view s : {kChaveTesteValidador, std::string_view("411111"), std::string_view("522233"),
-                               std::string_view("CLIENTE TESTE"), std::string_view("12/30"),
-                               std::string_view("UltimosQuatroDigitos>1111"), std::string_view("<Valor>1111<")})
+    for (std::string_view s :
+         {kChaveTesteValidador, std::string_view("411111"), std::string_view("522233"),
+          std::string_view("CLIENTE TESTE"), std::string_view("12/30"),
+          std::string_view("UltimosQuatroDigitos>1111"), std::string_view("<Valor>1111<")})
         EXPECT_EQ(log.find(s), std::string::npos) << s << "\n" << log;
     if (std::filesystem::exists(PastaLog()))
         for (const auto& e : std::filesystem::recursive_directory_iterator(PastaLog())) {
             if (!e.is_regular_file()) continue;
             const std::string s = ReadFile(e.path());
-            for (std::string_view d : {kChaveTesteValidador, std::string_view("411111"), std::string_view("522233"),
-                                       std::string_view("CLIENTE TESTE")})
+            for (std::string_view d : {kChaveTesteValidador, std::string_view("411111"),
+                                       std::string_view("522233"), std::string_view("CLIENTE TESTE")})
                 EXPECT_EQ(s.find(d), std::string::npos) << d << " " << e.path();
         }
 }
@@ -368,8 +384,9 @@ TEST_F(MFePagamentoTeste, IntegradorAtivo) {
         IsIntegradorAtivo([] { throw EIntegradorException("Sem Resposta do Integrador"); }, i);
         ADD_FAILURE();
     } catch (const EMFePagamento& e) {
-        EXPECT_STREQ(e.what(),
-                     "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
+        EXPECT_STREQ(
+            e.what(),
+            "Sem reposta do Integrador, aplicativo pode não estar ativo ou não respondeu no tempo esperado.");
     }
     unsetenv("PDV_SAT_SIMULADO_DIR");
 }

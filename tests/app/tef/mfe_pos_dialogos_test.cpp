@@ -20,7 +20,8 @@ TEST(DigitacaoPOS, CamposObrigatoriosNaOrdem) {
     };
     const Caso casos[] = {
         {[](TDigitacaoPOS& d) { d.Bandeira = "  "; }, C::Bandeira, "Campo obrigatório: Bandeira"},
-        {[](TDigitacaoPOS& d) { d.Credenciadora.clear(); }, C::Credenciadora, "Campo obrigatório: Credenciadora"},
+        {[](TDigitacaoPOS& d) { d.Credenciadora.clear(); }, C::Credenciadora,
+         "Campo obrigatório: Credenciadora"},
         {[](TDigitacaoPOS& d) { d.Valor = Currency(); }, C::Valor, "Campo obrigatório: Valor do pagamento"},
         {[](TDigitacaoPOS& d) { d.NSU = " "; }, C::NSU, "Campo obrigatório: NSU do pagamento"},
         {[](TDigitacaoPOS& d) { d.CodigoAutorizacao.clear(); }, C::CodigoAutorizacao,
@@ -64,10 +65,13 @@ TEST(SelecaoPOS, UmaLinhaPorCredenciadora) {
     db.LoadSchema();
     TConexaoTeste conexao(db);
     EXPECT_TRUE(ListarTerminaisPOS(conexao).empty());
-    db.Exec("insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (1, 1, ' Caixa 1 ', ' S1 '), "
-            "(2, 1, 'Caixa 2', 'S2')");
-    db.Exec("insert into TB_ADQUIRENTE (ID_ADQUIRENTE, ID_POS, DESCRICAO, MERCHANTID, CHAVE_REQUISICAO) values "
-            "(10, 1, 'Rede', ' M10 ', ' K10 '), (11, 1, 'Cielo', 'M11', 'K11')");
+    db.Exec(
+        "insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (1, 1, ' Caixa 1 ', ' S1 "
+        "'), "
+        "(2, 1, 'Caixa 2', 'S2')");
+    db.Exec(
+        "insert into TB_ADQUIRENTE (ID_ADQUIRENTE, ID_POS, DESCRICAO, MERCHANTID, CHAVE_REQUISICAO) values "
+        "(10, 1, 'Rede', ' M10 ', ' K10 '), (11, 1, 'Cielo', 'M11', 'K11')");
     const auto l = ListarTerminaisPOS(conexao);
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].ID_ADQUIRENTE, 10);

@@ -179,7 +179,8 @@ TEST_F(FormulariosPrincipal, ConfiguracaoAbertaDaJanelaPrincipalGravaUmaVez) {
         // Without a TEF type the save fails on the TEF tab.
         f.btnRegistroSalvar->click();
         EXPECT_EQ(UltimoErro(),
-                  "Tipo de TEF configurado não é reconhecido como válido, escolha algum da lista de TEF disponíveis!");
+                  "Tipo de TEF configurado não é reconhecido como válido, escolha algum da lista de TEF "
+                  "disponíveis!");
         EXPECT_EQ(f.pgcCadastro->currentWidget(), f.tabTEF);
         f.cbxTEF->setFocus();
         QTest::keyClicks(f.cbxTEF->lineEdit(), "GPNENHUM");
@@ -216,7 +217,8 @@ TEST(SelecaoCertificado, ListaTitularSerieEValidade) {
         QTRY_VERIFY(QApplication::activeModalWidget());
         QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
     });
-    EXPECT_EQ(TfrmCertificadoSelecao::Selecionar(lista, "Selecione um Certificado", "Selecione:"), std::nullopt);
+    EXPECT_EQ(TfrmCertificadoSelecao::Selecionar(lista, "Selecione um Certificado", "Selecione:"),
+              std::nullopt);
 }
 
 }  // namespace

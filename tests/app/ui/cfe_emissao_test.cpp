@@ -10,13 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <memory>
+#include <thread>
 
-#include "app/core/venda/controle_venda_pagamento.h"
 #include "app/core/fiscal/nota_eletronica.h"
-#include "app/core/tef/datamodule_tef.h"
 #include "app/core/fiscal/nota_eletronica_venda.h"
+#include "app/core/tef/datamodule_tef.h"
+#include "app/core/venda/controle_venda_pagamento.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "platform/codificacao.h"
 #include "platform/texto.h"
@@ -57,8 +57,8 @@ struct TPagamentoAssistente : IPagamentoVenda {
     IMensagens* Msgs = nullptr;
     IMensagemStatus* Status = nullptr;
     bool IniciarPagamento(TControleVenda& v) override {
-        return TControleVendaPagamento::IniciarPagamento(v.cdsNFe, v.cdsNFePagto, v.FCliente, Servicos(), Pagar,
-                                                         *Msgs, *Status);
+        return TControleVendaPagamento::IniciarPagamento(v.cdsNFe, v.cdsNFePagto, v.FCliente, Servicos(),
+                                                         Pagar, *Msgs, *Status);
     }
 };
 
@@ -71,8 +71,8 @@ std::vector<Currency> PorItem(const std::string& xml, const std::string& tag) {
         const size_t a = det.find("<" + tag + ">");
         r.push_back(a == std::string::npos
                         ? Currency()
-                        : Currency::FromString(det.substr(a + tag.size() + 2,
-                                                          det.find("</" + tag + ">", a) - a - tag.size() - 2)));
+                        : Currency::FromString(det.substr(
+                              a + tag.size() + 2, det.find("</" + tag + ">", a) - a - tag.size() - 2)));
     }
     return r;
 }
@@ -80,7 +80,8 @@ std::vector<Currency> PorItem(const std::string& xml, const std::string& tag) {
 Currency Tag(const std::string& xml, const std::string& tag) {
     const size_t a = xml.find("<" + tag + ">");
     if (a == std::string::npos) return Currency();
-    return Currency::FromString(xml.substr(a + tag.size() + 2, xml.find("</" + tag + ">", a) - a - tag.size() - 2));
+    return Currency::FromString(
+        xml.substr(a + tag.size() + 2, xml.find("</" + tag + ">", a) - a - tag.size() - 2));
 }
 
 class EmissaoCFe : public TVendaTeste {
@@ -94,8 +95,8 @@ class EmissaoCFe : public TVendaTeste {
         fs::create_directories(dll.parent_path());
         fs::copy_file(PDV_SAT_SIMULADO, dll);
         bobina = PathApp() + "bobina.prn";
-        Terminal("SAT_SH_ASSINATURA = '" + std::string(kAssinaturaAC) + "', SAT_COD_ATIVACAO = '" + kAtivacao +
-                 "', IMP_PORTA = 'FILE:" + bobina + "'");
+        Terminal("SAT_SH_ASSINATURA = '" + std::string(kAssinaturaAC) + "', SAT_COD_ATIVACAO = '" +
+                 kAtivacao + "', IMP_PORTA = 'FILE:" + bobina + "'");
 
         tef.Situacao = [this] { return Q("select group_concat(SITUACAO order by NUMERO) from TB_NFE"); };
         tef.Impresso = [this] { return Extratos() > 0 ? "impresso" : "-"; };
@@ -152,15 +153,17 @@ class EmissaoCFe : public TVendaTeste {
     // The sale screen on the real fiscal module, a sale opened.
     TControleVenda& TelaSAT() {
         v.reset();
-        v = std::make_unique<TControleVenda>(TServicosVenda{*fiscalVenda, m.Tef, m.Caixa, pagamento, m.Dialogos},
-                                             msgs, status, *cfg->ini);
+        v = std::make_unique<TControleVenda>(
+            TServicosVenda{*fiscalVenda, m.Tef, m.Caixa, pagamento, m.Dialogos}, msgs, status, *cfg->ini);
         v->FormCreate();
         v->Iniciar();
         v->AbrirVenda();
         return *v;
     }
     // Closes the sale on the screen: the wizard pays it.
-    void Fechar() { ExecutarProtegido([&] { v->FecharVenda(); }, msgs); }
+    void Fechar() {
+        ExecutarProtegido([&] { v->FecharVenda(); }, msgs);
+    }
 
     std::string Coluna(int numero, const std::string& coluna) {
         return Q("select " + coluna + " from TB_NFE where SERIE = 2 and NUMERO = " + std::to_string(numero));
@@ -178,7 +181,8 @@ class EmissaoCFe : public TVendaTeste {
         if (!fs::exists(estado.Pasta() + "/log.txt")) return 0;
         const std::string log = ReadFile(estado.Pasta() + "/log.txt");
         int n = 0;
-        for (auto p = log.find("EnviarDadosVenda"); p != std::string::npos; p = log.find("EnviarDadosVenda", p + 1))
+        for (auto p = log.find("EnviarDadosVenda"); p != std::string::npos;
+             p = log.find("EnviarDadosVenda", p + 1))
             ++n;
         return n;
     }
@@ -192,8 +196,9 @@ class EmissaoCFe : public TVendaTeste {
     }
     // The CF-e of the device's last answer, decoded.
     std::string CFeDoAparelho() {
-        const std::string resposta = ReadFile(estado.Pasta() + "/sessoes/" +
-                                              Int64ComZeros(sat->VIVaSAT1.Resposta().numeroSessao(), 6) + ".txt");
+        const std::string resposta =
+            ReadFile(estado.Pasta() + "/sessoes/" +
+                     Int64ComZeros(sat->VIVaSAT1.Resposta().numeroSessao(), 6) + ".txt");
         const auto campos = Campos(resposta);
         return campos.size() > 6 ? Base64Decode(campos[6]) : std::string();
     }
@@ -204,9 +209,11 @@ class EmissaoCFe : public TVendaTeste {
         return r;
     }
     void Gatilho() {
-        db.Exec("create trigger nao_emite before update on TB_NFE for each row begin "
-                "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end if; "
-                "end");
+        db.Exec(
+            "create trigger nao_emite before update on TB_NFE for each row begin "
+            "if NEW.SITUACAO = 'E' then signal sqlstate '45000' set message_text = 'gravação recusada'; end "
+            "if; "
+            "end");
     }
 
     // The row, the stored CF-e and the receipt of an issued sale: the CF-e
@@ -227,8 +234,9 @@ class EmissaoCFe : public TVendaTeste {
         EXPECT_EQ(Coluna(numero, "CHAVE_ACESSO"), chave.substr(3));
         const std::string d = XPathTexto(xml, "//*[local-name()='dEmi']"),
                           h = XPathTexto(xml, "//*[local-name()='hEmi']");
-        EXPECT_EQ(Coluna(numero, "DHRECBTO"), d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " +
-                                                  h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2));
+        EXPECT_EQ(Coluna(numero, "DHRECBTO"), d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) +
+                                                  " " + h.substr(0, 2) + ":" + h.substr(2, 2) + ":" +
+                                                  h.substr(4, 2));
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_CFE"),
                   std::to_string(std::stoi(XPathTexto(xml, "//*[local-name()='nCFe']"))));
         EXPECT_EQ(Coluna(numero, "SAT_NUMERO_SERIE"), kSerieSAT);
@@ -271,7 +279,8 @@ TEST_F(EmissaoCFe, SaleRungUpAndPaidIsIssuedStoredAndPrinted) {
     EXPECT_EQ(exportacao.Vezes, 1);
     // Stored, then the printer state and the MF-e answers, the receipt, and
     // the TEF vouchers last.
-    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
+    EXPECT_EQ(tef.Chamadas,
+              (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
     // The device's change is the one given.
     EXPECT_EQ(Tag(Coluna(1, "XML"), "vTroco"), Currency(100) - Currency::FromString("22.29"));
     EXPECT_EQ(Coluna(1, "VL_TROCO"), "77.71");
@@ -301,7 +310,8 @@ TEST_F(EmissaoCFe, TheMfeThroughTheIntegradorGivesTheSameOutcome) {
     ConferirEmitida(1);
     EXPECT_EQ(Extratos(), 1);
     EXPECT_EQ(VendasRecebidas(), 1);
-    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
+    EXPECT_EQ(tef.Chamadas,
+              (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
 }
 
 // ---- what the device received ---------------------------------------------------
@@ -332,7 +342,8 @@ TEST_F(EmissaoCFe, TheDiscountIsCountedOnceWhateverTheSale) {
          [&] {
              m.Dialogos.Desconto = {TTipoDescAcresc::tpValor, Currency::FromString("0.50")};
              v->Desconto();
-             v->AdicionarItemPedidoOS(cafe, "P0000042", Currency(2), TDecimal10::FromString("17.95"), Currency(1), 7);
+             v->AdicionarItemPedidoOS(cafe, "P0000042", Currency(2), TDecimal10::FromString("17.95"),
+                                      Currency(1), 7);
              v->AdicionarItemPedidoOS(cafe, "P0000042", Currency(1), TDecimal10::FromString("18.9"),
                                       Currency::FromString("0.37"), 8);
              Vender("10002");
@@ -364,9 +375,11 @@ TEST_F(EmissaoCFe, TheDiscountIsCountedOnceWhateverTheSale) {
         for (size_t i = 0; i < vProd.size(); ++i) soma = soma + vProd[i] - vDesc[i] + vOutro[i];
         EXPECT_EQ(soma - Tag(enviado, "vDescSubtot"), total);
         EXPECT_EQ(Tag(cfe, "vCFe"), total);
-        EXPECT_EQ(Tag(enviado, "vDescSubtot"),
-                  Currency::FromString(Q("select sum(VL_DESCONTO_RATEIO) from TB_NFE_ITEM where SERIE = 2 and "
-                                         "NUMERO = " + std::to_string(numero))));
+        EXPECT_EQ(
+            Tag(enviado, "vDescSubtot"),
+            Currency::FromString(Q("select sum(VL_DESCONTO_RATEIO) from TB_NFE_ITEM where SERIE = 2 and "
+                                   "NUMERO = " +
+                                   std::to_string(numero))));
         msgs.Vistas.clear();
     }
 }
@@ -379,18 +392,22 @@ struct FillCFe : EmissaoCFe {
     // bases and rates, approximate taxes), paid by the payments given.
     int Venda(const std::vector<std::string>& itens, const std::string& pagamentos = "(1, 100)") {
         const std::string n = std::to_string(++numero);
-        db.Exec("insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, VL_DESCONTO, VL_TOTAL_NF) values (2, " + n +
-                ", 1, 'A', 0, 0)");
+        db.Exec(
+            "insert into TB_NFE (SERIE, NUMERO, ID_EMPRESA, SITUACAO, VL_DESCONTO, VL_TOTAL_NF) values (2, " +
+            n + ", 1, 'A', 0, 0)");
         int item = 0;
         for (const std::string& i : itens)
-            db.Exec("insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, CFOP, UND, "
-                    "QUANTIDADE, VL_UNITARIO, VL_DESCONTO, VL_OUTROS, NCM, ICMS_ALIQUOTA, ORIGEM, CST, PIS_CST, "
-                    "PIS_VBASE, PIS_ALIQUOTA, COFINS_CST, COFINS_VBASE, COFINS_ALIQUOTA, IN_VL_FEDERAL, "
-                    "IN_VL_ESTADUAL, IN_VL_MUNICIPAL) values (2, " +
-                    n + ", " + std::to_string(++item) + ", 7, '10001', 'REFRIGERANTE', 5102, 'UN', 1, 10, 0, 0, " +
-                    "'22021000', 18, " + i + ")");
+            db.Exec(
+                "insert into TB_NFE_ITEM (SERIE, NUMERO, ITEM, ID_PRODUTO, CodigoBrivo, DESCRICAO, CFOP, "
+                "UND, "
+                "QUANTIDADE, VL_UNITARIO, VL_DESCONTO, VL_OUTROS, NCM, ICMS_ALIQUOTA, ORIGEM, CST, PIS_CST, "
+                "PIS_VBASE, PIS_ALIQUOTA, COFINS_CST, COFINS_VBASE, COFINS_ALIQUOTA, IN_VL_FEDERAL, "
+                "IN_VL_ESTADUAL, IN_VL_MUNICIPAL) values (2, " +
+                n + ", " + std::to_string(++item) +
+                ", 7, '10001', 'REFRIGERANTE', 5102, 'UN', 1, 10, 0, 0, " + "'22021000', 18, " + i + ")");
         std::string p = pagamentos;
-        for (size_t a = p.find('('); a != std::string::npos; a = p.find('(', a + 1)) p.insert(a + 1, "2, " + n + ", ");
+        for (size_t a = p.find('('); a != std::string::npos; a = p.find('(', a + 1))
+            p.insert(a + 1, "2, " + n + ", ");
         db.Exec("insert into TB_NFE_PAGAMENTO (SERIE, NUMERO, FORMA_PAGAMENTO, VALOR) values " + p);
         return numero;
     }
@@ -400,8 +417,9 @@ struct FillCFe : EmissaoCFe {
 };
 
 TEST_F(FillCFe, TaxCodesRatesApproximateTaxesAndPaymentMeans) {
-    db.Exec("insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_SAT) values "
-            "(7, 'S', 9, 'VALE', 0), (8, 'S', 9, 'PIX', 7)");
+    db.Exec(
+        "insert into TB_FORMA_PAGAMENTO (ID, ATIVO, TIPO, DESCRICAO, ID_SAT) values "
+        "(7, 'S', 9, 'VALE', 0), (8, 'S', 9, 'PIX', 7)");
     // Simples Nacional: PIS and COFINS 49 whatever is stored.
     nota->EnviarCFe(kSerie, Venda({"0, '102', '01', 10, 1.65, '01', 10, 7.60, 1.23, 0.50, 0.00",
                                    "0, '500', '02', 10, 2, '04', 0, 0, 0, 0, 0.10"},
@@ -450,9 +468,12 @@ TEST_F(FillCFe, RefusalsNameTheItemWriteNothingAndSendNothing) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {1, "9, '102', '01', 0, 0, '01', 0, 0, 0, 0, 0", "Código origem \"9\" inválida para o item \"7 - REFRIGERANTE\""},
-        {1, "0, '999', '01', 0, 0, '01', 0, 0, 0, 0, 0", "Código do CSOSN \"999\" inválido para o item \"7 - REFRIGERANTE\""},
-        {3, "0, '77', '01', 0, 0, '01', 0, 0, 0, 0, 0", "Código do CST \"77\" inválido para o item \"7 - REFRIGERANTE\""},
+        {1, "9, '102', '01', 0, 0, '01', 0, 0, 0, 0, 0",
+         "Código origem \"9\" inválida para o item \"7 - REFRIGERANTE\""},
+        {1, "0, '999', '01', 0, 0, '01', 0, 0, 0, 0, 0",
+         "Código do CSOSN \"999\" inválido para o item \"7 - REFRIGERANTE\""},
+        {3, "0, '77', '01', 0, 0, '01', 0, 0, 0, 0, 0",
+         "Código do CST \"77\" inválido para o item \"7 - REFRIGERANTE\""},
         {3, "0, '00', '88', 0, 0, '01', 0, 0, 0, 0, 0",
          "Código CST do Pis \"88\" inválido para o item \"7 - REFRIGERANTE\""},
         {3, "0, '00', '01', 0, 0, '87', 0, 0, 0, 0, 0",
@@ -463,7 +484,8 @@ TEST_F(FillCFe, RefusalsNameTheItemWriteNothingAndSendNothing) {
         Empresa(c.crt);
         const int n = Venda({c.item});
         EXPECT_EQ(MensagemDe<std::runtime_error>([&] { nota->EnviarCFe(kSerie, n); }), c.mensagem);
-        EXPECT_EQ(Coluna(n, "concat_ws('|', SITUACAO, coalesce(XML, '-'), coalesce(SAT_NUMERO_CFE, '-'))"), "A|-|-");
+        EXPECT_EQ(Coluna(n, "concat_ws('|', SITUACAO, coalesce(XML, '-'), coalesce(SAT_NUMERO_CFE, '-'))"),
+                  "A|-|-");
         EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, n));
     }
     EXPECT_EQ(VendasRecebidas(), 0);
@@ -490,10 +512,11 @@ TEST_F(FillCFe, AnotherCodeOrARaiseInsideTheSatLeavesTheSaleOpen) {
     Modulo();
     estado.Controle("relogio=20260115103000\nsem_cfe=1\n");
     const std::string falha = MensagemDe<std::runtime_error>([&] { nota->EnviarCFe(kSerie, n); });
-    EXPECT_EQ(falha, "Ocorreu o seguinte erro ao tentar enviar o CF-e:\r\nResposta do SAT incompleta: campo 6 "
-                     "ausente\r\n\r\n" +
-                         std::to_string(sat->VIVaSAT1.Resposta().codigoDeErro()) + " - " +
-                         sat->VIVaSAT1.Resposta().mensagemRetorno());
+    EXPECT_EQ(falha,
+              "Ocorreu o seguinte erro ao tentar enviar o CF-e:\r\nResposta do SAT incompleta: campo 6 "
+              "ausente\r\n\r\n" +
+                  std::to_string(sat->VIVaSAT1.Resposta().codigoDeErro()) + " - " +
+                  sat->VIVaSAT1.Resposta().mensagemRetorno());
     EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
     EXPECT_TRUE(tef.Chamadas.empty());
     EXPECT_EQ(Extratos(), 0);
@@ -533,7 +556,8 @@ TEST_F(EmissaoCFe, AFailedStoreHoldsTheCFeAndFinishingAgainStoresIt) {
     EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, 1));
     EXPECT_EQ(VendasRecebidas(), 1);
     EXPECT_EQ(Extratos(), 1);
-    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
+    EXPECT_EQ(tef.Chamadas,
+              (std::vector<std::string>{"tpsLivre E -", "MFe 2/1 E -", "ImprimirTEF E impresso"}));
     EXPECT_EQ(exportacao.Vezes, 1);
 }
 
@@ -551,7 +575,8 @@ TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
         db.Exec("KILL CONNECTION " + std::to_string(link.IdServidor()));
         ativacao(chave);
     };
-    EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }), TdtmNotaEletronica::kMsgCFeNaoGravado);
+    EXPECT_EQ(MensagemDe<std::exception>([&] { nota->EnviarCFe(kSerie, n); }),
+              TdtmNotaEletronica::kMsgCFeNaoGravado);
     sat->VIVaSAT1.OnGetcodigoDeAtivacao = ativacao;
     link.BeforeConnect = conectar;
     const std::string pendente = PathApp() + "DOCUMENTOS/PENDENTES/CFe-2-" + std::to_string(n) + ".pendente";
@@ -583,7 +608,8 @@ TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
         ASSERT_FALSE(msgs.Vistas.empty());
         EXPECT_EQ(msgs.Vistas.back().Texto, motivo);
         EXPECT_EQ(Coluna(n, "SITUACAO"), "A");
-        EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM where SERIE = 2 and NUMERO = " + std::to_string(n)), "1");
+        EXPECT_EQ(Q("select count(*) from TB_NFE_ITEM where SERIE = 2 and NUMERO = " + std::to_string(n)),
+                  "1");
         EXPECT_EQ(VendasRecebidas(), 1);
         EXPECT_TRUE(fs::exists(pendente));
     }
@@ -600,7 +626,8 @@ TEST_F(FillCFe, ACFeTheDatabaseLostWaitsOnDiskAndTheNextStartStoresIt) {
     ConferirEmitida(n, doAparelho, mensagem);
     EXPECT_FALSE(fs::exists(pendente));
     EXPECT_FALSE(nota->DocumentoEmAberto(kSerie, n));
-    EXPECT_EQ(tef.Chamadas, (std::vector<std::string>{"tpsLivre E -", "MFe 2/" + std::to_string(n) + " E -"}));
+    EXPECT_EQ(tef.Chamadas,
+              (std::vector<std::string>{"tpsLivre E -", "MFe 2/" + std::to_string(n) + " E -"}));
     EXPECT_EQ(Extratos(), 1);
     EXPECT_EQ(VendasRecebidas(), 1);
 
@@ -656,9 +683,9 @@ TEST_F(EmissaoCFe, CardVouchersPrintAfterTheCFeAndTheCardIsConfirmed) {
     const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
     for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
     const std::string diario = PathApp() + "dial.diario";
-    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(), "--resp",
-                                c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario", diario,
-                                "--tempo-maximo", "60", "--pid", diario + ".pid"});
+    TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(),
+                                "--resp", c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario",
+                                diario, "--tempo-maximo", "60", "--pid", diario + ".pid"});
     for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     modulo.ConfigurarTEF();

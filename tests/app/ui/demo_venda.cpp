@@ -13,17 +13,17 @@
 #include <map>
 #include <memory>
 
-#include "app/core/caixa/caixa_mov_record.h"
-#include "app/core/dados/conexao.h"
 #include "app/core/aplicacao/config_ini.h"
+#include "app/core/caixa/caixa_mov_record.h"
 #include "app/core/caixa/controle_caixa_abertura.h"
-#include "app/core/venda/controle_venda.h"
-#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/dados/conexao.h"
 #include "app/core/dados/datamodule_conexao.h"
 #include "app/core/fiscal/nota_eletronica.h"
-#include "app/core/tef/datamodule_tef.h"
-#include "app/core/venda/exportacao_brivo.h"
 #include "app/core/fiscal/nota_eletronica_venda.h"
+#include "app/core/tef/datamodule_tef.h"
+#include "app/core/venda/controle_venda.h"
+#include "app/core/venda/controle_venda_pagamento.h"
+#include "app/core/venda/exportacao_brivo.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "app/ui/caixa_venda.h"
 #include "app/ui/principal.h"
@@ -169,8 +169,9 @@ std::map<std::string, std::string> Arquivos(const fs::path& pasta) {
 TEST_F(DemoVenda, NFCeNoCaixa1) {
     ASSERT_EQ(ConfigIni().Caixa().NumeroCaixa(), 1);
     const std::string venda = Vender();
-    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(NPROT), length(CHAVE_ACESSO)) from TB_NFE" + venda),
-              "E|100|15|44");
+    EXPECT_EQ(
+        Q("select concat_ws('|', SITUACAO, CSTAT, length(NPROT), length(CHAVE_ACESSO)) from TB_NFE" + venda),
+        "E|100|15|44");
     const std::string chave = Q("select CHAVE_ACESSO from TB_NFE" + venda);
     EXPECT_NE(Q("select XML from TB_NFE" + venda).find("<nfeProc"), std::string::npos);
     EXPECT_EQ(Q("select count(*) from TB_NFE_PAGAMENTO" + venda), "1");
@@ -197,7 +198,8 @@ TEST_F(DemoVenda, NFCeNoCaixa1) {
 TEST_F(DemoVenda, CFeNoCaixa2) {
     ASSERT_EQ(ConfigIni().Caixa().NumeroCaixa(), 2);
     const std::string venda = Vender();
-    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(CHAVE_ACESSO)) from TB_NFE" + venda), "E|6000|44");
+    EXPECT_EQ(Q("select concat_ws('|', SITUACAO, CSTAT, length(CHAVE_ACESSO)) from TB_NFE" + venda),
+              "E|6000|44");
     const std::string chave = Q("select CHAVE_ACESSO from TB_NFE" + venda);
     EXPECT_NE(ReadFile(var / "impressora.prn").find(chave), std::string::npos);
 }

@@ -2,8 +2,6 @@
 // and one service order of today: its settings carried from one opening to
 // the next (in a temporary settings folder, never the user's), and a row
 // chosen with Enter and with a double click.
-#include "app/ui/fatura.h"
-
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -12,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/ui/fatura.h"
 #include "app/ui/modelo_dataset.h"
 #include "app/ui/venda_cadastro.h"
 #include "platform/relogio.h"
@@ -34,10 +33,13 @@ struct FormFatura : test::TTerminalDemoTeste {
         for (auto formato : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(formato, QSettings::UserScope, QString::fromStdString(ajustes.str()));
         db.Exec(
-            "insert into movim (xref, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, desconto, total, "
+            "insert into movim (xref, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, desconto, "
+            "total, "
             "dataalteracao, hora, ID_Situacao) values "
-            "('00000101', '010', '000002', '1001', '2026-03-07', 27.50, 0, 0, 27.50, '2026-03-07', '10:00:00', 5),"
-            "('00000102', '010', '000002', '1002', '2026-03-07', 10.00, 0, 0, 10.00, '2026-03-07', '09:00:00', 5);"
+            "('00000101', '010', '000002', '1001', '2026-03-07', 27.50, 0, 0, 27.50, '2026-03-07', "
+            "'10:00:00', 5),"
+            "('00000102', '010', '000002', '1002', '2026-03-07', 10.00, 0, 0, 10.00, '2026-03-07', "
+            "'09:00:00', 5);"
             "insert into movimos (OS_ID, OS_TotalPecas, os_emissao, os_cliente, OS_DataAlteracao, "
             "OS_HoraAlteracao, OS_Situacao, OS_Orcamento, OS_Finalizada) values "
             "(7, 8.50, '2026-03-07', '000002', '2026-03-07', '12:00:00', 'T', 'Não', 'Sim')");
@@ -187,8 +189,9 @@ TEST_F(FormFatura, F6OnTheSaleScreenTakesTheChosenOrderOver) {
     });
     QTest::keyClick(&v, Qt::Key_F6);
     EXPECT_TRUE(visto);
-    EXPECT_EQ(Q("select concat_ws('|', CodigoBrivo, QUANTIDADE, VL_DESCONTO_RATEIO, PedOsXREF) from TB_NFE_ITEM"),
-              "10002|2.0000|0.50|00000101");
+    EXPECT_EQ(
+        Q("select concat_ws('|', CodigoBrivo, QUANTIDADE, VL_DESCONTO_RATEIO, PedOsXREF) from TB_NFE_ITEM"),
+        "10002|2.0000|0.50|00000101");
     EXPECT_EQ(Q("select concat_ws('|', TIPOFATUR, XREF) from TB_NFE_RELAC"), "P|00000101");
     EXPECT_EQ(v.lblMensagem->text().toStdString(), "JOÃO DA CONCEIÇÃO");
     DefinirMensagens(nullptr);

@@ -22,17 +22,20 @@ using test::NoModal;
 
 struct FormulariosIBPT : test::TFormulariosTeste {
     std::string Dump() {
-        return db.Scalar("select coalesce(group_concat(concat_ws('|', ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL) "
-                         "order by ID_CODIGO), '') from TB_IBPT");
+        return db.Scalar(
+            "select coalesce(group_concat(concat_ws('|', ID_CODIGO, EXTIPI, TIPO, ALIQ_NACIONAL) "
+            "order by ID_CODIGO), '') from TB_IBPT");
     }
 };
 
 TEST_F(FormulariosIBPT, CancelarDuranteAImportacaoDesfazEFecha) {
     std::string conteudo =
-        "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;vigenciafim;"
+        "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
+        "vigenciafim;"
         "chave;versao;fonte\r\n";
     for (int i = 0; i < 400; ++i)
-        conteudo += "0101" + std::to_string(1000 + i) + ";;0;X;1;2;3;4;01/01/2026;30/06/2026;A;26.1.A;IBPT\r\n";
+        conteudo +=
+            "0101" + std::to_string(1000 + i) + ";;0;X;1;2;3;4;01/01/2026;30/06/2026;A;26.1.A;IBPT\r\n";
     std::filesystem::create_directories(std::filesystem::path(PathApp()) / "ibpt");
     std::ofstream(std::filesystem::path(PathApp()) / "ibpt" / "TabelaIBPTaxSP15.2.A.csv", std::ios::binary)
         << conteudo;
@@ -95,7 +98,8 @@ TEST_F(FormulariosIBPT, ListaComAAcaoEEdicaoComChaveTravadaECEST) {
     });
     lista.actCadastroNovo->trigger();
     EXPECT_EQ(UltimoErro(), "");
-    EXPECT_EQ(db.Scalar("select concat('[', EXTIPI, ']', TIPO) from TB_IBPT where ID_CODIGO = '22222222'"), "[]0");
+    EXPECT_EQ(db.Scalar("select concat('[', EXTIPI, ']', TIPO) from TB_IBPT where ID_CODIGO = '22222222'"),
+              "[]0");
 }
 
 }  // namespace

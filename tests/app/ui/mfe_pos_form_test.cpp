@@ -36,10 +36,13 @@ TEST_F(MFePOSForms, EscolhaDoTerminalSoComUmaLinha) {
     NoModal<TfrmMFESelecionarPOS>([](TfrmMFESelecionarPOS& f) { QTest::keyClick(&f, Qt::Key_Escape); });
     EXPECT_EQ(TfrmMFESelecionarPOS::SelecionarPOS(nullptr, Con()).SerialPOS, "");
 
-    db.Exec("insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (1, 1, ' Caixa 1 ', ' S1 '), "
-            "(2, 1, 'Balcao', 'S2')");
-    db.Exec("insert into TB_ADQUIRENTE (ID_ADQUIRENTE, ID_POS, DESCRICAO, MERCHANTID, CHAVE_REQUISICAO) values "
-            "(10, 1, 'Rede', ' M10 ', ' K10 '), (11, 2, 'Cielo', 'M11', 'K11')");
+    db.Exec(
+        "insert into TB_POS (ID_POS, ID_EMPRESA, DESCRICAO, NUMERO_SERIE) values (1, 1, ' Caixa 1 ', ' S1 "
+        "'), "
+        "(2, 1, 'Balcao', 'S2')");
+    db.Exec(
+        "insert into TB_ADQUIRENTE (ID_ADQUIRENTE, ID_POS, DESCRICAO, MERCHANTID, CHAVE_REQUISICAO) values "
+        "(10, 1, 'Rede', ' M10 ', ' K10 '), (11, 2, 'Cielo', 'M11', 'K11')");
     {
         TfrmMFESelecionarPOS f(nullptr, Con());
         Mostrar(f);
@@ -62,7 +65,8 @@ TEST_F(MFePOSForms, EscolhaDoTerminalSoComUmaLinha) {
     EXPECT_EQ(p.IdPOS, 2);
     EXPECT_EQ(p.IdAquirente, 11);
     // The first row is trimmed.
-    NoModal<TfrmMFESelecionarPOS>([](TfrmMFESelecionarPOS& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); });
+    NoModal<TfrmMFESelecionarPOS>(
+        [](TfrmMFESelecionarPOS& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); });
     const TPOSR q = TfrmMFESelecionarPOS::SelecionarPOS(nullptr, Con());
     EXPECT_EQ(q.Descricao, "Caixa 1");
     EXPECT_EQ(q.SerialPOS, "S1");
@@ -91,7 +95,8 @@ TEST_F(MFePOSForms, AguardarCopiaOValorClicado) {
     }
     NoModal<TfrmMFEAguardarPOS>([](TfrmMFEAguardarPOS& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); });
     EXPECT_TRUE(TfrmMFEAguardarPOS::AguardarPOS(nullptr, "Caixa 1", "SN-778", Currency(50)));
-    NoModal<TfrmMFEAguardarPOS>([](TfrmMFEAguardarPOS& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); });
+    NoModal<TfrmMFEAguardarPOS>(
+        [](TfrmMFEAguardarPOS& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); });
     EXPECT_FALSE(TfrmMFEAguardarPOS::AguardarPOS(nullptr, "Caixa 1", "SN-778", Currency(50)));
 }
 
@@ -120,7 +125,8 @@ TEST_F(MFePOSForms, DigitacaoSoFechaComOsCincoDados) {
             QWidget* foco;
         } passos[] = {
             {[] {}, "Campo obrigatório: Bandeira", f.cbxBandeira},
-            {[&] { f.cbxBandeira->setCurrentIndex(0); }, "Campo obrigatório: Credenciadora", f.cbxCredenciadora},
+            {[&] { f.cbxBandeira->setCurrentIndex(0); }, "Campo obrigatório: Credenciadora",
+             f.cbxCredenciadora},
             {[&] {
                  f.cbxCredenciadora->setCurrentIndex(0);
                  Digitar(f.edtValor, "0");

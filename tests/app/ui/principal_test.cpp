@@ -69,29 +69,41 @@ struct Principal : ::testing::Test {
     }
 };
 
-const std::vector<std::string> kLiberadas = {
-    "actCaixa",          "actOperador",          "actTurno",           "actIBPT",
-    "actNFeConsultaStatus", "actNFeConsultaEmitidas", "actNFeInutilizar", "actSATConsultarStatusOperacional",
-    "actSATExtrairLogs", "actSATManutencao",     "actVendaCadastro",   "actConsultarCaixaMovimento"};
+const std::vector<std::string> kLiberadas = {"actCaixa",
+                                             "actOperador",
+                                             "actTurno",
+                                             "actIBPT",
+                                             "actNFeConsultaStatus",
+                                             "actNFeConsultaEmitidas",
+                                             "actNFeInutilizar",
+                                             "actSATConsultarStatusOperacional",
+                                             "actSATExtrairLogs",
+                                             "actSATManutencao",
+                                             "actVendaCadastro",
+                                             "actConsultarCaixaMovimento"};
 
 TEST_F(Principal, MenusEBarraNaOrdem) {
     auto f = Criar();
     EXPECT_EQ(f->windowTitle(), "Brivo_PDV");
     std::vector<std::string> barra;
     for (QAction* a : f->menuBar()->actions()) barra.push_back(a->text().toStdString());
-    EXPECT_EQ(barra, (std::vector<std::string>{"Cadastros", "Tabelas", "NF-e", "SAT", "Vendas", "Caixa Diário"}));
+    EXPECT_EQ(barra,
+              (std::vector<std::string>{"Cadastros", "Tabelas", "NF-e", "SAT", "Vendas", "Caixa Diário"}));
     EXPECT_EQ(Nomes(f->Menu("mnuCadastros")->actions()),
               (std::vector<std::string>{"actEmpresa", "actMercadoria", "actPessoa", "actCaixa", "actOperador",
                                         "actTurno", "-", "actConfiguracaoCaixa"}));
     EXPECT_EQ(Nomes(f->Menu("mnuTabelas")->actions()),
-              (std::vector<std::string>{"actUF", "actCidade", "-", "actFormasPagamento", "-", "actIBPT", "actCFOP", "-",
-                                        "ctUnidade"}));
+              (std::vector<std::string>{"actUF", "actCidade", "-", "actFormasPagamento", "-", "actIBPT",
+                                        "actCFOP", "-", "ctUnidade"}));
     EXPECT_EQ(Nomes(f->Menu("mnuNFe")->actions()),
-              (std::vector<std::string>{"actNFeConsultaStatus", "actNFeConsultaEmitidas", "-", "actNFeInutilizar"}));
-    EXPECT_EQ(Nomes(f->Menu("mnuSAT")->actions()),
-              (std::vector<std::string>{"actSATConsultarStatusOperacional", "actSATExtrairLogs", "-",
-                                        "actSATManutencao", "-", "actPOSManutencao", "actAdquirenteManutencao"}));
-    EXPECT_EQ(Nomes(f->Menu("mnuCaixaDiario")->actions()), (std::vector<std::string>{"actConsultarCaixaMovimento"}));
+              (std::vector<std::string>{"actNFeConsultaStatus", "actNFeConsultaEmitidas", "-",
+                                        "actNFeInutilizar"}));
+    EXPECT_EQ(
+        Nomes(f->Menu("mnuSAT")->actions()),
+        (std::vector<std::string>{"actSATConsultarStatusOperacional", "actSATExtrairLogs", "-",
+                                  "actSATManutencao", "-", "actPOSManutencao", "actAdquirenteManutencao"}));
+    EXPECT_EQ(Nomes(f->Menu("mnuCaixaDiario")->actions()),
+              (std::vector<std::string>{"actConsultarCaixaMovimento"}));
     // The sale on the bar itself: its caption, and it runs and follows the action.
     QAction* vendas = f->menuBar()->actions()[4];
     EXPECT_EQ(vendas->objectName(), "actVendaCadastro");
@@ -105,8 +117,8 @@ TEST_F(Principal, MenusEBarraNaOrdem) {
     EXPECT_EQ(f->Acao("ctUnidade")->text(), "Unidades");
 
     EXPECT_EQ(Nomes(f->tbrPrincipal->actions()),
-              (std::vector<std::string>{"actConfiguracaoCaixa", "actEmpresa", "actPessoa", "actMercadoria", "-",
-                                        "actVendaCadastro"}));
+              (std::vector<std::string>{"actConfiguracaoCaixa", "actEmpresa", "actPessoa", "actMercadoria",
+                                        "-", "actVendaCadastro"}));
     EXPECT_EQ(f->tbrPrincipal->iconSize(), QSize(24, 24));
     auto estilo = [&](const char* nome) {
         return dynamic_cast<QToolButton*>(f->tbrPrincipal->widgetForAction(f->Acao(nome)))->toolButtonStyle();
@@ -166,7 +178,8 @@ TEST_F(Principal, SemSenhaConfiguradaNadaMuda) {
     QTest::keyClick(f.get(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Habilitadas(*f), kLiberadas);
     ASSERT_EQ(msgs.Vistas.size(), 1u);
-    EXPECT_EQ(msgs.Vistas[0].Texto, "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
+    EXPECT_EQ(msgs.Vistas[0].Texto,
+              "Senha do supervisor não configurada, os cadastros continuam bloqueados.");
 }
 
 TEST_F(Principal, AvisoDeNotasPendentesAoExibir) {

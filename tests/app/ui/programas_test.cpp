@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 void EscreverConfig(const fs::path& pasta, const std::string& host, unsigned porta, const std::string& banco,
                     const std::string& usuario, const std::string& senha) {
-    std::ofstream(pasta / "config.ini") << "[CONFIG]\nservidor=" << host << "\nportamysql=" << porta
-                                        << "\ndbmysql=" << banco << "\nusername=" << usuario
-                                        << "\npassword=" << senha << "\n[CAIXA]\nnumero_caixa=1\n";
+    std::ofstream(pasta / "config.ini")
+        << "[CONFIG]\nservidor=" << host << "\nportamysql=" << porta << "\ndbmysql=" << banco
+        << "\nusername=" << usuario << "\npassword=" << senha << "\n[CAIXA]\nnumero_caixa=1\n";
     fs::permissions(pasta / "config.ini", fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -31,11 +31,11 @@ TEST(Programa, ServidorParadoTerminaAntesDeQualquerJanela) {
     test::TempDir pasta;
     EscreverConfig(pasta.path(), "127.0.0.1", test::PortaLivre(), "pdv", "pdv", "x");
     int status = 0;
-    const std::string saida = test::RunCommand(std::string("'") + PDV_PROGRAMA + "' --app-dir '" + pasta.str() +
-                                                   "' 2>&1 >/dev/null",
-                                               &status);
+    const std::string saida = test::RunCommand(
+        std::string("'") + PDV_PROGRAMA + "' --app-dir '" + pasta.str() + "' 2>&1 >/dev/null", &status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(saida.find("Ocorreu o seguinte erro ao conectar a base de dados:Can't connect"), std::string::npos)
+    EXPECT_NE(saida.find("Ocorreu o seguinte erro ao conectar a base de dados:Can't connect"),
+              std::string::npos)
         << saida;
     EXPECT_EQ(LerLog(pasta.path()).find("Janela principal exibida"), std::string::npos);
 }
@@ -49,11 +49,11 @@ TEST(Programa, AbreAJanelaPrincipalNaBaseDemo) {
     // Started, waited for until its main window is shown, then ended.
     const std::string log = (pasta.path() / "LOG").string();
     int status = 0;
-    const std::string saida = test::RunCommand(
-        std::string("'") + PDV_PROGRAMA + "' --app-dir '" + pasta.str() + "' 2>&1 & p=$!; " +
-            "for i in $(seq 300); do grep -qs 'Janela principal exibida' '" + log + "'/* && break; sleep 0.1; done; " +
-            "kill $p; wait $p; true",
-        &status);
+    const std::string saida =
+        test::RunCommand(std::string("'") + PDV_PROGRAMA + "' --app-dir '" + pasta.str() + "' 2>&1 & p=$!; " +
+                             "for i in $(seq 300); do grep -qs 'Janela principal exibida' '" + log +
+                             "'/* && break; sleep 0.1; done; " + "kill $p; wait $p; true",
+                         &status);
     const std::string linhas = LerLog(pasta.path());
     EXPECT_NE(linhas.find("Janela principal exibida"), std::string::npos) << saida << linhas;
     EXPECT_EQ(saida.find("Ocorreu"), std::string::npos) << saida;

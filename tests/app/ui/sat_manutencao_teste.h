@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/core/fiscal/nota_eletronica.h"
-#include "app/core/venda/exportacao_brivo.h"
 #include "app/core/tef/tef_aguardar.h"
+#include "app/core/venda/exportacao_brivo.h"
 #include "app/sat_componentes/sat_componentes.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -109,9 +108,10 @@ TEST_F(VendaPagamentoForm, NextThroughThePagesAndF1FinishesTheSale) {
     EXPECT_EQ(w.currentPage(), w.pageFinalizar);
     EXPECT_EQ(Pagamentos(), "1=100.00");
     EXPECT_EQ(Troco(), "12.65");
-    EXPECT_EQ(LinhasTroco(), (std::vector<std::string>{"**** DEMONSTRATIVO DE TROCO ****", "", "1 Cédula de Dez Reais",
-                                                 "1 Cédula de Dois Reais", "1 Moeda de Cinquenta Centavos",
-                                                 "1 Moeda de Dez Centavos", "1 Moeda de Cinco Centavos"}));
+    EXPECT_EQ(LinhasTroco(),
+              (std::vector<std::string>{"**** DEMONSTRATIVO DE TROCO ****", "", "1 Cédula de Dez Reais",
+                                        "1 Cédula de Dois Reais", "1 Moeda de Cinquenta Centavos",
+                                        "1 Moeda de Dez Centavos", "1 Moeda de Cinco Centavos"}));
     EXPECT_EQ(w.pnlMensagemStatusNFe->text(), "Terminado.TryFinally");
     EXPECT_EQ(fiscal.Chamadas, std::vector<std::string>{"EnviarNFCe 2 1"});
     EXPECT_EQ(exportacao.Vezes, 1);
@@ -185,7 +185,8 @@ TEST_F(VendaPagamentoForm, IniciarPagamentoShowsTheWizardModally) {
         w->reject();
     });
     timer.start(10);
-    EXPECT_FALSE(TfrmVendaPagamento::IniciarPagamento(nullptr, *nfe, *pagto, cliente, Servicos(), msgs, statusBox));
+    EXPECT_FALSE(
+        TfrmVendaPagamento::IniciarPagamento(nullptr, *nfe, *pagto, cliente, Servicos(), msgs, statusBox));
     EXPECT_TRUE(visto);
     EXPECT_EQ(VendaPagamentoEmExibicao(), nullptr);
     EXPECT_EQ(tef.Estado, TEstadoEcfSimulado::tpsVenda);
@@ -214,10 +215,16 @@ TEST_F(VendaPagamentoForm, DuringACardPaymentOnlyTheMessageWindowTakesInput) {
     const TVIVaTEFDClass& c = *modulo.VIVaTEFD1.TEFDial();
     for (const std::string& n : {c.ArqReq(), c.ArqResp()}) fs::create_directories(fs::path(n).parent_path());
     const std::string diario = PathApp() + "dial.diario";
-    test::TProcessoTeste gerenciador({"python3", PDV_SIM_DIR "/tef/gerenciador_simulado.py", "--req", c.ArqReq(),
-                                      "--resp", c.ArqResp(), "--sts", c.ArqSTS(), "--tmp", c.ArqTmp(), "--diario",
-                                      diario, "--cenario", "lenta", "--atraso", "20", "--tempo-maximo", "60",
-                                      "--pid", diario + ".pid"});
+    test::TProcessoTeste gerenciador({"python3",        PDV_SIM_DIR "/tef/gerenciador_simulado.py",
+                                      "--req",          c.ArqReq(),
+                                      "--resp",         c.ArqResp(),
+                                      "--sts",          c.ArqSTS(),
+                                      "--tmp",          c.ArqTmp(),
+                                      "--diario",       diario,
+                                      "--cenario",      "lenta",
+                                      "--atraso",       "20",
+                                      "--tempo-maximo", "60",
+                                      "--pid",          diario + ".pid"});
     for (int i = 0; i < 600 && !fs::exists(diario + ".pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     modulo.ConfigurarTEF();

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "app/core/venda/busca_contendo.h"
-#include "app/core/venda/controle_venda.h"
 #include "app/core/dados/datamodule_buscas.h"
 #include "app/core/dados/datamodule_conexao.h"
+#include "app/core/venda/busca_contendo.h"
+#include "app/core/venda/controle_venda.h"
 #include "tests/app/apoio/banco_teste.h"
 #include "tests/app/apoio/medidas.h"
 #include "tests/app/apoio/mensagens_roteiro.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/core/venda/busca_contendo.h"
 #include "app/core/dados/datamodule_buscas.h"
+#include "app/core/venda/busca_contendo.h"
 #include "tests/app/apoio/banco_teste.h"
 
 namespace pdv {

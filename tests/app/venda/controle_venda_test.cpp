@@ -237,8 +237,9 @@ TEST_F(Venda, EnterGravaSemRelerOQueEscreveu) {
     TelaComVenda();
     auto perguntas = [this] {
         return dtm->ADConexaoBD
-            .Executar("select variable_value from information_schema.session_status "
-                      "where variable_name = 'QUESTIONS'")
+            .Executar(
+                "select variable_value from information_schema.session_status "
+                "where variable_name = 'QUESTIONS'")
             .Linhas[0][0]
             .AsLargeInt();
     };
@@ -385,11 +386,12 @@ TEST_F(Venda, ItemDePedidoLevaPrecoLiquidoRateioEReferencia) {
     v->AdicionarItemPedidoOS(p, "P0000042", Currency(2), TDecimal10::FromString("17.955"), Currency(1), 7);
     v->AdicionarItemPedidoOS(p, "P0000042", Currency(1), TDecimal10::FromString("18.9"), Currency(), 8);
     // The pending discount lands on the first item of the order only.
-    EXPECT_EQ(Q("select group_concat(concat_ws('|', ITEM, CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_PRODUTO, "
-                "VL_DESCONTO_RATEIO, coalesce(VL_DESCONTO, 'NULL'), VL_TOTAL, PedOsXREF, PedOSItem, CFOP, CST) "
-                "order by ITEM separator ' ; ') from TB_NFE_ITEM"),
-              "1|10003|2.0000|17.9550000000|35.91|1.00|0.50|34.41|P0000042|7|5403|102 ; "
-              "2|10003|1.0000|18.9000000000|18.90|0.00|NULL|18.90|P0000042|8|5403|102");
+    EXPECT_EQ(
+        Q("select group_concat(concat_ws('|', ITEM, CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_PRODUTO, "
+          "VL_DESCONTO_RATEIO, coalesce(VL_DESCONTO, 'NULL'), VL_TOTAL, PedOsXREF, PedOSItem, CFOP, CST) "
+          "order by ITEM separator ' ; ') from TB_NFE_ITEM"),
+        "1|10003|2.0000|17.9550000000|35.91|1.00|0.50|34.41|P0000042|7|5403|102 ; "
+        "2|10003|1.0000|18.9000000000|18.90|0.00|NULL|18.90|P0000042|8|5403|102");
     EXPECT_EQ(Totais(1), "0.00|0.00|1.50|0.00|0.00|0.00|54.81|53.31");
     EXPECT_EQ(v->FDesconto.Valor, Currency());
     EXPECT_EQ(v->Tela().ProdutoValorTotal, "18,90");

@@ -94,9 +94,9 @@ struct ExportacaoBrivo : test::TTerminalDemoTeste {
                 xref + "')");
     }
     // Rows of every movement table for the reference.
-    static constexpr const char* kTabelas[] = {"movim",         "movimdupls", "movimduplsfpag",
-                                               "movimccusto",   "movimpedido", "movimpedidoOS",
-                                               "movimmater",    "movimnfe",   "movimnfexml"};
+    static constexpr const char* kTabelas[] = {"movim",       "movimdupls",  "movimduplsfpag",
+                                               "movimccusto", "movimpedido", "movimpedidoOS",
+                                               "movimmater",  "movimnfe",    "movimnfexml"};
     std::string Linhas(const std::string& xref) {
         std::string r;
         for (const char* t : kTabelas)

@@ -2,13 +2,12 @@
 // database with fixtures of orders, service orders, items and customers: the
 // form's searches and choice, the sale's take-over (F6), and the marks the
 // export sets and takes back.
-#include "app/core/venda/controle_fatura.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/core/venda/controle_fatura.h"
 #include "app/core/venda/exportacao_brivo.h"
 #include "tests/app/apoio/venda_teste.h"
 #include "tests/support/mensagem_teste.h"
@@ -21,7 +20,8 @@ const char* const kFixture =
     "insert into cp (Codigo, CodigoPalm, cnpj, NOME, Apelido, Ativo, TipoPessoa) values "
     "('000003', 3, null, 'MARIA 50% SILVA', null, 'True', 'F'),"
     "('000004', 4, '11222333000181', 'LOJA 500 LTDA', 'LOJA500', 'True', 'J');"
-    "insert into movim (xref, filial, local, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, desconto, "
+    "insert into movim (xref, filial, local, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, "
+    "desconto, "
     "total, dataalteracao, hora, ID_Situacao, Vendedor, pedfaturado) values "
     "('00000101', '01', '01', '010', '000002', '1001', '2026-03-07', 27.50, 30.00, 2.00, 55.50, "
     "'2026-03-07', '10:00:00', 5, '002', 'Não'),"
@@ -88,13 +88,15 @@ struct Fatura : test::TVendaTeste {
     }
     std::string Itens() {
         return Q(
-            "select group_concat(concat_ws('|', ITEM, CodigoBrivo, QUANTIDADE, VL_UNITARIO, VL_DESCONTO_RATEIO, "
+            "select group_concat(concat_ws('|', ITEM, CodigoBrivo, QUANTIDADE, VL_UNITARIO, "
+            "VL_DESCONTO_RATEIO, "
             "coalesce(VL_DESCONTO, '-'), VL_TOTAL, PedOsXREF, PedOSItem) order by ITEM separator ' ; ') "
             "from TB_NFE_ITEM");
     }
     std::string Relac() {
-        return Q("select coalesce(group_concat(concat_ws('|', SERIE, NUMERO, TIPOFATUR, XREF) order by XREF), "
-                 "'-') from TB_NFE_RELAC");
+        return Q(
+            "select coalesce(group_concat(concat_ws('|', SERIE, NUMERO, TIPOFATUR, XREF) order by XREF), "
+            "'-') from TB_NFE_RELAC");
     }
     std::string Cabecalho() {
         return Q("select concat_ws('|', CodigoBrivo, VendedorBrivo, ID_PESSOA) from TB_NFE");
@@ -113,11 +115,12 @@ TEST_F(Fatura, SearchesOfBothTabs) {
     const auto nada = [](TFiltroFatura&) {};
     const std::vector<Caso> casos = {
         {"today", TAbaFatura::Pedidos, nada, TTipoBuscaFatura::Hoje, "00000101,00000106"},
-        {"number part", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Numero = "10"; }, TTipoBuscaFatura::Numero,
-         "00000101,00000102"},
+        {"number part", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Numero = "10"; },
+         TTipoBuscaFatura::Numero, "00000101,00000102"},
         {"number with _", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Numero = "0_"; },
          TTipoBuscaFatura::Numero, "00000102"},
-        {"number %", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Numero = "%"; }, TTipoBuscaFatura::Numero, ""},
+        {"number %", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Numero = "%"; }, TTipoBuscaFatura::Numero,
+         ""},
         {"nickname", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Cliente = "JOÃOZINHO"; },
          TTipoBuscaFatura::Cliente, "00000101"},
         {"cnpj part", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.Cliente = "3180462"; },
@@ -151,8 +154,8 @@ TEST_F(Fatura, SearchesOfBothTabs) {
         {"invoiced too", TAbaFatura::Pedidos, [](TFiltroFatura& x) { x.ExibirFaturados = true; },
          TTipoBuscaFatura::Datas, "00000103,00000101,00000106,00000102"},
         {"os today", TAbaFatura::OrdemServico, nada, TTipoBuscaFatura::Hoje, "7"},
-        {"os number", TAbaFatura::OrdemServico, [](TFiltroFatura& x) { x.Numero = "7"; }, TTipoBuscaFatura::Numero,
-         "7,17"},
+        {"os number", TAbaFatura::OrdemServico, [](TFiltroFatura& x) { x.Numero = "7"; },
+         TTipoBuscaFatura::Numero, "7,17"},
         {"os number 1", TAbaFatura::OrdemServico, [](TFiltroFatura& x) { x.Numero = "1"; },
          TTipoBuscaFatura::Numero, "17"},
         {"os customer", TAbaFatura::OrdemServico, [](TFiltroFatura& x) { x.Cliente = "MARIA 50%"; },
@@ -198,9 +201,9 @@ TEST_F(Fatura, SearchesOfBothTabs) {
     std::vector<std::string> rotulos;
     for (int i = 0; i < q.FieldCount(); ++i)
         if (q.Fields(i).Visible) rotulos.push_back(q.Fields(i).DisplayName());
-    EXPECT_EQ(rotulos, (std::vector<std::string>{"Movimento", "FL", "LC", "Situacao", "Emissão", "Tipo", "Número",
-                                                 "Nome", "Apelido", "Produtos", "Serviços", "Desconto", "Total",
-                                                 "Ult. Alteração", "Hora"}));
+    EXPECT_EQ(rotulos, (std::vector<std::string>{"Movimento", "FL", "LC", "Situacao", "Emissão", "Tipo",
+                                                 "Número", "Nome", "Apelido", "Produtos", "Serviços",
+                                                 "Desconto", "Total", "Ult. Alteração", "Hora"}));
     q.Next();
     EXPECT_EQ(q.FieldByName("Produtos").DisplayText(), "27,50");
     EXPECT_EQ(q.FieldByName("tipodesc").AsString(), "Pedido");
@@ -333,7 +336,8 @@ TEST_F(Fatura, TakeOverStopsOrSkips) {
     db.Exec(
         "insert into produto (Codigo, CodigoPalm, Ativo, descricao, NCM, TipoItem) values "
         "('30001', 30, 'Sim', 'SEM NCM', '  ', 'M'), ('30002', 31, 'Sim', 'NCM NULO', null, 'M');"
-        "insert into movim (xref, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, ID_Situacao, Vendedor) "
+        "insert into movim (xref, tipomov, cp, nfiscal, emissao, SubTotal, TotalServico, ID_Situacao, "
+        "Vendedor) "
         "values ('00000201', '010', '000002', '9001', '2026-03-07', 30, 0, 5, '002'),"
         "('00000202', '010', '000002', '9002', '2026-03-07', 30, 0, 5, '002'),"
         "('00000203', '010', '999999', '9003', '2026-03-07', 9.90, 0, 5, '002'),"
@@ -406,12 +410,15 @@ struct Marcacao : Fatura {
         dtm->Commit();
     }
     std::string Pedido() {
-        return Q("select concat_ws('|', pedfaturado, xrefpedidofatur, ID_Situacao, dataalteracao, hora) from movim "
-                 "where xref = '00000101'");
+        return Q(
+            "select concat_ws('|', pedfaturado, xrefpedidofatur, ID_Situacao, dataalteracao, hora) from "
+            "movim "
+            "where xref = '00000101'");
     }
     std::string OS() {
-        return Q("select concat_ws('|', coalesce(os_xref, 'NULL'), OS_Situacao, OS_DataAlteracao, "
-                 "OS_HoraAlteracao, OS_FaturadoMaterial, OS_FaturadoServico) from movimos where OS_ID = 7");
+        return Q(
+            "select concat_ws('|', coalesce(os_xref, 'NULL'), OS_Situacao, OS_DataAlteracao, "
+            "OS_HoraAlteracao, OS_FaturadoMaterial, OS_FaturadoServico) from movimos where OS_ID = 7");
     }
 };
 
@@ -426,8 +433,10 @@ TEST_F(Marcacao, OrderMarkedAndUnmarkedUnlessAnotherSaleCoversIt) {
 
     // Another valid sale covers it: it stays marked.
     db.Exec(
-        "insert into movim (xref, tipomov, ID_Situacao) values ('00000500', '900', 22), ('00000501', '900', 22);"
-        "insert into movimpedido (xref, xrefpedido) values ('00000500', '00000101'), ('00000501', '00000101')");
+        "insert into movim (xref, tipomov, ID_Situacao) values ('00000500', '900', 22), ('00000501', '900', "
+        "22);"
+        "insert into movimpedido (xref, xrefpedido) values ('00000500', '00000101'), ('00000501', "
+        "'00000101')");
     Em([&] { exp->AtualizaStatus_PEDIDO(false, "00000101", "00000500"); });
     EXPECT_EQ(Pedido(), "Sim|00000500|6|2026-03-07|14:35:10");
     // That other one cancelled too: unmarked.

@@ -146,8 +146,9 @@ TEST_F(RepositorioVenda, XMLPrevioSoEmVendaAberta) {
     EXPECT_EQ(vendas->LimparXMLPrevio(1, 2), 0u);
     EXPECT_EQ(db.Scalar("select concat(CHAVE_ACESSO, XML) from TB_NFE where NUMERO = 2"), "K<x/>");
     EXPECT_EQ(vendas->LimparXMLPrevio(1, 1), 1u);
-    EXPECT_EQ(db.Scalar("select count(*) from TB_NFE where NUMERO = 1 and CHAVE_ACESSO is null and XML is null"),
-              "1");
+    EXPECT_EQ(
+        db.Scalar("select count(*) from TB_NFE where NUMERO = 1 and CHAVE_ACESSO is null and XML is null"),
+        "1");
 }
 
 // Links and deletion: a link is found by all four of its keys; deleting the

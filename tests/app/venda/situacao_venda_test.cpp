@@ -10,7 +10,7 @@ TEST(SituacaoVenda, CadaSituacaoTemUmaLetraELidaDeVolta) {
         TSituacaoVenda situacao;
         const char* letra;
     } casos[] = {
-        {TSituacaoVenda::Aberta, "A"},    {TSituacaoVenda::Emitida, "E"},   {TSituacaoVenda::OffLine, "O"},
+        {TSituacaoVenda::Aberta, "A"},    {TSituacaoVenda::Emitida, "E"},  {TSituacaoVenda::OffLine, "O"},
         {TSituacaoVenda::Cancelada, "C"}, {TSituacaoVenda::Denegada, "D"},
     };
     for (const auto& c : casos) {

@@ -54,18 +54,17 @@ struct TrabalhosEstoque : ::testing::Test {
     }
 
     void Movim(const std::string& xref, const std::string& tipomov, const std::string& extra = "") {
-        db.Exec("insert into movim set xref = '" + xref + "', filial = '01', local = '01', tipomov = '" + tipomov +
-                "'" + (extra.empty() ? "" : ", " + extra));
+        db.Exec("insert into movim set xref = '" + xref + "', filial = '01', local = '01', tipomov = '" +
+                tipomov + "'" + (extra.empty() ? "" : ", " + extra));
     }
     // A stock-moving line of branch 01, location 01.
     void Linha(const std::string& xref, int item, const std::string& codigo, const std::string& tipo,
                const std::string& sistema, const std::string& qtde, const std::string& precocusto,
                const std::string& data, const std::string& extra = "") {
         db.Exec("insert into movimmater set xref = '" + xref + "', item = " + std::to_string(item) +
-                ", filial = '01', local = '01', codigo = '" + codigo + "', tipo = '" + tipo + "', sistema = '" +
-                sistema + "', qtde = " + qtde + ", PrecoCusto = " + precocusto +
-                ", data = '" + data +
-                "', ItemSaida = 'M', Movimenta_Estoque = 'True', status = 'N'" +
+                ", filial = '01', local = '01', codigo = '" + codigo + "', tipo = '" + tipo +
+                "', sistema = '" + sistema + "', qtde = " + qtde + ", PrecoCusto = " + precocusto +
+                ", data = '" + data + "', ItemSaida = 'M', Movimenta_Estoque = 'True', status = 'N'" +
                 (extra.find("ControlaEstoque") == std::string::npos ? ", ControlaEstoque = 'Sim'" : "") +
                 (extra.empty() ? "" : ", " + extra));
     }
@@ -77,14 +76,17 @@ struct TrabalhosEstoque : ::testing::Test {
     // "custo saldo customedio customedioanterior custoa saldoa" of a line.
     std::string Valores(const std::string& xref, int item) {
         return db.Scalar(
-            "select concat_ws(' ', Custo, Saldo, CustoMedio, CustoMedioAnterior, Custoa, Saldoa) from movimmater "
+            "select concat_ws(' ', Custo, Saldo, CustoMedio, CustoMedioAnterior, Custoa, Saldoa) from "
+            "movimmater "
             "where xref = '" +
             xref + "' and item = " + std::to_string(item));
     }
     static TMaterialMovido Mat(const std::string& codigo, int dia = 10) {
         return {codigo, "01", "01", EncodeDate(2026, 3, dia)};
     }
-    int Realinhar(const std::vector<TMaterialMovido>& m) { return ExecutarRealinhamento(*link, "X9", "888", m, avisos); }
+    int Realinhar(const std::vector<TMaterialMovido>& m) {
+        return ExecutarRealinhamento(*link, "X9", "888", m, avisos);
+    }
 };
 
 struct CasoCusto {
@@ -178,8 +180,9 @@ TEST_F(TrabalhosEstoque, PercursoDoCusto) {
                             "where Codigo = 'P1'"),
                   caso.SaldosEsperado);
         if (!caso.SaldosEsperado.empty()) {
-            EXPECT_EQ(db.Scalar("select count(*) from saldos where Codigo = 'P1' and data_saldoatual = curdate()"),
-                      "1");
+            EXPECT_EQ(
+                db.Scalar("select count(*) from saldos where Codigo = 'P1' and data_saldoatual = curdate()"),
+                "1");
         }
     }
     EXPECT_TRUE(avisos.Textos().empty());
@@ -208,7 +211,8 @@ TEST_F(TrabalhosEstoque, LinhaJaCertaNaoEGravada) {
 TEST_F(TrabalhosEstoque, MaterialQueFalhaEDesfeitoRegistradoEAvisado) {
     db.Exec(
         "create trigger falha_saldo before update on saldos for each row "
-        "begin if new.Codigo = 'P2' then signal sqlstate '45000' set message_text = 'falha de teste'; end if; end");
+        "begin if new.Codigo = 'P2' then signal sqlstate '45000' set message_text = 'falha de teste'; end "
+        "if; end");
     for (const char* p : {"P1", "P2", "P3"}) {
         Saldos(p, "10", "4");
         Movim(std::string("X") + p, "020");
@@ -220,11 +224,12 @@ TEST_F(TrabalhosEstoque, MaterialQueFalhaEDesfeitoRegistradoEAvisado) {
     EXPECT_EQ(Valores("XP2", 1), "");  // every column still NULL
     EXPECT_EQ(db.Scalar("select count(*) from saldos where processado = 'True'"), "2");
     EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads"), "1");
-    EXPECT_EQ(db.Scalar("select concat_ws('|', Xref, `User`, SQLText) from AnaliseThreads"), "X9|888|01-01-P2");
+    EXPECT_EQ(db.Scalar("select concat_ws('|', Xref, `User`, SQLText) from AnaliseThreads"),
+              "X9|888|01-01-P2");
     EXPECT_NE(db.Scalar("select MensagemErro from AnaliseThreads").find("falha de teste"), std::string::npos);
     EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads where Data is not null"), "1");
-    EXPECT_EQ(avisos.Textos(),
-              std::vector<std::string>{"Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: P2"});
+    EXPECT_EQ(avisos.Textos(), std::vector<std::string>{
+                                   "Ocorreu um erro ao tentar Realinhar o seguinte item:\r\n\nMaterial: P2"});
 }
 
 TEST_F(TrabalhosEstoque, CompraAtualizaProdutoESaldos) {
@@ -238,9 +243,10 @@ TEST_F(TrabalhosEstoque, CompraAtualizaProdutoESaldos) {
     Linha("X2", 1, "P1", "E", "E", "10", "8", "2026-03-12", "unitario = 9");
     EXPECT_EQ(Realinhar({Mat("P1")}), 1);
     // C after the last line: (10 x 8 + 20 x 4.5) / 30
-    EXPECT_EQ(db.Scalar("select concat_ws(' ', precocompra, precocusto, precocompraanterior, precocustoanterior, "
-                        "data_atualizacao_custo, dataultimacompra) from produto"),
-              "6.000000 5.666667 6.000000 5.666667 2026-03-10 2026-03-10");
+    EXPECT_EQ(
+        db.Scalar("select concat_ws(' ', precocompra, precocusto, precocompraanterior, precocustoanterior, "
+                  "data_atualizacao_custo, dataultimacompra) from produto"),
+        "6.000000 5.666667 6.000000 5.666667 2026-03-10 2026-03-10");
     EXPECT_EQ(db.Scalar("select concat_ws(' ', pcusto, custoAquisicao_ultimaCompra, data_UltimaAquisicao) "
                         "from saldos"),
               "5.000000 5.000000 2026-03-10");
@@ -269,8 +275,7 @@ void MontarReservas(TrabalhosEstoque& t) {
         "OSI_TipoMater = 'M', OSI_Local = '01'; "
         "insert into movimositens set OSI_ID = 1, OSI_Iten = 3, OSI_Codigo = 'P1', OSI_Qtde = 1.5, "
         "OSI_TipoMater = 'M', OSI_Local = '01'");
-    t.Movim("C1", "015",
-            "status = 'N', pedfaturado = 'Não', ped_Aprovado = 'Sim', ID_Situacao = 43");
+    t.Movim("C1", "015", "status = 'N', pedfaturado = 'Não', ped_Aprovado = 'Sim', ID_Situacao = 43");
     t.Linha("C1", 1, "P5", "E", "C", "7", "1", "2026-03-10", "ped_Aprovado = 'Não', TipoExpedicao = 'N'");
     t.Linha("C1", 2, "P5", "E", "C", "70", "1", "2026-03-10", "ped_Aprovado = 'Não', TipoExpedicao = 'C'");
 }
@@ -280,7 +285,8 @@ const char* const kReservasEsperadas =
 
 std::string Reservas(TestDatabase& db) {
     return db.Scalar(
-        "select group_concat(concat_ws(' ', Codigo, Saldo_Reservado, saldo_previsto) order by Codigo) from saldos");
+        "select group_concat(concat_ws(' ', Codigo, Saldo_Reservado, saldo_previsto) order by Codigo) from "
+        "saldos");
 }
 
 TEST_F(TrabalhosEstoque, ReservasEPrevisoes) {
@@ -303,13 +309,15 @@ TEST_F(TrabalhosEstoque, ReservasQueFalhamDeixamSaldosELogam) {
     MontarReservas(*this);
     db.Exec(
         "create trigger falha_reserva before update on saldos for each row "
-        "begin if new.Codigo = 'P5' then signal sqlstate '45000' set message_text = 'reserva recusada'; end if; end");
+        "begin if new.Codigo = 'P5' then signal sqlstate '45000' set message_text = 'reserva recusada'; end "
+        "if; end");
     const std::string antes = Reservas(db);
     EXPECT_FALSE(ExecutarAcertoReservas(*link, "888123"));
     EXPECT_EQ(Reservas(db), antes);
     EXPECT_EQ(db.Scalar("select count(*) from acerta_ped_reservado_aux"), "0");
     std::string log;
-    for (const auto& f : std::filesystem::directory_iterator(pasta.path() / "LOG")) log += test::ReadFile(f.path());
+    for (const auto& f : std::filesystem::directory_iterator(pasta.path() / "LOG"))
+        log += test::ReadFile(f.path());
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("888123"), std::string::npos) << log;
     EXPECT_NE(log.find("reserva recusada"), std::string::npos) << log;
@@ -372,10 +380,12 @@ TEST_F(TrabalhosEstoque, OitoVendasAoMesmoTempoTerminamTodosOsTrabalhos) {
     EXPECT_EQ(realinhados.load(), kVendas * 3);
     EXPECT_TRUE(avisos.Textos().empty()) << ::testing::PrintToString(avisos.Textos());
     EXPECT_EQ(db.Scalar("select count(*) from AnaliseThreads"), "0");
-    EXPECT_EQ(Reservas(db), std::string(kReservasEsperadas) + ",P7 0.0000 0.0000,P8 0.0000 0.0000,P9 0.0000 0.0000");
-    EXPECT_EQ(db.Scalar("select group_concat(concat_ws(' ', Codigo, Saldo_Atual) order by Codigo) from saldos "
-                        "where Codigo in ('P7', 'P8', 'P9')"),
-              "P7 -8.0000,P8 -8.0000,P9 -8.0000");
+    EXPECT_EQ(Reservas(db),
+              std::string(kReservasEsperadas) + ",P7 0.0000 0.0000,P8 0.0000 0.0000,P9 0.0000 0.0000");
+    EXPECT_EQ(
+        db.Scalar("select group_concat(concat_ws(' ', Codigo, Saldo_Atual) order by Codigo) from saldos "
+                  "where Codigo in ('P7', 'P8', 'P9')"),
+        "P7 -8.0000,P8 -8.0000,P9 -8.0000");
 }
 
 // A deadlock the server reports once (the counter sits in a table outside
@@ -391,11 +401,12 @@ TEST_F(TrabalhosEstoque, DeadlockUmaVezERepetidoESucede) {
     Saldos("P1", "10", "4");
     Movim("X2", "020");
     Linha("X2", 1, "P1", "E", "E", "10", "5", "2026-03-10");
-    db.Exec("create table deadlocks (n int) engine=MyISAM; insert into deadlocks values (0);"
-            "create trigger deadlock_uma_vez before update on saldos for each row begin "
-            "if (select n from deadlocks) = 0 then update deadlocks set n = 1; "
-            "signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock found (teste)'; "
-            "end if; end");
+    db.Exec(
+        "create table deadlocks (n int) engine=MyISAM; insert into deadlocks values (0);"
+        "create trigger deadlock_uma_vez before update on saldos for each row begin "
+        "if (select n from deadlocks) = 0 then update deadlocks set n = 1; "
+        "signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock found (teste)'; "
+        "end if; end");
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         db.Exec("update deadlocks set n = 0");
@@ -470,16 +481,17 @@ TEST_F(TrabalhosEstoque, ProgramaQueTerminaComTrabalhoEsperando) {
     test::TConexaoTeste trava(db);
     trava.StartTransaction();
     trava.Executar("select * from saldos where Codigo = 'P1' for update");
-    const std::string links = "select count(*) from information_schema.processlist where db = '" + db.name() + "'";
+    const std::string links =
+        "select count(*) from information_schema.processlist where db = '" + db.name() + "'";
     const std::string antes = db.Scalar(links);
     int status = -1;
-    const std::string saida = test::RunCommand(std::string(PDV_TRABALHO_SAIDA) + " " + db.name() + " 2>&1", &status);
+    const std::string saida =
+        test::RunCommand(std::string(PDV_TRABALHO_SAIDA) + " " + db.name() + " 2>&1", &status);
     EXPECT_EQ(status, 0) << saida;
     trava.Rollback();
     // The job's link went with the process and its transaction with it.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (db.Scalar(links) != antes &&
-           std::chrono::steady_clock::now() < limite)
+    while (db.Scalar(links) != antes && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Valores("X2", 1), "");
     EXPECT_EQ(db.Scalar("select count(*) from saldos where processado = 'True'"), "0");

@@ -74,10 +74,12 @@ TEST_F(VendaBalanca, EtiquetaComPesoEPesoZeroVendeUm) {
     Vender(Etiqueta("220001015000"));
     EXPECT_EQ(Item(), "20001|1.5000|39.9000000000|59.85");
     // The code keeps its leading zeros.
-    db.Exec("insert into produto (Codigo, CodigoPalm, Ativo, descricao, NCM, unidade, precoVenda, classfiscal, "
-            "DefinicaoBC, DefinicaoPisCofins, TipoItem) values ('00123', 90, 'Sim', 'PRESUNTO KG', '04061010', "
-            "'KG', 20, '04061010', '1', '1', 'M'); insert into saldos (Filial, Local, Codigo, Saldo_Atual) values "
-            "('01', '01', '00123', 10)");
+    db.Exec(
+        "insert into produto (Codigo, CodigoPalm, Ativo, descricao, NCM, unidade, precoVenda, classfiscal, "
+        "DefinicaoBC, DefinicaoPisCofins, TipoItem) values ('00123', 90, 'Sim', 'PRESUNTO KG', '04061010', "
+        "'KG', 20, '04061010', '1', '1', 'M'); insert into saldos (Filial, Local, Codigo, Saldo_Atual) "
+        "values "
+        "('01', '01', '00123', 10)");
     Vender(Etiqueta("200123002500"));
     EXPECT_TRUE(msgs.Vistas.empty()) << Ultima()->Texto;
     EXPECT_EQ(Item(), "00123|0.2500|20.0000000000|5.00");

@@ -19,9 +19,12 @@ struct VendaPagamento : ::testing::Test, test::VendaPagamentoBase {
     void SetUp() override { Preparar(); }
 };
 
-const std::vector<std::string> kTroco1265 = {"**** DEMONSTRATIVO DE TROCO ****", "",
-                                             "1 Cédula de Dez Reais",            "1 Cédula de Dois Reais",
-                                             "1 Moeda de Cinquenta Centavos",    "1 Moeda de Dez Centavos",
+const std::vector<std::string> kTroco1265 = {"**** DEMONSTRATIVO DE TROCO ****",
+                                             "",
+                                             "1 Cédula de Dez Reais",
+                                             "1 Cédula de Dois Reais",
+                                             "1 Moeda de Cinquenta Centavos",
+                                             "1 Moeda de Dez Centavos",
                                              "1 Moeda de Cinco Centavos"};
 
 // Payment methods ---------------------------------------------------------------
@@ -49,7 +52,8 @@ TEST_F(VendaPagamento, FormaPagamentoRecordLoadsItsRowAndRefusesUnknownOnes) {
     EXPECT_EQ(f.CodigoNFe, 99);
     EXPECT_EQ(f.CodigoSAT, 10);
 
-    EXPECT_EQ(MensagemDe<EFormaPagamento>([&] { f.GetById(8); }), "Tipo de forma de pagamento \"6\" desconhecido!");
+    EXPECT_EQ(MensagemDe<EFormaPagamento>([&] { f.GetById(8); }),
+              "Tipo de forma de pagamento \"6\" desconhecido!");
     EXPECT_EQ(MensagemDe<EFormaPagamento>([&] { f.GetById(42); }), "Forma de pagamento não encontrada!");
     EXPECT_EQ(f.Id, -1);  // cleared first
     EXPECT_EQ(f.CodigoNFe, -1);
@@ -57,8 +61,8 @@ TEST_F(VendaPagamento, FormaPagamentoRecordLoadsItsRowAndRefusesUnknownOnes) {
     EXPECT_TRUE(f.Descricao.empty());
 
     const std::pair<int, TTipoFormaPagamento> tipos[] = {
-        {1, TTipoFormaPagamento::fpDinheiro}, {2, TTipoFormaPagamento::fpCheque},
-        {3, TTipoFormaPagamento::fpCartao},   {4, TTipoFormaPagamento::fpVale},
+        {1, TTipoFormaPagamento::fpDinheiro},  {2, TTipoFormaPagamento::fpCheque},
+        {3, TTipoFormaPagamento::fpCartao},    {4, TTipoFormaPagamento::fpVale},
         {5, TTipoFormaPagamento::fpCrediario}, {9, TTipoFormaPagamento::fpOutros}};
     for (const auto& [n, t] : tipos) EXPECT_EQ(IntToTipoFormaPagamento(n), t) << n;
     for (int n : {0, 6, 8, 10, -1})
@@ -84,10 +88,12 @@ TEST_F(VendaPagamento, TenButtonsInTipoOrderInactiveIncludedAndAKeyOffThePayment
         atalhos.push_back(a.Acao->Atalho);
         tags.push_back(a.Tag);
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"F1 - DINHEIRO", "F2 - DOLAR", "F3 - CHEQUE", "F4 - CARTAO INATIVO",
-                                                  "F5 - DEBITO", "F6 - VALE", "F7 - TICKET", "F8 - CREDIARIO",
-                                                  "F9 - OUTROS", "F10 - PIX"}));
-    EXPECT_EQ(atalhos, (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"F1 - DINHEIRO", "F2 - DOLAR", "F3 - CHEQUE", "F4 - CARTAO INATIVO",
+                                        "F5 - DEBITO", "F6 - VALE", "F7 - TICKET", "F8 - CREDIARIO",
+                                        "F9 - OUTROS", "F10 - PIX"}));
+    EXPECT_EQ(atalhos,
+              (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}));
     EXPECT_EQ(tags, (std::vector<int>{2, 8, 4, 3, 7, 5, 10, 6, 1, 9}));
 
     // On the customer page the key only tells TEF the payment has begun.
@@ -127,7 +133,7 @@ TEST_F(VendaPagamento, PaymentsRowsAndChangeAfterEachStep) {
         {1, "0", "Digite o valor do pagamento!", "", "", "0", "87.35"},
         {1, "-1", "Digite o valor do pagamento!", "", "", "-1", "87.35"},
         {1, "10.00", "", "1=10.00", "-77.35", "77.35", "77.35"},
-        {1, "5.00", "", "1=15.00", "-72.35", "72.35", "72.35"},  // one row per method, with the sum
+        {1, "5.00", "", "1=15.00", "-72.35", "72.35", "72.35"},   // one row per method, with the sum
         {5, "2.35", "", "1=15.00,5=2.35", "-70.00", "70", "70"},  // same description, its own row
         {3, "70.01", kLimite, "1=15.00,5=2.35", "-70.00", "70.01", "70"},
         {4, "30.00", "", "1=15.00,4=30.00,5=2.35", "-40.00", "40", "40"},
@@ -173,8 +179,8 @@ TEST_F(VendaPagamento, CashAboveTheTotalFinishesByItselfWithTheChangeBreakdown) 
     EXPECT_EQ(c.edtValorPagamento, Currency::FromString("87.35"));
     EXPECT_EQ(c.edtValorRestante(), Currency());
     EXPECT_EQ(paginas, std::vector<std::string>{"Finalizar"});
-    EXPECT_EQ(status, (std::vector<std::string>{"", "Preparando o envio do documento eletrônico...", "Terminado.",
-                                                "Terminado.TryFinally"}));
+    EXPECT_EQ(status, (std::vector<std::string>{"", "Preparando o envio do documento eletrônico...",
+                                                "Terminado.", "Terminado.TryFinally"}));
     EXPECT_EQ(fechou, TResultadoPagamento::OK);
     EXPECT_EQ(statusBox.Fechamentos, 1);
     // The header post of finishing keeps the cash opening and the seller.
@@ -234,8 +240,10 @@ TEST_F(VendaPagamento, PageChecksKeepThePage) {
         {"CNPJ válido", 3550308, "11222333000181", true, "", "", {}},
         {"13 caracteres", 3550308, "3180462507812", false, "Avisar", "CPF/CNPJ incorreto!",
          TCampoPagamento::edtCnpjCpf},
-        {"10 caracteres", 3550308, "3180462507", false, "Avisar", "CPF/CNPJ incorreto!", TCampoPagamento::edtCnpjCpf},
-        {"CPF errado", 3550308, "31804625079", false, "Erro", ChecarCPF("31804625079"), TCampoPagamento::edtCnpjCpf},
+        {"10 caracteres", 3550308, "3180462507", false, "Avisar", "CPF/CNPJ incorreto!",
+         TCampoPagamento::edtCnpjCpf},
+        {"CPF errado", 3550308, "31804625079", false, "Erro", ChecarCPF("31804625079"),
+         TCampoPagamento::edtCnpjCpf},
         {"CPF pontuado é CNPJ", 3550308, cpfPontuado, false, "Erro", ChecarCNPJ(cpfPontuado),
          TCampoPagamento::edtCnpjCpf},
         {"CNPJ errado", 3550308, "11222333000182", false, "Erro", ChecarCNPJ("11222333000182"),
@@ -467,7 +475,8 @@ TEST_F(VendaPagamento, AStoredDocumentIsNotIssuedAgainNorCancelled) {
     // "Cancelar" and Esc now keep the payments.
     msgs.Vistas.clear();
     c.Cancelar();
-    EXPECT_EQ(UltimaMensagem(), "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!");
+    EXPECT_EQ(UltimaMensagem(),
+              "O documento fiscal desta venda já foi emitido, pressione Finalizar para concluir!");
     EXPECT_EQ(Pagamentos(), "1=87.35");
     EXPECT_EQ(c.Resultado(), TResultadoPagamento::Aberto);
     EXPECT_TRUE(tef.Chamadas.empty());
@@ -486,7 +495,8 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
     fiscal.EmAberto = true;
     const char* kMFe =
         "insert into TB_MFE_PAGAMENTO (IDPAGAMENTO, CFE_SERIE, CFE_NUMERO, IDFILA, VALORPAGAMENTO, "
-        "CODIGOAUTORIZACAO, BIN, ULTIMOSQUATRODIGITOS) values (9001, 2, 1, 77, 20.00, 'AUT123', '411111', 1234), "
+        "CODIGOAUTORIZACAO, BIN, ULTIMOSQUATRODIGITOS) values (9001, 2, 1, 77, 20.00, 'AUT123', '411111', "
+        "1234), "
         "(9002, 2, 1, 78, 5.50, 'AUT456', '555555', 4444), (9100, 2, 9, 79, 1.00, 'OUTRA', '', 0)";
     db.Exec(kMFe);
     TControleVendaPagamento& c = Assistente();
@@ -524,9 +534,10 @@ TEST_F(VendaPagamento, CancelSettlesAnOpenDocumentFirst) {
     c.Cancelar();
     EXPECT_EQ(c.Resultado(), TResultadoPagamento::Cancelado);
     ASSERT_EQ(msgs.Vistas.size(), 1u);
-    EXPECT_EQ(UltimaMensagem(),
-              "Os pagamentos feitos no POS nesta venda não são desfeitos automaticamente: estorne-os no próprio "
-              "terminal POS!");
+    EXPECT_EQ(
+        UltimaMensagem(),
+        "Os pagamentos feitos no POS nesta venda não são desfeitos automaticamente: estorne-os no próprio "
+        "terminal POS!");
     EXPECT_EQ(Pagamentos(), "");
     EXPECT_EQ(db.Scalar("select group_concat(concat(IDPAGAMENTO, ' ', CFE_SERIE, '/', CFE_NUMERO) "
                         "order by IDPAGAMENTO) from TB_MFE_PAGAMENTO"),

@@ -11,11 +11,10 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWidget>
-
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <cstdio>
 
 #include "platform/arquivos.h"
 #include "platform/texto.h"
@@ -37,18 +36,23 @@ using Bandas = std::vector<std::string>;
 double LarguraPaginaPontos(const std::string& info) {
     const auto pos = info.find("Page size:");
     double largura = 0;
-    if (pos == std::string::npos || std::sscanf(info.c_str() + pos, "Page size: %lf x", &largura) != 1) return 0;
+    if (pos == std::string::npos || std::sscanf(info.c_str() + pos, "Page size: %lf x", &largura) != 1)
+        return 0;
     return largura;
 }
 
 const char* const kChave = "35261211222333000181599000040190012345678903";
 const char* const kChaveCanc = "35261211222333000181599000040190012351112224";
 
-std::string Dados(const std::string& nome) { return ReadFile(std::filesystem::path(PDV_PRINTING_TEST_DATA) / nome); }
+std::string Dados(const std::string& nome) {
+    return ReadFile(std::filesystem::path(PDV_PRINTING_TEST_DATA) / nome);
+}
 
 std::string Aspas(const std::string& s) { return "'" + s + "'"; }
 
-std::string TextoPDF(const std::string& pdf) { return RunCommand("pdftotext -layout -enc UTF-8 " + Aspas(pdf) + " -"); }
+std::string TextoPDF(const std::string& pdf) {
+    return RunCommand("pdftotext -layout -enc UTF-8 " + Aspas(pdf) + " -");
+}
 
 std::vector<std::string> Ordenado(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -118,14 +122,16 @@ TEST_F(ExtratoFortesTeste, BandsAndTheirConditions) {
         for (const Bandas& p : partes) r.insert(r.end(), p.begin(), p.end());
         return r;
     };
-    const Bandas completo = juntar({cabecalho, {"rlbLegenda", "rlbDetItem", "rlbDescItem", "rlbOutroItem", "rlbDetItem",
-                                                "rlbDetItem", "rlbDeducISSQN", "rlbGap", "rlbSubTotal", "rlbDescontos",
-                                                "rlbAcrescimos", "rlbTotal", "rlbPagamento", "rlbPagamento", "rlbTroco",
-                                                "rlbObsFisco", "rlDadosEntrega", "rlObsContrib", "rlbRodape"}});
+    const Bandas completo = juntar({cabecalho,
+                                    {"rlbLegenda", "rlbDetItem", "rlbDescItem", "rlbOutroItem", "rlbDetItem",
+                                     "rlbDetItem", "rlbDeducISSQN", "rlbGap", "rlbSubTotal", "rlbDescontos",
+                                     "rlbAcrescimos", "rlbTotal", "rlbPagamento", "rlbPagamento", "rlbTroco",
+                                     "rlbObsFisco", "rlDadosEntrega", "rlObsContrib", "rlbRodape"}});
     EXPECT_EQ(Impressas([&] { extrato_.ImprimirExtrato(&cfe_); }), completo);
     EXPECT_EQ(Impressas([&] { extrato_.ImprimirExtratoResumido(&cfe_); }),
-              juntar({cabecalho, {"rlbTotal", "rlbPagamento", "rlbPagamento", "rlbTroco", "rlbObsFisco",
-                                  "rlDadosEntrega", "rlObsContrib", "rlbRodape"}}));
+              juntar({cabecalho,
+                      {"rlbTotal", "rlbPagamento", "rlbPagamento", "rlbTroco", "rlbObsFisco",
+                       "rlDadosEntrega", "rlObsContrib", "rlbRodape"}}));
     EXPECT_EQ(Impressas([&] { extrato_.ImprimirExtratoCancelamento(&cfe_, &canc_); }),
               (Bandas{"rlLogoCanc", "rlbCabecalhoCan", "rlbDadosCupomCancelado", "rlbCanRodape"}));
 
@@ -136,23 +142,31 @@ TEST_F(ExtratoFortesTeste, BandsAndTheirConditions) {
         bool cancelamento = false;
     };
     const std::vector<Caso> casos = {
-        {"homologation", [](auto& c, auto&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; }, {"rlbTeste"}, {}},
+        {"homologation",
+         [](auto& c, auto&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; },
+         {"rlbTeste"},
+         {}},
         {"homologation of the sale on the cancellation",
-         [](auto& c, auto&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; }, {"rlbTesteCan"}, {}, true},
+         [](auto& c, auto&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; },
+         {"rlbTesteCan"},
+         {},
+         true},
         {"no logo", [](auto&, auto& e) { e.LogoVisible = false; }, {}, {"rlLogo"}},
         {"no consumer and not asked",
          [](auto& c, auto& e) {
              c.Dest.CNPJCPF.clear();
              e.ImprimeCPFNaoInformado = false;
          },
-         {}, {"rlbConsumidor"}},
+         {},
+         {"rlbConsumidor"}},
         {"no delivery", [](auto& c, auto&) { c.Entrega = {}; }, {}, {"rlDadosEntrega"}},
         {"no observations and no tax lines",
          [](auto& c, auto& e) {
              c.InfAdic.infCpl.clear();
              e.ImprimeMsgOlhoNoImposto = false;
          },
-         {}, {"rlObsContrib"}},
+         {},
+         {"rlObsContrib"}},
         {"tax lines alone", [](auto& c, auto&) { c.InfAdic.infCpl.clear(); }, {"rlObsContrib"}, {}},
         {"no change, no adjustments",
          [](auto& c, auto&) {
@@ -160,8 +174,11 @@ TEST_F(ExtratoFortesTeste, BandsAndTheirConditions) {
              c.Total.ICMSTot.vDesc = c.Total.ICMSTot.vOutro = Currency();
              c.Total.DescAcrEntr = {};
          },
-         {}, {"rlbTroco", "rlbSubTotal", "rlbDescontos", "rlbAcrescimos"}},
-        {"no item adjustment lines", [](auto&, auto& e) { e.ImprimeDescAcrescItem = false; }, {"rlbDeducISSQN"},
+         {},
+         {"rlbTroco", "rlbSubTotal", "rlbDescontos", "rlbAcrescimos"}},
+        {"no item adjustment lines",
+         [](auto&, auto& e) { e.ImprimeDescAcrescItem = false; },
+         {"rlbDeducISSQN"},
          {"rlbDescItem", "rlbOutroItem"}},
     };
     for (const Caso& c : casos) {
@@ -186,21 +203,69 @@ TEST_F(ExtratoFortesTeste, TheCompleteReceiptAsPDF) {
     extrato_.SoftwareHouse = "Casa do Software";
     const std::string pdf = PDF([&] { extrato_.ImprimirExtrato(&cfe_); }, "completo.pdf");
     const std::string texto = TextoPDF(pdf);
-    EmOrdem(texto, {"MERCADO EXEMPLO", "MERCADO EXEMPLO LTDA", "RUA DAS FLORES, 100 - LOJA 2",
-                    "CENTRO - SAO PAULO - 01001-000", "CNPJ:11222333000181 IE:110042490114 IM:12345",
-                    "Extrato N°: 1234", "CUPOM FISCAL ELETRÔNICO - SAT", "CPF/CNPJ Consumidor: 123.456.789-09",
-                    "Razão Social/Nome: MARIA DA SILVA", "#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$", "001",
-                    "1001 ARROZ TIPO 1 5KG", "2 UN X 25,900", "51,80", "(5,10)", "Desconto", "-1,80", "Valor Líquido",
-                    "50,00", "Acréscimo", "+0,50", "50,50", "002", "2002 GASOLINA COMUM", "10,5000 L X", "61,93", "5,899",
-                    "Dedução para ISSQN", "-1,00", "Base de cálculo ISSQN", "4,00", "Subtotal", "118,73",
-                    "Descontos", "2,53", "Acréscimos", "0,50", "TOTAL R$", "116,70", "Dinheiro", "100,00",
-                    "Cartão de Crédito", "20,00", "Troco R$", "3,30", "xCampo1-xTexto1", "DADOS PARA ENTREGA",
-                    "Endereço: RUA B, 20 - JARDIM - SAO PAULO", "Destinatário: MARIA DA SILVA",
-                    "OBSERVAÇÕES DO CONTRIBUINTE", "Obrigado pela preferência", "Volte sempre",
-                    "Valor aproximado dos Tributos deste Cupom", "5,10", "(Conforme Lei Fed. 12.741/2012)",
-                    "* Valor Aproximado dos Tributos dos Itens", "SAT N°:", "900004019", "21/12/2026 14:30:05",
-                    "3526 1211 2223 3300 0181 5990 0004 0190 0123 4567 8903", "Consulte o QR Code",
-                    "Casa do Software", "www.exemplo.com.br"});
+    EmOrdem(texto, {"MERCADO EXEMPLO",
+                    "MERCADO EXEMPLO LTDA",
+                    "RUA DAS FLORES, 100 - LOJA 2",
+                    "CENTRO - SAO PAULO - 01001-000",
+                    "CNPJ:11222333000181 IE:110042490114 IM:12345",
+                    "Extrato N°: 1234",
+                    "CUPOM FISCAL ELETRÔNICO - SAT",
+                    "CPF/CNPJ Consumidor: 123.456.789-09",
+                    "Razão Social/Nome: MARIA DA SILVA",
+                    "#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$",
+                    "001",
+                    "1001 ARROZ TIPO 1 5KG",
+                    "2 UN X 25,900",
+                    "51,80",
+                    "(5,10)",
+                    "Desconto",
+                    "-1,80",
+                    "Valor Líquido",
+                    "50,00",
+                    "Acréscimo",
+                    "+0,50",
+                    "50,50",
+                    "002",
+                    "2002 GASOLINA COMUM",
+                    "10,5000 L X",
+                    "61,93",
+                    "5,899",
+                    "Dedução para ISSQN",
+                    "-1,00",
+                    "Base de cálculo ISSQN",
+                    "4,00",
+                    "Subtotal",
+                    "118,73",
+                    "Descontos",
+                    "2,53",
+                    "Acréscimos",
+                    "0,50",
+                    "TOTAL R$",
+                    "116,70",
+                    "Dinheiro",
+                    "100,00",
+                    "Cartão de Crédito",
+                    "20,00",
+                    "Troco R$",
+                    "3,30",
+                    "xCampo1-xTexto1",
+                    "DADOS PARA ENTREGA",
+                    "Endereço: RUA B, 20 - JARDIM - SAO PAULO",
+                    "Destinatário: MARIA DA SILVA",
+                    "OBSERVAÇÕES DO CONTRIBUINTE",
+                    "Obrigado pela preferência",
+                    "Volte sempre",
+                    "Valor aproximado dos Tributos deste Cupom",
+                    "5,10",
+                    "(Conforme Lei Fed. 12.741/2012)",
+                    "* Valor Aproximado dos Tributos dos Itens",
+                    "SAT N°:",
+                    "900004019",
+                    "21/12/2026 14:30:05",
+                    "3526 1211 2223 3300 0181 5990 0004 0190 0123 4567 8903",
+                    "Consulte o QR Code",
+                    "Casa do Software",
+                    "www.exemplo.com.br"});
 
     const std::string info = RunCommand("pdfinfo " + Aspas(pdf));
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
@@ -226,9 +291,9 @@ TEST_F(ExtratoFortesTeste, SummaryHomologationSimplesAnd60mm) {
     // pdftotext closes up the spaced letters; the ">" lines are wider than
     // the 60 mm roll, as they are on paper.
     const std::string maiores(30, '>');
-    EmOrdem(texto, {"Extrato N°: 000000", "TESTE", maiores, maiores, maiores, "IDENTIFICADO", "TOTAL R$", "xCampo1-xTexto1",
-                    "ICMS a ser recolhido conforme LC 123/2006", "Simples Nacional", "DADOS PARA ENTREGA",
-                    "Valor aproximado dos Tributos deste Cupom", "SAT N°:"});
+    EmOrdem(texto, {"Extrato N°: 000000", "TESTE", maiores, maiores, maiores, "IDENTIFICADO", "TOTAL R$",
+                    "xCampo1-xTexto1", "ICMS a ser recolhido conforme LC 123/2006", "Simples Nacional",
+                    "DADOS PARA ENTREGA", "Valor aproximado dos Tributos deste Cupom", "SAT N°:"});
     for (const char* ausente : {"ARROZ", "#|COD", "Subtotal", "* Valor Aproximado"})
         EXPECT_EQ(texto.find(ausente), std::string::npos) << ausente;
     const std::string info = RunCommand("pdfinfo " + Aspas(pdf));
@@ -246,8 +311,8 @@ TEST_F(ExtratoFortesTeste, TheCancellationReportHasBothParts) {
     const std::string texto = TextoPDF(pdf);
     // The two keys share their first 22 digits: one symbol's data for both.
     EmOrdem(texto, {"MERCADO EXEMPLO", "Extrato N°: 1235", "CUPOM FISCAL ELETRÔNICO - SAT", "CANCELAMENTO",
-                    "DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO", "CPF/CNPJ Consumidor:", "TOTAL R$", "116,70",
-                    "SAT N°:", "900004019", "21/12/2026 14:30:05",
+                    "DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO", "CPF/CNPJ Consumidor:", "TOTAL R$",
+                    "116,70", "SAT N°:", "900004019", "21/12/2026 14:30:05",
                     "3526 1211 2223 3300 0181 5990 0004 0190 0123 4567 8903",
                     "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO", "21/12/2026 14:45:10",
                     "3526 1211 2223 3300 0181 5990 0004 0190 0123 5111 2224"});
@@ -298,8 +363,11 @@ TEST_F(ExtratoFortesTeste, HtmlShowsDocumentTextVerbatim) {
     extrato_.SetNomeArquivo(app_.str() + "/extrato.html");
     extrato_.ImprimirExtrato(&cfe);
     const std::string arquivo = app_.str() + "/extrato.html";
-    EXPECT_EQ(Trim(RunCommand("xmllint --html --xpath 'count(//script|//b)' " + Aspas(arquivo) + " 2>/dev/null")), "0");
-    const std::string texto = RunCommand("xmllint --html --xpath 'string(//body)' " + Aspas(arquivo) + " 2>/dev/null");
+    EXPECT_EQ(
+        Trim(RunCommand("xmllint --html --xpath 'count(//script|//b)' " + Aspas(arquivo) + " 2>/dev/null")),
+        "0");
+    const std::string texto =
+        RunCommand("xmllint --html --xpath 'string(//body)' " + Aspas(arquivo) + " 2>/dev/null");
     EXPECT_NE(texto.find("<script>alert('x')</script> & Cia"), std::string::npos) << texto;
     EXPECT_NE(texto.find("ARROZ <b>\"5KG\"</b> & FEIJÃO"), std::string::npos) << texto;
     EXPECT_NE(ReadFile(arquivo).find("src=\"data:image/png;base64,"), std::string::npos);
@@ -343,7 +411,7 @@ TEST_F(ExtratoFortesTeste, TheLogoFromItsFileBytes) {
 
 // Dialogs through their interface: what the component asks of them.
 class TDialogosGravador : public IDialogosRelatorio {
-public:
+  public:
     bool ConfigurarImpressao(QPrinter&) override {
         chamadas.push_back("setup");
         return aceitar;
