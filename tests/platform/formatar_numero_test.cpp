@@ -129,7 +129,9 @@ TEST(MascaraNumero, FixedDecimalsWriteAsTheGeneralMask) {
         x ^= x << 17;
         brutos.push_back(static_cast<std::int64_t>(x >> (i % 60)));
     }
-    for (std::size_t n = brutos.size(), i = 0; i < n; ++i) brutos.push_back(-brutos[i]);
+    // Each value negated too; INT64_MIN has no negative and stands for itself.
+    for (std::size_t n = brutos.size(), i = 0; i < n; ++i)
+        brutos.push_back(brutos[i] == INT64_MIN ? INT64_MIN : -brutos[i]);
     for (int casas = 0; casas <= 10; ++casas) {
         const std::string digitos = casas ? "0." + std::string(static_cast<std::size_t>(casas), '0') : "0";
         const TMascaraNumero curta(digitos), geral(digitos + ";-" + digitos);
