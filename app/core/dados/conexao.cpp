@@ -1,6 +1,7 @@
 #include "app/core/dados/conexao.h"
 
 #include <errmsg.h>
+#include <malloc.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <poll.h>
@@ -308,6 +309,11 @@ void BindColuna(MYSQL_BIND& b, TBufferColuna& c, const MYSQL_FIELD& f) {
 void IniciarBibliotecaMySQL() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // A compressed link sets up zlib for each packet: some 256 KiB taken
+        // and given back at once. Without this the allocator hands that
+        // memory back to the system after every packet and takes it again,
+        // zeroed page by page, on the next.
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
         if (mysql_library_init(0, nullptr, nullptr) != 0)
             throw EDatabaseError("Não foi possível iniciar a biblioteca cliente do MySQL");
     });
