@@ -1,6 +1,7 @@
 #include "app/core/dados/conexao.h"
 
 #include <errmsg.h>
+#include <malloc.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <poll.h>
@@ -189,8 +190,10 @@ void BindParam(MYSQL_BIND& b, TBufferParam& buf, const TParam& p) {
         else
             tipo = TFieldType::ftString;
     }
-    auto texto = [&](enum_field_types t, std::string s) {
-        buf.s = std::move(s);
+    auto texto = [&](enum_field_types t, const std::string& s) {
+        // Copied into the buffer already there, so that its address stays
+        // as long as the text fits.
+        buf.s.assign(s);
         buf.len = static_cast<unsigned long>(buf.s.size());
         b.buffer_type = t;
         b.buffer = buf.s.data();
@@ -236,6 +239,13 @@ void BindParam(MYSQL_BIND& b, TBufferParam& buf, const TParam& p) {
             texto(MYSQL_TYPE_STRING, v.AsString());
             break;
     }
+}
+
+// The library sends the parameters' types again after each bind: a
+// statement binds again only when a type or a buffer's place changed.
+bool MesmoLugar(const MYSQL_BIND& a, const MYSQL_BIND& b) {
+    return a.buffer_type == b.buffer_type && a.buffer == b.buffer && a.length == b.length &&
+           a.is_null == b.is_null && a.is_unsigned == b.is_unsigned;
 }
 
 // The storage of one result column.
@@ -308,6 +318,11 @@ void BindColuna(MYSQL_BIND& b, TBufferColuna& c, const MYSQL_FIELD& f) {
 void IniciarBibliotecaMySQL() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // A compressed link sets up zlib for each packet: some 256 KiB taken
+        // and given back at once. Without this the allocator hands that
+        // memory back to the system after every packet and takes it again,
+        // zeroed page by page, on the next.
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
         if (mysql_library_init(0, nullptr, nullptr) != 0)
             throw EDatabaseError("Não foi possível iniciar a biblioteca cliente do MySQL");
     });
@@ -356,6 +371,10 @@ struct TConexao::TComando {
     MYSQL_STMT* stmt = nullptr;
     std::vector<std::string> nomes;
     std::list<std::string>::iterator uso;
+    // The parameters as last bound, kept between executes.
+    std::vector<MYSQL_BIND> binds;
+    std::vector<TBufferParam> bufs;
+    bool ligado = false;
     ~TComando() {
         if (stmt) mysql_stmt_close(stmt);
     }
@@ -482,27 +501,36 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
     MYSQL_STMT* st = c.stmt;
     auto falhar = [&] { Falhar(mysql_stmt_errno(st), mysql_stmt_error(st), mysql_stmt_sqlstate(st)); };
 
-    std::vector<MYSQL_BIND> binds(c.nomes.size());
-    std::vector<TBufferParam> bufs(c.nomes.size());
-    for (size_t i = 0; i < c.nomes.size(); ++i) {
+    const size_t nParams = c.nomes.size();
+    if (c.bufs.size() != nParams) {
+        c.binds.assign(nParams, MYSQL_BIND{});
+        c.bufs.assign(nParams, TBufferParam{});
+        c.ligado = false;
+    }
+    bool religar = !c.ligado;
+    for (size_t i = 0; i < nParams; ++i) {
         // Parameters mostly come in the statement's order: the one in the
         // same place is tried before the search by name.
         const bool noLugar = i < static_cast<size_t>(params.Count()) &&
                              IgualSemCaixa(params[static_cast<int>(i)].Name, c.nomes[i]);
-        BindParam(binds[i], bufs[i], noLugar ? params[static_cast<int>(i)] : params.ParamByName(c.nomes[i]));
+        MYSQL_BIND b;
+        BindParam(b, c.bufs[i], noLugar ? params[static_cast<int>(i)] : params.ParamByName(c.nomes[i]));
+        if (!MesmoLugar(b, c.binds[i])) religar = true;
+        c.binds[i] = b;
     }
-    if (!binds.empty() && mysql_stmt_bind_param(st, binds.data())) falhar();
+    if (nParams > 0 && religar) {
+        c.ligado = false;
+        if (mysql_stmt_bind_param(st, c.binds.data())) falhar();
+        c.ligado = true;
+    }
     if (mysql_stmt_execute(st) != 0) falhar();
 
     TResultadoSQL r;
-    MYSQL_RES* meta = mysql_stmt_result_metadata(st);
-    if (meta) {
-        TAoSair liberar([meta, st] {
-            mysql_free_result(meta);
-            mysql_stmt_free_result(st);
-        });
-        const unsigned n = mysql_num_fields(meta);
-        MYSQL_FIELD* campos = mysql_fetch_fields(meta);
+    // The columns as the statement holds them, without a copy per execute.
+    const unsigned n = mysql_stmt_field_count(st);
+    if (n > 0) {
+        TAoSair liberar([st] { mysql_stmt_free_result(st); });
+        MYSQL_FIELD* campos = mariadb_stmt_fetch_fields(st);
         std::vector<MYSQL_BIND> rb(n);
         std::vector<TBufferColuna> cols(n);
         r.Colunas.reserve(n);

@@ -129,6 +129,44 @@ TEST(Conexao, TextoLongoVoltaInteiro) {
     EXPECT_EQ(r.Linhas[0][1].AsString(), "curto");
 }
 
+// One cached statement run again and again while its parameter turns null,
+// a number, a text that grows past its buffer and shrinks, a date: each run
+// stores what it was given.
+TEST(Conexao, StatementEmCacheLigaCadaValorNovoDoParametro) {
+    TestDatabase db;
+    TConexaoTeste c(db);
+    c.ExecSQL("create table t (id int primary key, v text)");
+    const std::string longo(5000, 'x');
+    const std::vector<std::pair<TValor, std::string>> casos = {
+        {TValor(), ""},
+        {TValor(int64_t{42}), "42"},
+        {TValor(std::string("curto")), "curto"},
+        {TValor(std::string("doze letras!")), "doze letras!"},
+        {TValor(longo), longo},
+        {TValor(std::string("ab")), "ab"},
+        {TValor(), ""},
+        {TValor(0.5), "0.5"},
+        {TValor(std::string("")), ""},
+        {TValor(Currency::FromString("10.25")), "10.25"},
+        {TValor(EncodeDate(2026, 3, 4)), "2026-03-04 00:00:00"},
+    };
+    int id = 0;
+    for (const auto& [valor, _] : casos) {
+        TParams p;
+        p.CreateParam("ID") = ++id;
+        p.CreateParam("V") = valor;
+        c.ExecSQL("insert into t values (:ID, :V)", p);
+    }
+    auto r = c.Executar("select v from t order by id");
+    ASSERT_EQ(r.Linhas.size(), casos.size());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        EXPECT_EQ(r.Linhas[i][0].IsNull(), casos[i].first.IsNull()) << i;
+        if (!casos[i].first.IsNull()) {
+            EXPECT_EQ(r.Linhas[i][0].AsString(), casos[i].second) << i;
+        }
+    }
+}
+
 TEST(Conexao, ErroTrazNumeroESqlState) {
     TestDatabase db;
     TConexaoTeste c(db);
