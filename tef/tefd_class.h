@@ -182,10 +182,11 @@ class TVIVaTEFDClass : public TVIVaComponent {
     // The steps of ImprimirRelatorio. Tries the report until it prints or
     // the operator declines another try after a printer failure; true when printed.
     bool ImprimirRelatorioComRepeticao();
-    // One try: the printer freed, the special texts shown, both copies
-    // printed, the texts kept 5 seconds from the start and removed.
+    // One try: the printer freed, the answer's messages to the operator and
+    // the customer shown, both copies printed, the messages kept 5 seconds
+    // from the start and removed.
     void TentarImprimirRelatorio();
-    // `exibiu` turns true as soon as one of the texts is shown.
+    // `exibiu` turns true as soon as one of the messages is shown.
     void ExibirTextosEspeciais(bool& exibiu);
     void RemoverTextosEspeciais();
     // The non-empty copies in one management report, the second after a

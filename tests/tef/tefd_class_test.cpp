@@ -170,8 +170,8 @@ TEST_F(TEFDClass, AdministrativeReceiptPrintedAsReportThenConfirmed) {
 }
 
 // A printer failure asks whether to try again: Yes prints the whole report
-// again and confirms it, No undoes it and fails; either way the special
-// texts come off and the keyboard is released.
+// again and confirms it, No undoes it and fails; either way the messages
+// to the operator and the customer come off and the keyboard is released.
 TEST_F(TEFDClass, ReportPrintFailureRetriesOrUndoes) {
     struct Caso {
         std::deque<TModalResult> respostas;
