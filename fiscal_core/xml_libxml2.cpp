@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "fiscal_core/dfe_excecao.h"
+#include "fiscal_core/entidades_xml.h"
 
 namespace pdv {
 
 namespace {
 
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+// A node's text, empty when it has none.
+const char* Texto(const xmlChar* t) { return t ? C(t) : ""; }
 
 int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
     const auto* r = static_cast<const TRecorte*>(dados);
@@ -115,11 +119,11 @@ class TCanonico {
     std::string& s;
     xmlNodePtr excluido = nullptr;
 
-    static const char* Texto(const xmlChar* t) { return t ? C(t) : ""; }
-
-    static const TNs* Achar(const std::vector<TNs>& escopo, const xmlChar* prefixo) {
-        for (const TNs& n : escopo)
-            if (xmlStrEqual(n.prefixo, prefixo) || (!n.prefixo && !prefixo)) return &n;
+    // The binding of `prefixo` (null: the default namespace) in `escopo`.
+    template <class Escopo>
+    static auto Achar(Escopo& escopo, const xmlChar* prefixo) -> decltype(&escopo.front()) {
+        for (auto& n : escopo)
+            if (xmlStrEqual(n.prefixo, prefixo)) return &n;
         return nullptr;
     }
 
@@ -176,14 +180,10 @@ class TCanonico {
             if (e->nsDef) {
                 proprio = *acima;
                 for (xmlNsPtr d = e->nsDef; d != nullptr; d = d->next) {
-                    bool trocado = false;
-                    for (TNs& n : proprio)
-                        if (xmlStrEqual(n.prefixo, d->prefix) || (!n.prefixo && !d->prefix)) {
-                            n.href = d->href;
-                            trocado = true;
-                            break;
-                        }
-                    if (!trocado) proprio.push_back({d->prefix, d->href});
+                    if (TNs* n = Achar(proprio, d->prefix))
+                        n->href = d->href;
+                    else
+                        proprio.push_back({d->prefix, d->href});
                 }
                 escopo = &proprio;
             }
@@ -340,7 +340,7 @@ class TSerializado {
                 Escapar(n->content, false);
                 return true;
             case XML_CDATA_SECTION_NODE:
-                Cdata(n->content);
+                s.append(SecaoCDATA(Texto(n->content)));
                 return true;
             case XML_COMMENT_NODE:
                 if (n->content) s.append("<!--").append(C(n->content)).append("-->");
@@ -383,23 +383,6 @@ class TSerializado {
     }
     void Escapar(const xmlChar* t, bool atributo) {
         AcrescentarEscapado(s, t, atributo ? "<>&\r\"\n\t" : "<>&\r", Referencia);
-    }
-
-    void Cdata(const xmlChar* t) {
-        if (!t || !*t) {
-            s.append("<![CDATA[]]>");
-            return;
-        }
-        // A "]]>" inside ends one section after its "]]" and opens the next.
-        const char* ini = C(t);
-        const char* fim = ini;
-        for (; *fim; ++fim)
-            if (fim[0] == ']' && fim[1] == ']' && fim[2] == '>') {
-                fim += 2;
-                s.append("<![CDATA[").append(ini, fim).append("]]>");
-                ini = fim;
-            }
-        if (ini != fim) s.append("<![CDATA[").append(ini, fim).append("]]>");
     }
 
     static void AspasDoNamespace(std::string& s, const xmlChar* href) {

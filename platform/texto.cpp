@@ -254,21 +254,26 @@ std::string Int64ComZeros(std::int64_t n, int digitos) {
     return s.insert(n < 0 ? 1 : 0, largura - s.size(), '0');
 }
 
-std::string Trim(std::string_view s) {
-    while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+namespace {
+
+// The trims as views, so that Trim copies the text once.
+std::string_view SemBrancosEsquerda(std::string_view s) {
     while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
-    return std::string(s);
+    return s;
 }
 
-std::string TrimEsquerda(std::string_view s) {
-    while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
-    return std::string(s);
+std::string_view SemBrancosDireita(std::string_view s) {
+    while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+    return s;
 }
 
-std::string TrimDireita(std::string_view s) {
-    while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
+}  // namespace
+
+std::string Trim(std::string_view s) { return std::string(SemBrancosEsquerda(SemBrancosDireita(s))); }
+
+std::string TrimEsquerda(std::string_view s) { return std::string(SemBrancosEsquerda(s)); }
+
+std::string TrimDireita(std::string_view s) { return std::string(SemBrancosDireita(s)); }
 
 std::string ExtrairDigitos(std::string_view s) {
     std::string r;
