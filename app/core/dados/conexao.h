@@ -61,6 +61,9 @@ struct TResultadoSQL {
     std::vector<std::vector<TValor>> Linhas;
     uint64_t LinhasAfetadas = 0;  // rows matched by an UPDATE, not only changed
     uint64_t UltimoId = 0;        // the AUTO_INCREMENT value of an INSERT
+
+    // The first column of the first row; null when there is none.
+    TValor Primeiro() const { return Linhas.empty() || Linhas[0].empty() ? TValor() : Linhas[0][0]; }
 };
 
 // Runs mysql_library_init once; call it first in main(), before any thread.

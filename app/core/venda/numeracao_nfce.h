@@ -41,7 +41,7 @@ class TNumeracaoNFCe {
 
   private:
     int Serie() const { return FConfig.Caixa().NumeroCaixa(); }
-    int Inteiro(std::string_view sql, const TParams& params);
+    int UltimoNumero(int caixa, bool bloquear);
     std::string Texto(std::string_view sql, std::string_view id);
 
     TConexao& FConexao;

@@ -170,9 +170,7 @@ std::optional<TCabecalhoVenda> TRepositorioVenda::CarregarCabecalho(int serie, i
 
 // The first column of the first row as an integer; 0 without a row or for NULL.
 int TRepositorioVenda::Inteiro(std::string_view sql, const TParams& params) {
-    const TResultadoSQL r = FConexao.Executar(sql, params);
-    if (r.Linhas.empty() || r.Linhas[0].empty()) return 0;
-    return r.Linhas[0][0].AsInteger();
+    return FConexao.Executar(sql, params).Primeiro().AsInteger();
 }
 
 int TRepositorioVenda::MaiorNumero(int serie, bool bloquear) {
