@@ -276,19 +276,19 @@ TClientDataSet::TEfeito TClientDataSet::Inserir(TGravacao& g, TLinha& linha, std
         valores[static_cast<size_t>(gerada->Index())] = gerada->Converter(TValor(static_cast<long long>(id)));
         idGerado = "'" + std::to_string(id) + "'";
     }
-    TParams p;
-    std::vector<const TField*> escritos;
-    std::string colunas, marcadores;
+    std::vector<const TField*> candidatos;
     for (int i = 0; i < QuantidadeDados(); ++i) {
         const TField& f = Fields(i);
-        const TValor& v = valores[static_cast<size_t>(i)];
-        if (!f.InUpdate || f.Origin.empty() || v.IsNull() || MesmaOrigemAntes(escritos, f)) continue;
-        colunas += (escritos.empty() ? "" : ", ") + CitarIdentificador(f.Origin);
-        marcadores += (escritos.empty() ? "" : ", ") + TGravacao::Parametro(p, f, v);
-        escritos.push_back(&f);
+        if (f.InUpdate && !f.Origin.empty() && !valores[static_cast<size_t>(i)].IsNull())
+            candidatos.push_back(&f);
     }
-    std::string sql =
-        "insert into " + CitarIdentificador(tabela_) + " (" + colunas + ") values (" + marcadores + ")";
+    const TFormaInsercao& forma = FormaInsercao(candidatos);
+    TParams p;
+    for (size_t k : forma.Escritos) {
+        const TField& f = *candidatos[k];
+        TGravacao::Parametro(p, f, valores[static_cast<size_t>(f.Index())]);
+    }
+    const std::string& sql = forma.SQL;
     TResultadoSQL r;
     try {
         r = g.Conexao.Executar(sql, p);
@@ -302,6 +302,32 @@ TClientDataSet::TEfeito TClientDataSet::Inserir(TGravacao& g, TLinha& linha, std
         if (Fields(i).AutoIncremento && valores[static_cast<size_t>(i)].IsNull() && r.UltimoId != 0)
             valores[static_cast<size_t>(i)] = static_cast<long long>(r.UltimoId);
     return Reler(g, linha, std::move(valores));
+}
+
+const TClientDataSet::TFormaInsercao& TClientDataSet::FormaInsercao(
+    const std::vector<const TField*>& candidatos) {
+    TFormaInsercao& forma = insercao_;
+    bool mesma = forma.Tabela == tabela_ && forma.Candidatos.size() == candidatos.size();
+    for (size_t k = 0; mesma && k < candidatos.size(); ++k)
+        mesma =
+            forma.Candidatos[k].first == candidatos[k] && forma.Candidatos[k].second == candidatos[k]->Origin;
+    if (mesma) return forma;
+    forma = TFormaInsercao{tabela_, {}, {}, {}};
+    std::vector<const TField*> escritos;
+    std::string colunas, marcadores;
+    for (size_t k = 0; k < candidatos.size(); ++k) {
+        const TField& f = *candidatos[k];
+        forma.Candidatos.emplace_back(&f, f.Origin);
+        if (MesmaOrigemAntes(escritos, f)) continue;
+        const std::string separador = escritos.empty() ? "" : ", ";
+        colunas += separador + CitarIdentificador(f.Origin);
+        marcadores += separador + ":P" + std::to_string(escritos.size());
+        escritos.push_back(&f);
+        forma.Escritos.push_back(k);
+    }
+    forma.SQL =
+        "insert into " + CitarIdentificador(tabela_) + " (" + colunas + ") values (" + marcadores + ")";
+    return forma;
 }
 
 TClientDataSet::TEfeito TClientDataSet::Atualizar(TGravacao& g, TLinha& linha, std::vector<TValor> valores) {

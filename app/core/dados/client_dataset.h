@@ -84,8 +84,20 @@ class TClientDataSet : public TDataSet {
     TEfeito Reler(TGravacao& g, TLinha& linha, std::vector<TValor> valores);
     void GravarDetalhes(TGravacao& g, TLinha& linha, const std::vector<TValor>& valoresMestre);
 
+    // The last insert's columns and statement: the next insert that writes the
+    // same fields (the ones with a value) takes the statement again.
+    struct TFormaInsercao {
+        std::string Tabela;
+        std::vector<std::pair<const TField*, std::string>>
+            Candidatos;                // each field with a value, and its column
+        std::vector<size_t> Escritos;  // those written (a column once)
+        std::string SQL;
+    };
+    const TFormaInsercao& FormaInsercao(const std::vector<const TField*>& candidatos);
+
     TDataSetProvider* provider_ = nullptr;
     std::string tabela_;
+    TFormaInsercao insercao_;
     std::vector<std::unique_ptr<TClientDataSet>> detalhes_;
     TClientDataSet* mestre_ = nullptr;
     size_t indiceNoMestre_ = 0;

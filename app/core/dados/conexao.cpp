@@ -604,11 +604,25 @@ TResultadoSQL TConexao::ExecutarUmaVez(std::string_view sql, const TParams& para
     return r;
 }
 
+void TConexao::EsquecerComando(std::string_view sql) {
+    auto it = cache_.find(std::string(sql));
+    if (it == cache_.end()) return;
+    usoCache_.erase(it->second->uso);
+    cache_.erase(it);
+}
+
 TResultadoSQL TConexao::Executar(std::string_view sql, const TParams& params) {
     AntesDeEnviar();
     try {
         return ExecutarUmaVez(sql, params);
     } catch (const EDatabaseError& e) {
+        if (e.ErrorCode() == CR_NEW_STMT_METADATA) {
+            // A table of the statement gained or lost columns since it was
+            // prepared (the back-office changed it): prepared again, it runs
+            // once more. Only a statement that returns rows gets here.
+            EsquecerComando(sql);
+            return ExecutarUmaVez(sql, params);
+        }
         if (!LinkPerdido(e.ErrorCode())) throw;
         Descartar();
         if (emTransacao_) {

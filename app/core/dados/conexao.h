@@ -54,6 +54,8 @@ struct TColunaSQL {
     bool ChavePrimaria = false;
     bool AutoIncremento = false;
     bool SemPadrao = false;  // the column has no default value
+
+    bool operator==(const TColunaSQL&) const = default;
 };
 
 struct TResultadoSQL {
@@ -127,6 +129,7 @@ class TConexao {
   private:
     struct TComando;
     TComando& Preparar(std::string_view sql);
+    void EsquecerComando(std::string_view sql);
     TResultadoSQL ExecutarUmaVez(std::string_view sql, const TParams& params);
     void ExecutarDireto(const char* sql);
     void AntesDeEnviar();

@@ -94,18 +94,33 @@ const std::vector<std::pair<const char*, const char*>> kColunasSaldo = {
     {"Saldo_Atual", "Saldo_Atual"}, {"Saldo_Reservado", "Saldo_Reservado"},
     {"Disponivel", "Disponivel"}};
 
-// The columns of a result at `indices`, named `nomes`: by the integer column
-// at `ordem` (when it is one of the result's), one row for each value of the
-// column at `chave`, the first, a null value left out (an outer join without
-// a row, the repetitions of the other joins' rows). The server sorts nothing:
-// that would take a temporary table at each look-up.
-TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices,
-                      const std::vector<std::string>& nomes, size_t chave, size_t ordem) {
-    TResultadoSQL parte;
-    for (size_t k = 0; k < indices.size(); ++k) {
-        parte.Colunas.push_back(r.Colunas[indices[k]]);
-        parte.Colunas.back().Nome = nomes[k];
+// Where one query's columns are in a result, under the query's own names:
+// by the integer column at `Ordem` (when it is one of the result's), one row
+// for each value of the column at `Chave`, the first, a null value left out
+// (an outer join without a row, the repetitions of the other joins' rows).
+// The server sorts nothing: that would take a temporary table at each look-up.
+struct TParte {
+    std::vector<size_t> Indices;
+    std::vector<TColunaSQL> Colunas;
+    size_t Chave = 0;
+    size_t Ordem = static_cast<size_t>(-1);
+};
+
+TParte Parte(const TResultadoSQL& r, std::vector<size_t> indices, const std::vector<std::string>& nomes,
+             size_t chave, size_t ordem) {
+    TParte p{std::move(indices), {}, chave, ordem};
+    for (size_t k = 0; k < p.Indices.size(); ++k) {
+        p.Colunas.push_back(r.Colunas[p.Indices[k]]);
+        p.Colunas.back().Nome = nomes[k];
     }
+    return p;
+}
+
+// That part's rows of the result.
+TResultadoSQL Separar(const TResultadoSQL& r, const TParte& p) {
+    TResultadoSQL parte;
+    parte.Colunas = p.Colunas;
+    const size_t ordem = p.Ordem;
     const bool ordenar = ordem < r.Colunas.size();
     std::vector<const std::vector<TValor>*> linhas;
     for (const auto& linha : r.Linhas)
@@ -117,11 +132,12 @@ TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<size_t>& indices
     std::vector<TValor> vistas;
     for (const auto* l : linhas) {
         const auto& linha = *l;
-        const TValor& valor = linha[chave];
+        const TValor& valor = linha[p.Chave];
         if (valor.IsNull() || std::find(vistas.begin(), vistas.end(), valor) != vistas.end()) continue;
         vistas.push_back(valor);
         std::vector<TValor> valores;
-        for (size_t i : indices) valores.push_back(linha[i]);
+        valores.reserve(p.Indices.size());
+        for (size_t i : p.Indices) valores.push_back(linha[i]);
         parte.Linhas.push_back(std::move(valores));
     }
     return parte;
@@ -136,8 +152,8 @@ size_t Indice(const TResultadoSQL& r, const char* nome) {
 
 // The named columns of a result, renamed, by the column `chave` (and
 // `ordem`, a single row's product, class or balance needing none).
-TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
-                      const char* chave, const char* ordem = nullptr) {
+TParte Parte(const TResultadoSQL& r, const std::vector<std::pair<const char*, const char*>>& nomes,
+             const char* chave, const char* ordem = nullptr) {
     std::vector<size_t> indices;
     std::vector<std::string> novos;
     for (const auto& [lido, nome] : nomes) {
@@ -145,12 +161,12 @@ TResultadoSQL Colunas(const TResultadoSQL& r, const std::vector<std::pair<const 
         novos.emplace_back(nome);
     }
     const size_t c = Indice(r, chave);
-    return Colunas(r, indices, novos, c, ordem ? Indice(r, ordem) : r.Colunas.size());
+    return Parte(r, std::move(indices), novos, c, ordem ? Indice(r, ordem) : r.Colunas.size());
 }
 
 // The columns of a result that come from the tables named, by the first one
 // (the first table's key).
-TResultadoSQL ColunasDasTabelas(const TResultadoSQL& r, std::initializer_list<std::string_view> tabelas) {
+TParte ParteDasTabelas(const TResultadoSQL& r, std::initializer_list<std::string_view> tabelas) {
     std::vector<size_t> indices;
     std::vector<std::string> nomes;
     for (size_t i = 0; i < r.Colunas.size(); ++i)
@@ -160,7 +176,36 @@ TResultadoSQL ColunasDasTabelas(const TResultadoSQL& r, std::initializer_list<st
                 nomes.push_back(r.Colunas[i].Nome);
             }
     if (indices.empty()) throw EDatabaseError("Coluna ausente: " + std::string(*tabelas.begin()));
-    return Colunas(r, indices, nomes, indices.front(), indices.front());
+    const size_t primeira = indices.front();
+    return Parte(r, std::move(indices), nomes, primeira, primeira);
+}
+
+// The parts of the product statement's result, found again only when the
+// server describes its columns otherwise (a back-office table changed).
+struct TPartesDoProduto {
+    std::vector<TColunaSQL> Colunas;  // the result's, as the parts were found in them
+    TParte Produto, Classe, Saldo, Pis, Icms, Ibpt;
+    size_t ChaveNCM = 0, ChaveEXTIPI = 0;
+};
+
+const TPartesDoProduto& PartesDoProduto(const TResultadoSQL& r, bool comIbpt) {
+    thread_local TPartesDoProduto achadas[2];
+    TPartesDoProduto& p = achadas[comIbpt];
+    if (!p.Colunas.empty() && p.Colunas == r.Colunas) return p;
+    TPartesDoProduto novas;
+    novas.Produto = Parte(r, kColunasProduto, "CodigoBrivo");
+    novas.Classe = Parte(r, kColunasClasse, "ClasseCodigo");
+    novas.Saldo = Parte(r, kColunasSaldo, "SaldoCodigo");
+    novas.Pis = ParteDasTabelas(r, {"basepiscofins_itens"});
+    novas.Icms = ParteDasTabelas(r, {"basereduzitem", "codigotributario"});
+    if (comIbpt) {
+        novas.Ibpt = Parte(r, kColunasIbpt, "IbptCodigo", "IbptTipo");
+        novas.ChaveNCM = Indice(r, "ChaveIbptNCM");
+        novas.ChaveEXTIPI = Indice(r, "ChaveIbptEXTIPI");
+    }
+    novas.Colunas = r.Colunas;
+    p = std::move(novas);
+    return p;
 }
 
 const char* const kQSelectEncerramento =
@@ -406,8 +451,8 @@ void TdtmConnection::VerificarDefinicoes(std::string_view codigo) {
 
 // The first rows go by the tables' keys, so the result does not depend on
 // the server's order. The state of the ICMS definitions is always CE. Each
-// query keeps its own statement; with `lido`, it opens on those rows.
-void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido) {
+// query keeps its own statement; given its rows, it opens on them.
+void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, TResultadoSQL* pis, TResultadoSQL* icms) {
     const std::string cod(codigo);
     QBasePis.SetSQL(
         "select * from basepiscofins_itens where ID_Pai = :ID_PAI and TipoLanc = :TIPOLANC and TipoPessoa = "
@@ -415,8 +460,8 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultado
         "order by ID");
     QBasePis.ParamByName("ID_PAI") = QSelect.FieldByName("DefinicaoPisCofins").AsString();
     QBasePis.ParamByName("TIPOLANC") = FTipoLancID;
-    if (lido)
-        QBasePis.AbrirCom(ColunasDasTabelas(*lido, {"basepiscofins_itens"}));
+    if (pis)
+        QBasePis.AbrirCom(std::move(*pis));
     else
         QBasePis.Open();
     if (QBasePis.IsEmpty()) throw EDatabaseError("Produto sem Definição PIS/COFINS! " + cod);
@@ -427,8 +472,8 @@ void TdtmConnection::AbrirBasesPisIcms(std::string_view codigo, const TResultado
         "where b.TipoLanc = :TIPOLANC and b.base = :BASE and b.UF = 'CE' and b.TipoCP = 'C' order by b.ID");
     QBaseIcms.ParamByName("TIPOLANC") = FTipoLancID;
     QBaseIcms.ParamByName("BASE") = QSelect.FieldByName("DefinicaoBC").AsString();
-    if (lido)
-        QBaseIcms.AbrirCom(ColunasDasTabelas(*lido, {"basereduzitem", "codigotributario"}));
+    if (icms)
+        QBaseIcms.AbrirCom(std::move(*icms));
     else
         QBaseIcms.Open();
     if (QBaseIcms.IsEmpty()) throw EDatabaseError("Produto sem Definição ICMS! " + cod);
@@ -455,10 +500,11 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     params.CreateParam("LOCAL") = FLocal;
     params.CreateParam("TIPOLANC") = FTipoLancID;
     const TResultadoSQL lido = ADConexaoBD.Executar(kQSelectComClasseSaldoEBases[comIbpt], params);
+    const TPartesDoProduto& partes = PartesDoProduto(lido, comIbpt);
 
     QSelect.SetSQL(kQSelect);
     QSelect.ParamByName("CODIGO") = cod;
-    QSelect.AbrirCom(Colunas(lido, kColunasProduto, "CodigoBrivo"));
+    QSelect.AbrirCom(Separar(lido, partes.Produto));
     VerificarDefinicoes(cod);
 
     QClassFiscal.SetSQL(
@@ -466,7 +512,7 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
         "c.codigo "
         "where p.Codigo = :CODIGO");
     QClassFiscal.ParamByName("CODIGO") = cod;
-    QClassFiscal.AbrirCom(Colunas(lido, kColunasClasse, "ClasseCodigo"));
+    QClassFiscal.AbrirCom(Separar(lido, partes.Classe));
     if (QClassFiscal.IsEmpty()) throw EDatabaseError("Produto sem classificação fiscal/NCM/CEST! " + cod);
 
     QSaldo.SetSQL(
@@ -477,16 +523,16 @@ bool TdtmConnection::AbreTabelasAux(std::string_view codigo, bool comIbpt) {
     QSaldo.ParamByName("FILIAL") = FFilial;
     QSaldo.ParamByName("LOCAL") = FLocal;
     // No balance row: the outer join's columns are null, the query has no row.
-    QSaldo.AbrirCom(Colunas(lido, kColunasSaldo, "SaldoCodigo"));
+    QSaldo.AbrirCom(Separar(lido, partes.Saldo));
 
-    AbrirBasesPisIcms(cod, &lido);
+    TResultadoSQL pis = Separar(lido, partes.Pis), icms = Separar(lido, partes.Icms);
+    AbrirBasesPisIcms(cod, &pis, &icms);
 
     if (!comIbpt) return true;
     QIbpt.SetSQL(kSqlIbptPorCodigo);
-    for (const char* chave : {"NCM", "EXTIPI"})
-        QIbpt.ParamByName(chave) =
-            lido.Linhas.front()[Indice(lido, (std::string("ChaveIbpt") + chave).c_str())];
-    QIbpt.AbrirCom(Colunas(lido, kColunasIbpt, "IbptCodigo", "IbptTipo"));
+    QIbpt.ParamByName("NCM") = lido.Linhas.front()[partes.ChaveNCM];
+    QIbpt.ParamByName("EXTIPI") = lido.Linhas.front()[partes.ChaveEXTIPI];
+    QIbpt.AbrirCom(Separar(lido, partes.Ibpt));
     return true;
 }
 
@@ -502,7 +548,7 @@ bool TdtmConnection::AbreTabelasAuxEncerramentoVenda(std::string_view codigo) {
     QSelect.ParamByName("CODIGO") = cod;
     QSelect.Open();
     VerificarDefinicoes(cod);
-    AbrirBasesPisIcms(cod);
+    AbrirBasesPisIcms(cod, nullptr, nullptr);
     return true;
 }
 

@@ -108,7 +108,7 @@ class TdtmConnection final : public IServicosEstoque {
     void PreencherParametros(TParametrosConexao& p) const;
     void CarregarParametrosCFe();
     void VerificarDefinicoes(std::string_view codigo);
-    void AbrirBasesPisIcms(std::string_view codigo, const TResultadoSQL* lido = nullptr);
+    void AbrirBasesPisIcms(std::string_view codigo, TResultadoSQL* pis, TResultadoSQL* icms);
 
     TConfigIni& FConfig;
 };

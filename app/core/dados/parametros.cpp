@@ -58,6 +58,18 @@ TParam& TParams::CreateParam(std::string_view name, TFieldType dataType) {
     return itens_.back();
 }
 
+bool TParams::Sincronizados(const std::vector<std::string>& names) const {
+    size_t k = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool repetido = false;
+        for (size_t j = 0; j < i && !repetido; ++j) repetido = IgualSemCaixa(names[j], names[i]);
+        if (repetido) continue;
+        if (k >= itens_.size() || itens_[k].Name != names[i]) return false;
+        ++k;
+    }
+    return k == itens_.size();
+}
+
 void TParams::Sincronizar(const std::vector<std::string>& names) {
     std::vector<TParam> novos;
     for (const auto& n : names) {

@@ -44,6 +44,8 @@ class TParams {
     TParam& CreateParam(std::string_view name, TFieldType dataType = TFieldType::ftUnknown);
     // One parameter per distinct name, keeping the values of those that stay.
     void Sincronizar(const std::vector<std::string>& names);
+    // Whether the parameters are already those Sincronizar would leave.
+    bool Sincronizados(const std::vector<std::string>& names) const;
 
     int Count() const { return static_cast<int>(itens_.size()); }
     TParam& operator[](int i) { return itens_.at(static_cast<size_t>(i)); }

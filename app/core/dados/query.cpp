@@ -10,8 +10,12 @@ TQuery::TQuery(TConexao& connection, std::string name) : TDataSet(std::move(name
 
 void TQuery::SetSQL(std::string sql) {
     Close();
-    sql_ = std::move(sql);
-    Params.Sincronizar(ReescreverParametros(sql_).Nomes);
+    // The same statement again is not parsed again.
+    if (sql != sql_) {
+        sql_ = std::move(sql);
+        nomes_ = ReescreverParametros(sql_).Nomes;
+    }
+    if (!Params.Sincronizados(nomes_)) Params.Sincronizar(nomes_);
 }
 
 void TQuery::AbrirCom(TResultadoSQL resultado) {

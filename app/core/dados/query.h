@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/dados/dataset.h"
 
@@ -34,6 +35,7 @@ class TQuery : public TDataSet {
 
   private:
     std::string sql_;
+    std::vector<std::string> nomes_;  // the parameter of each ":NAME" of sql_
     std::optional<TResultadoSQL> lido_;
     uint64_t linhasAfetadas_ = 0;
 };

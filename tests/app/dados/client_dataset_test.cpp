@@ -234,6 +234,34 @@ TEST_F(VendaFixture, NovoMestreComDetalhesNumPostSo) {
     EXPECT_EQ(Itens().RecordCount(), 1);
 }
 
+// Inserts one after the other write the columns each row has a value for:
+// a null leaves the column to its default, whatever the previous row wrote.
+TEST_F(VendaFixture, InsercoesSeguidasGravamAsColunasDeCadaLinha) {
+    AbrirVenda(0);
+    const struct {
+        int numero;
+        const char* cliente;
+        const char* obs;
+        const char* total;
+    } linhas[] = {{20, "Ana", nullptr, "7"},
+                  {21, nullptr, nullptr, nullptr},
+                  {22, nullptr, "x", "3"},
+                  {23, "Bia", nullptr, "7"},
+                  {24, "Cid", nullptr, "8"}};
+    for (const auto& l : linhas) {
+        cdsVenda.Append();
+        cdsVenda.FieldByName("SERIE").SetAsInteger(1);
+        cdsVenda.FieldByName("NUMERO").SetAsInteger(l.numero);
+        if (l.cliente) cdsVenda.FieldByName("CLIENTE").SetAsString(l.cliente);
+        if (l.obs) cdsVenda.FieldByName("OBS").SetAsString(l.obs);
+        if (l.total) cdsVenda.FieldByName("VL_TOTAL").SetAsCurrency(Currency::FromString(l.total));
+        cdsVenda.Post();
+    }
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('/', NUMERO, coalesce(CLIENTE, '-'), coalesce(OBS, '-'), "
+                     "VL_TOTAL) order by NUMERO separator ' ') from venda where NUMERO >= 20"),
+              "20/Ana/-/7.00 21/-/-/0.00 22/-/x/3.00 23/Bia/-/7.00 24/Cid/-/8.00");
+}
+
 TEST_F(VendaFixture, AgregadosFiltrosERefresh) {
     TClientDataSet& itens = Itens();
     itens.AddAggregate("MaxItem", TAggregateKind::agMax, "ITEM");

@@ -167,6 +167,30 @@ TEST(Conexao, StatementEmCacheLigaCadaValorNovoDoParametro) {
     }
 }
 
+// Another program adds a column to a table, then drops one: the statement
+// prepared before reads the table's columns as they now are, inside a
+// transaction too, and the link goes on.
+TEST(Conexao, StatementEmCacheSegueAsColunasDaTabelaAlterada) {
+    TestDatabase db;
+    TConexaoTeste c(db);
+    db.Exec("create table t (id int primary key, v varchar(5)); insert into t values (1, 'a')");
+    auto colunas = [&] {
+        const TResultadoSQL r = c.Executar("select * from t where id = 1");
+        std::string s;
+        for (size_t i = 0; i < r.Colunas.size(); ++i)
+            s += r.Colunas[i].Nome + "=" + r.Linhas.at(0)[i].AsString() + " ";
+        return s;
+    };
+    EXPECT_EQ(colunas(), "id=1 v=a ");
+    db.Exec("alter table t add column w int default 7");
+    EXPECT_EQ(colunas(), "id=1 v=a w=7 ");
+    c.StartTransaction();
+    db.Exec("alter table t drop column v");
+    EXPECT_EQ(colunas(), "id=1 w=7 ");
+    c.Commit();
+    EXPECT_EQ(c.Executar("select count(*) from t").Primeiro().AsInteger(), 1);
+}
+
 TEST(Conexao, ErroTrazNumeroESqlState) {
     TestDatabase db;
     TConexaoTeste c(db);

@@ -249,6 +249,27 @@ TEST(dtmConnection, AbreTabelasAuxDaACadaConsultaOQueSuaInstrucaoLe) {
     EXPECT_TRUE(dtm.QSaldo.IsEmpty());
 }
 
+// A back-office table that gains a column between two look-ups: each query
+// still gets its own columns of the joined row.
+TEST(dtmConnection, AbreTabelasAuxComUmaTabelaQueGanhouColuna) {
+    TestDatabase db;
+    MontarRetaguarda(db);
+    ConfigTeste cfg(db);
+    TdtmConnection dtm(*cfg.ini);
+    ASSERT_TRUE(dtm.AbreTabelasAux("P1"));
+    db.Exec("alter table basepiscofins_itens add column NOVA varchar(5) default 'n'");
+    ASSERT_TRUE(dtm.AbreTabelasAux("P1"));
+    EXPECT_EQ(dtm.QBasePis.FieldByName("NOVA").AsString(), "n");
+    EXPECT_EQ(dtm.QBasePis.FieldByName("CSTPIS").AsString(), "01");
+    EXPECT_EQ(dtm.QBaseIcms.FieldCount(), 9);
+    EXPECT_EQ(dtm.QBaseIcms.FieldByName("ALIQ_ICMS").AsCurrency(), Currency(17));
+    EXPECT_EQ(dtm.QBaseIcms.FieldByName("CSOSN").AsString(), "102");
+    db.Exec("alter table basepiscofins_itens drop column NOVA");
+    ASSERT_TRUE(dtm.AbreTabelasAux("P1"));
+    EXPECT_EQ(dtm.QBasePis.FindField("NOVA"), nullptr);
+    EXPECT_EQ(dtm.QBaseIcms.FieldByName("ALIQ_ICMS").AsCurrency(), Currency(17));
+}
+
 TEST(dtmConnection, AbreTabelasAuxMensagensDeCadaFalta) {
     struct Caso {
         const char* mutacao;

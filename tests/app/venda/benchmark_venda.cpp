@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -51,33 +52,44 @@ int main() {
 
     std::mt19937 gerador(7);
     std::uniform_int_distribution<int> qual(1, 100000);
-    // The statements the server answered, this count's own query left out.
+    // The statements the server answered, counted over the whole sale: a
+    // count between two Enters would be one more statement on the server
+    // that the sale does not send.
     auto perguntas = [&] {
-        return std::stoll(db.Scalar("select variable_value from information_schema.global_status "
-                                    "where variable_name = 'QUESTIONS'")) -
-               1;
+        return std::stoll(
+            db.Scalar("select variable_value from information_schema.global_status "
+                      "where variable_name = 'QUESTIONS'"));
+    };
+    // The program's own processor time within the Enter (this thread's).
+    auto processador = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
     // A sale of the layout's 990 items: the first and the last hundred tell
     // whether an item costs more as the sale grows.
-    std::vector<double> tempos;
-    long long statements = 0;
+    std::vector<double> tempos, cpu;
+    const long long antes = perguntas();
     for (int i = 0; i < 990; ++i) {
         venda.SetDigitacao("2*B" + std::to_string(qual(gerador)));
-        const long long antes = perguntas();
+        const double c0 = processador();
         const auto t0 = Relogio::now();
         venda.Tecla(U'\r');
         tempos.push_back(Ms(t0));
-        statements += perguntas() - antes;
+        cpu.push_back(processador() - c0);
     }
+    // The second count's own statement left out.
+    const long long statements = perguntas() - antes - 1;
     if (!msgs.Vistas.empty()) std::printf("aviso: %s\n", msgs.Vistas.back().Texto.c_str());
     test::ImprimirPiso(piso);
     const std::vector<double> primeiros(tempos.begin(), tempos.begin() + 100);
     const std::vector<double> ultimos(tempos.end() - 100, tempos.end());
     std::printf(
         "Enter até o item e o cabeçalho gravados, 100000 produtos: mediana %s, máximo %.3f ms "
-        "(%zu itens numa venda); itens 1-100 %.3f ms, 891-990 %.3f ms; %.1f instruções por Enter\n",
+        "(%zu itens numa venda); itens 1-100 %.3f ms, 891-990 %.3f ms; %.1f instruções por Enter; "
+        "processador do programa %.3f ms (mediana)\n",
         test::ComPiso(Mediana(tempos), piso).c_str(), Maximo(tempos), tempos.size(), Mediana(primeiros),
-        Mediana(ultimos), static_cast<double>(statements) / static_cast<double>(tempos.size()));
+        Mediana(ultimos), static_cast<double>(statements) / static_cast<double>(tempos.size()), Mediana(cpu));
 
     TClientDataSet lista("cdsBusca");
     lista.SetProvider(buscas.dspProduto);
