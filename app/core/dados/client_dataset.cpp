@@ -28,12 +28,16 @@ struct TClientDataSet::TGravacao {
     bool DuplicidadeNaChaveGerada = false;
     bool SemReleitura = false;  // the rows applied hold what the database stores
 
-    // Statement builders shared by the rows of every dataset of the apply.
-    static std::string Parametro(TParams& p, const TField& f, const TValor& v) {
-        std::string nome = "P" + std::to_string(p.Count());
-        TParam& par = p.CreateParam(nome, f.DataType);
+    // Statement builders shared by the rows of every dataset of the apply:
+    // the next parameter ("P" and its place) with the value the column stores,
+    // and its marker.
+    static void Ligar(TParams& p, const TField& f, const TValor& v) {
+        TParam& par = p.Acrescentar("P" + std::to_string(p.Count()), f.DataType);
         par.Value = f.Protegido && !v.IsNull() ? TValor(ProtegerSegredo(v.AsString())) : v;
-        return ":" + nome;
+    }
+    static std::string Parametro(TParams& p, const TField& f, const TValor& v) {
+        Ligar(p, f, v);
+        return ":" + p[p.Count() - 1].Name;
     }
 };
 
@@ -284,9 +288,10 @@ TClientDataSet::TEfeito TClientDataSet::Inserir(TGravacao& g, TLinha& linha, std
     }
     const TFormaInsercao& forma = FormaInsercao(candidatos);
     TParams p;
+    p.Reservar(forma.Escritos.size());
     for (size_t k : forma.Escritos) {
         const TField& f = *candidatos[k];
-        TGravacao::Parametro(p, f, valores[static_cast<size_t>(f.Index())]);
+        TGravacao::Ligar(p, f, valores[static_cast<size_t>(f.Index())]);
     }
     const std::string& sql = forma.SQL;
     TResultadoSQL r;

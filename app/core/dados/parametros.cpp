@@ -19,17 +19,19 @@ std::string Chave(std::string_view nome) {
 }  // namespace
 
 TParam* TParams::FindParam(std::string_view name) {
-    if (posicoes_.empty()) {
+    if (itens_.size() <= kListaCurta) {
         for (auto& p : itens_)
             if (IgualSemCaixa(p.Name, name)) return &p;
         return nullptr;
     }
+    if (!indexado_) Indexar();
     const auto p = posicoes_.find(Chave(name));
     return p == posicoes_.end() ? nullptr : &itens_[p->second];
 }
 
-void TParams::Indexar() {
+void TParams::Indexar() const {
     posicoes_.clear();
+    indexado_ = true;
     if (itens_.size() <= kListaCurta) return;
     // The first parameter of a name is the one found.
     for (size_t i = itens_.size(); i-- > 0;) posicoes_[Chave(itens_[i].Name)] = i;
@@ -51,10 +53,17 @@ const TParam& TParams::ParamByName(std::string_view name) const {
 TParam& TParams::CreateParam(std::string_view name, TFieldType dataType) {
     if (TParam* p = FindParam(name)) return *p;
     itens_.emplace_back(std::string(name), dataType);
-    if (!posicoes_.empty())
+    if (itens_.size() <= kListaCurta) return itens_.back();
+    if (indexado_ && !posicoes_.empty())
         posicoes_.emplace(Chave(name), itens_.size() - 1);
-    else if (itens_.size() > kListaCurta)
-        Indexar();
+    else
+        indexado_ = false;
+    return itens_.back();
+}
+
+TParam& TParams::Acrescentar(std::string name, TFieldType dataType) {
+    itens_.emplace_back(std::move(name), dataType);
+    if (itens_.size() > kListaCurta) indexado_ = false;
     return itens_.back();
 }
 

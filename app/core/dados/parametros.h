@@ -42,6 +42,9 @@ class TParams {
     const TParam* FindParam(std::string_view name) const;
     // Adds the parameter, or returns the one of that name.
     TParam& CreateParam(std::string_view name, TFieldType dataType = TFieldType::ftUnknown);
+    // Adds a parameter whose name none of them has, without looking for it.
+    TParam& Acrescentar(std::string name, TFieldType dataType);
+    void Reservar(size_t n) { itens_.reserve(n); }
     // One parameter per distinct name, keeping the values of those that stay.
     void Sincronizar(const std::vector<std::string>& names);
     // Whether the parameters are already those Sincronizar would leave.
@@ -53,6 +56,7 @@ class TParams {
     void Clear() {
         itens_.clear();
         posicoes_.clear();
+        indexado_ = true;
     }
     auto begin() { return itens_.begin(); }
     auto end() { return itens_.end(); }
@@ -60,13 +64,15 @@ class TParams {
     auto end() const { return itens_.end(); }
 
   private:
-    void Indexar();
+    void Indexar() const;
 
     std::vector<TParam> itens_;
     // The position of each lower-case name, kept for a long list (a
     // statement that writes many rows at once) so that a look-up does not
-    // walk it; empty for a short one.
-    std::unordered_map<std::string, size_t> posicoes_;
+    // walk it; empty for a short one. A list only added to is indexed at its
+    // first look-up.
+    mutable std::unordered_map<std::string, size_t> posicoes_;
+    mutable bool indexado_ = true;
 };
 
 }  // namespace pdv

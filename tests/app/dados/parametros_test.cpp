@@ -36,7 +36,31 @@ TEST(Parametros, LongAndShortListsFindTheSameParameters) {
         for (int i = 0; i < n; ++i) p.CreateParam("X" + std::to_string(i)) = i;
         EXPECT_EQ(p.ParamByName("x" + std::to_string(n - 1)).AsInteger(), n - 1);
         EXPECT_EQ(p.FindParam("nome_1"), nullptr);
+
+        // Added without a look-up: found from the next look-up on, also
+        // those added after it, and through a copy.
+        TParams a;
+        for (int i = 0; i < n; ++i) a.Acrescentar("P" + std::to_string(i), TFieldType::ftUnknown) = i;
+        EXPECT_EQ(a.ParamByName("p" + std::to_string(n - 1)).AsInteger(), n - 1);
+        a.Acrescentar("Depois", TFieldType::ftUnknown) = -5;
+        EXPECT_EQ(a.ParamByName("DEPOIS").AsInteger(), -5);
+        EXPECT_EQ(&a.CreateParam("p0"), &a[0]);
+        EXPECT_EQ(a.Count(), n + 1);
+        const TParams copiaA = a;
+        EXPECT_EQ(copiaA.ParamByName("P1").AsInteger(), 1);
     }
+}
+
+// What Sincronizar would leave: one parameter per distinct name, in order.
+TEST(Parametros, SincronizadosComparaComOQueSincronizarDeixaria) {
+    TParams p;
+    p.Sincronizar({"A", "b", "a"});
+    EXPECT_TRUE(p.Sincronizados({"A", "b", "a"}));
+    EXPECT_TRUE(p.Sincronizados({"A", "b"}));
+    EXPECT_FALSE(p.Sincronizados({"b", "A"}));
+    EXPECT_FALSE(p.Sincronizados({"A"}));
+    p.CreateParam("c");
+    EXPECT_FALSE(p.Sincronizados({"A", "b"}));
 }
 
 }  // namespace
