@@ -312,26 +312,25 @@ TClientDataSet::TEfeito TClientDataSet::Inserir(TGravacao& g, TLinha& linha, std
 const TClientDataSet::TFormaInsercao& TClientDataSet::FormaInsercao(
     const std::vector<const TField*>& candidatos) {
     TFormaInsercao& forma = insercao_;
-    bool mesma = forma.Tabela == tabela_ && forma.Candidatos.size() == candidatos.size();
-    for (size_t k = 0; mesma && k < candidatos.size(); ++k)
-        mesma =
-            forma.Candidatos[k].first == candidatos[k] && forma.Candidatos[k].second == candidatos[k]->Origin;
+    bool mesma = forma.Tabela == tabela_ && forma.Colunas.size() == candidatos.size();
+    for (size_t k = 0; mesma && k < candidatos.size(); ++k) mesma = forma.Colunas[k] == candidatos[k]->Origin;
     if (mesma) return forma;
-    forma = TFormaInsercao{tabela_, {}, {}, {}};
+    TFormaInsercao nova{tabela_, {}, {}, {}};
     std::vector<const TField*> escritos;
     std::string colunas, marcadores;
     for (size_t k = 0; k < candidatos.size(); ++k) {
         const TField& f = *candidatos[k];
-        forma.Candidatos.emplace_back(&f, f.Origin);
+        nova.Colunas.push_back(f.Origin);
         if (MesmaOrigemAntes(escritos, f)) continue;
         const std::string separador = escritos.empty() ? "" : ", ";
         colunas += separador + CitarIdentificador(f.Origin);
         marcadores += separador + ":P" + std::to_string(escritos.size());
         escritos.push_back(&f);
-        forma.Escritos.push_back(k);
+        nova.Escritos.push_back(k);
     }
-    forma.SQL =
+    nova.SQL =
         "insert into " + CitarIdentificador(tabela_) + " (" + colunas + ") values (" + marcadores + ")";
+    forma = std::move(nova);
     return forma;
 }
 

@@ -85,12 +85,11 @@ class TClientDataSet : public TDataSet {
     void GravarDetalhes(TGravacao& g, TLinha& linha, const std::vector<TValor>& valoresMestre);
 
     // The last insert's columns and statement: the next insert that writes the
-    // same fields (the ones with a value) takes the statement again.
+    // same columns (those of the fields with a value) takes the statement again.
     struct TFormaInsercao {
         std::string Tabela;
-        std::vector<std::pair<const TField*, std::string>>
-            Candidatos;                // each field with a value, and its column
-        std::vector<size_t> Escritos;  // those written (a column once)
+        std::vector<std::string> Colunas;  // the column of each field with a value
+        std::vector<size_t> Escritos;      // the fields written (a column once)
         std::string SQL;
     };
     const TFormaInsercao& FormaInsercao(const std::vector<const TField*>& candidatos);

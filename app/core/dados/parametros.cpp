@@ -67,28 +67,36 @@ TParam& TParams::Acrescentar(std::string name, TFieldType dataType) {
     return itens_.back();
 }
 
-bool TParams::Sincronizados(const std::vector<std::string>& names) const {
-    size_t k = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
+namespace {
+
+// The first of each name, without regard to case.
+std::vector<const std::string*> Distintos(const std::vector<std::string>& names) {
+    std::vector<const std::string*> r;
+    for (const auto& n : names) {
         bool repetido = false;
-        for (size_t j = 0; j < i && !repetido; ++j) repetido = IgualSemCaixa(names[j], names[i]);
-        if (repetido) continue;
-        if (k >= itens_.size() || itens_[k].Name != names[i]) return false;
-        ++k;
+        for (const std::string* d : r) repetido = repetido || IgualSemCaixa(*d, n);
+        if (!repetido) r.push_back(&n);
     }
-    return k == itens_.size();
+    return r;
+}
+
+}  // namespace
+
+bool TParams::Sincronizados(const std::vector<std::string>& names) const {
+    const auto distintos = Distintos(names);
+    if (distintos.size() != itens_.size()) return false;
+    for (size_t k = 0; k < itens_.size(); ++k)
+        if (itens_[k].Name != *distintos[k]) return false;
+    return true;
 }
 
 void TParams::Sincronizar(const std::vector<std::string>& names) {
     std::vector<TParam> novos;
-    for (const auto& n : names) {
-        bool repetido = false;
-        for (const auto& p : novos) repetido = repetido || IgualSemCaixa(p.Name, n);
-        if (repetido) continue;
-        if (TParam* antigo = FindParam(n))
+    for (const std::string* n : Distintos(names)) {
+        if (TParam* antigo = FindParam(*n))
             novos.push_back(*antigo);
         else
-            novos.emplace_back(n);
+            novos.emplace_back(*n);
     }
     itens_ = std::move(novos);
     Indexar();
